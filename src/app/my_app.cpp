@@ -1,0 +1,41 @@
+#include "app/my_app.h"
+
+#include "widgets/navigator.h"
+#include "widgets/screen_factory.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QTranslator>
+
+MyApp::MyApp(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("VELTARO"));
+    setObjectName(QStringLiteral("myApp"));
+    m_stack = new QStackedWidget(this);
+    setCentralWidget(m_stack);
+    m_navigator = new Navigator(m_stack, this);
+    resize(1200, 800);
+    QWidget* home = ScreenFactory::create(QStringLiteral("LoginPage"));
+    if (!home) home = new QLabel(QStringLiteral("VELTARO"));
+    m_navigator->open(home);
+}
+
+void MyApp::installLocaleAndTheme()
+{
+    const QLocale french(QLocale::French, QLocale::France);
+    QLocale::setDefault(french);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& name : {QStringLiteral("qtbase"), QStringLiteral("qt")}) {
+        auto* tr = new QTranslator(qApp);
+        if (tr->load(french, name, QStringLiteral("_"), dir)) QApplication::installTranslator(tr);
+        else delete tr;
+    }
+    qApp->setStyleSheet(Theme::styleSheet());
+    QPalette p = qApp->palette();
+    p.setColor(QPalette::Highlight, Theme::primary);
+    qApp->setPalette(p);
+}

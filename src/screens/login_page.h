@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QWidget>
+
+// The home screen (completed by the sign-in work).
+class LoginPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginPage(QWidget* parent = nullptr);
+};

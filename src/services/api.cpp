@@ -1,0 +1,211 @@
+#include "services/api.h"
+
+#include "services/app_config.h"
+
+#include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+QPointer<QNetworkAccessManager> g_network;
+double g_timeoutScale = 1.0;
+
+QString charsetOf(const QString& contentType)
+{
+    for (const QString& part : contentType.split(u';')) {
+        const QString p = part.trimmed();
+        if (p.startsWith(u"charset=", Qt::CaseInsensitive)) {
+            QString cs = p.mid(8).trimmed();
+            if (cs.startsWith(u'"') && cs.endsWith(u'"') && cs.size() >= 2) cs = cs.mid(1, cs.size() - 2);
+            return cs;
+        }
+    }
+    return {};
+}
+
+QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
+                            int timeoutMs)
+{
+    HttpResult result;
+    const QUrl url = request.url();
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        delete multipart;
+        result.failure = HttpResult::Failure::NoAddress;
+        result.errorString = QStringLiteral("Aucune adresse de serveur configurée");
+        co_return result;
+    }
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = nullptr;
+    if (multipart) {
+        reply = Api::network()->post(request, multipart);
+        multipart->setParent(reply);
+    } else if (verb == "GET") {
+        reply = Api::network()->get(request);
+    } else {
+        reply = Api::network()->post(request, body);
+    }
+    // A whole-request bound: the transfer timeout of Qt only bounds inactivity.
+    bool timedOut = false;
+    QTimer timer;
+    if (timeoutMs > 0) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
+            timedOut = true;
+            reply->abort();
+        });
+        timer.start(Api::scaledTimeout(timeoutMs));
+    }
+    co_await qCoro(reply).waitForFinished();
+    timer.stop();
+
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    result.body = reply->readAll();
+    result.errorString = reply->errorString();
+    if (timedOut) {
+        result.failure = HttpResult::Failure::Timeout;
+        result.errorString = QStringLiteral("Délai d'attente dépassé");
+    } else if (result.status > 0) {
+        result.failure = HttpResult::Failure::None;
+    } else if (reply->error() == QNetworkReply::ConnectionRefusedError) {
+        result.failure = HttpResult::Failure::ConnectionRefused;
+    } else {
+        result.failure = HttpResult::Failure::Network;
+    }
+    reply->deleteLater();
+    co_return result;
+}
+} // namespace
+
+QString HttpResult::text() const
+{
+    const QString cs = charsetOf(contentType);
+    if (cs.isEmpty()) return QString::fromUtf8(body);
+    QStringDecoder decoder(cs.toUtf8().constData());
+    if (!decoder.isValid()) return QString::fromUtf8(body);
+    return decoder.decode(body);
+}
+
+std::optional<QJsonValue> HttpResult::json() const
+{
+    if (!answered()) return std::nullopt;
+    const QByteArray utf8 = text().toUtf8();
+    QJsonParseError err;
+    // QJsonDocument only takes objects and arrays at the top: wrap to accept any JSON value.
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + utf8 + "]", &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return std::nullopt;
+    return doc.array().at(0);
+}
+
+std::optional<QJsonObject> HttpResult::jsonObject() const
+{
+    const auto v = json();
+    if (!v || !v->isObject()) return std::nullopt;
+    return v->toObject();
+}
+
+QString HttpResult::describe() const
+{
+    switch (failure) {
+    case Failure::None:
+        return status == 200 ? QStringLiteral("Réponse invalide du serveur")
+                             : QStringLiteral("Erreur HTTP %1").arg(status);
+    case Failure::NoAddress:
+        return QStringLiteral("Aucune adresse de serveur configurée");
+    case Failure::ConnectionRefused:
+        return QStringLiteral("Connexion refusée par le serveur");
+    case Failure::Timeout:
+        return QStringLiteral("Délai d'attente dépassé");
+    case Failure::Network:
+        return errorString.isEmpty() ? QStringLiteral("Erreur réseau") : errorString;
+    }
+    return errorString;
+}
+
+QString Api::url(const QString& script)
+{
+    return AppConfig::baseUrl() + u'/' + script;
+}
+
+QNetworkAccessManager* Api::network()
+{
+    if (!g_network) {
+        g_network = new QNetworkAccessManager(QCoreApplication::instance());
+    }
+    return g_network;
+}
+
+void Api::resetNetwork()
+{
+    delete g_network.data();
+}
+
+void Api::setTimeoutScale(double scale)
+{
+    g_timeoutScale = scale;
+}
+
+int Api::scaledTimeout(int timeoutMs)
+{
+    return qMax(1, int(timeoutMs * g_timeoutScale));
+}
+
+QByteArray Api::encodeForm(const Fields& fields)
+{
+    QByteArray out;
+    for (const auto& [key, value] : fields) {
+        if (!out.isEmpty()) out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+QString Api::encodeQuery(const Fields& fields)
+{
+    return QString::fromLatin1(encodeForm(fields));
+}
+
+QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs)
+{
+    QNetworkRequest request{QUrl(url)};
+    co_return co_await run(request, "GET", {}, nullptr, timeoutMs);
+}
+
+QCoro::Task<HttpResult> Api::postForm(QString url, Fields fields, int timeoutMs)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    co_return co_await run(request, "POST", encodeForm(fields), nullptr, timeoutMs);
+}
+
+QCoro::Task<HttpResult> Api::postMultipart(QString url, Fields fields, std::optional<FilePart> file, int timeoutMs)
+{
+    QNetworkRequest request{QUrl(url)};
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    auto quoted = [](QString s) { return s.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")); };
+    for (const auto& [key, value] : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(quoted(key)));
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+    }
+    if (file) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(quoted(file->name), quoted(file->fileName)));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, file->contentType);
+        part.setBody(file->data);
+        multipart->append(part);
+    }
+    co_return co_await run(request, "POST", {}, multipart, timeoutMs);
+}

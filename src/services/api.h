@@ -1,0 +1,76 @@
+#pragma once
+// The request layer every screen uses to talk to the town hall's server.
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+class QNetworkAccessManager;
+
+// Ordered text fields of a request body; never a map, the server reads them in order.
+using Fields = QList<QPair<QString, QString>>;
+
+struct FilePart {
+    QString name;
+    QString fileName;
+    QByteArray data;
+    QString contentType = QStringLiteral("application/octet-stream");
+};
+
+struct HttpResult {
+    enum class Failure {
+        None,              // an HTTP answer arrived (any status)
+        NoAddress,         // no server address set: the URL has no scheme and host
+        ConnectionRefused, // nothing listens there
+        Timeout,           // the whole-request time-out fired
+        Network,           // any other transport failure (host not found, TLS, reset...)
+    };
+    Failure failure = Failure::Network;
+    int status = 0; // HTTP status, 0 when no answer
+    QByteArray body;
+    QString contentType;
+    QString errorString; // transport error, for logs and notices
+
+    bool answered() const { return failure == Failure::None; }
+    bool http200() const { return answered() && status == 200; }
+    bool timedOut() const { return failure == Failure::Timeout; }
+    // Body decoded by the charset of the content type (UTF-8 when none is given).
+    QString text() const;
+    // The body parsed as JSON; nullopt when it is not JSON.
+    std::optional<QJsonValue> json() const;
+    // The body as a JSON object; nullopt when it is not a JSON object.
+    std::optional<QJsonObject> jsonObject() const;
+    // A short French description of what went wrong, for notices.
+    QString describe() const;
+};
+
+class Api {
+public:
+    // AppConfig::baseUrl() + "/" + script (script may carry its query).
+    static QString url(const QString& script);
+
+    static QCoro::Task<HttpResult> get(QString url, int timeoutMs = 0);
+    static QCoro::Task<HttpResult> postForm(QString url, Fields fields, int timeoutMs = 0);
+    static QCoro::Task<HttpResult> postMultipart(QString url, Fields fields, std::optional<FilePart> file = std::nullopt,
+                                                 int timeoutMs = 0);
+
+    // application/x-www-form-urlencoded body with each key and value percent-encoded ("+" survives).
+    static QByteArray encodeForm(const Fields& fields);
+    // Query string "k=v&k2=v2", encoded the same way.
+    static QString encodeQuery(const Fields& fields);
+
+    // The application's one network manager (created on first use, owned by the application object).
+    static QNetworkAccessManager* network();
+    // Drops the manager and its keep-alive connections (tests call it before stopping a server).
+    static void resetNetwork();
+    // Tests shorten every time-out by this factor (1.0 in the program).
+    static void setTimeoutScale(double scale);
+    static int scaledTimeout(int timeoutMs);
+};

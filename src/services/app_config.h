@@ -1,0 +1,31 @@
+#pragma once
+// The workstation's configuration, mirrored from the preference store.
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class AppConfig {
+public:
+    static QString serverIp();
+    static int mairieId();
+    static QString nomMairie();
+
+    // "" while no server address is set; otherwise scheme://address/veltaro/api.
+    static QString baseUrl();
+    static QString downloadUrlWindows();
+    // "https" when the address holds an ASCII letter, "http" otherwise.
+    static QString schemeFor(const QString& address);
+    // Trims and removes every "http://" and "https://".
+    static QString normaliseAddress(const QString& typed);
+
+    static QCoro::Task<void> loadConfig();
+    static QCoro::Task<void> saveConfig(int mairieId, QString nomMairie);
+    // Returns whether the address was stored.
+    static QCoro::Task<bool> saveIP(QString address);
+
+    // Path of the preference store file (a trial profile may move it).
+    static QString preferencesPath();
+    // Tests reset the values in memory.
+    static void resetForTests();
+};

@@ -1,0 +1,377 @@
+#include "services/database_helper.h"
+
+#include "services/paths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <sqlite3.h>
+
+namespace {
+
+QString sqliteError(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int idx = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt, idx);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(stmt, idx, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, idx, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) throw DatabaseError(sqliteError(db));
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default:
+        return QVariant();
+    }
+}
+
+const char* const kCreateActesTables[] = {
+    "CREATE TABLE IF NOT EXISTS actes_divers (id_acte INTEGER PRIMARY KEY AUTOINCREMENT, mairie_id INTEGER, "
+    "type_acte TEXT, numero_identifiant TEXT, date_delivrance TEXT, quittance_num TEXT, quittance_date TEXT, "
+    "civilite TEXT, nom_complet TEXT NOT NULL, date_naissance TEXT, lieu_naissance TEXT, type_piece TEXT, "
+    "piece_num TEXT, piece_date TEXT, profession TEXT, domicile TEXT, nom_pere TEXT, profession_pere TEXT, "
+    "domicile_pere TEXT, nom_mere TEXT, profession_mere TEXT, domicile_mere TEXT, temoin1_nom TEXT, "
+    "temoin1_piece_num TEXT, temoin2_nom TEXT, temoin2_piece_num TEXT, officier_signataire TEXT, "
+    "qualite_signataire TEXT, id_signataire INTEGER, id_utilisateur INTEGER, is_synced INTEGER DEFAULT 0, "
+    "created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
+    "CREATE TABLE IF NOT EXISTS actes_enfants (id_enfant INTEGER PRIMARY KEY AUTOINCREMENT, id_acte INTEGER, "
+    "nom_complet TEXT NOT NULL, date_naissance TEXT, lieu_naissance TEXT, sexe TEXT, numero_acte_etat_civil TEXT, "
+    "FOREIGN KEY (id_acte) REFERENCES actes_divers (id_acte) ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS actes_conjoints (id_conjoint INTEGER PRIMARY KEY AUTOINCREMENT, id_acte INTEGER, "
+    "nom_conjoint TEXT NOT NULL, date_naissance TEXT, lieu_naissance TEXT, numero_acte_mariage TEXT, "
+    "profession TEXT, domicile TEXT, date_deces TEXT, lieu_deces TEXT, "
+    "FOREIGN KEY (id_acte) REFERENCES actes_divers (id_acte) ON DELETE CASCADE)",
+    "CREATE INDEX IF NOT EXISTS idx_type_acte ON actes_divers (type_acte)",
+    "CREATE INDEX IF NOT EXISTS idx_acte_mairie ON actes_divers (mairie_id)",
+};
+
+const char* const kCreateSession =
+    "CREATE TABLE IF NOT EXISTS session_utilisateur (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER, "
+    "mairie_id INTEGER, nom TEXT, role TEXT, code_user TEXT)";
+
+const char* const kCreateBase[] = {
+    "CREATE TABLE mairie_config (mairie_id INTEGER PRIMARY KEY, region TEXT, province TEXT, departement TEXT, "
+    "commune TEXT, nom_mairie TEXT, code_registre TEXT, is_synced INTEGER, logo_path TEXT, logo_data TEXT, "
+    "contact_orange TEXT DEFAULT '', contact_moov TEXT DEFAULT '', contact_telecel TEXT DEFAULT '')",
+    "CREATE TABLE IF NOT EXISTS centres (id INTEGER PRIMARY KEY AUTOINCREMENT, nom_centre TEXT NOT NULL, "
+    "code_centre TEXT NOT NULL UNIQUE, localisation TEXT NOT NULL, mairie_id INTEGER, is_synced INTEGER DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS utilisateurs (id INTEGER PRIMARY KEY AUTOINCREMENT, mairie_id INTEGER, "
+    "nom TEXT NOT NULL, identifiant TEXT NOT NULL UNIQUE, password TEXT NOT NULL, role TEXT NOT NULL, "
+    "code_user TEXT, is_active INTEGER DEFAULT 1, is_synced INTEGER DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS signataires (id INTEGER PRIMARY KEY AUTOINCREMENT, mairie_id INTEGER, "
+    "nom TEXT NOT NULL, sexe TEXT, fonction TEXT NOT NULL, distinction TEXT, is_active INTEGER DEFAULT 1, "
+    "is_synced INTEGER DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS extrait_config (id INTEGER PRIMARY KEY AUTOINCREMENT, mairie_id INTEGER, "
+    "format_extrait TEXT, afficher_sexe INTEGER, modele_selectionne TEXT, marge_haut REAL, marge_bas REAL, "
+    "marge_gauche REAL, marge_droite REAL, taille_titre REAL, taille_corps REAL, afficher_logo INTEGER, "
+    "afficher_timbre INTEGER, alignement_timbre TEXT, is_synced INTEGER DEFAULT 0)",
+};
+
+void createActesTables(Database& db)
+{
+    for (const char* sql : kCreateActesTables) db.exec(QString::fromUtf8(sql));
+}
+
+// An upgrade group whose first refused statement ends the group with its log line.
+void guardedGroup(Database& db, std::initializer_list<const char*> statements, const char* logLine)
+{
+    try {
+        for (const char* sql : statements) db.exec(QString::fromUtf8(sql));
+    } catch (const DatabaseError&) {
+        qDebug().noquote() << QString::fromUtf8(logLine);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Database
+
+QList<Row> Database::select(const QString& sql, const QVariantList& params)
+{
+    Statement s;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
+        throw DatabaseError(sqliteError(m_db));
+    bindAll(m_db, s.stmt, params);
+    QList<Row> rows;
+    const int n = sqlite3_column_count(s.stmt);
+    for (;;) {
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DatabaseError(sqliteError(m_db));
+        Row row;
+        for (int i = 0; i < n; ++i) row.insert(QString::fromUtf8(sqlite3_column_name(s.stmt, i)), columnValue(s.stmt, i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+int Database::exec(const QString& sql, const QVariantList& params)
+{
+    Statement s;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
+        throw DatabaseError(sqliteError(m_db));
+    bindAll(m_db, s.stmt, params);
+    int rc;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throw DatabaseError(sqliteError(m_db));
+    return sqlite3_changes(m_db);
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+QString Database::quoteIdentifier(const QString& name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+bool Database::hasTable(const QString& table)
+{
+    return !select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table}).isEmpty();
+}
+
+void Database::requireTable(const QString& table)
+{
+    if (!hasTable(table)) throw DatabaseError(QStringLiteral("no such table: %1").arg(table));
+}
+
+QStringList Database::columns(const QString& table)
+{
+    requireTable(table);
+    QStringList names;
+    for (const Row& r : select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        names << r.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+Row Database::knownColumnsOnly(const QString& table, const Row& row)
+{
+    const QStringList cols = columns(table);
+    Row kept;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (cols.contains(it.key())) kept.insert(it.key(), it.value());
+    return kept;
+}
+
+qint64 Database::insertOrReplace(const QString& table, const Row& row)
+{
+    const QStringList cols = columns(table);
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (!cols.contains(it.key()))
+            throw DatabaseError(QStringLiteral("table %1 has no column named %2").arg(table, it.key()));
+        names << quoteIdentifier(it.key());
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT OR REPLACE INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table))
+                            : QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoteIdentifier(table), names.join(u','), marks.join(u','));
+    exec(sql, values);
+    return lastInsertRowId();
+}
+
+// ---------------------------------------------------------------- DatabaseHelper
+
+DatabaseHelper& DatabaseHelper::instance()
+{
+    static DatabaseHelper helper;
+    return helper;
+}
+
+DatabaseHelper::~DatabaseHelper()
+{
+    closeForTests();
+}
+
+QString DatabaseHelper::path() const
+{
+    return QDir(Paths::documentsDir()).filePath(fileName());
+}
+
+void DatabaseHelper::initDB(sqlite3* raw)
+{
+    Database db(raw);
+    db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db.transaction([&] {
+        const int v = db.select(QStringLiteral("PRAGMA user_version")).value(0).value(QStringLiteral("user_version")).toInt();
+        if (v == 0) {
+            for (const char* sql : kCreateBase) db.exec(QString::fromUtf8(sql));
+            db.exec(QString::fromUtf8(kCreateSession));
+            createActesTables(db);
+        } else if (v < schemaVersion) {
+            if (v < 7) createActesTables(db);
+            if (v < 8) {
+                qDebug().noquote() << QStringLiteral("Mise à jour de la table actes_divers vers version 8...");
+                guardedGroup(db,
+                             {"ALTER TABLE actes_divers ADD COLUMN type_piece TEXT",
+                              "ALTER TABLE actes_divers ADD COLUMN piece_num TEXT",
+                              "ALTER TABLE actes_divers ADD COLUMN piece_date TEXT"},
+                             "Colonnes V8 déjà présentes.");
+            }
+            if (v < 9)
+                guardedGroup(db, {"ALTER TABLE mairie_config ADD COLUMN logo_data TEXT"},
+                             "Colonne logo_data déjà présente.");
+            if (v < 10) db.exec(QString::fromUtf8(kCreateSession));
+            if (v < 11)
+                guardedGroup(db,
+                             {"ALTER TABLE mairie_config ADD COLUMN contact_orange TEXT DEFAULT ''",
+                              "ALTER TABLE mairie_config ADD COLUMN contact_moov TEXT DEFAULT ''",
+                              "ALTER TABLE mairie_config ADD COLUMN contact_telecel TEXT DEFAULT ''"},
+                             "Colonnes contacts déjà présentes.");
+        }
+        if (v != schemaVersion) db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+    });
+}
+
+Database* DatabaseHelper::open()
+{
+    if (m_database) return m_database;
+    sqlite3_initialize();
+    sqlite3* raw = nullptr;
+    const QByteArray file = path().toUtf8();
+    if (sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString err = raw ? sqliteError(raw) : QStringLiteral("impossible d'ouvrir la base locale");
+        sqlite3_close(raw);
+        throw DatabaseError(err);
+    }
+    try {
+        initDB(raw);
+    } catch (...) {
+        sqlite3_close(raw);
+        throw;
+    }
+    m_db = raw;
+    m_database = new Database(raw);
+    return m_database;
+}
+
+void DatabaseHelper::closeForTests()
+{
+    delete m_database;
+    m_database = nullptr;
+    if (m_db) sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+QCoro::Task<Database*> DatabaseHelper::database()
+{
+    co_return open();
+}
+
+QCoro::Task<qint64> DatabaseHelper::insert(QString table, Row row)
+{
+    co_return open()->insertOrReplace(table, row);
+}
+
+QCoro::Task<qint64> DatabaseHelper::insertKnownColumns(QString table, Row row)
+{
+    Database* db = open();
+    co_return db->insertOrReplace(table, db->knownColumnsOnly(table, row));
+}
+
+QCoro::Task<QList<Row>> DatabaseHelper::readAll(QString table)
+{
+    Database* db = open();
+    const QStringList cols = db->columns(table);
+    const QString key = table == u"mairie_config" ? QStringLiteral("mairie_id")
+                        : table == u"actes_divers" ? QStringLiteral("id_acte")
+                                                   : QStringLiteral("id");
+    if (!cols.contains(key)) co_return db->select(QStringLiteral("SELECT * FROM %1").arg(Database::quoteIdentifier(table)));
+    co_return db->select(QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC").arg(Database::quoteIdentifier(table), key));
+}
+
+QCoro::Task<QList<Row>> DatabaseHelper::query(QString table)
+{
+    Database* db = open();
+    db->columns(table); // refuses an unknown table
+    co_return db->select(QStringLiteral("SELECT * FROM %1").arg(Database::quoteIdentifier(table)));
+}
+
+QCoro::Task<int> DatabaseHelper::update(Row row)
+{
+    Database* db = open();
+    if (!row.contains(QStringLiteral("id"))) co_return 0;
+    const QStringList cols = db->columns(QStringLiteral("signataires"));
+    QStringList sets;
+    QVariantList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (it.key() == u"id") continue;
+        if (!cols.contains(it.key()))
+            throw DatabaseError(QStringLiteral("table signataires has no column named %1").arg(it.key()));
+        sets << Database::quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+        values << it.value();
+    }
+    if (sets.isEmpty()) co_return 0;
+    values << row.value(QStringLiteral("id"));
+    co_return db->exec(QStringLiteral("UPDATE signataires SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))), values);
+}
+
+QCoro::Task<int> DatabaseHelper::remove(qint64 id)
+{
+    co_return open()->exec(QStringLiteral("DELETE FROM signataires WHERE id = ?"), {id});
+}
+
+QCoro::Task<int> DatabaseHelper::deleteAll(QString table)
+{
+    Database* db = open();
+    db->columns(table);
+    co_return db->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdentifier(table)));
+}

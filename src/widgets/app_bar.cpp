@@ -1,0 +1,44 @@
+#include "widgets/app_bar.h"
+
+#include "widgets/navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color, bool backArrow)
+{
+    AppBar result;
+    auto* bar = new QWidget(screen);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("#appBar{background:%1;} #appBar QLabel{color:white;font-weight:bold;font-size:16px;}"
+                                      "#appBar QToolButton{color:white;background:transparent;border:none;font-size:18px;padding:4px;}")
+                           .arg(color.name()));
+    bar->setMinimumHeight(52);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    if (backArrow) {
+        auto* back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("backButton"));
+        back->setText(QStringLiteral("←"));
+        back->setToolTip(QStringLiteral("Retour"));
+        QPointer<QWidget> s(screen);
+        QObject::connect(back, &QToolButton::clicked, bar, [s] {
+            if (s && Navigator::instance()) Navigator::instance()->pop(s);
+        });
+        row->addWidget(back);
+    }
+    auto* label = new QLabel(title, bar);
+    label->setObjectName(QStringLiteral("appBarTitle"));
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label, 1);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(4);
+    row->addLayout(actions);
+    result.bar = bar;
+    result.actions = actions;
+    return result;
+}

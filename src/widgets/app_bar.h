@@ -1,0 +1,18 @@
+#pragma once
+// The title bar of a pushed screen: back arrow, title, optional actions on the right.
+
+#include <QColor>
+#include <QString>
+
+#include "widgets/theme.h"
+
+class QWidget;
+class QHBoxLayout;
+
+struct AppBar {
+    QWidget* bar = nullptr;
+    QHBoxLayout* actions = nullptr; // add tool buttons on the right
+};
+
+// The back arrow (object name "backButton") closes `screen` through the navigator with no result.
+AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color = Theme::primary, bool backArrow = true);

@@ -1,0 +1,129 @@
+#include "widgets/dialogs.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QQueue>
+#include <QTimer>
+
+namespace {
+QQueue<Dialogs::Answer> g_answers;
+QQueue<QString> g_files;
+bool g_rejectUnanswered = false;
+QStringList g_titles;
+
+void clickButton(QDialog* d, const QString& text)
+{
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+        if (b->text().remove(u'&') == text && b->isEnabled()) {
+            b->click();
+            return;
+        }
+    }
+    qWarning("Dialogs: no button named %s", qPrintable(text));
+    d->reject();
+}
+} // namespace
+
+namespace Dialogs {
+
+int exec(QDialog* dialog)
+{
+    g_titles << dialog->windowTitle();
+    if (!g_answers.isEmpty()) {
+        Answer answer = g_answers.dequeue();
+        QPointer<QDialog> d(dialog);
+        QTimer::singleShot(0, dialog, [d, answer] {
+            if (d) answer(d);
+        });
+    } else if (g_rejectUnanswered) {
+        QPointer<QDialog> d(dialog);
+        QTimer::singleShot(0, dialog, [d] {
+            if (d) d->reject();
+        });
+    }
+    return dialog->exec();
+}
+
+bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
+             const QString& rejectText)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* no = box.addButton(rejectText, QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(acceptText, QMessageBox::AcceptRole);
+    box.setDefaultButton(no);
+    exec(&box);
+    return box.clickedButton() == yes;
+}
+
+void alert(QWidget* parent, const QString& title, const QString& text, const QString& buttonText)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(buttonText, QMessageBox::AcceptRole);
+    exec(&box);
+}
+
+QString openFile(QWidget* parent, const QString& title, const QString& filter)
+{
+    g_titles << title;
+    if (!g_files.isEmpty()) return g_files.dequeue();
+    if (g_rejectUnanswered) return {};
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+QString saveFile(QWidget* parent, const QString& title, const QString& proposedName, const QString& filter)
+{
+    g_titles << title;
+    if (!g_files.isEmpty()) return g_files.dequeue();
+    if (g_rejectUnanswered) return {};
+    return QFileDialog::getSaveFileName(parent, title, proposedName, filter);
+}
+
+void answerNext(Answer answer)
+{
+    g_answers.enqueue(std::move(answer));
+}
+
+void answerNextWithButton(const QString& buttonText)
+{
+    answerNext([buttonText](QDialog* d) { clickButton(d, buttonText); });
+}
+
+void answerNextFile(const QString& path)
+{
+    g_files.enqueue(path);
+}
+
+void setRejectUnanswered(bool reject)
+{
+    g_rejectUnanswered = reject;
+}
+
+int pendingAnswers()
+{
+    return int(g_answers.size() + g_files.size());
+}
+
+QStringList shownTitles()
+{
+    return g_titles;
+}
+
+void clearTestState()
+{
+    g_answers.clear();
+    g_files.clear();
+    g_titles.clear();
+}
+
+} // namespace Dialogs

@@ -1,0 +1,36 @@
+#pragma once
+// Every modal dialog of the program opens through here, so tests can answer it in advance.
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace Dialogs {
+// Runs the dialog modally and returns its result code. A queued test answer runs inside the
+// dialog's own event loop, right after it opens.
+int exec(QDialog* dialog);
+// A yes/no confirmation; true when the agent chose the accepting button.
+bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
+             const QString& rejectText = QStringLiteral("Annuler"));
+// An alert with one button.
+void alert(QWidget* parent, const QString& title, const QString& text, const QString& buttonText = QStringLiteral("OK"));
+// File pickers; "" when cancelled.
+QString openFile(QWidget* parent, const QString& title, const QString& filter);
+QString saveFile(QWidget* parent, const QString& title, const QString& proposedName, const QString& filter);
+
+// ---- test hooks
+using Answer = std::function<void(QDialog*)>;
+void answerNext(Answer answer);
+// Clicks the button whose text is this (QPushButton or QDialogButtonBox button) in the next dialog.
+void answerNextWithButton(const QString& buttonText);
+void answerNextFile(const QString& path); // next file picker returns this path
+// Dialogs with no queued answer are rejected at once instead of blocking (tests).
+void setRejectUnanswered(bool reject);
+int pendingAnswers();
+// Titles of the dialogs opened so far (tests).
+QStringList shownTitles();
+void clearTestState();
+} // namespace Dialogs

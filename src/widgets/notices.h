@@ -1,0 +1,24 @@
+#pragma once
+// Notices at the bottom of the window (text on a coloured band, hidden after a while).
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+struct Notice {
+    QString text;
+    QColor color;
+};
+
+namespace Notices {
+constexpr int defaultDurationMs = 4000;
+void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs = defaultDurationMs);
+void success(QWidget* w, const QString& text); // green, "✅ " + text
+void error(QWidget* w, const QString& detail);  // red, "❌ Erreur : " + detail
+// What was shown, oldest first (tests read it).
+const QList<Notice>& history();
+Notice last();
+void clearHistory();
+} // namespace Notices

@@ -1,0 +1,32 @@
+#include "widgets/screen_factory.h"
+
+#include <QHash>
+
+namespace {
+QHash<QString, ScreenMaker>& registry()
+{
+    static QHash<QString, ScreenMaker> makers;
+    return makers;
+}
+} // namespace
+
+namespace ScreenFactory {
+
+bool registerScreen(const QString& name, ScreenMaker maker)
+{
+    registry().insert(name, std::move(maker));
+    return true;
+}
+
+bool has(const QString& name)
+{
+    return registry().contains(name);
+}
+
+QWidget* create(const QString& name, const ScreenArgs& args)
+{
+    const auto it = registry().constFind(name);
+    return it == registry().constEnd() ? nullptr : (*it)(args);
+}
+
+} // namespace ScreenFactory

@@ -1,0 +1,25 @@
+#pragma once
+// Screens register themselves by name; the menu opens them through here and disables
+// the entries of screens that are not in the program yet.
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class QWidget;
+
+using ScreenArgs = QVariantMap;
+using ScreenMaker = std::function<QWidget*(const ScreenArgs&)>;
+
+namespace ScreenFactory {
+bool registerScreen(const QString& name, ScreenMaker maker);
+bool has(const QString& name);
+// nullptr when the screen is not registered.
+QWidget* create(const QString& name, const ScreenArgs& args = {});
+} // namespace ScreenFactory
+
+#define VELTARO_CONCAT_INNER(a, b) a##b
+#define VELTARO_CONCAT(a, b) VELTARO_CONCAT_INNER(a, b)
+// In a screen's .cpp: VELTARO_REGISTER_SCREEN("NouvelleNaissancePage", [](const ScreenArgs& a) { return new ...; });
+#define VELTARO_REGISTER_SCREEN(name, maker) \
+    static const bool VELTARO_CONCAT(veltaroScreenRegistered_, __LINE__) = ScreenFactory::registerScreen(name, maker)

@@ -1,0 +1,68 @@
+#include "widgets/server_address_dialog.h"
+
+#include "services/app_config.h"
+#include "widgets/dialogs.h"
+#include "widgets/notices.h"
+#include "widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ServerAddressDialog::ServerAddressDialog(QWidget* parent) : QDialog(parent), m_opener(parent)
+{
+    setObjectName(QStringLiteral("serverAddressDialog"));
+    setWindowTitle(QStringLiteral("Configuration Serveur"));
+    setModal(true);
+    auto* col = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Configuration Serveur"), this);
+    title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;color:%1;").arg(Theme::primary.name()));
+    col->addWidget(title);
+    col->addWidget(new QLabel(QStringLiteral("Saisissez l'adresse du serveur pour la connexion."), this));
+    col->addSpacing(15);
+    m_field = new QLineEdit(AppConfig::serverIp(), this);
+    m_field->setObjectName(QStringLiteral("serverAddressField"));
+    m_field->setPlaceholderText(QStringLiteral("ex. 192.168.1.10 ou mairie.example.bf"));
+    m_field->addAction(QIcon::fromTheme(QStringLiteral("computer")), QLineEdit::LeadingPosition);
+    m_field->setMinimumWidth(340);
+    col->addWidget(m_field);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
+    cancel->setStyleSheet(QStringLiteral("color:grey;background:transparent;"));
+    auto* save = new QPushButton(QStringLiteral("Enregistrer"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    col->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, [this] { _enregistrer(); });
+}
+
+QCoro::Task<void> ServerAddressDialog::_enregistrer()
+{
+    QPointer<ServerAddressDialog> self(this);
+    const QString typed = m_field->text().trimmed();
+    if (typed.isEmpty()) co_return;
+    const bool stored = co_await AppConfig::saveIP(typed);
+    if (!self) co_return;
+    if (!stored) {
+        Notices::error(this, QStringLiteral("l'adresse n'a pas pu être enregistrée."));
+        co_return;
+    }
+    QWidget* opener = m_opener;
+    accept();
+    Notices::show(opener ? opener : this, QStringLiteral("IP configurée : ") + typed, Theme::info);
+}
+
+void _showIPDialog(QWidget* from)
+{
+    ServerAddressDialog dialog(from);
+    Dialogs::exec(&dialog);
+}

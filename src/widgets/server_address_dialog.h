@@ -1,0 +1,22 @@
+#pragma once
+// "Configuration Serveur": the only place where the server address is typed.
+
+#include <QDialog>
+
+#include <QCoro/QCoroTask>
+
+class QLineEdit;
+
+class ServerAddressDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ServerAddressDialog(QWidget* parent = nullptr);
+    QCoro::Task<void> _enregistrer();
+
+private:
+    QLineEdit* m_field;
+    QWidget* m_opener;
+};
+
+// Opens the dialog modally over the screen `from`.
+void _showIPDialog(QWidget* from);

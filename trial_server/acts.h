@@ -1,0 +1,61 @@
+#pragma once
+
+// Acts of every register, stored generically: the received fields as JSON plus lookup columns.
+
+#include "http_util.h"
+#include "store.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace trial {
+
+// Which received keys feed the lookup columns of one register.
+struct ActKind {
+    const char* registre;   // "naissance", "deces", "mariage", "divers"
+    const char* nameKey;    // holder's name
+    const char* sexKey;     // may be empty
+    const char* dayKey;     // event date, may be empty
+    const char* monthKey;   // French month name
+    const char* yearKey;
+    const char* periodDateKey; // the registration date, dd/MM/yyyy; it decides the statistics period
+};
+
+extern const ActKind kBirthAct;
+extern const ActKind kDeathAct;
+extern const ActKind kMiscAct;
+
+// "Janvier" → 1 … "Décembre" → 12; 0 for "Inconnu" or anything else.
+int frenchMonthNumber(const QString& name);
+QString frenchMonthName(int month);
+// dd/MM/yyyy (one-digit day and month allowed) or yyyy-mm-dd.
+std::optional<QDate> parseDate(const QString& text);
+// The key used to compare names: case and repeated blanks ignored.
+QString nameLookupKey(const QString& name);
+
+// The request's fields as a JSON object of texts.
+QJsonObject fieldsAsJson(const FormData& fields);
+
+struct ActColumns {
+    QString typeActe, nom, nomCle, identifiant, sexe, jour, mois, annee;
+    int periodeAnnee = 0, periodeMois = 0;
+    bool isArchive = false;
+};
+ActColumns actColumns(const ActKind& kind, const QString& typeActe, const QJsonObject& data);
+
+qint64 insertAct(Store& store, const ActKind& kind, qint64 mairieId, const QString& typeActe, const QJsonObject& data);
+// False when no act of that register and id exists.
+bool updateAct(Store& store, const ActKind& kind, qint64 id, qint64 mairieId, const QString& typeActe,
+               const QJsonObject& data);
+bool deleteAct(Store& store, const char* registre, qint64 id);
+
+// A ScriptError 404 unless the town hall exists.
+void requireMairie(Store& store, qint64 mairieId);
+
+// Synthetic acts of every register for trials at scale, in one transaction.
+void seedActs(Store& store, qint64 mairieId, int perRegister);
+
+} // namespace trial

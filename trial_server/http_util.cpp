@@ -1,0 +1,234 @@
+#include "http_util.h"
+
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <exception>
+
+namespace trial {
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// PHP semantics: '+' is a space, %XX a byte; the bytes are UTF-8.
+std::optional<QString> decodeComponent(std::string_view text) {
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(text.size()));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out.append(' ');
+        } else if (c == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            const int hi = hexValue(text[i + 1]);
+            const int lo = hexValue(text[i + 2]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            out.append(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else {
+            out.append(c);
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+bool contentTypeIs(const httplib::Request& req, const char* type) {
+    const std::string value = req.get_header_value("Content-Type");
+    return value.rfind(type, 0) == 0;
+}
+
+std::string queryOf(const std::string& target) {
+    const auto pos = target.find('?');
+    return pos == std::string::npos ? std::string() : target.substr(pos + 1);
+}
+
+} // namespace
+
+bool FormData::has(const QString& key) const {
+    for (const auto& item : m_items)
+        if (item.first == key) return true;
+    return false;
+}
+
+QString FormData::value(const QString& key, const QString& fallback) const {
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        if (it->first == key) return it->second;
+    return fallback;
+}
+
+std::optional<FormData> parseUrlEncoded(const std::string& text) {
+    FormData data;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view pair(text.data() + start, end - start);
+        if (!pair.empty()) {
+            const auto eq = pair.find('=');
+            const auto key = decodeComponent(pair.substr(0, eq));
+            const auto value =
+                eq == std::string_view::npos ? std::optional<QString>(QString()) : decodeComponent(pair.substr(eq + 1));
+            if (!key || !value) return std::nullopt;
+            data.add(*key, *value);
+        }
+        start = end + 1;
+    }
+    return data;
+}
+
+QString ScriptRequest::required(const QString& key) const {
+    const QString v = fields.value(key).trimmed();
+    if (v.isEmpty()) throw ScriptError(400, QStringLiteral("Champ manquant : %1").arg(key));
+    return v;
+}
+
+qint64 ScriptRequest::requiredInt(const QString& key) const {
+    const QString v = required(key);
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok) throw ScriptError(400, QStringLiteral("Valeur numérique attendue : %1").arg(key));
+    return n;
+}
+
+std::optional<qint64> ScriptRequest::optionalInt(const QString& key) const {
+    bool ok = false;
+    const qint64 n = fields.value(key).trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+const UploadedFile* ScriptRequest::file(const QString& fieldName) const {
+    for (const auto& f : files)
+        if (f.fieldName == fieldName) return &f;
+    return nullptr;
+}
+
+void sendJson(httplib::Response& res, const QJsonObject& body, int status) {
+    res.status = status;
+    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json; charset=utf-8");
+}
+
+void sendJson(httplib::Response& res, const QJsonArray& body, int status) {
+    res.status = status;
+    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json; charset=utf-8");
+}
+
+void sendError(httplib::Response& res, int status, const QString& message) {
+    sendJson(res, QJsonObject{{"status", "error"}, {"message", message}}, status);
+}
+
+void sendBytes(httplib::Response& res, const QByteArray& bytes, const char* contentType) {
+    res.status = 200;
+    res.set_content(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), contentType);
+}
+
+QJsonObject success(const QString& message) { return QJsonObject{{"status", "success"}, {"message", message}}; }
+
+void ScriptRegistry::add(const QString& script, ScriptHandler handler) {
+    m_exact.emplace_back(script, std::move(handler));
+}
+
+void ScriptRegistry::addPattern(const std::string& regex, ScriptHandler handler) {
+    m_patterns.emplace_back(std::regex(regex), std::move(handler));
+    m_patternTexts.push_back(regex);
+}
+
+QStringList ScriptRegistry::names() const {
+    QStringList out;
+    for (const auto& e : m_exact) out << e.first;
+    for (const auto& p : m_patternTexts) out << QString::fromStdString(p);
+    return out;
+}
+
+void ScriptRegistry::installOn(httplib::Server& server) {
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
+    server.Get(R"(/veltaro/api/(.+))", handler);
+    server.Post(R"(/veltaro/api/(.+))", handler);
+    // Anything else (another path, a refused body) still answers JSON.
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const QString message =
+            res.status == 404 ? QStringLiteral("Script introuvable") : QStringLiteral("Requête invalide");
+        sendError(res, res.status, message);
+    });
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        sendError(res, 500, QStringLiteral("Erreur interne du serveur"));
+    });
+}
+
+void ScriptRegistry::dispatch(const httplib::Request& req, httplib::Response& res) const {
+    ScriptRequest request;
+    request.method = req.method;
+    const std::string script = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
+    request.script = QString::fromStdString(script);
+
+    const ScriptHandler* handler = nullptr;
+    for (const auto& e : m_exact) {
+        if (e.first == request.script) {
+            handler = &e.second;
+            break;
+        }
+    }
+    if (!handler) {
+        for (const auto& p : m_patterns) {
+            std::smatch m;
+            if (std::regex_match(script, m, p.first)) {
+                for (size_t i = 1; i < m.size(); ++i) request.groups << QString::fromStdString(m[i].str());
+                handler = &p.second;
+                break;
+            }
+        }
+    }
+    if (!handler) {
+        sendError(res, 404, QStringLiteral("Script inconnu : %1").arg(request.script));
+        return;
+    }
+
+    auto query = parseUrlEncoded(queryOf(req.target));
+    if (!query) {
+        sendError(res, 400, QStringLiteral("Paramètres d'adresse mal formés"));
+        return;
+    }
+    request.fields = std::move(*query);
+
+    if (req.is_multipart_form_data()) {
+        for (const auto& [name, part] : req.files) {
+            if (part.filename.empty()) {
+                request.fields.add(QString::fromStdString(name), QString::fromUtf8(part.content));
+            } else {
+                request.files.push_back({QString::fromStdString(name), QString::fromStdString(part.filename),
+                                         QString::fromStdString(part.content_type),
+                                         QByteArray(part.content.data(), static_cast<qsizetype>(part.content.size()))});
+            }
+        }
+    } else if (contentTypeIs(req, "application/x-www-form-urlencoded")) {
+        auto body = parseUrlEncoded(req.body);
+        if (!body) {
+            sendError(res, 400, QStringLiteral("Corps de requête mal formé"));
+            return;
+        }
+        for (const auto& [k, v] : body->items()) request.fields.add(k, v);
+    } else if (!req.body.empty()) {
+        sendError(res, 415, QStringLiteral("Type de contenu non pris en charge"));
+        return;
+    }
+
+    try {
+        (*handler)(request, res);
+    } catch (const ScriptError& e) {
+        sendError(res, e.httpStatus(), e.message());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trial server: %s failed: %s\n", script.c_str(), e.what());
+        sendError(res, 500, QStringLiteral("Erreur interne du serveur"));
+    }
+}
+
+} // namespace trial
