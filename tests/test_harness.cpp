@@ -40,7 +40,9 @@ QNetworkRequest request(const QString& url, int timeoutMs = 10000) {
     return r;
 }
 
-QByteArray enc(const QString& s) { return QUrl::toPercentEncoding(s); }
+QByteArray enc(const QString& s) {
+    return QUrl::toPercentEncoding(s);
+}
 
 using Pairs = QList<QPair<QString, QString>>;
 
@@ -58,7 +60,8 @@ private slots:
         server.setJson("save.php", QJsonObject{{"status", "success"}});
         const Pairs sent{{"zeta", "a+b"}, {"nom", "Ouédraogo"}, {"et&égal", "x&y=z"}, {"vide", ""}, {"zeta", "2"}};
         QByteArray body;
-        for (const auto& [k, v] : sent) body += (body.isEmpty() ? "" : "&") + enc(k) + '=' + enc(v);
+        for (const auto& [k, v] : sent)
+            body += (body.isEmpty() ? "" : "&") + enc(k) + '=' + enc(v);
         body += "&espace=un+deux"; // a raw '+' is a space, as PHP reads it
         QNetworkRequest req = request(server.url("save.php"));
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -120,8 +123,8 @@ private slots:
     void queryIsDecodedInOrder() {
         FakeServer server;
         QNetworkAccessManager nam;
-        const Outcome o = finish(
-            nam.get(request(server.apiBase() + "/liste.php?b=1&a=%C3%A9&c=x%2By&d=un+deux&e=%26%3D&f")));
+        const Outcome o =
+            finish(nam.get(request(server.apiBase() + "/liste.php?b=1&a=%C3%A9&c=x%2By&d=un+deux&e=%26%3D&f")));
         QCOMPARE(o.status, 404);
         const RecordedRequest r = server.last("liste.php");
         QCOMPARE(r.method, QString("GET"));
@@ -214,6 +217,19 @@ private slots:
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
+    void stopEndsKeptAliveConnections() {
+        FakeServer server;
+        QNetworkAccessManager nam; // kept: its idle connection must not hold stop() up
+        server.setJson("ping.php", QJsonObject{{"status", "success"}});
+        QCOMPARE(finish(nam.get(request(server.url("ping.php")))).status, 200);
+        QElapsedTimer timer;
+        timer.start();
+        server.stop();
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(finish(nam.get(request(server.url("ping.php")))).error, QNetworkReply::ConnectionRefusedError);
+    }
+
+    // Qt resends once a request whose connection closed before any answer, hence ">= 1".
     void noAnswerClosesWithoutHttpAnswer() {
         FakeServer server;
         QNetworkAccessManager nam;
@@ -282,8 +298,10 @@ private slots:
         QCOMPARE(qgetenv("HOME"), before);
         QCOMPARE(qgetenv("XDG_CONFIG_HOME"), QByteArray("/nulle/part"));
         QVERIFY(!QDir(home).exists());
-        if (hadConfigHome) qputenv("XDG_CONFIG_HOME", configHome);
-        else qunsetenv("XDG_CONFIG_HOME");
+        if (hadConfigHome)
+            qputenv("XDG_CONFIG_HOME", configHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
 };
 

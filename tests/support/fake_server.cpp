@@ -9,17 +9,20 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,13 +97,15 @@ void parseMultipart(RecordedRequest& r) {
             if (colon < 0) continue;
             const QByteArray key = line.left(colon).trimmed().toLower();
             const QByteArray value = line.mid(colon + 1).trimmed();
-            if (key == "content-disposition") disposition = value;
-            else if (key == "content-type") partType = value;
+            if (key == "content-disposition")
+                disposition = value;
+            else if (key == "content-type")
+                partType = value;
         }
         const QString name = QString::fromUtf8(headerParam(disposition, "name"));
         if (hasHeaderParam(disposition, "filename")) {
-            r.files.append({name, QString::fromUtf8(headerParam(disposition, "filename")), QString::fromUtf8(partType),
-                            data});
+            r.files.append(
+                {name, QString::fromUtf8(headerParam(disposition, "filename")), QString::fromUtf8(partType), data});
         } else {
             r.fields.append({name, QString::fromUtf8(data)});
         }
@@ -115,21 +120,32 @@ QByteArray scalarJson(const QJsonValue& v) {
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-// Shuts the accepted socket down without closing its descriptor (httplib still owns it), so the
-// client sees the connection end with no answer at all.
-void dropConnection(int localPort, int remotePort) {
-    rlimit lim{};
-    const int maxFd = getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < 65536 ? int(lim.rlim_cur) : 65536;
-    for (int fd = 0; fd < maxFd; ++fd) {
+// Open descriptors of the process, from /proc (the descriptor limit can be huge under sanitizers).
+std::vector<int> openDescriptors() {
+    std::vector<int> fds;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(dir)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0') fds.push_back(int(fd));
+        }
+        closedir(dir);
+    }
+    return fds;
+}
+
+// Shuts down the server's accepted sockets on `localPort` (all of them, or the one from `remotePort`)
+// without closing the descriptors, which httplib still owns: the client sees the connection end.
+void dropConnections(int localPort, int remotePort = -1) {
+    for (const int fd : openDescriptors()) {
         sockaddr_in local{}, peer{};
         socklen_t localLen = sizeof local, peerLen = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 || local.sin_family != AF_INET)
             continue;
         if (ntohs(local.sin_port) != localPort) continue;
         if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
-        if (ntohs(peer.sin_port) != remotePort) continue;
+        if (remotePort >= 0 && ntohs(peer.sin_port) != remotePort) continue;
         ::shutdown(fd, SHUT_RDWR);
-        return;
     }
 }
 
@@ -155,7 +171,8 @@ QString RecordedRequest::field(const QString& key) const {
 
 QStringList RecordedRequest::fieldKeys() const {
     QStringList keys;
-    for (const auto& pair : fields) keys.append(pair.first);
+    for (const auto& pair : fields)
+        keys.append(pair.first);
     return keys;
 }
 
@@ -194,13 +211,15 @@ struct FakeServer::Impl {
         r.path = QString::fromUtf8(percentDecode(mark < 0 ? target : target.left(mark), false));
         r.script = r.path.section('/', -1);
         if (mark >= 0) r.query = parseFormEncoded(target.mid(mark + 1));
-        r.contentType = QString::fromStdString(req.has_header(kOriginalContentType)
-                                                   ? req.get_header_value(kOriginalContentType)
-                                                   : req.get_header_value("Content-Type"));
+        r.contentType =
+            QString::fromStdString(req.has_header(kOriginalContentType) ? req.get_header_value(kOriginalContentType)
+                                                                        : req.get_header_value("Content-Type"));
         r.body = QByteArray::fromStdString(req.body);
         const QString type = r.contentType.trimmed().toLower();
-        if (type.startsWith("application/x-www-form-urlencoded")) r.fields = parseFormEncoded(r.body);
-        else if (type.startsWith("multipart/form-data")) parseMultipart(r);
+        if (type.startsWith("application/x-www-form-urlencoded"))
+            r.fields = parseFormEncoded(r.body);
+        else if (type.startsWith("multipart/form-data"))
+            parseMultipart(r);
         return r;
     }
 
@@ -233,7 +252,7 @@ struct FakeServer::Impl {
             if (stopping) answer.noAnswer = true;
         }
         if (answer.noAnswer) {
-            dropConnection(req.local_port, req.remote_port);
+            dropConnections(req.local_port, req.remote_port);
             res.status = 444;
             return;
         }
@@ -249,7 +268,8 @@ FakeServer::FakeServer() : d(std::make_unique<Impl>()) {
         // type makes httplib keep the raw body, which parseMultipart reads in order.
         const std::string type = req.get_header_value("Content-Type");
         std::string lower = type;
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
         if (lower.rfind("multipart/form-data", 0) == 0) {
             auto& mutableReq = const_cast<httplib::Request&>(req);
             mutableReq.set_header(kOriginalContentType, type);
@@ -277,7 +297,9 @@ FakeServer::FakeServer() : d(std::make_unique<Impl>()) {
     if (!svr.is_running()) qFatal("FakeServer: server did not start");
 }
 
-FakeServer::~FakeServer() { stop(); }
+FakeServer::~FakeServer() {
+    stop();
+}
 
 void FakeServer::stop() {
     std::call_once(d->stopOnce, [this] {
@@ -287,16 +309,30 @@ void FakeServer::stop() {
         }
         d->wake.notify_all();
         d->server.stop();
-        if (d->thread.joinable()) d->thread.join();
+        // httplib keeps an idle keep-alive connection open until its own time-out: end them all so
+        // that stop() is prompt and the server is unreachable at once.
+        auto joined = std::async(std::launch::async, [this] { d->thread.join(); });
+        while (joined.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            dropConnections(d->port);
     });
 }
 
-quint16 FakeServer::port() const { return quint16(d->port); }
-QString FakeServer::address() const { return QStringLiteral("127.0.0.1:%1").arg(d->port); }
-QString FakeServer::apiBase() const { return QStringLiteral("http://%1/veltaro/api").arg(address()); }
-QString FakeServer::url(const QString& script) const { return apiBase() + '/' + script; }
+quint16 FakeServer::port() const {
+    return quint16(d->port);
+}
+QString FakeServer::address() const {
+    return QStringLiteral("127.0.0.1:%1").arg(d->port);
+}
+QString FakeServer::apiBase() const {
+    return QStringLiteral("http://%1/veltaro/api").arg(address());
+}
+QString FakeServer::url(const QString& script) const {
+    return apiBase() + '/' + script;
+}
 
-FakeAnswer FakeServer::json(const QJsonValue& v, int status) { return jsonText(scalarJson(v), status); }
+FakeAnswer FakeServer::json(const QJsonValue& v, int status) {
+    return jsonText(scalarJson(v), status);
+}
 
 FakeAnswer FakeServer::jsonText(const QByteArray& rawJson, int status) {
     FakeAnswer a;
@@ -305,7 +341,9 @@ FakeAnswer FakeServer::jsonText(const QByteArray& rawJson, int status) {
     return a;
 }
 
-void FakeServer::setAnswer(const QString& script, FakeAnswer a) { setSequence(script, {std::move(a)}); }
+void FakeServer::setAnswer(const QString& script, FakeAnswer a) {
+    setSequence(script, {std::move(a)});
+}
 
 void FakeServer::setJson(const QString& script, const QJsonValue& v, int status) {
     setAnswer(script, json(v, status));

@@ -21,13 +21,13 @@ struct RecordedFile {
 // One request as the fake server received it, decoded the way PHP would see it.
 struct RecordedRequest {
     QString method;
-    QString path;                        // "/veltaro/api/login.php", percent-decoded
-    QString script;                      // last path segment: "login.php"
-    QList<QPair<QString, QString>> query; // ordered, '+' and %XX decoded
-    QString contentType;                 // request Content-Type header
-    QByteArray body;                     // raw body, multipart included
+    QString path;                          // "/veltaro/api/login.php", percent-decoded
+    QString script;                        // last path segment: "login.php"
+    QList<QPair<QString, QString>> query;  // ordered, '+' and %XX decoded
+    QString contentType;                   // request Content-Type header
+    QByteArray body;                       // raw body, multipart included
     QList<QPair<QString, QString>> fields; // form-encoded pairs or multipart text parts, in order
-    QList<RecordedFile> files;           // multipart parts with a filename, in order
+    QList<RecordedFile> files;             // multipart parts with a filename, in order
 
     QString field(const QString& key) const; // first value, null QString when absent
     QStringList fieldKeys() const;           // keys in order, repeats kept
@@ -55,8 +55,8 @@ public:
     FakeServer& operator=(const FakeServer&) = delete;
 
     quint16 port() const;
-    QString address() const; // "127.0.0.1:<port>", as stored for the server address
-    QString apiBase() const; // "http://127.0.0.1:<port>/veltaro/api"
+    QString address() const;                  // "127.0.0.1:<port>", as stored for the server address
+    QString apiBase() const;                  // "http://127.0.0.1:<port>/veltaro/api"
     QString url(const QString& script) const; // apiBase() + "/" + script
 
     void setAnswer(const QString& script, FakeAnswer a);

@@ -32,7 +32,8 @@ QList<FaultCase> faultCases() {
          [](FakeServer& s, const QString& script) {
              s.setJsonText(script, R"({"status":1,"message":{},"data":"x","records":7,"user":[]})");
          }},
-        {"status_error_no_message", [](FakeServer& s, const QString& script) { s.setJsonText(script, R"({"status":"error"})"); }},
+        {"status_error_no_message",
+         [](FakeServer& s, const QString& script) { s.setJsonText(script, R"({"status":"error"})"); }},
         {"http500_json",
          [](FakeServer& s, const QString& script) {
              s.setJsonText(script, R"({"status":"error","message":"Erreur serveur"})", 500);
@@ -42,7 +43,8 @@ QList<FaultCase> faultCases() {
 
 void addFaultRows() {
     QTest::addColumn<QString>("fault");
-    for (const FaultCase& c : faultCases()) QTest::newRow(c.name.toUtf8().constData()) << c.name;
+    for (const FaultCase& c : faultCases())
+        QTest::newRow(c.name.toUtf8().constData()) << c.name;
 }
 
 void applyFault(FakeServer& server, const QString& script, const QString& faultName) {
