@@ -46,7 +46,7 @@ struct FakeAnswer {
 // Fake central server on 127.0.0.1 and a free port, listening from construction to stop()/destruction.
 // Every method on every path is accepted; answers are chosen by script (last path segment) or by full path.
 // Unset scripts answer 404 {"status":"error","message":"script inconnu"}.
-// Delete the client's network manager before stop() so that no keep-alive connection outlives the server.
+// stop() also ends idle keep-alive connections, so a client that keeps its manager finds the server gone.
 class FakeServer {
 public:
     FakeServer();
@@ -75,7 +75,7 @@ public:
     bool waitForRequest(const QString& script, int n = 1, int timeoutMs = 5000);
     void clearRequests();
 
-    void stop(); // stops listening: the server becomes unreachable; idempotent
+    void stop(); // stops listening and drops open connections: the server becomes unreachable; idempotent
 
     static FakeAnswer json(const QJsonValue& v, int status = 200);
     static FakeAnswer jsonText(const QByteArray& rawJson, int status = 200);
