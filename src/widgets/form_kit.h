@@ -1,0 +1,276 @@
+#pragma once
+// The register form kit: the builders every register screen (birth, marriage, death; new, correction,
+// consultation) is made of, and a field table that the kit builds into widgets and reads back by key.
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QFrame>
+#include <QHash>
+#include <QIcon>
+#include <QLineEdit>
+#include <QList>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+#include "services/api.h"
+
+class QBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace FormKit {
+
+// What a form holds, by key: texts as typed, a drop-down's held choice ("" = none), ticks "true"/"false".
+using Values = QHash<QString, QString>;
+
+// The keys' values in the given order, trimmed or as typed (absent keys give "").
+Fields ordered(const Values& values, const QStringList& keys, bool trimmed = false);
+
+// An icon drawn from a glyph in one colour.
+QIcon glyphIcon(const QString& glyph, const QColor& colour, int size = 16);
+
+// ---- builders
+
+// Section bar: white bold title on the colour, upper corners rounded, 15 pixels above it.
+// The title label is named "sectionTitle".
+QWidget* buildHeader(const QString& title, const QColor& colour);
+// White card that lays the widgets out in one column, 12 pixels inside, lower corners rounded, light shadow.
+QFrame* buildCard(const QList<QWidget*>& children);
+// Small bold caption, e.g. the red "DATE DE NAISSANCE (STATISTIQUES)".
+QLabel* buildCaption(const QString& text, const QColor& colour);
+// Thin horizontal divider.
+QFrame* buildDivider();
+// Compact tick with a bold label and a 10-pixel gap after it; onChange gets the new state.
+QCheckBox* compactCheckbox(const QString& label, bool checked, std::function<void(bool)> onChange);
+// Caption on the left (title colour), red tick and red bold label on the right. The tick is named tickName.
+QWidget* buildParentHeader(const QString& title, const QColor& titleColour, bool ticked,
+                           std::function<void(bool)> onChange, const QString& tickLabel,
+                           const QString& tickName = QString());
+
+// Filled button: white icon and bold white label; 120 x 48 at least when compact, 150 x 55 otherwise.
+class ActionButton : public QPushButton {
+    Q_OBJECT
+public:
+    ActionButton(const QString& label, const QString& glyph, const QColor& colour, bool compact,
+                 QWidget* parent = nullptr);
+    void setLook(const QString& label, const QString& glyph, const QColor& colour);
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    QColor colour() const { return m_colour; }
+
+private:
+    bool m_compact = false;
+    QColor m_colour;
+};
+ActionButton* actionButton(const QString& label, const QString& glyph, const QColor& colour,
+                           std::function<void()> onPress, bool compact);
+
+// The thin orange bar shown while a save runs (named "savingBar", hidden at first).
+class SavingBar : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit SavingBar(QWidget* parent = nullptr);
+};
+
+// Fields side by side in equal widths (5 pixels on each inner side), stacked one below the other when narrow.
+class ResponsiveRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResponsiveRow(const QList<QWidget*>& children, bool narrow = false, QWidget* parent = nullptr);
+    void setNarrow(bool narrow);
+    bool isNarrow() const { return m_narrow; }
+
+private:
+    QBoxLayout* m_layout;
+    bool m_narrow = false;
+};
+// The row helpers' name on the screens.
+ResponsiveRow* buildResponsiveRow(bool narrow, const QList<QWidget*>& children);
+
+// A line edit that reports losing focus and each tap into it.
+class FieldEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+Q_SIGNALS:
+    void blurred();
+    void tapped();
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+// A drop-down that holds its own value. Nothing chosen shows an empty placeholder; a held value outside the
+// entries is shown as such and kept; the agent's pick is stored on activation, so picking the entry already
+// shown stores it too. Setting entries or a value from code never emits chosen().
+class ChoiceBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ChoiceBox(QWidget* parent = nullptr);
+    void setItems(const QStringList& items);
+    QStringList items() const { return m_items; }
+    void setValue(const QString& value); // "" = nothing chosen
+    QString value() const { return m_value; }
+    // The agent picks an entry (tests and code that act for the agent).
+    void choose(const QString& value);
+Q_SIGNALS:
+    void chosen(const QString& value);
+
+private:
+    void rebuild();
+    QStringList m_items;
+    QString m_value;
+};
+
+// Label above an outlined field with its icon, 15 pixels below; a red line for a validation message.
+class FieldBox : public QWidget {
+    Q_OBJECT
+public:
+    FieldBox(const QString& label, QWidget* input, QWidget* parent = nullptr);
+    QLabel* label() const { return m_label; }
+    QWidget* input() const { return m_input; }
+    void setError(const QString& message); // "" hides it
+
+private:
+    QLabel* m_label;
+    QLabel* m_error;
+    QWidget* m_input;
+};
+// Text field: the line edit is named objectName; hint is the placeholder.
+FieldBox* buildTextField(FieldEdit* edit, const QString& label, const QString& glyph, const QColor& iconColour,
+                         const QString& hint = QString());
+FieldBox* buildDropdown(ChoiceBox* box, const QString& label, const QString& glyph, const QColor& iconColour);
+
+// Re-cases the name a field holds (first word in capitals, the others capitalised); leaves blanks alone and
+// never rewrites a text already in form.
+void recaseField(QLineEdit* field);
+
+// ---- field table
+
+enum class Kind { Text, Choice, Tick };
+// Judges the trimmed text (or the held choice); "" when valid, else the message shown under the field.
+using Validator = std::function<QString(const QString& trimmed)>;
+Validator required(const QString& message);
+
+struct FieldSpec {
+    QString key; // object name of the input and key of Values
+    QString label;
+    Kind kind = Kind::Text;
+    QString icon; // glyph
+    QString hint;
+    QStringList items;              // entries of a drop-down known in advance
+    QString initial;                // text, choice ("" = none) or "true"/"false"
+    bool recase = false;            // recaseField() when the field loses focus
+    bool clearPrefillOnTap = false; // a tap empties the field while it holds its untouched initial text
+    Validator validator;
+};
+
+// Builds the fields of a table and reads them back. Widgets are parented to the owner until placed in rows.
+class Form : public QObject {
+    Q_OBJECT
+public:
+    Form(QWidget* owner, const QColor& iconColour);
+    void add(const QList<FieldSpec>& specs);
+    bool has(const QString& key) const { return m_fields.contains(key); }
+    const FieldSpec& spec(const QString& key) const;
+
+    // The field's box (label + input); for ticks, the check box itself.
+    QWidget* widget(const QString& key) const;
+    FieldEdit* text(const QString& key) const;
+    ChoiceBox* choice(const QString& key) const;
+    QCheckBox* tick(const QString& key) const;
+
+    // A responsive row of the fields (or any widget placed with extra()).
+    ResponsiveRow* row(const QStringList& keys);
+    // Parent caption with the tick field at its right (red).
+    QWidget* parentHeader(const QString& caption, const QString& tickKey, const QColor& titleColour);
+    // "Cocher si : " followed by compact ticks.
+    QWidget* tickLine(const QString& prefix, const QStringList& tickKeys);
+
+    QString value(const QString& key) const;
+    void setValue(const QString& key, const QString& value);
+    Values values() const;
+    Fields fields(const QStringList& keys, bool trimmed = false) const;
+    // Runs every validator, shows the messages, true when all pass.
+    bool validate();
+
+    // Reactions, run after the kit's own (re-casing, prefill clearing).
+    void onBlur(const QString& key, std::function<void()> fn);
+    void onTap(const QString& key, std::function<void()> fn);
+    void onChosen(const QString& key, std::function<void(const QString&)> fn);
+    void onToggled(const QString& key, std::function<void(bool)> fn);
+
+private:
+    struct Entry {
+        FieldSpec spec;
+        QWidget* box = nullptr;
+        FieldEdit* edit = nullptr;
+        ChoiceBox* choice = nullptr;
+        QCheckBox* tick = nullptr;
+        bool prefillUntouched = false;
+    };
+    const Entry& entry(const QString& key) const;
+    QWidget* m_owner;
+    QColor m_iconColour;
+    QHash<QString, Entry> m_fields;
+    QStringList m_order;
+};
+
+// ---- screen scaffold
+
+// Title bar, a progress indicator while loading, then a scrolling form centred at most 900 pixels wide
+// (side margins 12 when narrow, 30 otherwise; 20 above and below), the saving bar above the first section,
+// the sections, and the action buttons centred in a wrapping row. Narrow = width below the break width;
+// every ResponsiveRow and ActionButton inside follows it.
+class FormPage : public QWidget {
+    Q_OBJECT
+public:
+    FormPage(const QString& title, const QColor& colour, int breakWidth = 700, QWidget* parent = nullptr);
+
+    struct Section {
+        QWidget* header = nullptr;
+        QLabel* title = nullptr;
+        QFrame* card = nullptr;
+    };
+    Section addSection(const QString& title, const QList<QWidget*>& children);
+    // Any other widget in the column (after the sections added so far).
+    void addToColumn(QWidget* w);
+    ActionButton* addAction(const QString& label, const QString& glyph, const QColor& colour,
+                            std::function<void()> onPress);
+
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+    void setSaving(bool saving);
+    bool isNarrow() const { return m_narrow; }
+    QColor colour() const { return m_colour; }
+    QWidget* appBar() const { return m_appBar; }
+
+Q_SIGNALS:
+    void narrowChanged(bool narrow);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void applyNarrow(bool narrow);
+    QColor m_colour;
+    int m_breakWidth;
+    bool m_narrow = false;
+    bool m_loading = false;
+    QWidget* m_appBar;
+    QProgressBar* m_loadingIndicator;
+    QScrollArea* m_scroll;
+    QWidget* m_outer;
+    QVBoxLayout* m_column;
+    SavingBar* m_savingBar;
+    QWidget* m_actions;
+};
+
+} // namespace FormKit
