@@ -15,11 +15,11 @@ namespace trial {
 
 // Which received keys feed the lookup columns of one register.
 struct ActKind {
-    const char* registre;   // "naissance", "deces", "mariage", "divers"
-    const char* nameKey;    // holder's name
-    const char* sexKey;     // may be empty
-    const char* dayKey;     // event date, may be empty
-    const char* monthKey;   // French month name
+    const char* registre; // "naissance", "deces", "mariage", "divers"
+    const char* nameKey;  // holder's name
+    const char* sexKey;   // may be empty
+    const char* dayKey;   // event date, may be empty
+    const char* monthKey; // French month name
     const char* yearKey;
     const char* periodDateKey; // the registration date, dd/MM/yyyy; it decides the statistics period
 };
@@ -52,8 +52,30 @@ bool updateAct(Store& store, const ActKind& kind, qint64 id, qint64 mairieId, co
                const QJsonObject& data);
 bool deleteAct(Store& store, const char* registre, qint64 id);
 
-// A ScriptError 404 unless the town hall exists.
-void requireMairie(Store& store, qint64 mairieId);
+// A ScriptError 404 unless the town hall exists; its row otherwise.
+Row requireMairie(Store& store, qint64 mairieId);
+
+// Acts of a register with the same name (case and blanks ignored) and the same date: the year must match, the
+// day and the month too where both sides know them. Each record carries recordKeys from the stored fields.
+QJsonArray findSimilarActs(Store& store, const ActKind& kind, qint64 mairieId, const QString& name, const QString& day,
+                           const QString& month, const QString& year, const QStringList& recordKeys);
+
+// The duplicate-check script of a register: "found" with records, else "success" with none.
+void answerDuplicateCheck(Store& store, const ActKind& kind, const ScriptRequest& req, httplib::Response& res,
+                          const QStringList& recordKeys);
+
+// Saves a new register act from every received field; returns its id.
+qint64 saveRegisterAct(Store& store, const ActKind& kind, const ScriptRequest& req);
+
+// The entry scripts of a register: its duplicate check and its save, whose answer names the new id.
+struct RegisterScripts {
+    QString duplicateCheck;
+    QStringList recordKeys;
+    QString save;
+    QString idMember;
+    QString savedMessage;
+};
+void registerActScripts(ScriptRegistry& registry, Store& store, const ActKind& kind, const RegisterScripts& scripts);
 
 // Synthetic acts of every register for trials at scale, in one transaction.
 void seedActs(Store& store, qint64 mairieId, int perRegister);

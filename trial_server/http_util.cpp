@@ -1,7 +1,8 @@
 #include "http_util.h"
 
-#include <QJsonDocument>
+#include <QLocale>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -46,6 +47,101 @@ bool contentTypeIs(const httplib::Request& req, const char* type) {
 std::string queryOf(const std::string& target) {
     const auto pos = target.find('?');
     return pos == std::string::npos ? std::string() : target.substr(pos + 1);
+}
+
+void writeString(QByteArray& out, const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped.append('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            escaped.append(QLatin1String("\\\""));
+            break;
+        case '\\':
+            escaped.append(QLatin1String("\\\\"));
+            break;
+        case '\n':
+            escaped.append(QLatin1String("\\n"));
+            break;
+        case '\r':
+            escaped.append(QLatin1String("\\r"));
+            break;
+        case '\t':
+            escaped.append(QLatin1String("\\t"));
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                escaped.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar('0')));
+            else
+                escaped.append(c);
+        }
+    }
+    escaped.append('"');
+    out.append(escaped.toUtf8());
+}
+
+// Members that the workstation keeps as REAL: written with a decimal (20.0, as PHP writes it), since
+// QJsonValue does not tell 20.0 from 20.
+bool isRealMember(const QString& key) {
+    return key.startsWith(QLatin1String("marge_")) || key.startsWith(QLatin1String("taille_"));
+}
+
+void writeJson(QByteArray& out, const QJsonValue& value, bool real = false) {
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out.append("null");
+        break;
+    case QJsonValue::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        break;
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15) {
+            out.append(QByteArray::number(static_cast<qint64>(d)));
+            if (real) out.append(".0");
+        } else {
+            out.append(std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : "null");
+        }
+        break;
+    }
+    case QJsonValue::String:
+        writeString(out, value.toString());
+        break;
+    case QJsonValue::Array: {
+        out.append('[');
+        bool first = true;
+        for (const QJsonValue& item : value.toArray()) {
+            if (!first) out.append(',');
+            first = false;
+            writeJson(out, item);
+        }
+        out.append(']');
+        break;
+    }
+    case QJsonValue::Object: {
+        out.append('{');
+        const QJsonObject object = value.toObject();
+        bool first = true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!first) out.append(',');
+            first = false;
+            writeString(out, it.key());
+            out.append(':');
+            writeJson(out, it.value(), isRealMember(it.key()));
+        }
+        out.append('}');
+        break;
+    }
+    }
+}
+
+void setJson(httplib::Response& res, const QJsonValue& body, int status) {
+    QByteArray text;
+    writeJson(text, body);
+    res.status = status;
+    res.set_content(text.toStdString(), "application/json; charset=utf-8");
 }
 
 } // namespace
@@ -110,15 +206,11 @@ const UploadedFile* ScriptRequest::file(const QString& fieldName) const {
 }
 
 void sendJson(httplib::Response& res, const QJsonObject& body, int status) {
-    res.status = status;
-    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
-                    "application/json; charset=utf-8");
+    setJson(res, body, status);
 }
 
 void sendJson(httplib::Response& res, const QJsonArray& body, int status) {
-    res.status = status;
-    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
-                    "application/json; charset=utf-8");
+    setJson(res, body, status);
 }
 
 void sendError(httplib::Response& res, int status, const QString& message) {
@@ -130,7 +222,9 @@ void sendBytes(httplib::Response& res, const QByteArray& bytes, const char* cont
     res.set_content(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), contentType);
 }
 
-QJsonObject success(const QString& message) { return QJsonObject{{"status", "success"}, {"message", message}}; }
+QJsonObject success(const QString& message) {
+    return QJsonObject{{"status", "success"}, {"message", message}};
+}
 
 void ScriptRegistry::add(const QString& script, ScriptHandler handler) {
     m_exact.emplace_back(script, std::move(handler));
@@ -143,15 +237,46 @@ void ScriptRegistry::addPattern(const std::string& regex, ScriptHandler handler)
 
 QStringList ScriptRegistry::names() const {
     QStringList out;
-    for (const auto& e : m_exact) out << e.first;
-    for (const auto& p : m_patternTexts) out << QString::fromStdString(p);
+    for (const auto& e : m_exact)
+        out << e.first;
+    for (const auto& p : m_patternTexts)
+        out << QString::fromStdString(p);
     return out;
 }
 
 void ScriptRegistry::installOn(httplib::Server& server) {
-    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
-    server.Get(R"(/veltaro/api/(.+))", handler);
-    server.Post(R"(/veltaro/api/(.+))", handler);
+    server.Get(R"(/veltaro/api/(.+))",
+               [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, Body{}); });
+    // Bodies are read here rather than by the library, whose own reading refuses form bodies above 8 KiB
+    // (document requests carry the logo in Base64).
+    server.Post(R"(/veltaro/api/(.+))",
+                [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                    Body body;
+                    bool ok = false;
+                    if (req.is_multipart_form_data()) {
+                        body.multipart = true;
+                        ok = reader(
+                            [&](const httplib::MultipartFormData& part) {
+                                body.parts.push_back(part);
+                                return true;
+                            },
+                            [&](const char* data, size_t length) {
+                                if (body.parts.empty()) return false;
+                                body.parts.back().content.append(data, length);
+                                return true;
+                            });
+                    } else {
+                        ok = reader([&](const char* data, size_t length) {
+                            body.raw.append(data, length);
+                            return true;
+                        });
+                    }
+                    if (!ok) {
+                        sendError(res, 400, QStringLiteral("Corps de requête illisible"));
+                        return;
+                    }
+                    dispatch(req, res, body);
+                });
     // Anything else (another path, a refused body) still answers JSON.
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
@@ -164,7 +289,7 @@ void ScriptRegistry::installOn(httplib::Server& server) {
     });
 }
 
-void ScriptRegistry::dispatch(const httplib::Request& req, httplib::Response& res) const {
+void ScriptRegistry::dispatch(const httplib::Request& req, httplib::Response& res, const Body& body) const {
     ScriptRequest request;
     request.method = req.method;
     const std::string script = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
@@ -181,7 +306,8 @@ void ScriptRegistry::dispatch(const httplib::Request& req, httplib::Response& re
         for (const auto& p : m_patterns) {
             std::smatch m;
             if (std::regex_match(script, m, p.first)) {
-                for (size_t i = 1; i < m.size(); ++i) request.groups << QString::fromStdString(m[i].str());
+                for (size_t i = 1; i < m.size(); ++i)
+                    request.groups << QString::fromStdString(m[i].str());
                 handler = &p.second;
                 break;
             }
@@ -199,24 +325,26 @@ void ScriptRegistry::dispatch(const httplib::Request& req, httplib::Response& re
     }
     request.fields = std::move(*query);
 
-    if (req.is_multipart_form_data()) {
-        for (const auto& [name, part] : req.files) {
+    if (body.multipart) {
+        for (const auto& part : body.parts) {
+            const QString name = QString::fromStdString(part.name);
             if (part.filename.empty()) {
-                request.fields.add(QString::fromStdString(name), QString::fromUtf8(part.content));
+                request.fields.add(name, QString::fromUtf8(part.content));
             } else {
-                request.files.push_back({QString::fromStdString(name), QString::fromStdString(part.filename),
+                request.files.push_back({name, QString::fromStdString(part.filename),
                                          QString::fromStdString(part.content_type),
                                          QByteArray(part.content.data(), static_cast<qsizetype>(part.content.size()))});
             }
         }
     } else if (contentTypeIs(req, "application/x-www-form-urlencoded")) {
-        auto body = parseUrlEncoded(req.body);
-        if (!body) {
+        auto form = parseUrlEncoded(body.raw);
+        if (!form) {
             sendError(res, 400, QStringLiteral("Corps de requête mal formé"));
             return;
         }
-        for (const auto& [k, v] : body->items()) request.fields.add(k, v);
-    } else if (!req.body.empty()) {
+        for (const auto& [k, v] : form->items())
+            request.fields.add(k, v);
+    } else if (!body.raw.empty()) {
         sendError(res, 415, QStringLiteral("Type de contenu non pris en charge"));
         return;
     }

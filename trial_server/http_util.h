@@ -58,15 +58,13 @@ std::optional<FormData> parseUrlEncoded(const std::string& text);
 
 struct ScriptRequest {
     std::string method;
-    QString script;         // path below /veltaro/api/, e.g. "login.php"
+    QString script;     // path below /veltaro/api/, e.g. "login.php"
     QStringList groups; // capture groups of the pattern that matched, when registered by pattern
     FormData fields;
     std::vector<UploadedFile> files;
 
     bool has(const QString& key) const { return fields.has(key); }
-    QString value(const QString& key, const QString& fallback = QString()) const {
-        return fields.value(key, fallback);
-    }
+    QString value(const QString& key, const QString& fallback = QString()) const { return fields.value(key, fallback); }
     // The field, trimmed; a ScriptError 400 when it is missing or blank.
     QString required(const QString& key) const;
     // The field read as a decimal integer; a ScriptError 400 when missing or not a number.
@@ -92,7 +90,12 @@ public:
     void installOn(httplib::Server& server);
 
 private:
-    void dispatch(const httplib::Request& req, httplib::Response& res) const;
+    struct Body {
+        bool multipart = false;
+        std::string raw;
+        std::vector<httplib::MultipartFormData> parts;
+    };
+    void dispatch(const httplib::Request& req, httplib::Response& res, const Body& body) const;
 
     std::vector<std::pair<QString, ScriptHandler>> m_exact;
     std::vector<std::pair<std::regex, ScriptHandler>> m_patterns;

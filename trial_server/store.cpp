@@ -100,8 +100,8 @@ public:
                     break;
                 case QMetaType::QByteArray: {
                     const QByteArray bytes = v.toByteArray();
-                    rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                             SQLITE_TRANSIENT);
+                    rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(),
+                                             static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
                     break;
                 }
                 default: {
@@ -197,14 +197,17 @@ void Store::execRaw(const char* sql) {
     }
 }
 
-void Store::createSchema() { execRaw(kSchema); }
+void Store::createSchema() {
+    execRaw(kSchema);
+}
 
 std::vector<Row> Store::select(const char* sql, const Params& params) {
     std::lock_guard lock(m_mutex);
     Statement st(m_db, sql);
     st.bind(params);
     std::vector<Row> rows;
-    while (st.step()) rows.push_back(st.row());
+    while (st.step())
+        rows.push_back(st.row());
     return rows;
 }
 

@@ -1,0 +1,284 @@
+#include "acts.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace trial {
+
+const ActKind kBirthAct{"naissance",      "nom_prenoms",     "sexe",     "jour_naissance",
+                        "mois_naissance", "annee_naissance", "date_acte"};
+const ActKind kDeathAct{"deces", "nom_prenoms", "sexe", "jour_deces", "mois_deces", "annee_deces", "date_acte"};
+const ActKind kMiscAct{"divers", "nom_complet", "sexe", "", "", "", "date_delivrance"};
+
+namespace {
+
+const char* const kMonths[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
+                               "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
+
+QString text(const QJsonObject& data, const char* key) {
+    if (!key || !*key) return QString();
+    return data.value(QLatin1String(key)).toString();
+}
+
+QJsonDocument::JsonFormat compact() {
+    return QJsonDocument::Compact;
+}
+
+QString jsonText(const QJsonObject& data) {
+    return QString::fromUtf8(QJsonDocument(data).toJson(compact()));
+}
+
+Params insertParams(const QString& registre, qint64 mairieId, const ActColumns& c, const QJsonObject& data) {
+    return {registre, mairieId, c.typeActe, c.nom,          c.nomCle,      c.identifiant,       c.sexe,
+            c.jour,   c.mois,   c.annee,    c.periodeAnnee, c.periodeMois, c.isArchive ? 1 : 0, jsonText(data)};
+}
+
+const char* const kInsertSql =
+    "INSERT INTO actes (registre, mairie_id, type_acte, nom, nom_cle, identifiant, sexe, jour, mois, annee, "
+    "periode_annee, periode_mois, is_archive, data) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+} // namespace
+
+int frenchMonthNumber(const QString& name) {
+    const QString n = name.trimmed();
+    for (int i = 0; i < 12; ++i)
+        if (n.compare(QString::fromUtf8(kMonths[i]), Qt::CaseInsensitive) == 0) return i + 1;
+    return 0;
+}
+
+QString frenchMonthName(int month) {
+    if (month < 1 || month > 12) return QString();
+    return QString::fromUtf8(kMonths[month - 1]);
+}
+
+std::optional<QDate> parseDate(const QString& value) {
+    static const QRegularExpression fr(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"));
+    const QString t = value.trimmed();
+    QDate d;
+    if (const auto m = fr.match(t); m.hasMatch())
+        d = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    else if (const auto m2 = iso.match(t); m2.hasMatch())
+        d = QDate(m2.captured(1).toInt(), m2.captured(2).toInt(), m2.captured(3).toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+QString nameLookupKey(const QString& name) {
+    return name.simplified().toLower();
+}
+
+QJsonObject fieldsAsJson(const FormData& fields) {
+    QJsonObject out;
+    for (const auto& [k, v] : fields.items())
+        out.insert(k, v);
+    return out;
+}
+
+ActColumns actColumns(const ActKind& kind, const QString& typeActe, const QJsonObject& data) {
+    ActColumns c;
+    c.typeActe = typeActe;
+    c.nom = text(data, kind.nameKey).trimmed();
+    c.nomCle = nameLookupKey(c.nom);
+    c.identifiant = data.value(QStringLiteral("identifiant_acte")).toString().trimmed();
+    if (c.identifiant.isEmpty()) c.identifiant = data.value(QStringLiteral("numero_identifiant")).toString().trimmed();
+    c.sexe = text(data, kind.sexKey).trimmed();
+    c.jour = text(data, kind.dayKey).trimmed();
+    c.mois = text(data, kind.monthKey).trimmed();
+    c.annee = text(data, kind.yearKey).trimmed();
+    c.isArchive = data.value(QStringLiteral("is_archive")).toString() == QLatin1String("true");
+
+    // The registration date decides the period; else the event's month and year; else today.
+    if (const auto d = parseDate(text(data, kind.periodDateKey))) {
+        c.periodeAnnee = d->year();
+        c.periodeMois = d->month();
+    } else if (const int year = c.annee.toInt(); year > 0) {
+        c.periodeAnnee = year;
+        c.periodeMois = frenchMonthNumber(c.mois);
+    } else {
+        const QDate today = QDate::currentDate();
+        c.periodeAnnee = today.year();
+        c.periodeMois = today.month();
+    }
+    return c;
+}
+
+qint64 insertAct(Store& store, const ActKind& kind, qint64 mairieId, const QString& typeActe, const QJsonObject& data) {
+    const ActColumns c = actColumns(kind, typeActe, data);
+    return store.exec(kInsertSql, insertParams(QString::fromLatin1(kind.registre), mairieId, c, data)).lastId;
+}
+
+bool updateAct(Store& store, const ActKind& kind, qint64 id, qint64 mairieId, const QString& typeActe,
+               const QJsonObject& data) {
+    const ActColumns c = actColumns(kind, typeActe, data);
+    const auto r = store.exec("UPDATE actes SET mairie_id = ?, type_acte = ?, nom = ?, nom_cle = ?, identifiant = ?, "
+                              "sexe = ?, jour = ?, mois = ?, annee = ?, periode_annee = ?, periode_mois = ?, "
+                              "is_archive = ?, data = ?, updated_at = CURRENT_TIMESTAMP "
+                              "WHERE id = ? AND registre = ?",
+                              {mairieId, c.typeActe, c.nom, c.nomCle, c.identifiant, c.sexe, c.jour, c.mois, c.annee,
+                               c.periodeAnnee, c.periodeMois, c.isArchive ? 1 : 0, jsonText(data), id,
+                               QString::fromLatin1(kind.registre)});
+    return r.changes > 0;
+}
+
+bool deleteAct(Store& store, const char* registre, qint64 id) {
+    return store.exec("DELETE FROM actes WHERE id = ? AND registre = ?", {id, QString::fromLatin1(registre)}).changes >
+           0;
+}
+
+Row requireMairie(Store& store, qint64 mairieId) {
+    auto row = store.selectOne("SELECT * FROM mairies WHERE id = ?", {mairieId});
+    if (!row) throw ScriptError(404, QStringLiteral("Mairie inconnue : %1").arg(mairieId));
+    return *row;
+}
+
+QJsonArray findSimilarActs(Store& store, const ActKind& kind, qint64 mairieId, const QString& name, const QString& day,
+                           const QString& month, const QString& year, const QStringList& recordKeys) {
+    QJsonArray records;
+    const QString key = nameLookupKey(name);
+    if (key.isEmpty()) return records;
+    const int wantedDay = day.trimmed().toInt();
+    const int wantedMonth = frenchMonthNumber(month);
+    for (const Row& r : store.select("SELECT id, jour, mois, data FROM actes WHERE registre = ? AND mairie_id = ? "
+                                     "AND nom_cle = ? AND annee = ? ORDER BY id LIMIT 200",
+                                     {QString::fromLatin1(kind.registre), mairieId, key, year.trimmed()})) {
+        const int storedDay = r.value("jour").toString().toInt();
+        const int storedMonth = frenchMonthNumber(r.value("mois").toString());
+        if (wantedDay && storedDay && wantedDay != storedDay) continue;
+        if (wantedMonth && storedMonth && wantedMonth != storedMonth) continue;
+        const QJsonObject data = QJsonDocument::fromJson(r.value("data").toString().toUtf8()).object();
+        QJsonObject record{{"id", QString::number(r.value("id").toLongLong())}};
+        for (const QString& k : recordKeys)
+            record.insert(k, data.value(k).toString());
+        records.append(record);
+        if (records.size() >= 20) break;
+    }
+    return records;
+}
+
+void answerDuplicateCheck(Store& store, const ActKind& kind, const ScriptRequest& req, httplib::Response& res,
+                          const QStringList& recordKeys) {
+    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
+    const auto field = [&](const char* k) { return req.value(QLatin1String(k)); };
+    const QJsonArray records = findSimilarActs(store, kind, mairieId, field(kind.nameKey), field(kind.dayKey),
+                                               field(kind.monthKey), field(kind.yearKey), recordKeys);
+    QJsonObject answer{{"status", records.isEmpty() ? "success" : "found"},
+                       {"message", records.isEmpty() ? QStringLiteral("Aucun acte similaire")
+                                                     : QStringLiteral("%1 acte(s) similaire(s)").arg(records.size())},
+                       {"records", records}};
+    sendJson(res, answer);
+}
+
+qint64 saveRegisterAct(Store& store, const ActKind& kind, const ScriptRequest& req) {
+    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
+    req.required(QLatin1String(kind.nameKey));
+    requireMairie(store, mairieId);
+    const QJsonObject data = fieldsAsJson(req.fields);
+    QString type = req.value(QStringLiteral("type_acte")).trimmed();
+    if (type.isEmpty()) type = QStringLiteral("Déclaration");
+    return insertAct(store, kind, mairieId, type, data);
+}
+
+void registerActScripts(ScriptRegistry& registry, Store& store, const ActKind& kind, const RegisterScripts& scripts) {
+    registry.add(scripts.duplicateCheck,
+                 [&store, &kind, keys = scripts.recordKeys](const ScriptRequest& req, httplib::Response& res) {
+                     answerDuplicateCheck(store, kind, req, res, keys);
+                 });
+    registry.add(scripts.save, [&store, &kind, scripts](const ScriptRequest& req, httplib::Response& res) {
+        const qint64 id = saveRegisterAct(store, kind, req);
+        QJsonObject answer = success(scripts.savedMessage);
+        answer.insert("id", id);
+        answer.insert(scripts.idMember, id);
+        sendJson(res, answer);
+    });
+}
+
+void seedActs(Store& store, qint64 mairieId, int perRegister) {
+    if (perRegister <= 0) return;
+    static const char* const surnames[] = {"OUÉDRAOGO", "KABORÉ",  "SAWADOGO", "COMPAORÉ", "TRAORÉ",
+                                           "ZONGO",     "ILBOUDO", "NIKIEMA",  "SANOU",    "KONÉ"};
+    static const char* const firstNames[] = {"Aminata", "Issa", "Mariam", "Boukary", "Salimata",
+                                             "Moussa",  "Awa",  "Adama",  "Rasmata", "Souleymane"};
+    static const char* const miscTypes[] = {"CELIBAT",       "RESIDENCE",   "VIE_INDIVIDUEL",  "VIE_COLLECTIF",
+                                            "NON_REMARIAGE", "NON_DIVORCE", "NON_INSCRIPTION", "LIVRET_FAMILLE"};
+    const int thisYear = QDate::currentDate().year();
+    const int years = thisYear - 2020 + 1;
+
+    // Chunks keep memory flat for large counts; one transaction keeps it fast.
+    constexpr int kChunk = 2000;
+    std::vector<Params> rows;
+    rows.reserve(kChunk * 3);
+    store.transaction([&] {
+        for (int i = 0; i < perRegister; ++i) {
+            const QString name = QString::fromUtf8(surnames[i % 10]) + ' ' +
+                                 QString::fromUtf8(firstNames[(i / 10) % 10]) + QStringLiteral(" %1").arg(i);
+            const QString father = QString::fromUtf8(surnames[i % 10]) + QStringLiteral(" Paul");
+            const QString mother = QString::fromUtf8(surnames[(i + 3) % 10]) + QStringLiteral(" Awa");
+            const QString sexe = i % 2 ? QStringLiteral("Féminin") : QStringLiteral("Masculin");
+            const int year = 2020 + i % years;
+            const int month = 1 + (i / years) % 12;
+            const int day = 1 + i % 28;
+            const QString date =
+                QStringLiteral("%1/%2/%3").arg(day, 2, 10, QChar('0')).arg(month, 2, 10, QChar('0')).arg(year);
+            const QString number = QStringLiteral("%1/%2").arg(i + 1, 4, 10, QChar('0')).arg(year);
+            const QString type = i % 5 == 0 ? QStringLiteral("Jugement") : QStringLiteral("Déclaration");
+
+            // Birth and death acts share their references, officer and parents' names.
+            QJsonObject common{{"mairie_id", QString::number(mairieId)},
+                               {"type_acte", type},
+                               {"identifiant_acte", number},
+                               {"date_acte", date},
+                               {"num_registre", QString::number(1 + i / 500)},
+                               {"centre_etat_civil", "Mairie centrale"},
+                               {"nom_prenoms", name},
+                               {"sexe", sexe},
+                               {"officier_nom", "KABORÉ Issa"},
+                               {"officier_qualite", "Officier de l'Etat Civil"},
+                               {"is_archive", "false"}};
+            QJsonObject birth = common;
+            birth.insert("jour_naissance", QString::number(day));
+            birth.insert("mois_naissance", frenchMonthName(month));
+            birth.insert("annee_naissance", QString::number(year));
+            birth.insert("date_naissance_texte",
+                         QStringLiteral("%1 %2 %3").arg(day).arg(frenchMonthName(month)).arg(year));
+            birth.insert("lieu_naissance", "Ziniaré");
+            birth.insert("pere_nom_prenoms", father);
+            birth.insert("mere_nom_prenoms", mother);
+            rows.push_back(insertParams("naissance", mairieId, actColumns(kBirthAct, type, birth), birth));
+
+            QJsonObject death = common;
+            death.insert("jour_deces", QString::number(day));
+            death.insert("mois_deces", frenchMonthName(month));
+            death.insert("annee_deces", QString::number(year));
+            death.insert("lieu_deces", "Ziniaré");
+            death.insert("nom_pere", father);
+            death.insert("nom_mere", mother);
+            rows.push_back(insertParams("deces", mairieId, actColumns(kDeathAct, type, death), death));
+
+            const QString miscType = QString::fromLatin1(miscTypes[i % 8]);
+            const QString iso =
+                QStringLiteral("%1-%2-%3").arg(year).arg(month, 2, 10, QChar('0')).arg(day, 2, 10, QChar('0'));
+            QJsonObject misc{{"mairie_id", QString::number(mairieId)},
+                             {"type_acte", miscType},
+                             {"numero_identifiant", number},
+                             {"date_delivrance", iso},
+                             {"civilite", i % 2 ? "Madame" : "Monsieur"},
+                             {"nom_complet", name},
+                             {"date_naissance", QString::number(year - 30)},
+                             {"lieu_naissance", "Ziniaré"},
+                             {"profession", "Cultivateur"},
+                             {"domicile", "Secteur 1"},
+                             {"nom_pere", father},
+                             {"nom_mere", mother},
+                             {"officier_signataire", "KABORÉ Issa"},
+                             {"qualite_signataire", "Officier de l'Etat Civil"}};
+            rows.push_back(insertParams("divers", mairieId, actColumns(kMiscAct, miscType, misc), misc));
+            if (rows.size() >= kChunk * 3 || i + 1 == perRegister) {
+                store.execMany(kInsertSql, rows);
+                rows.clear();
+            }
+        }
+    });
+}
+
+} // namespace trial
