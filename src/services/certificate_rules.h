@@ -1,0 +1,101 @@
+#pragma once
+// What the certificate screens send and how they read the answers, without any widget: the bodies are
+// declared as ordered tables of keys read from the form and the letterhead, and the server's answers are
+// sorted into success, refusal and failure.
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "services/api.h"
+#include "services/database_helper.h"
+#include "services/pdf_entete.h"
+
+namespace CertificateRules {
+
+// What a screen holds by field key: texts as typed, choices as held ("" = none).
+using Values = QHash<QString, QString>;
+
+// Where the value of one body key comes from.
+enum class Source {
+    Typed,    // the field's text as it stands
+    Trimmed,  // the field's text trimmed
+    IdOrZero, // the id field's text, "0" while it is empty
+    MairieId, // the workstation's town hall as decimal text
+    Entete,   // the letterhead value of that key (PdfEntete: mairie_nom ... fonction_signataire, logo_base64)
+};
+
+struct BodyKey {
+    QString key;
+    Source source = Source::Typed;
+    QString field; // the field read by Typed, Trimmed and IdOrZero; "" = the key itself
+};
+using BodySpec = QList<BodyKey>;
+
+BodyKey typed(const QString& key, const QString& field = {});
+BodyKey trimmed(const QString& key, const QString& field = {});
+BodyKey idOrZero(const QString& key = QStringLiteral("id_acte"), const QString& field = QStringLiteral("id_acte"));
+BodyKey mairieId(const QString& key = QStringLiteral("mairie_id"));
+BodyKey entete(const QString& key);
+// Several letterhead keys in the given order.
+BodySpec entetes(const QStringList& keys);
+// mairie_nom, region, province, departement, commune, code_registre.
+const QStringList& certificateLetterheadKeys();
+
+// The celibacy screens fill a missing town-hall value from the letterhead values, commune from nomMairieInfo.
+PdfEnteteFallbacks celibatFallbacks();
+
+struct BodyInput {
+    Values values;
+    PdfEntete entete;
+};
+Fields buildBody(const BodySpec& spec, const BodyInput& input);
+
+// The `nom` of every signatory row, as text, in row order.
+QStringList officerNames(const QList<Row>& signataires);
+
+// ---- answers
+
+struct Outcome {
+    enum class Kind { Success, Refused, Failed };
+    Kind kind = Kind::Failed;
+    QJsonObject answer; // the decoded answer (Success and Refused)
+    QString error;      // Refused: the server's message or the fallback; Failed: what went wrong
+    bool ok() const { return kind == Kind::Success; }
+};
+// A ReponseApi: decoded whatever the status code unless http200Only (then any other code is a failure).
+Outcome readAnswer(const HttpResult& result, const QString& refusalFallback, bool http200Only = false);
+
+// The `id_acte` of an answer as text; nullopt when absent or null.
+std::optional<QString> idActe(const QJsonObject& answer);
+
+// ---- the list of miscellaneous acts
+
+struct ActesList {
+    bool ok = false;
+    QList<QJsonObject> actes; // the `data` members as the server sent them
+    QString error;            // why the list was not accepted
+};
+// get_actes_divers.php: accepted only with status code 200, `status` "success" and `data` a list (or absent).
+ActesList readActesList(const HttpResult& result);
+// The search of the list: the lower-case text (not trimmed) within nom_complet, numero_identifiant or type_acte.
+bool matchesSearch(const QJsonObject& acte, const QString& search);
+QList<QJsonObject> filterActes(const QList<QJsonObject>& actes, const QString& search);
+// A member of a row as text ("" when absent, null or not a scalar).
+QString member(const QJsonObject& row, const QString& key);
+
+// ---- the certificate of celibacy (creation and correction share the keys)
+
+namespace Celibat {
+// save_certificat_celibat.php: 19 keys, typed values trimmed.
+const BodySpec& saveBody();
+// update_celibat.php: the same keys, id_acte as held.
+const BodySpec& updateBody();
+// apercu_celibat_pdf.php: 24 keys, values as typed, no id_acte and no civilité.
+const BodySpec& previewBody();
+} // namespace Celibat
+
+} // namespace CertificateRules
