@@ -11,6 +11,7 @@ inline const QColor darkRed{0xB7, 0x1C, 0x1C};   // login errors
 inline const QColor warning{0xEF, 0x6C, 0x00};   // orange: refusals by the server
 inline const QColor info{0x15, 0x65, 0xC0};      // blue notices
 inline const QColor blueGrey{0x54, 0x6E, 0x7A};  // archive entry
+inline const QColor darkBlueGrey{0x26, 0x32, 0x38}; // title bar of the extract previews
 // The application's one stylesheet.
 QString styleSheet();
 } // namespace Theme
