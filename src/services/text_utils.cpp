@@ -5,20 +5,20 @@
 
 namespace TextUtils {
 
-QString sha256Hex(const QString& text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex());
+QString sha256Hex(const QString& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString formatName(const QString& text)
-{
-    const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
-    QStringList out;
-    for (int i = 0; i < words.size(); ++i) {
+QString formatName(const QString& text) {
+    const QString trimmed = text.trimmed();
+    // Blanks only: nothing to re-case, the text stays as it is.
+    if (trimmed.isEmpty()) return text;
+    // Split at single blanks only: runs of blanks give empty words, which are dropped.
+    const QStringList words = trimmed.split(u' ');
+    QStringList out{words.first().toUpper()};
+    for (qsizetype i = 1; i < words.size(); ++i) {
         const QString& w = words.at(i);
-        if (i == 0) out << w.toUpper();
-        else out << (w.left(1).toUpper() + w.mid(1).toLower());
+        if (!w.isEmpty()) out << (w.left(1).toUpper() + w.mid(1).toLower());
     }
     return out.join(u' ');
 }

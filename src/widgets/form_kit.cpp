@@ -265,7 +265,8 @@ ResponsiveRow* buildResponsiveRow(bool narrow, const QList<QWidget*>& children) 
 
 void FieldEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    emit blurred();
+    // The window losing activation or a popup opening is not the agent leaving the field.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) emit blurred();
 }
 
 void FieldEdit::mousePressEvent(QMouseEvent* e) {
