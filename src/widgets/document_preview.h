@@ -1,0 +1,98 @@
+#pragma once
+// The full-window preview of a document that the server renders: every act and certificate
+// screen shows its documents through it.
+
+#include "services/api.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDialog>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <functional>
+
+#include <QCoro/QCoroTask>
+
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+// What a screen hands to the preview.
+struct DocumentRequest {
+    QString title;
+    QColor color;
+    QString script;               // relative to the script base: "apercu_naissance_pdf.php", "modele1_A5.php"
+    std::function<Fields()> body; // asked at every request (the marriage copies rebuild theirs each time)
+    bool testAnswer = false;      // only a body that begins with "%PDF" is taken as the document
+    QString debugLabel;           // logged, followed by the body, when the test refuses an answer
+
+    // The same body for every request.
+    static std::function<Fields()> fixed(Fields fields) {
+        return [fields = std::move(fields)] { return fields; };
+    }
+};
+
+class DocumentPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit DocumentPreview(DocumentRequest request, QWidget* parent = nullptr);
+    ~DocumentPreview() override;
+
+    // Opens the preview modally over the parent's window; returns once the agent closes it.
+    static void open(QWidget* parent, DocumentRequest request);
+
+    // The page formats offered to printing, A4 first (there is no chooser: the first is used).
+    static QList<QPageSize> pageFormats();
+
+    // Asks the server for the document (at opening and after a change of orientation).
+    QCoro::Task<void> reload();
+    QPageLayout::Orientation orientation() const { return m_orientation; }
+    void setOrientation(QPageLayout::Orientation orientation); // asks again when it changes
+
+    bool isLoading() const { return m_loading; }
+    bool hasDocument() const { return m_hasDocument; }
+    QByteArray documentBytes() const { return m_hasDocument ? m_bytes : QByteArray(); }
+    QString errorText() const; // "" while a document is shown
+    int requestCount() const { return m_requests; }
+
+    // Tests: printing writes this PDF file instead of opening the print dialog ("" restores the dialog).
+    static void setTestPrintFile(const QString& path);
+
+Q_SIGNALS:
+    void loadFinished(); // a request ended: a document or an error is shown
+
+private:
+    void showLoading();
+    void showDocument(const QByteArray& bytes);
+    void showError(const QString& detail);
+    void checkLoadStatus();
+    void updateActions();
+    void print();
+    void saveAs();
+    static QString answerSummary(const HttpResult& r);
+
+    DocumentRequest m_request;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    QByteArray m_bytes;
+    bool m_loading = false;
+    bool m_hasDocument = false;
+    bool m_awaitingLoad = false;
+    QString m_pendingError; // what to say when the bytes turn out not to be a PDF
+    int m_generation = 0;
+    int m_requests = 0;
+
+    QStackedWidget* m_pages = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPdfView* m_view = nullptr;
+    QLabel* m_error = nullptr;
+    QPdfDocument* m_document = nullptr;
+    class QBuffer* m_buffer = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_portraitButton = nullptr;
+    QPushButton* m_landscapeButton = nullptr;
+};

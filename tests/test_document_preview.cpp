@@ -1,0 +1,308 @@
+// The document preview: what it asks the server, what it shows, printing and saving.
+#include "fake_server.h"
+#include "services/app_config.h"
+#include "test_env.h"
+#include "widgets/dialogs.h"
+#include "widgets/document_preview.h"
+#include "widgets/notices.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QtTest>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace {
+
+QByteArray makePdf(int pages) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) writer.newPage();
+        painter.drawText(200, 400, QStringLiteral("Extrait d'acte de naissance, page %1").arg(i + 1));
+    }
+    painter.end();
+    return buffer.data();
+}
+
+FakeAnswer pdfAnswer(const QByteArray& pdf) {
+    return FakeAnswer{200, pdf, "application/pdf"};
+}
+
+const Fields kBody{{"mairie_nom", "Mairie de Pô"}, {"logo_base64", "ab+c/d=="}, {"nom_prenoms", "KABORE Awa"}};
+
+DocumentRequest request(bool testAnswer) {
+    DocumentRequest r;
+    r.title = QStringLiteral("Aperçu de la Copie Intégrale");
+    r.color = QColor(0x1B, 0x5E, 0x20);
+    r.script = QStringLiteral("apercu_naissance_pdf.php");
+    r.body = DocumentRequest::fixed(kBody);
+    r.testAnswer = testAnswer;
+    r.debugLabel = QStringLiteral("🚨 ERREUR SERVEUR : ");
+    return r;
+}
+
+bool waitLoaded(DocumentPreview& p) {
+    return QTest::qWaitFor([&] { return !p.isLoading(); }, 10000);
+}
+
+} // namespace
+
+class TestDocumentPreview : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<FakeServer> m_server;
+    QByteArray m_pdf;
+
+private slots:
+    void initTestCase() {
+        initTestProcess();
+        m_pdf = makePdf(2);
+    }
+
+    void init() {
+        m_env = std::make_unique<TestEnv>();
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP(m_server->address())));
+        Dialogs::clearTestState();
+        Dialogs::setRejectUnanswered(true);
+        DocumentPreview::setTestPrintFile(QString());
+    }
+
+    void cleanup() {
+        DocumentPreview::setTestPrintFile(QString());
+        Api::resetNetwork();
+        m_server.reset();
+        AppConfig::resetForTests();
+        m_env.reset();
+    }
+
+    void pdfAnswerIsShown() {
+        m_server->setAnswer("apercu_naissance_pdf.php", pdfAnswer(m_pdf));
+        DocumentPreview preview(request(true));
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+
+        QVERIFY(preview.hasDocument());
+        QCOMPARE(preview.errorText(), QString());
+        QCOMPARE(preview.documentBytes(), m_pdf);
+        auto* view = preview.findChild<QPdfView*>("pdfView");
+        QVERIFY(view && view->isVisible());
+        QCOMPARE(view->document()->pageCount(), 2);
+        QVERIFY(!preview.findChild<QLabel*>("previewError")->isVisible());
+        QVERIFY(preview.findChild<QPushButton*>("saveAsButton")->isEnabled());
+        QCOMPARE(preview.findChild<QLabel*>("appBarTitle")->text(), QStringLiteral("Aperçu de la Copie Intégrale"));
+
+        // One form-encoded POST with the body in its order, "+" intact.
+        QCOMPARE(m_server->count("apercu_naissance_pdf.php"), 1);
+        const RecordedRequest req = m_server->last("apercu_naissance_pdf.php");
+        QCOMPARE(req.method, QStringLiteral("POST"));
+        QVERIFY(req.contentType.startsWith("application/x-www-form-urlencoded"));
+        QCOMPARE(req.fields, kBody);
+    }
+
+    void unreadableAnswerSaysSoInRed_data() {
+        QTest::addColumn<bool>("testAnswer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("text, test on") << true << 200 << QByteArray("Erreur SQL : table absente\nsuite")
+                                       << QByteArray("text/plain") << "❌ Erreur : Erreur SQL : table absente";
+        QTest::newRow("blank line before %PDF, test on")
+            << true << 200 << QByteArray("\n%PDF-1.4 reste") << QByteArray("application/pdf")
+            << "❌ Erreur : %PDF-1.4 reste";
+        QTest::newRow("PHP error page, test off")
+            << false << 500
+            << QByteArray("<br />\n<b>Fatal error</b>:  Uncaught Error in <b>/srv/a.php</b> on line <b>3</b><br />")
+            << QByteArray("text/html; charset=UTF-8")
+            << "❌ Erreur : Fatal error: Uncaught Error in /srv/a.php on line 3";
+        QTest::newRow("empty body, test off") << false << 500 << QByteArray() << QByteArray("text/html")
+                                              << "❌ Erreur : réponse vide du serveur (HTTP 500)";
+        QTest::newRow("empty body, test on")
+            << true << 200 << QByteArray() << QByteArray("application/pdf") << "❌ Erreur : réponse vide du serveur";
+        QTest::newRow("broken PDF, test on") << true << 200 << QByteArray("%PDF-1.4\nrien d'autre")
+                                             << QByteArray("application/pdf") << "❌ Erreur : document PDF illisible";
+        QTest::newRow("JSON, test off") << false << 200
+                                        << QByteArray(R"({"status":"error","message":"<b>Acte</b> absent"})")
+                                        << QByteArray("application/json")
+                                        << R"(❌ Erreur : {"status":"error","message":"<b>Acte</b> absent"})";
+    }
+
+    void unreadableAnswerSaysSoInRed() {
+        QFETCH(bool, testAnswer);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, shown);
+        m_server->setAnswer("apercu_naissance_pdf.php", FakeAnswer{status, body, contentType});
+        // Only the screens with the test write the server's text to the debug log.
+        if (testAnswer && !body.startsWith("%PDF"))
+            QTest::ignoreMessage(QtDebugMsg,
+                                 qPrintable(QStringLiteral("🚨 ERREUR SERVEUR : ") + QString::fromUtf8(body)));
+
+        DocumentPreview preview(request(testAnswer));
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+
+        QVERIFY(!preview.hasDocument());
+        QCOMPARE(preview.errorText(), shown);
+        auto* label = preview.findChild<QLabel*>("previewError");
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->styleSheet().contains(QStringLiteral("#d32f2f")));
+        QVERIFY(!preview.findChild<QPdfView*>("pdfView")->isVisible());
+        QVERIFY(!preview.findChild<QPushButton*>("saveAsButton")->isEnabled());
+        QVERIFY(!preview.findChild<QPushButton*>("printButton")->isEnabled());
+    }
+
+    void unreachableServerSaysSo() {
+        Api::resetNetwork();
+        m_server->stop();
+        DocumentPreview preview(request(true));
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+        QVERIFY(preview.errorText().startsWith(QStringLiteral("❌ Erreur : ")));
+        QVERIFY(preview.errorText().size() > QStringLiteral("❌ Erreur : ").size());
+    }
+
+    void orientationChangeAsksAgain() {
+        m_server->setAnswer("apercu_naissance_pdf.php", pdfAnswer(m_pdf));
+        DocumentPreview preview(request(true));
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+
+        QTest::mouseClick(preview.findChild<QPushButton*>("landscapeButton"), Qt::LeftButton);
+        QVERIFY(m_server->waitForRequest("apercu_naissance_pdf.php", 2));
+        QVERIFY(waitLoaded(preview));
+        QCOMPARE(preview.orientation(), QPageLayout::Landscape);
+        QVERIFY(preview.hasDocument());
+        // The same body each time.
+        const QList<RecordedRequest> sent = m_server->requests("apercu_naissance_pdf.php");
+        QCOMPARE(sent.at(1).fields, sent.at(0).fields);
+
+        // Choosing the orientation already in force asks nothing.
+        QTest::mouseClick(preview.findChild<QPushButton*>("landscapeButton"), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(m_server->count("apercu_naissance_pdf.php"), 2);
+        QVERIFY(preview.findChild<QPushButton*>("landscapeButton")->isChecked());
+        QVERIFY(!preview.findChild<QPushButton*>("portraitButton")->isChecked());
+    }
+
+    void supersededAnswerIsIgnored() {
+        // The first answer is slow and unreadable, the one asked after the switch is the PDF.
+        FakeAnswer slow{200, "Erreur lente", "text/plain", 600};
+        m_server->setSequence("apercu_naissance_pdf.php", {slow, pdfAnswer(m_pdf)});
+        DocumentPreview preview(request(false));
+        preview.show();
+        preview.reload();
+        QVERIFY(m_server->waitForRequest("apercu_naissance_pdf.php", 1));
+        preview.setOrientation(QPageLayout::Landscape);
+        QVERIFY(QTest::qWaitFor([&] { return preview.hasDocument(); }, 5000));
+        QTest::qWait(900); // the slow answer arrives meanwhile
+        QVERIFY(preview.hasDocument());
+        QCOMPARE(preview.errorText(), QString());
+    }
+
+    void printsIntoAPdfFile() {
+        const QString out = m_env->documents() + "/imprime.pdf";
+        DocumentPreview::setTestPrintFile(out);
+        m_server->setAnswer("apercu_naissance_pdf.php", pdfAnswer(m_pdf));
+        DocumentPreview preview(request(true));
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+        auto* print = preview.findChild<QPushButton*>("printButton");
+        QVERIFY(print->isVisible() && print->isEnabled());
+
+        preview.setOrientation(QPageLayout::Landscape);
+        QVERIFY(waitLoaded(preview));
+        QTest::mouseClick(print, Qt::LeftButton);
+
+        QPdfDocument printed;
+        QCOMPARE(printed.load(out), QPdfDocument::Error::None);
+        QCOMPARE(printed.pageCount(), 2);
+        QCOMPARE(printed.metaData(QPdfDocument::MetaDataField::Title).toString(), QStringLiteral("Document"));
+        const QSizeF page = printed.pagePointSize(0);
+        QVERIFY2(page.width() > page.height(), "landscape paper");
+        QVERIFY(qAbs(page.width() - QPageSize(QPageSize::A4).sizePoints().height()) < 2);
+    }
+
+    void printIsOfferedOnlyWhereThereIsAPrinter() {
+        if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("this machine has a printer");
+        DocumentPreview preview(request(true));
+        QVERIFY(preview.findChild<QPushButton*>("printButton")->isHidden());
+    }
+
+    void savesAsDocumentPdf() {
+        m_server->setAnswer("apercu_naissance_pdf.php", pdfAnswer(m_pdf));
+        DocumentPreview preview(request(true));
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+        const QString target = m_env->documents() + "/document.pdf";
+        Dialogs::answerNextFile(target);
+        QTest::mouseClick(preview.findChild<QPushButton*>("saveAsButton"), Qt::LeftButton);
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), m_pdf);
+        QCOMPARE(Dialogs::shownTitles().last(), QStringLiteral("Enregistrer sous…"));
+
+        // Cancelling the file picker writes nothing.
+        QFile::remove(target);
+        QTest::mouseClick(preview.findChild<QPushButton*>("saveAsButton"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void opensModallyOverTheWindowAndCloses() {
+        m_server->setAnswer("apercu_naissance_pdf.php", pdfAnswer(m_pdf));
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        bool shown = false;
+        QSize size;
+        Dialogs::answerNext([&](QDialog* d) {
+            auto* p = qobject_cast<DocumentPreview*>(d);
+            shown = p && waitLoaded(*p) && p->hasDocument();
+            size = d->size();
+            QTest::mouseClick(d->findChild<QWidget*>("closeButton"), Qt::LeftButton);
+        });
+        DocumentPreview::open(&window, request(true));
+        QVERIFY(shown);
+        QCOMPARE(size, window.size());
+        QCOMPARE(Dialogs::shownTitles().value(0), QStringLiteral("Aperçu de la Copie Intégrale"));
+        QVERIFY(window.findChildren<DocumentPreview*>().isEmpty());
+    }
+
+    void closedBeforeTheAnswerArrives() {
+        FakeAnswer slow = pdfAnswer(m_pdf);
+        slow.delayMs = 300;
+        m_server->setAnswer("apercu_naissance_pdf.php", slow);
+        {
+            DocumentPreview preview(request(true));
+            preview.reload();
+            QVERIFY(m_server->waitForRequest("apercu_naissance_pdf.php", 1));
+        }
+        QTest::qWait(500); // the answer finds the preview gone
+    }
+};
+
+QTEST_MAIN(TestDocumentPreview)
+#include "test_document_preview.moc"
