@@ -3,8 +3,6 @@
 #include "acts.h"
 #include "scripts.h"
 
-#include <QJsonDocument>
-
 namespace trial {
 
 namespace {
@@ -59,18 +57,25 @@ void registerMiscAct(ScriptRegistry& registry, Store& s, const QString& typeActe
 
 void getActesDivers(Store& store, const ScriptRequest& req, httplib::Response& res) {
     const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
-    QJsonArray list;
-    for (const Row& r : store.select("SELECT id, type_acte, data FROM actes WHERE registre = 'divers' AND "
-                                     "mairie_id = ? ORDER BY id DESC",
-                                     {mairieId})) {
-        QJsonObject row = QJsonDocument::fromJson(r.value("data").toString().toUtf8()).object();
-        row.insert("id_acte", r.value("id").toLongLong());
-        row.insert("type_acte", r.value("type_acte").toString());
-        list.append(row);
+    const std::vector<Row> rows = store.select("SELECT id, data FROM actes WHERE registre = 'divers' AND "
+                                               "mairie_id = ? ORDER BY id DESC",
+                                               {mairieId});
+    // The stored fields are already JSON (type_acte among them): each row is spliced in with its id, which keeps
+    // lists of many thousand acts quick.
+    QByteArray data = "[";
+    for (const Row& r : rows) {
+        const QByteArray fields = r.value("data").toString().toUtf8().trimmed();
+        if (data.size() > 1) data += ',';
+        data += "{\"id_acte\":" + QByteArray::number(r.value("id").toLongLong());
+        if (fields.size() > 2 && fields.startsWith('{'))
+            data += ',' + fields.mid(1);
+        else
+            data += '}';
     }
-    QJsonObject answer = success(QStringLiteral("%1 acte(s)").arg(list.size()));
-    answer.insert("data", list);
-    sendJson(res, answer);
+    data += ']';
+    QByteArray body = R"({"status":"success","message":)";
+    body += '"' + QByteArray::number(static_cast<qint64>(rows.size())) + " acte(s)\",\"data\":" + data + '}';
+    sendBytes(res, body, "application/json; charset=utf-8");
 }
 
 void deleteActeDivers(Store& store, const ScriptRequest& req, httplib::Response& res) {

@@ -179,6 +179,9 @@ bool Store::open(const QString& path, QString* error) {
     try {
         execRaw("PRAGMA foreign_keys = ON");
         execRaw("PRAGMA journal_mode = WAL");
+        execRaw("PRAGMA synchronous = NORMAL");
+        // Bulk seeding and large lists stay in memory rather than spilling pages to the WAL.
+        execRaw("PRAGMA cache_size = -65536");
         sqlite3_busy_timeout(m_db, 5000);
         createSchema();
     } catch (const StoreError& e) {
