@@ -1,0 +1,588 @@
+#include "widgets/stat_tables.h"
+
+#include "services/api.h"
+#include "services/app_config.h"
+#include "services/autres_parametres.h"
+#include "services/url_opener.h"
+#include "widgets/app_bar.h"
+#include "widgets/form_kit.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Black at 54 %: the thin lines of the tables.
+const QString kLine = QStringLiteral("1px solid rgba(0,0,0,138)");
+const QColor kCaptionGrey{0x75, 0x75, 0x75};
+constexpr int kWideFrom = 801; // "wide" is a window wider than 800 px
+constexpr int kSheetMaxWidth = 794;
+constexpr int kLogoHeight = 70;
+
+QString fontCss(int points, bool bold, bool italic, bool underline) {
+    return QStringLiteral("font-size:%1pt;font-weight:%2;font-style:%3;text-decoration:%4;")
+        .arg(points)
+        .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal"),
+             italic ? QStringLiteral("italic") : QStringLiteral("normal"),
+             underline ? QStringLiteral("underline") : QStringLiteral("none"));
+}
+
+// Items side by side, wrapping onto new lines when narrow, each line aligned on its bottom edge.
+class FlowLayout : public QLayout {
+public:
+    FlowLayout(QWidget* parent, int hSpacing, int vSpacing) : QLayout(parent), m_h(hSpacing), m_v(vSpacing) {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~FlowLayout() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int i) const override { return m_items.value(i); }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override {
+        int w = 0, h = 0;
+        for (QLayoutItem* item : m_items) {
+            w += item->sizeHint().width() + (w ? m_h : 0);
+            h = qMax(h, item->sizeHint().height());
+        }
+        return {w, h};
+    }
+    QSize minimumSize() const override {
+        QSize s;
+        for (QLayoutItem* item : m_items)
+            s = s.expandedTo(item->minimumSize());
+        return s;
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const {
+        int y = rect.y();
+        QList<QLayoutItem*> line;
+        int lineWidth = 0;
+        const auto flush = [&] {
+            int height = 0;
+            for (QLayoutItem* item : line)
+                height = qMax(height, item->sizeHint().height());
+            int x = rect.x();
+            for (QLayoutItem* item : line) {
+                const QSize s = item->sizeHint();
+                if (apply) item->setGeometry(QRect(QPoint(x, y + height - s.height()), s));
+                x += s.width() + m_h;
+            }
+            y += height;
+            line.clear();
+            lineWidth = 0;
+        };
+        for (QLayoutItem* item : m_items) {
+            const int w = item->sizeHint().width();
+            if (!line.isEmpty() && lineWidth + m_h + w > rect.width()) {
+                flush();
+                y += m_v;
+            }
+            lineWidth += (line.isEmpty() ? 0 : m_h) + w;
+            line.append(item);
+        }
+        if (!line.isEmpty()) flush();
+        return y - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_h;
+    int m_v;
+};
+
+QPixmap townHallIcon(int height) {
+    QPixmap pix(height * 2, height * 2);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x9E, 0x9E, 0x9E));
+    const qreal s = height * 2;
+    QPainterPath roof;
+    roof.moveTo(s * 0.5, s * 0.05);
+    roof.lineTo(s * 0.95, s * 0.3);
+    roof.lineTo(s * 0.05, s * 0.3);
+    roof.closeSubpath();
+    p.drawPath(roof);
+    p.drawRect(QRectF(s * 0.1, s * 0.33, s * 0.8, s * 0.06));
+    for (int i = 0; i < 4; ++i)
+        p.drawRect(QRectF(s * (0.16 + i * 0.2), s * 0.42, s * 0.1, s * 0.38));
+    p.drawRect(QRectF(s * 0.05, s * 0.83, s * 0.9, s * 0.1));
+    p.end();
+    pix.setDevicePixelRatio(2.0);
+    return pix;
+}
+
+QIcon pdfIcon() {
+    QPixmap pix(48, 48);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 3));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath page;
+    page.moveTo(10, 4);
+    page.lineTo(30, 4);
+    page.lineTo(40, 14);
+    page.lineTo(40, 44);
+    page.lineTo(10, 44);
+    page.closeSubpath();
+    p.drawPath(page);
+    QFont f = p.font();
+    f.setPixelSize(12);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(8, 18, 34, 20), Qt::AlignCenter, QStringLiteral("PDF"));
+    p.end();
+    pix.setDevicePixelRatio(2.0);
+    return QIcon(pix);
+}
+} // namespace
+
+namespace StatTables {
+
+QLabel* label(const QString& text, int points, bool bold, bool italic, bool underline, Qt::Alignment align) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(align);
+    l->setStyleSheet(QStringLiteral("QLabel{") + fontCss(points, bold, italic, underline) + u'}');
+    return l;
+}
+
+Cell _tc(const QString& text, int flex, const QColor& bg, int flags) {
+    auto* l = new QLabel(text);
+    l->setObjectName(QStringLiteral("cellule"));
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignVCenter | ((flags & C) ? Qt::AlignHCenter : Qt::AlignLeft));
+    // Widths follow the flex weights only, never the texts.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setStyleSheet(QStringLiteral("QLabel{background:%1;border:none;border-right:%2;border-bottom:%2;"
+                                    "padding:5px 6px;color:black;%3}")
+                         .arg(bg.isValid() ? bg.name() : QStringLiteral("transparent"), kLine,
+                              fontCss((flags & L) ? 15 : 12, flags & B, false, false)));
+    return {l, flex};
+}
+
+QWidget* _ligne(const QList<Cell>& cells) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("ligne"));
+    auto* h = bareLayout<QHBoxLayout>(row);
+    for (const Cell& c : cells)
+        h->addWidget(c.label, c.flex);
+    return row;
+}
+
+QWidget* _tableau(const QList<QWidget*>& rows) {
+    auto* table = new QFrame;
+    table->setProperty("statTable", true);
+    table->setStyleSheet(
+        QStringLiteral("QFrame[statTable=\"true\"]{border:none;border-top:%1;border-left:%1;background:transparent;}")
+            .arg(kLine));
+    auto* col = new QVBoxLayout(table);
+    col->setContentsMargins(1, 1, 0, 0);
+    col->setSpacing(0);
+    for (QWidget* r : rows)
+        col->addWidget(r);
+    return table;
+}
+
+QWidget* _sectionTitre(const QString& text) {
+    QLabel* l = label(text, 13, true, true);
+    l->setObjectName(QStringLiteral("sectionTitre"));
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("QLabel{background:%1;border:%2;border-radius:4px;padding:8px 12px;%3}")
+                         .arg(grey200.name(), kLine, fontCss(13, true, true, false)));
+    return l;
+}
+
+QLabel* _etxt(const QString& text) {
+    QLabel* l = label(text, 11, true, false, false, Qt::AlignHCenter);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("QLabel{padding-bottom:1px;%1}").arg(fontCss(11, true, false, false)));
+    return l;
+}
+
+QList<int> _annees(const QDate& today) {
+    QList<int> years{today.year()};
+    for (int y = today.year() - 1; y >= 2020; --y)
+        years.append(y);
+    return years;
+}
+
+QWidget* tableTroisLignes(const TroisLignes& t) {
+    return _tableau({
+        _ligne({_tc(t.coin, 2, grey200, B), _tc(t.titre1, 2, grey200, CB), _tc(t.titre2, 2, grey200, CB)}),
+        _ligne({_tc(t.sousTotal, 2, {}, B), _tc(t.chiffre1, 2, {}, CB), _tc(t.chiffre2, 2, {}, CB)}),
+        _ligne({_tc(t.total, 2, green50, B), _tc(t.chiffreTotal, 4, green50, CBL)}),
+    });
+}
+
+QFrame* card(int margin, QVBoxLayout** column) {
+    auto* frame = new QFrame;
+    frame->setProperty("statCard", true);
+    frame->setStyleSheet(QStringLiteral("QFrame[statCard=\"true\"]{background:white;border-radius:12px;}"));
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(margin, margin, margin, margin);
+    col->setSpacing(0);
+    if (column) *column = col;
+    return frame;
+}
+
+namespace {
+QLabel* separator() {
+    QLabel* l = label(QStringLiteral("*-*-*-*-*-*"), 9, false, false, false, Qt::AlignHCenter);
+    l->setStyleSheet(QStringLiteral("QLabel{color:grey;%1}").arg(fontCss(9, false, false, false)));
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    l->setFont(f);
+    return l;
+}
+
+QWidget* column(const QList<QWidget*>& items) {
+    auto* w = new QWidget;
+    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* col = bareLayout<QVBoxLayout>(w);
+    for (QWidget* item : items)
+        col->addWidget(item);
+    return w;
+}
+} // namespace
+
+QWidget* entete(const QList<QStringList>& leftGroups, QWidget* logo) {
+    QList<QWidget*> left;
+    for (const QStringList& group : leftGroups) {
+        if (!left.isEmpty()) left.append(separator());
+        for (const QString& line : group)
+            left.append(_etxt(line));
+    }
+    QLabel* country = label(QStringLiteral("BURKINA  FASO"), 13, true, false, false, Qt::AlignHCenter);
+    QLabel* motto =
+        label(QStringLiteral("La Patrie ou la Mort, nous Vaincrons"), 11, false, true, false, Qt::AlignHCenter);
+    motto->setWordWrap(true);
+
+    auto* head = new QWidget;
+    head->setObjectName(QStringLiteral("entete"));
+    auto* row = bareLayout<QHBoxLayout>(head);
+    row->addWidget(column(left), 3, Qt::AlignTop);
+    row->addWidget(column({logo}), 2, Qt::AlignTop);
+    row->addWidget(column({country, separator(), motto}), 3, Qt::AlignTop);
+    return head;
+}
+
+QList<QStringList> mairieLines(const QJsonObject& mairie) {
+    const auto upper = [&mairie](const char* key) { return Stats::text(mairie, QString::fromLatin1(key)).toUpper(); };
+    return {{upper("region")},
+            {upper("province")},
+            {QStringLiteral("COMMUNE DE ") + upper("commune")},
+            {QStringLiteral("MAIRIE DE ") + upper("nom_mairie")}};
+}
+
+QWidget* signature(const QJsonObject& mairie, const QJsonObject& signataire, const QDate& today) {
+    QLabel* placeDate = label(Stats::placeAndDate(mairie, today), 12, false, false, false, Qt::AlignHCenter);
+    placeDate->setObjectName(QStringLiteral("signatureLieuDate"));
+    QLabel* fonction =
+        label(Stats::text(signataire, QStringLiteral("fonction")), 12, false, false, false, Qt::AlignHCenter);
+    fonction->setObjectName(QStringLiteral("signatureFonction"));
+    QLabel* nom =
+        label(Stats::text(signataire, QStringLiteral("nom")).toUpper(), 13, true, false, true, Qt::AlignHCenter);
+    nom->setObjectName(QStringLiteral("signatureNom"));
+
+    auto* block = new QWidget;
+    auto* col = bareLayout<QVBoxLayout>(block);
+    col->addWidget(placeDate);
+    col->addSpacing(8);
+    col->addWidget(fonction);
+    col->addSpacing(32);
+    col->addWidget(nom);
+
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("signature"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(block);
+    return line;
+}
+QFrame* sheet(QWidget* letterhead, const QString& titre, const SheetSpacing& spacing, const QList<Section>& sections,
+              const QJsonObject& answer, bool wide) {
+    QVBoxLayout* col = nullptr;
+    QFrame* frame = card(wide ? 30 : 16, &col);
+    col->addWidget(letterhead);
+    col->addSpacing(spacing.beforeTitle);
+    QLabel* title = label(titre, spacing.titlePoints, true, false, true, Qt::AlignHCenter);
+    title->setObjectName(QStringLiteral("titre"));
+    title->setWordWrap(true);
+    col->addWidget(title);
+    col->addSpacing(20);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        if (i > 0) col->addSpacing(spacing.betweenSections);
+        col->addWidget(_sectionTitre(sections.at(i).titre));
+        col->addSpacing(spacing.beforeTable);
+        col->addWidget(sections.at(i).table);
+    }
+    col->addSpacing(32);
+    col->addWidget(signature(Stats::block(answer, QStringLiteral("mairie")),
+                             Stats::block(answer, QStringLiteral("signataire")), QDate::currentDate()));
+    return frame;
+}
+} // namespace StatTables
+
+// ---- the screen frame
+
+StatistiquesPage::StatistiquesPage(const QString& objectName, const QString& title, QWidget* parent) : QWidget(parent) {
+    setObjectName(objectName);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("StatistiquesPage{background:#F5F5F5;}"
+                                 "QScrollArea#statScroll,QWidget#statViewport,QWidget#statColumn"
+                                 "{background:transparent;border:none;}"
+                                 "QFrame#errorBox{background:#FFEBEE;border:1px solid #E57373;border-radius:8px;}"));
+    auto* outer = StatTables::bareLayout<QVBoxLayout>(this);
+
+    AppBar bar = makeAppBar(this, title, StatTables::green800);
+    m_pdfButton = new QToolButton(bar.bar);
+    m_pdfButton->setObjectName(QStringLiteral("pdfButton"));
+    m_pdfButton->setIcon(pdfIcon());
+    m_pdfButton->setIconSize(QSize(24, 24));
+    m_pdfButton->setToolTip(QStringLiteral("Exporter en PDF"));
+    m_pdfButton->setVisible(false);
+    connect(m_pdfButton, &QToolButton::clicked, this, [this] { _exporterPdf(); });
+    bar.actions->addWidget(m_pdfButton);
+    outer->addWidget(bar.bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("statScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setObjectName(QStringLiteral("statViewport"));
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("statColumn"));
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(0);
+
+    QVBoxLayout* panelCol = nullptr;
+    QFrame* panel = StatTables::card(16, &panelCol);
+    panel->setObjectName(QStringLiteral("parametres"));
+    QLabel* caption = StatTables::label(QStringLiteral("PARAMÈTRES"), 11, true);
+    caption->setStyleSheet(caption->styleSheet() + QStringLiteral("QLabel{color:%1;}").arg(Theme::blueGrey.name()));
+    QFont spaced = caption->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    caption->setFont(spaced);
+    panelCol->addWidget(caption);
+    panelCol->addSpacing(12);
+    m_panelContent = new QWidget(panel);
+    panelCol->addWidget(m_panelContent);
+    m_column->addWidget(panel);
+    m_column->addSpacing(24);
+
+    m_loadingIndicator = new QProgressBar(content);
+    m_loadingIndicator->setObjectName(QStringLiteral("loadingIndicator"));
+    m_loadingIndicator->setRange(0, 0);
+    m_loadingIndicator->setTextVisible(false);
+    m_loadingIndicator->setFixedWidth(160);
+    m_loadingIndicator->setVisible(false);
+    m_column->addWidget(m_loadingIndicator, 0, Qt::AlignHCenter);
+
+    m_errorBox = new QFrame(content);
+    m_errorBox->setObjectName(QStringLiteral("errorBox"));
+    auto* errorRow = new QHBoxLayout(m_errorBox);
+    errorRow->setContentsMargins(16, 16, 16, 16);
+    errorRow->setSpacing(12);
+    auto* errorIcon = new QLabel(m_errorBox);
+    errorIcon->setTextFormat(Qt::PlainText);
+    errorIcon->setPixmap(FormKit::glyphIcon(QStringLiteral("⚠"), Theme::error, 24).pixmap(24, 24));
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    m_errorMessage = new QLabel(m_errorBox);
+    m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
+    m_errorMessage->setTextFormat(Qt::PlainText);
+    m_errorMessage->setWordWrap(true);
+    m_errorMessage->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;border:none;background:transparent;}").arg(Theme::error.name()));
+    errorRow->addWidget(m_errorMessage, 1);
+    m_errorBox->setVisible(false);
+    m_column->addWidget(m_errorBox);
+    m_column->addStretch(1);
+
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    m_genererButton = new QPushButton(QStringLiteral("GÉNÉRER"));
+    m_genererButton->setObjectName(QStringLiteral("genererButton"));
+    m_genererButton->setIcon(FormKit::glyphIcon(QStringLiteral("▂▄▆"), Qt::white, 18));
+    m_genererButton->setMinimumSize(130, 48);
+    m_genererButton->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;"
+                                                  "border-radius:8px;padding:8px 16px;}"
+                                                  "QPushButton:disabled{background:#9E9E9E;color:#EEEEEE;}")
+                                       .arg(StatTables::green800.name()));
+    connect(m_genererButton, &QPushButton::clicked, this, [this] { _generer(); });
+}
+
+StatistiquesPage::~StatistiquesPage() = default;
+
+std::optional<Stats::Demande> StatistiquesPage::shownDemande() const {
+    if (!m_result) return std::nullopt;
+    return m_resultDemande;
+}
+
+void StatistiquesPage::setPanelFields(const QList<QWidget*>& fields) {
+    auto* flow = new FlowLayout(m_panelContent, 16, 12);
+    for (QWidget* f : fields)
+        flow->addWidget(f);
+    flow->addWidget(m_genererButton);
+}
+
+QWidget* StatistiquesPage::field(const QString& caption, QWidget* input) {
+    auto* w = new QWidget;
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    QLabel* c = StatTables::label(caption, 10);
+    c->setStyleSheet(c->styleSheet() + QStringLiteral("QLabel{color:%1;}").arg(kCaptionGrey.name()));
+    col->addWidget(c);
+    col->addWidget(input);
+    return w;
+}
+
+QComboBox* StatistiquesPage::yearCombo(int width) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(QStringLiteral("anneeCombo"));
+    combo->setFixedWidth(width);
+    for (int y : StatTables::_annees())
+        combo->addItem(QString::number(y), y);
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { parametersChanged(); });
+    return combo;
+}
+
+void StatistiquesPage::parametersChanged() {
+    m_result.reset();
+    showState();
+}
+
+void StatistiquesPage::_generer() {
+    run();
+}
+
+QCoro::Task<void> StatistiquesPage::run() {
+    QPointer<StatistiquesPage> self(this);
+    const Stats::Demande d = chosen();
+    m_loading = true;
+    m_result.reset();
+    m_error.reset();
+    showState();
+    const Stats::Issue issue = co_await Stats::fetch(d);
+    if (!self) co_return;
+    // The sheet keeps the values it was requested with, whatever the panel shows now.
+    if (issue.result) {
+        m_result = issue.result;
+        m_resultDemande = d;
+    } else {
+        m_error = issue.error;
+    }
+    m_loading = false;
+    showState();
+}
+
+void StatistiquesPage::_exporterPdf() {
+    // The PDF of the sheet on the screen, which may differ from the panel after a late answer.
+    if (!m_result) return;
+    UrlOpener::open(Stats::pdfUrl(m_resultDemande));
+}
+
+void StatistiquesPage::showState() {
+    m_genererButton->setEnabled(!m_loading);
+    m_loadingIndicator->setVisible(m_loading);
+    m_errorBox->setVisible(m_error.has_value());
+    m_errorMessage->setText(m_error.value_or(QString()));
+    m_pdfButton->setVisible(m_result.has_value());
+    showSheet();
+}
+
+void StatistiquesPage::showSheet() {
+    delete m_sheet.data();
+    if (!m_result) return;
+    QWidget* sheet = buildSheet(*m_result, m_resultDemande, m_wide);
+    sheet->setMaximumWidth(kSheetMaxWidth);
+    // Centred: the sheet takes the width up to its maximum, the stretches share the rest.
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("sheetHolder"));
+    auto* row = StatTables::bareLayout<QHBoxLayout>(holder);
+    row->addStretch(1);
+    row->addWidget(sheet, 1000);
+    row->addStretch(1);
+    // Before the final stretch of the column.
+    m_column->insertWidget(m_column->count() - 1, holder);
+    m_sheet = holder;
+}
+
+void StatistiquesPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= kWideFrom;
+    if (wide == m_wide) return;
+    m_wide = wide;
+    const int margin = wide ? 30 : 16;
+    m_column->setContentsMargins(margin, margin, margin, margin);
+    showSheet();
+}
+
+QWidget* StatistiquesPage::logo() {
+    auto* l = new QLabel;
+    l->setObjectName(QStringLiteral("logoMairie"));
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->setMinimumHeight(kLogoHeight);
+    showLogo(l);
+    m_logoLabel = l;
+    return l;
+}
+
+void StatistiquesPage::showLogo(QLabel* target) {
+    QPixmap pix;
+    if (Params::logoMairie) {
+        pix.loadFromData(*Params::logoMairie);
+    } else if (m_logoState == LogoState::Loaded) {
+        pix = m_networkLogo;
+    } else if (m_logoState == LogoState::NotLoaded) {
+        loadLogo();
+    }
+    if (!pix.isNull()) {
+        target->setPixmap(pix.scaledToHeight(kLogoHeight, Qt::SmoothTransformation));
+        target->setProperty("logoShown", true);
+    } else {
+        target->setPixmap(townHallIcon(50));
+        target->setProperty("logoShown", false);
+    }
+}
+
+QCoro::Task<void> StatistiquesPage::loadLogo() {
+    QPointer<StatistiquesPage> self(this);
+    m_logoState = LogoState::Loading;
+    const HttpResult answer = co_await Api::get(Stats::logoUrl(), Stats::kTimeoutMs);
+    if (!self) co_return;
+    QPixmap pix;
+    if (answer.http200()) pix.loadFromData(answer.body);
+    m_logoState = pix.isNull() ? LogoState::Failed : LogoState::Loaded;
+    m_networkLogo = pix;
+    if (m_logoLabel) showLogo(m_logoLabel);
+}
