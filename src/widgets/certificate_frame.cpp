@@ -1,0 +1,563 @@
+#include "widgets/certificate_frame.h"
+
+#include "services/french_dates.h"
+#include "services/json_read.h"
+#include "widgets/app_bar.h"
+#include "widgets/dialogs.h"
+#include "widgets/document_preview.h"
+#include "widgets/navigator.h"
+#include "widgets/notices.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Certificate {
+
+namespace {
+const QColor kPreviewBar{0x37, 0x47, 0x4F}; // dark blue-grey of the preview's title bar
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+bool isCorrection(const Config& c) {
+    return !c.titleField.isEmpty();
+}
+} // namespace
+
+Line section(const QString& title) {
+    Line l;
+    l.type = Line::Type::Section;
+    l.title = title;
+    return l;
+}
+
+Line fields(const QStringList& keys) {
+    Line l;
+    l.type = Line::Type::Fields;
+    l.keys = keys;
+    return l;
+}
+
+Line divider() {
+    Line l;
+    l.type = Line::Type::Divider;
+    return l;
+}
+
+Line custom(std::function<QWidget*(CertificateFrame&)> make) {
+    Line l;
+    l.type = Line::Type::Custom;
+    l.make = std::move(make);
+    return l;
+}
+
+OwnWidthRow::OwnWidthRow(const QList<QWidget*>& children, QWidget* parent)
+    : FormKit::ResponsiveRow(children, true, parent) {}
+
+void OwnWidthRow::resizeEvent(QResizeEvent* e) {
+    FormKit::ResponsiveRow::resizeEvent(e);
+    setNarrow(e->size().width() < kRowSideBySideFrom);
+}
+
+bool confirmDeletion(QWidget* parent, const QString& text) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("deletionDialog"));
+    dialog.setWindowTitle(QStringLiteral("Confirmation"));
+    auto* col = new QVBoxLayout(&dialog);
+    auto* head = new QHBoxLayout;
+    auto* warning = new QLabel(QStringLiteral("⚠"), &dialog);
+    warning->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:22px;}").arg(Theme::error.name()));
+    head->addWidget(warning);
+    head->addSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Confirmation"), &dialog);
+    title->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:16px;}"));
+    head->addWidget(title, 1);
+    col->addLayout(head);
+    auto* question = new QLabel(&dialog);
+    question->setObjectName(QStringLiteral("deletionQuestion"));
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    question->setText(text);
+    col->addWidget(question);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
+    cancel->setFlat(true);
+    cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#455A64;}"));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), &dialog);
+    confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    col->addLayout(buttons);
+    return Dialogs::exec(&dialog) == QDialog::Accepted;
+}
+
+std::optional<QDate> pickDate(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("datePicker"));
+    dialog.setWindowTitle(QStringLiteral("Choisir une date"));
+    auto* col = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
+    calendar->setSelectedDate(QDate::currentDate());
+    col->addWidget(calendar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
+    cancel->setFlat(true);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    col->addLayout(buttons);
+    if (Dialogs::exec(&dialog) != QDialog::Accepted) return std::nullopt;
+    return calendar->selectedDate();
+}
+
+CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(parent), m_config(std::move(config)) {
+    setObjectName(m_config.objectName);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#%1{background:#F5F5F5;}").arg(m_config.objectName));
+    m_form = new FormKit::Form(this, m_config.colour);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    const AppBar bar = makeAppBar(this, m_config.title, m_config.colour);
+    m_title = bar.bar->findChild<QLabel*>(QStringLiteral("appBarTitle"));
+    outer->addWidget(bar.bar);
+
+    m_body = new QStackedWidget(this);
+    outer->addWidget(m_body, 1);
+
+    auto* loadingPage = new QWidget(m_body);
+    auto* loadingLayout = new QVBoxLayout(loadingPage);
+    auto* spinner = new QProgressBar(loadingPage);
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(200);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    loadingLayout->addStretch();
+    m_body->addWidget(loadingPage);
+
+    auto* content = new QWidget(m_body);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    m_savingBar = new FormKit::SavingBar(content);
+    contentLayout->addWidget(m_savingBar);
+
+    auto* scroll = new QScrollArea(content);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scrolled = new QWidget(scroll);
+    scrolled->setObjectName(QStringLiteral("formColumn"));
+    auto* centre = new QHBoxLayout(scrolled);
+    const bool plain = m_config.look == Look::Plain;
+    if (plain)
+        centre->setContentsMargins(25, 25, 25, 25);
+    else
+        centre->setContentsMargins(20, 30, 20, 30);
+    m_formArea = new QFrame(scrolled);
+    m_formArea->setObjectName(QStringLiteral("formCard"));
+    if (!plain) {
+        m_formArea->setAttribute(Qt::WA_StyledBackground, true);
+        m_formArea->setStyleSheet(QStringLiteral("#formCard{background:white;border-radius:12px;}"));
+    }
+    m_formArea->setMaximumWidth(m_config.maxWidth);
+    m_formLayout = new QVBoxLayout(m_formArea);
+    m_formLayout->setSpacing(0);
+    centre->addWidget(m_formArea, 1, Qt::AlignTop);
+    scroll->setWidget(scrolled);
+    contentLayout->addWidget(scroll, 1);
+
+    m_bottomBar = new QWidget(content);
+    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    m_bottomBar->setAttribute(Qt::WA_StyledBackground, true);
+    m_bottomBar->setStyleSheet(QStringLiteral("#bottomBar{background:white;border-top:1px solid #E0E0E0;}"));
+    auto* barLayout = new QHBoxLayout(m_bottomBar);
+    barLayout->setContentsMargins(20, 20, 20, 20);
+    m_buttons = new QWidget(m_bottomBar);
+    auto* buttonsLayout = new QHBoxLayout(m_buttons);
+    buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    buttonsLayout->setSpacing(isCorrection(m_config) ? 10 : 20);
+    barLayout->addWidget(m_buttons, 1, Qt::AlignHCenter);
+    contentLayout->addWidget(m_bottomBar);
+    m_body->addWidget(content);
+
+    m_loadError = new QLabel(m_formArea);
+    m_loadError->setObjectName(QStringLiteral("loadError"));
+    m_loadError->setTextFormat(Qt::PlainText);
+    m_loadError->setWordWrap(true);
+    m_loadError->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;font-weight:bold;padding-bottom:12px;}").arg(Theme::error.name()));
+    m_loadError->hide();
+    m_formLayout->addWidget(m_loadError);
+
+    for (const Field& f : m_config.fields)
+        buildField(f);
+    if (!m_form->has(QStringLiteral("id_acte"))) {
+        // Creation screens hold the act's identifier out of sight.
+        buildField(Field{.key = QStringLiteral("id_acte"),
+                         .label = QStringLiteral("ID Système (Protégé)"),
+                         .kind = FieldKind::Protected});
+        m_form->widget(QStringLiteral("id_acte"))->hide();
+    }
+    buildForm();
+    applyWidth();
+    redraw();
+}
+
+void CertificateFrame::buildField(const Field& f) {
+    FormKit::FieldSpec spec;
+    spec.key = f.key;
+    spec.label = f.label;
+    spec.kind = f.kind == FieldKind::Choice ? FormKit::Kind::Choice : FormKit::Kind::Text;
+    spec.icon = f.icon;
+    if (f.kind == FieldKind::Protected && spec.icon.isEmpty()) spec.icon = QStringLiteral("🔒");
+    spec.hint = f.hint;
+    spec.items = f.items;
+    spec.recase = f.recase;
+    if (f.today) spec.initial = QDate::currentDate().toString(kDateFormat);
+    if (f.required) spec.validator = FormKit::required(m_config.validatorText);
+    m_form->add({spec});
+
+    if (f.kind == FieldKind::Choice) {
+        m_form->onChosen(f.key, [this](const QString&) { redraw(); });
+        return;
+    }
+    FormKit::FieldEdit* edit = m_form->text(f.key);
+    switch (f.kind) {
+    case FieldKind::Protected:
+        edit->setReadOnly(true);
+        edit->setStyleSheet(QStringLiteral("QLineEdit{background:#EEEEEE;font-weight:bold;font-size:12px;}"));
+        break;
+    case FieldKind::StandardDate: {
+        edit->setReadOnly(true);
+        QAction* calendar =
+            edit->addAction(FormKit::glyphIcon(QStringLiteral("📅"), m_config.colour), QLineEdit::TrailingPosition);
+        calendar->setObjectName(f.key + QStringLiteral("Calendar"));
+        auto pick = [this, edit] {
+            if (const auto date = pickDate(this)) {
+                edit->setText(date->toString(kDateFormat));
+                redraw();
+            }
+        };
+        connect(calendar, &QAction::triggered, this, pick);
+        connect(edit, &FormKit::FieldEdit::tapped, this, pick);
+        break;
+    }
+    case FieldKind::FlexibleDate: {
+        edit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;font-weight:bold;font-size:12px;}")
+                                .arg(Theme::primary.name()));
+        QAction* calendar =
+            edit->addAction(FormKit::glyphIcon(QStringLiteral("📅"), Theme::primary), QLineEdit::TrailingPosition);
+        calendar->setObjectName(f.key + QStringLiteral("Calendar"));
+        connect(calendar, &QAction::triggered, this, [this, edit] {
+            if (const auto date = pickDate(this)) {
+                edit->setText(date->toString(kDateFormat));
+                redraw();
+            }
+        });
+        break;
+    }
+    case FieldKind::Text:
+    case FieldKind::Choice:
+        break;
+    }
+}
+
+QWidget* CertificateFrame::buildSectionTitle(const QString& title) const {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("sectionTitle"));
+    auto* h = new QHBoxLayout(box);
+    auto* label = new QLabel(box);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setBold(true);
+    if (m_config.look == Look::Plain) {
+        // The correction of a celibacy certificate writes its captions in capitals, without the bar.
+        h->setContentsMargins(0, 10, 0, 10);
+        label->setText(title.toUpper());
+        font.setPointSize(11);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
+        label->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(Theme::success.name()));
+    } else {
+        h->setContentsMargins(0, 0, 0, 20);
+        h->setSpacing(10);
+        auto* barMark = new QWidget(box);
+        barMark->setFixedWidth(4);
+        barMark->setAttribute(Qt::WA_StyledBackground, true);
+        barMark->setStyleSheet(QStringLiteral("background:%1;").arg(Theme::primary.name()));
+        h->addWidget(barMark);
+        label->setText(title);
+        font.setPointSize(13);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        label->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(Theme::primary.name()));
+    }
+    label->setFont(font);
+    h->addWidget(label, 1);
+    return box;
+}
+
+void CertificateFrame::buildForm() {
+    const bool plain = m_config.look == Look::Plain;
+    const int sectionGap = plain ? 15 : 25;
+    bool first = true;
+    for (const Line& line : m_config.lines) {
+        switch (line.type) {
+        case Line::Type::Section:
+            if (!first) m_formLayout->addSpacing(sectionGap);
+            m_formLayout->addWidget(buildSectionTitle(line.title));
+            break;
+        case Line::Type::Fields: {
+            if (line.keys.size() == 1) {
+                m_formLayout->addWidget(m_form->widget(line.keys.first()));
+                break;
+            }
+            QList<QWidget*> children;
+            for (const QString& key : line.keys)
+                children << m_form->widget(key);
+            m_formLayout->addWidget(row(children));
+            break;
+        }
+        case Line::Type::Divider:
+            m_formLayout->addWidget(FormKit::buildDivider());
+            break;
+        case Line::Type::Custom:
+            if (QWidget* w = line.make(*this)) m_formLayout->addWidget(w);
+            break;
+        }
+        first = false;
+    }
+    if (plain) m_formLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+QWidget* CertificateFrame::row(const QList<QWidget*>& children) {
+    if (m_config.rowRule == RowRule::OwnWidth) return new OwnWidthRow(children);
+    auto* r = new FormKit::ResponsiveRow(children, !m_wide);
+    if (m_config.look == Look::Plain) r->layout()->setContentsMargins(0, 0, 0, 15);
+    m_windowRows << r;
+    return r;
+}
+
+void CertificateFrame::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    applyWidth();
+}
+
+void CertificateFrame::applyWidth() {
+    m_wide = width() > kWideAbove;
+    for (FormKit::ResponsiveRow* r : std::as_const(m_windowRows)) {
+        r->setNarrow(!m_wide);
+        // 8 px on each side of a field side by side; stacked fields get 25 px below (15 of them the field's).
+        r->layout()->setSpacing(m_wide ? 16 : (m_config.look == Look::Plain ? 0 : 10));
+    }
+    if (m_config.look == Look::Card) {
+        m_formArea->setMaximumWidth(m_wide ? m_config.maxWidth : QWIDGETSIZE_MAX);
+        const int inner = m_wide ? 30 : 16;
+        m_formArea->layout()->setContentsMargins(inner, inner, inner, inner);
+    }
+    m_buttons->setMaximumWidth(m_wide ? 600 : QWIDGETSIZE_MAX);
+}
+
+FormKit::ActionButton* CertificateFrame::addButton(const QString& objectName, const QString& label,
+                                                   const QString& glyph, const QColor& colour,
+                                                   std::function<void()> onPress) {
+    FormKit::ActionButton* b = FormKit::actionButton(label, glyph, colour, std::move(onPress), false);
+    b->setObjectName(objectName);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    static_cast<QHBoxLayout*>(m_buttons->layout())->addWidget(b, 1);
+    return b;
+}
+
+void CertificateFrame::setBusyButton(FormKit::ActionButton* button, const QString& glyph) {
+    m_busyButton = button;
+    m_busyGlyph = glyph;
+}
+
+void CertificateFrame::redraw() {
+    if (isCorrection(m_config)) m_title->setText(m_config.title + text(m_config.titleField));
+    m_body->setCurrentIndex(m_loading ? 0 : 1);
+    m_savingBar->setVisible(m_saving);
+    refreshActions();
+    if (m_busyButton)
+        m_busyButton->setLook(m_busyButton->text(), m_saving ? QStringLiteral("⏳") : m_busyGlyph,
+                              m_busyButton->colour());
+}
+
+QString CertificateFrame::idActe() const {
+    return m_form->value(QStringLiteral("id_acte"));
+}
+
+void CertificateFrame::setIdActe(const QString& id) {
+    m_form->setValue(QStringLiteral("id_acte"), id);
+}
+
+CertificateRules::Values CertificateFrame::values() const {
+    return m_form->values();
+}
+
+QString CertificateFrame::text(const QString& key) const {
+    return m_form->has(key) ? m_form->value(key) : QString();
+}
+
+bool CertificateFrame::validate() {
+    return m_form->validate();
+}
+
+void CertificateFrame::setSaved(bool saved) {
+    m_saved = saved;
+    redraw();
+}
+
+void CertificateFrame::setLoading(bool loading) {
+    m_loading = loading;
+    redraw();
+}
+
+void CertificateFrame::setSaving(bool saving) {
+    m_saving = saving;
+    redraw();
+}
+
+void CertificateFrame::fillFromActe(const QJsonObject& acte) {
+    setIdActe(Json::textOr(acte.value(QStringLiteral("id_acte"))));
+    QList<const Field*> choices;
+    for (const Field& f : std::as_const(m_config.fields)) {
+        if (f.acteKey.isEmpty()) continue;
+        if (f.kind == FieldKind::Choice) {
+            choices << &f;
+            continue;
+        }
+        const QString value = Json::textOr(acte.value(f.acteKey));
+        m_form->setValue(f.key, f.storedDate ? FrenchDates::_formatDateSQLtoFR(value) : value);
+    }
+    // The held choices are applied together, as stored, even when the entries lack them.
+    for (const Field* f : std::as_const(choices))
+        m_form->setValue(f->key, Json::textOr(acte.value(f->acteKey)));
+}
+
+QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
+    QPointer<CertificateFrame> self(this);
+    setLoading(true);
+    QString error;
+    try {
+        Database* db = co_await DatabaseHelper::instance().database();
+        if (!self) co_return false;
+        const QList<Row> mairies = db->select(QStringLiteral("SELECT * FROM mairie_config"));
+        m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
+        m_signataires = db->select(QStringLiteral("SELECT * FROM signataires"));
+        const QStringList officers = CertificateRules::officerNames(m_signataires);
+        for (const Field& f : std::as_const(m_config.fields))
+            if (f.officers) m_form->choice(f.key)->setItems(officers);
+        if (acte) fillFromActe(*acte);
+    } catch (const DatabaseError& e) {
+        error = e.message();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    if (!self) co_return false;
+    const bool ok = error.isEmpty();
+    if (!ok) {
+        qDebug().noquote() << m_config.loadLogLabel + error;
+        if (acte) {
+            // A correction built on a half-read act would overwrite it: it waits for a load that completes.
+            m_loadError->setText(QStringLiteral("❌ Erreur : chargement impossible (") + error +
+                                 QStringLiteral("). Enregistrement et aperçu désactivés."));
+            m_loadError->show();
+            Notices::error(this, error);
+        }
+    } else {
+        m_loadError->hide();
+    }
+    m_loaded = ok;
+    setLoading(false);
+    co_return ok;
+}
+
+QCoro::Task<std::optional<CertificateRules::Outcome>> CertificateFrame::send(QString script, Fields body,
+                                                                             SendOptions options) {
+    QPointer<CertificateFrame> self(this);
+    setSaving(true);
+    const HttpResult r = co_await Api::postMultipart(Api::url(script), body, std::nullopt, options.timeoutMs);
+    if (!self) co_return std::nullopt;
+    setSaving(false);
+    co_return CertificateRules::readAnswer(r, options.refusalFallback, options.http200Only);
+}
+
+QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodySpec body, QString refusalFallback) {
+    if (m_saving || m_saved || !validate()) co_return false;
+    QPointer<CertificateFrame> self(this);
+    const Fields fields = CertificateRules::buildBody(body, {values(), {}});
+    const auto outcome = co_await send(script, fields, SendOptions{.refusalFallback = refusalFallback});
+    if (!self || !outcome) co_return false;
+    if (!outcome->ok()) {
+        Notices::error(this, outcome->error);
+        co_return false;
+    }
+    if (const auto id = CertificateRules::idActe(outcome->answer)) setIdActe(*id);
+    setSaved(true);
+    Notices::success(this, QStringLiteral("Enregistré avec succès"));
+    co_return true;
+}
+
+PdfEntete CertificateFrame::entete(const PdfEnteteFallbacks& fallbacks, const QString& officerField) const {
+    return PdfEntete::build(m_mairie, m_signataires, text(officerField), fallbacks);
+}
+
+void CertificateFrame::preview(const QString& title, const QString& script, const CertificateRules::BodySpec& body,
+                               const PdfEnteteFallbacks& fallbacks, const QString& officerField) {
+    DocumentRequest request;
+    request.title = title;
+    request.color = kPreviewBar;
+    request.script = script;
+    // Built once per opening: later edits reach the document through a new preview.
+    request.body =
+        DocumentRequest::fixed(CertificateRules::buildBody(body, {values(), entete(fallbacks, officerField)}));
+    request.testAnswer = false;
+    DocumentPreview::open(this, request);
+}
+
+QCoro::Task<void> CertificateFrame::deleteActe(DeletionTexts texts) {
+    if (m_saving) co_return;
+    if (!confirmDeletion(this, texts.question + text(texts.nameField) + QStringLiteral(" ?"))) co_return;
+    QPointer<CertificateFrame> self(this);
+    if (!self) co_return;
+    setSaving(true);
+    Fields body;
+    body.append({QStringLiteral("id_acte"), idActe()});
+    const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("delete_acte_divers.php")), body);
+    if (!self) co_return;
+    const CertificateRules::Outcome o = CertificateRules::readAnswer(r, texts.refusalFallback);
+    if (o.ok()) {
+        if (!texts.successNotice.isEmpty()) Notices::show(this, texts.successNotice, Theme::warning);
+        closeWith(true);
+        co_return;
+    }
+    Notices::show(this, texts.errorPrefix + o.error, Theme::error);
+    setSaving(false);
+}
+
+void CertificateFrame::closeWith(const QVariant& result) {
+    if (Navigator* nav = Navigator::instance()) nav->pop(this, result);
+}
+
+} // namespace Certificate
