@@ -73,6 +73,10 @@ DocumentPreview::DocumentPreview(DocumentRequest request, QWidget* parent)
     m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(320);
     loadingLayout->addWidget(m_progress, 0, Qt::AlignHCenter);
+    auto* loadingText = new QLabel(QStringLiteral("Chargement du document…"), loadingPage);
+    loadingText->setObjectName(QStringLiteral("previewLoadingText"));
+    loadingText->setTextFormat(Qt::PlainText);
+    loadingLayout->addWidget(loadingText, 0, Qt::AlignHCenter);
     loadingLayout->addStretch();
     m_pages->addWidget(loadingPage);
 
