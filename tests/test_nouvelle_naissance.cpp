@@ -700,6 +700,33 @@ private Q_SLOTS:
         QCOMPARE(w.server.count(kSave), 0);
     }
 
+    void documentsCarryTheCurrentForm() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY(!page->isLoading());
+        edit(page, "nom_prenoms")->setText("ZONGO Awa");
+        auto closeWhenAsked = [&w](QString prefix) {
+            return [&w, prefix](QDialog* d) {
+                QTRY_VERIFY(std::any_of(w.server.requests().cbegin(), w.server.requests().cend(),
+                                        [&](const RecordedRequest& r) { return r.script.startsWith(prefix); }));
+                d->reject();
+            };
+        };
+        Dialogs::answerNext(closeWhenAsked("apercu_naissance_pdf.php"));
+        page->findChild<QAbstractButton*>("copieButton")->click();
+        const RecordedRequest copy = w.server.last("apercu_naissance_pdf.php");
+        QCOMPARE(copy.field("nom_prenoms"), QString("ZONGO Awa"));
+        QCOMPARE(copy.field("officier_nom"), QString("ZONGO Ali"));
+
+        w.server.clearRequests();
+        Dialogs::answerNext(closeWhenAsked("modele"));
+        page->findChild<QAbstractButton*>("extraitButton")->click();
+        QCOMPARE(w.server.requests().size(), 1);
+        QCOMPARE(w.server.requests().first().field("nom_prenoms"), QString("ZONGO Awa"));
+        // Documents never save.
+        QCOMPARE(w.server.count(kSave), 0);
+    }
+
     void closedDuringDialogSendsNothing() {
         BirthWorld w;
         auto* page = w.openPage(false);

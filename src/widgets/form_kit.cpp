@@ -518,6 +518,10 @@ void Form::onTap(const QString& key, std::function<void()> fn) {
     connect(text(key), &FieldEdit::tapped, this, [fn] { fn(); });
 }
 
+void Form::onEdited(const QString& key, std::function<void(const QString&)> fn) {
+    connect(text(key), &QLineEdit::textEdited, this, [fn](const QString& t) { fn(t); });
+}
+
 void Form::onChosen(const QString& key, std::function<void(const QString&)> fn) {
     connect(choice(key), &ChoiceBox::chosen, this, [fn](const QString& v) { fn(v); });
 }

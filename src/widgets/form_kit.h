@@ -204,6 +204,8 @@ public:
     // Reactions, run after the kit's own (re-casing, prefill clearing).
     void onBlur(const QString& key, std::function<void()> fn);
     void onTap(const QString& key, std::function<void()> fn);
+    // Each change the agent makes to a text (not changes made by code).
+    void onEdited(const QString& key, std::function<void(const QString&)> fn);
     void onChosen(const QString& key, std::function<void(const QString&)> fn);
     void onToggled(const QString& key, std::function<void(bool)> fn);
 
