@@ -1,0 +1,199 @@
+#include "services/session_sync.h"
+
+#include "services/autres_parametres.h"
+#include "services/database_helper.h"
+#include "services/json_read.h"
+#include "services/text_utils.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <optional>
+#include <stdexcept>
+
+namespace Session {
+
+namespace {
+
+// A member of the session answer that does not have the form the tables need.
+class FormError : public std::runtime_error {
+public:
+    explicit FormError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// A member read as text: absent or null gives the fallback; an object or a list is no text.
+std::optional<QString> textMember(const QJsonObject& o, QLatin1StringView key, const QString& fallback) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) return fallback;
+    return Json::text(v);
+}
+
+Row rowOf(const QJsonObject& o) {
+    Row row;
+    for (auto it = o.begin(); it != o.end(); ++it)
+        row.insert(it.key(), Json::toVariant(it.value()));
+    return row;
+}
+
+// null and absent mean "not sent"; anything else must be an object.
+std::optional<QJsonObject> objectMember(const QJsonObject& answer, QLatin1StringView key) {
+    const QJsonValue v = answer.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    if (!v.isObject()) throw FormError(QStringLiteral("%1 n'est pas un objet").arg(key));
+    return v.toObject();
+}
+
+QList<QJsonObject> listMember(const QJsonObject& answer, QLatin1StringView key) {
+    const QJsonValue v = answer.value(key);
+    if (v.isUndefined() || v.isNull()) return {};
+    if (!v.isArray()) throw FormError(QStringLiteral("%1 n'est pas une liste").arg(key));
+    QList<QJsonObject> items;
+    for (const QJsonValue& e : v.toArray()) {
+        if (!e.isObject()) throw FormError(QStringLiteral("un élément de %1 n'est pas un objet").arg(key));
+        items << e.toObject();
+    }
+    return items;
+}
+
+void insertKnown(Database& db, const QString& table, const Row& row) {
+    db.insertOrReplace(table, db.knownColumnsOnly(table, row));
+}
+
+struct Letterhead {
+    QString nom, region, province, code;
+    std::optional<QByteArray> logo; // only when the answer carries a non-empty logo
+};
+
+// Empties and refills the four tables inside one transaction; returns the letterhead to apply once
+// the transaction has committed (none when the answer has no town-hall record).
+std::optional<Letterhead> storeAnswer(Database& db, const QJsonObject& answer) {
+    std::optional<Letterhead> letterhead;
+    db.transaction([&] {
+        for (const char* table : {"mairie_config", "signataires", "centres", "extrait_config"})
+            db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1StringView(table)));
+
+        if (const auto mairie = objectMember(answer, QLatin1StringView("mairie_config"))) {
+            insertKnown(db, QStringLiteral("mairie_config"), rowOf(*mairie));
+            Letterhead l;
+            l.nom = Json::textOr(mairie->value(u"nom_mairie"));
+            l.region = Json::textOr(mairie->value(u"region"));
+            l.province = Json::textOr(mairie->value(u"province"));
+            l.code = Json::textOr(mairie->value(u"code_registre"));
+            if (const QString logo = Json::textOr(mairie->value(u"logo_data")); !logo.isEmpty()) {
+                // Line breaks of a chunked encoding are not part of the data.
+                const QByteArray compact = logo.simplified().remove(u' ').toLatin1();
+                const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+                if (!decoded) throw FormError(QStringLiteral("logo_data n'est pas du Base64 valide"));
+                l.logo = *decoded;
+            }
+            letterhead = l;
+        }
+        for (const QJsonObject& s : listMember(answer, QLatin1StringView("signataires")))
+            insertKnown(db, QStringLiteral("signataires"), rowOf(s));
+        for (const QJsonObject& c : listMember(answer, QLatin1StringView("centres")))
+            insertKnown(db, QStringLiteral("centres"), rowOf(c));
+        if (auto extrait = objectMember(answer, QLatin1StringView("extrait_config"))) {
+            extrait->remove(u"updated_at");
+            Row row = rowOf(*extrait);
+            // Row 1 is the workstation's copy everywhere (start-up, menu, settings screen): another id
+            // would leave an older row 1 in front of it.
+            row.insert(QStringLiteral("id"), 1);
+            insertKnown(db, QStringLiteral("extrait_config"), row);
+        }
+    });
+    return letterhead;
+}
+
+} // namespace
+
+Fields loginFields(const QString& identifiant, const QString& password, int mairieId) {
+    return {{QStringLiteral("identifiant"), identifiant.trimmed()},
+            {QStringLiteral("password"), TextUtils::sha256Hex(password)},
+            {QStringLiteral("mairie_id"), QString::number(mairieId)}};
+}
+
+QCoro::Task<HttpResult> postLogin(QString identifiant, QString password, int mairieId) {
+    co_return co_await Api::postForm(Api::url(QStringLiteral("login.php")),
+                                     loginFields(identifiant, password, mairieId), loginTimeoutMs);
+}
+
+LoginVerdict readLoginAnswer(const HttpResult& answer, int mairieId) {
+    LoginVerdict verdict; // Unreadable until proven otherwise
+    const auto o = answer.jsonObject();
+    if (!o) return verdict;
+
+    if (answer.status == 200 && Json::isSuccess(*o)) {
+        const QJsonValue userValue = o->value(u"user");
+        if (!userValue.isObject()) return verdict;
+        const QJsonObject user = userValue.toObject();
+        if (Json::text(user.value(u"mairie_id")).value_or(QString()) != QString::number(mairieId)) {
+            verdict.kind = LoginVerdict::Kind::WrongMairie;
+            return verdict;
+        }
+        const auto id = Json::integer(user.value(u"id"));
+        const auto nom = textMember(user, QLatin1StringView("nom"), QString());
+        const auto role = textMember(user, QLatin1StringView("role"), QStringLiteral("Utilisateur"));
+        const auto code = textMember(user, QLatin1StringView("code_user"), QString());
+        if (!id || !nom || !role || !code) return verdict;
+        verdict.kind = LoginVerdict::Kind::Accepted;
+        verdict.user = {*id, *nom, *role, *code};
+        return verdict;
+    }
+
+    const auto message = textMember(*o, QLatin1StringView("message"), QStringLiteral("Identifiants incorrects"));
+    if (!message) return verdict;
+    verdict.kind = LoginVerdict::Kind::Refused;
+    verdict.message = *message;
+    return verdict;
+}
+
+void recordSession(Database& db, const LoginUser& user, int mairieId) {
+    Params::userName = user.nom;
+    Params::userRole = user.role;
+    Params::userCode = user.codeUser;
+    Params::userId = int(user.id);
+    db.transaction([&] {
+        db.exec(QStringLiteral("DELETE FROM session_utilisateur"));
+        db.insertOrReplace(QStringLiteral("session_utilisateur"), {{QStringLiteral("user_id"), user.id},
+                                                                   {QStringLiteral("mairie_id"), mairieId},
+                                                                   {QStringLiteral("nom"), user.nom},
+                                                                   {QStringLiteral("role"), user.role},
+                                                                   {QStringLiteral("code_user"), user.codeUser}});
+    });
+}
+
+QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId) {
+    const QString warning = QStringLiteral("⚠️ Synchro échouée (Mode hors-ligne possible) : ");
+    const HttpResult r = co_await Api::get(Api::url(QStringLiteral("get_session_data.php?mairie_id=%1").arg(mairieId)),
+                                           sessionTimeoutMs);
+    if (!r.answered()) {
+        qWarning().noquote() << warning + r.describe();
+        co_return SyncOutcome::NotAnswered;
+    }
+    if (r.status != 200) co_return SyncOutcome::HttpError;
+    const auto answer = r.jsonObject();
+    if (!answer) {
+        qWarning().noquote() << warning + QStringLiteral("réponse illisible (pas un objet JSON)");
+        co_return SyncOutcome::Unreadable;
+    }
+
+    std::optional<Letterhead> letterhead;
+    try {
+        Database* db = co_await DatabaseHelper::instance().database();
+        letterhead = storeAnswer(*db, *answer);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << warning + QString::fromUtf8(e.what());
+        co_return SyncOutcome::Refused;
+    }
+    if (letterhead) {
+        Params::nomMairieEntete = letterhead->nom;
+        Params::regionMairie = letterhead->region;
+        Params::provinceMairie = letterhead->province;
+        Params::codeRegistre = letterhead->code;
+        if (letterhead->logo) Params::logoMairie = letterhead->logo;
+    }
+    qDebug().noquote() << QStringLiteral("✅ Données de session et Logo synchronisés dans SQLite.");
+    co_return SyncOutcome::Stored;
+}
+
+} // namespace Session

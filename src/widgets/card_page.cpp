@@ -1,0 +1,118 @@
+#include "widgets/card_page.h"
+
+#include "widgets/theme.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+QWidget* buildCentredProgress(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("loadingPage"));
+    auto* col = new QVBoxLayout(page);
+    auto* indicator = new QProgressBar(page);
+    indicator->setObjectName(QStringLiteral("loadingIndicator"));
+    indicator->setRange(0, 0);
+    indicator->setTextVisible(false);
+    indicator->setFixedSize(220, 6);
+    indicator->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:#E8F5E9;}"
+                                            "QProgressBar::chunk{background:%1;}")
+                                 .arg(Theme::primary.name()));
+    col->addWidget(indicator, 0, Qt::AlignCenter);
+    return page;
+}
+
+QIcon drawnIcon(DrawnIcon kind, const QColor& colour, int size) {
+    QPixmap pix(size * 2, size * 2);
+    pix.fill(Qt::transparent);
+    pix.setDevicePixelRatio(2.0);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    switch (kind) {
+    case DrawnIcon::Person: {
+        p.drawEllipse(QPointF(s * 0.5, s * 0.3), s * 0.2, s * 0.2);
+        QPainterPath body;
+        body.moveTo(s * 0.12, s * 0.95);
+        body.cubicTo(s * 0.12, s * 0.58, s * 0.88, s * 0.58, s * 0.88, s * 0.95);
+        body.closeSubpath();
+        p.drawPath(body);
+        break;
+    }
+    case DrawnIcon::Lock:
+        p.drawRoundedRect(QRectF(s * 0.18, s * 0.45, s * 0.64, s * 0.48), s * 0.08, s * 0.08);
+        p.setPen(QPen(colour, s * 0.11));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.3, s * 0.1, s * 0.4, s * 0.6), 0, 180 * 16);
+        p.drawLine(QPointF(s * 0.3, s * 0.4), QPointF(s * 0.3, s * 0.47));
+        p.drawLine(QPointF(s * 0.7, s * 0.4), QPointF(s * 0.7, s * 0.47));
+        break;
+    case DrawnIcon::Shield: {
+        QPainterPath shield;
+        shield.moveTo(s * 0.5, s * 0.05);
+        shield.lineTo(s * 0.88, s * 0.2);
+        shield.cubicTo(s * 0.88, s * 0.6, s * 0.72, s * 0.82, s * 0.5, s * 0.95);
+        shield.cubicTo(s * 0.28, s * 0.82, s * 0.12, s * 0.6, s * 0.12, s * 0.2);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.38), s * 0.1, s * 0.1);
+        QPainterPath bust;
+        bust.moveTo(s * 0.3, s * 0.7);
+        bust.cubicTo(s * 0.3, s * 0.48, s * 0.7, s * 0.48, s * 0.7, s * 0.7);
+        bust.closeSubpath();
+        p.drawPath(bust);
+        break;
+    }
+    case DrawnIcon::Save:
+        p.drawRoundedRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8), s * 0.08, s * 0.08);
+        p.setBrush(Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.drawRect(QRectF(s * 0.28, s * 0.1, s * 0.44, s * 0.26));
+        p.drawEllipse(QPointF(s * 0.5, s * 0.62), s * 0.13, s * 0.13);
+        break;
+    }
+    p.end();
+    return QIcon(pix);
+}
+
+CardPage::CardPage(const QString& title, QWidget* parent) : QWidget(parent) {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_appBar = makeAppBar(this, title);
+    root->addWidget(m_appBar.bar);
+
+    m_body = new QStackedWidget(this);
+    root->addWidget(m_body, 1);
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("cardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* outer = new QWidget;
+    auto* centre = new QVBoxLayout(outer);
+    centre->setContentsMargins(0, 30, 0, 30);
+    m_card = new QFrame(outer);
+    m_card->setObjectName(QStringLiteral("card"));
+    m_card->setAttribute(Qt::WA_StyledBackground, true);
+    m_card->setStyleSheet(QStringLiteral("#card{background:white;border-radius:12px;}"));
+    m_column = new QVBoxLayout(m_card);
+    m_column->setContentsMargins(25, 25, 25, 25);
+    centre->addWidget(m_card, 0, Qt::AlignHCenter);
+    centre->addStretch();
+    scroll->setWidget(outer);
+    m_body->addWidget(scroll);
+    m_body->addWidget(buildCentredProgress(m_body));
+}
+
+void CardPage::setLoading(bool loading) {
+    m_loading = loading;
+    m_body->setCurrentIndex(loading ? 1 : 0);
+}

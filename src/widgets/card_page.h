@@ -1,0 +1,41 @@
+#pragma once
+// A pushed screen whose body is one white card centred in a scrolling area; while the screen waits
+// for the server the card gives way to a centred progress indicator.
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+#include "widgets/app_bar.h"
+
+class QFrame;
+class QStackedWidget;
+class QVBoxLayout;
+
+class CardPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CardPage(const QString& title, QWidget* parent = nullptr);
+
+    QFrame* card() const { return m_card; } // named "card"
+    QVBoxLayout* cardColumn() const { return m_column; }
+    const AppBar& appBar() const { return m_appBar; }
+
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+
+private:
+    AppBar m_appBar;
+    QStackedWidget* m_body;
+    QFrame* m_card;
+    QVBoxLayout* m_column;
+    bool m_loading = false;
+};
+
+// A page holding only a centred busy indicator (named "loadingIndicator") in the dark green.
+QWidget* buildCentredProgress(QWidget* parent);
+
+// Icons drawn with lines and shapes, so that they show on every system, with or without an emoji font.
+enum class DrawnIcon { Person, Lock, Shield, Save };
+QIcon drawnIcon(DrawnIcon kind, const QColor& colour, int size = 16);
