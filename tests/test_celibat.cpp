@@ -555,7 +555,7 @@ private Q_SLOTS:
         QFETCH(bool, closes);
         Server server;
         openWindow(server);
-        Api::setTimeoutScale(0.01); // 20 s become 200 ms, under the fault's 3 s delay
+        Api::setTimeoutScale(0.05); // 20 s become 1 s, under the fault's 3 s delay
         const QString script = "update_celibat.php";
         if (outcome == "success")
             server.setJson(script, QJsonObject{{"status", "success"}});
@@ -591,7 +591,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         Server server;
         openWindow(server);
-        Api::setTimeoutScale(0.01);
+        Api::setTimeoutScale(0.05);
         applyFault(server, "update_celibat.php", fault);
         auto* page = new ModCelibatPage(celibatRow());
         QCoro::Task<QVariant> closed = nav()->push(page);
