@@ -10,6 +10,7 @@
 #include "services/autres_parametres.h"
 #include "services/stats_requests.h"
 #include "services/url_opener.h"
+#include "stats_test_kit.h"
 #include "test_env.h"
 #include "widgets/dialogs.h"
 #include "widgets/screen_factory.h"
@@ -31,27 +32,7 @@
 #include <memory>
 
 namespace {
-using Rows = QList<QStringList>;
-
-// The cell texts of a table, row by row, in layout order.
-Rows rowsOf(QWidget* table) {
-    Rows rows;
-    if (!table) return rows;
-    QLayout* col = table->layout();
-    for (int i = 0; i < col->count(); ++i) {
-        QWidget* row = col->itemAt(i)->widget();
-        QStringList cells;
-        for (int j = 0; j < row->layout()->count(); ++j)
-            cells << qobject_cast<QLabel*>(row->layout()->itemAt(j)->widget())->text();
-        rows << cells;
-    }
-    return rows;
-}
-
-QString textOf(QWidget* root, const char* name) {
-    auto* l = root->findChild<QLabel*>(QString::fromLatin1(name));
-    return l ? l->text() : QStringLiteral("<absent>");
-}
+using namespace StatsTestKit;
 
 QByteArray png(int w, int h) {
     QImage img(w, h, QImage::Format_ARGB32);
@@ -150,17 +131,6 @@ class TestStatistiques : public QObject {
     static QComboBox* combo(QWidget* page, const char* name) {
         return page->findChild<QComboBox*>(QString::fromLatin1(name));
     }
-    static void choose(QComboBox* c, const QVariant& value) {
-        const int i = c->findData(value);
-        QVERIFY2(i >= 0, qPrintable(value.toString()));
-        c->setCurrentIndex(i);
-    }
-    // Presses "GÉNÉRER" and waits for the answer.
-    static bool generate(QWidget* page) {
-        QPushButton* g = button(page, "genererButton");
-        g->click();
-        return QTest::qWaitFor([g] { return g->isEnabled(); }, 8000);
-    }
     static bool sheetShown(QWidget* page) {
         return page->findChild<QWidget*>(QStringLiteral("sheetHolder")) != nullptr;
     }
@@ -246,9 +216,9 @@ private slots:
         } else {
             page.reset(open<StatistiquesMensuellesPage>());
             button(page.get(), fiche == 1 ? "fiche1Button" : "fiche2Button")->click();
-            choose(combo(page.get(), "moisCombo"), mois);
+            QVERIFY(choose(page.get(), "moisCombo", mois));
         }
-        choose(combo(page.get(), "anneeCombo"), annee);
+        QVERIFY(choose(page.get(), "anneeCombo", annee));
         QVERIFY(!pdfButton(page.get())->isVisible());
         QVERIFY(generate(page.get()));
 
@@ -357,8 +327,8 @@ private slots:
     void fiche1Tables() {
         w->server.setJsonText("get_stat_fiche1.php", kFiche1);
         std::unique_ptr<StatistiquesMensuellesPage> page(open<StatistiquesMensuellesPage>());
-        choose(combo(page.get(), "moisCombo"), 2);
-        choose(combo(page.get(), "anneeCombo"), 2025);
+        QVERIFY(choose(page.get(), "moisCombo", 2));
+        QVERIFY(choose(page.get(), "anneeCombo", 2025));
         QVERIFY(generate(page.get()));
         QWidget* sheet = page->findChild<QWidget*>("fiche1");
         QVERIFY(sheet);
@@ -424,7 +394,7 @@ private slots:
     void annualTables() {
         w->server.setJsonText("get_stat_annuelle.php", kAnnuel);
         std::unique_ptr<StatistiquesAnnuellesPage> page(open<StatistiquesAnnuellesPage>());
-        choose(combo(page.get(), "anneeCombo"), 2023);
+        QVERIFY(choose(page.get(), "anneeCombo", 2023));
         QVERIFY(generate(page.get()));
         QWidget* sheet = page->findChild<QWidget*>("rapport");
         QVERIFY(sheet);
@@ -489,12 +459,12 @@ private slots:
         QFETCH(QString, change);
         w->server.setJsonText("get_stat_fiche1.php", kFiche1);
         std::unique_ptr<StatistiquesMensuellesPage> page(open<StatistiquesMensuellesPage>());
-        choose(combo(page.get(), "anneeCombo"), 2024);
-        choose(combo(page.get(), "moisCombo"), 6);
+        QVERIFY(choose(page.get(), "anneeCombo", 2024));
+        QVERIFY(choose(page.get(), "moisCombo", 6));
         const auto doChange = [&] {
             if (change == "fiche") button(page.get(), "fiche2Button")->click();
-            if (change == "annee") choose(combo(page.get(), "anneeCombo"), 2022);
-            if (change == "mois") choose(combo(page.get(), "moisCombo"), 7);
+            if (change == "annee") QVERIFY(choose(page.get(), "anneeCombo", 2022));
+            if (change == "mois") QVERIFY(choose(page.get(), "moisCombo", 7));
         };
         QVERIFY(generate(page.get()));
         QVERIFY(sheetShown(page.get()));
@@ -512,8 +482,8 @@ private slots:
         QVERIFY(generate(page.get()));
         QVERIFY(errorBox(page.get())->isVisible());
         if (change == "fiche") button(page.get(), "fiche1Button")->click();
-        if (change == "annee") choose(combo(page.get(), "anneeCombo"), 2024);
-        if (change == "mois") choose(combo(page.get(), "moisCombo"), 6);
+        if (change == "annee") QVERIFY(choose(page.get(), "anneeCombo", 2024));
+        if (change == "mois") QVERIFY(choose(page.get(), "moisCombo", 6));
         QVERIFY(errorBox(page.get())->isVisible());
         QCOMPARE(textOf(page.get(), "errorMessage"), QStringLiteral("Refusé"));
     }
@@ -523,7 +493,7 @@ private slots:
         std::unique_ptr<StatistiquesAnnuellesPage> page(open<StatistiquesAnnuellesPage>());
         QVERIFY(generate(page.get()));
         QVERIFY(sheetShown(page.get()));
-        choose(combo(page.get(), "anneeCombo"), 2021);
+        QVERIFY(choose(page.get(), "anneeCombo", 2021));
         QVERIFY(!sheetShown(page.get()));
         QVERIFY(!pdfButton(page.get())->isVisible());
     }
@@ -534,16 +504,16 @@ private slots:
         slow.delayMs = 400;
         w->server.setAnswer("get_stat_fiche1.php", slow);
         std::unique_ptr<StatistiquesMensuellesPage> page(open<StatistiquesMensuellesPage>());
-        choose(combo(page.get(), "anneeCombo"), 2025);
-        choose(combo(page.get(), "moisCombo"), 3);
+        QVERIFY(choose(page.get(), "anneeCombo", 2025));
+        QVERIFY(choose(page.get(), "moisCombo", 3));
         QPushButton* g = button(page.get(), "genererButton");
         g->click();
         QVERIFY(!g->isEnabled());
         QVERIFY(page->findChild<QProgressBar*>("loadingIndicator")->isVisible());
         // The panel stays usable while the request runs.
         button(page.get(), "fiche2Button")->click();
-        choose(combo(page.get(), "moisCombo"), 5);
-        choose(combo(page.get(), "anneeCombo"), 2022);
+        QVERIFY(choose(page.get(), "moisCombo", 5));
+        QVERIFY(choose(page.get(), "anneeCombo", 2022));
         QTRY_VERIFY_WITH_TIMEOUT(g->isEnabled(), 5000);
 
         QVERIFY(page->findChild<QWidget*>("fiche1"));
@@ -560,9 +530,9 @@ private slots:
         slowYear.delayMs = 400;
         w->server.setAnswer("get_stat_annuelle.php", slowYear);
         std::unique_ptr<StatistiquesAnnuellesPage> annual(open<StatistiquesAnnuellesPage>());
-        choose(combo(annual.get(), "anneeCombo"), 2024);
+        QVERIFY(choose(annual.get(), "anneeCombo", 2024));
         button(annual.get(), "genererButton")->click();
-        choose(combo(annual.get(), "anneeCombo"), 2020);
+        QVERIFY(choose(annual.get(), "anneeCombo", 2020));
         QTRY_VERIFY_WITH_TIMEOUT(button(annual.get(), "genererButton")->isEnabled(), 5000);
         QCOMPARE(textOf(annual.get(), "titre"), QStringLiteral("RAPPORT ANNUEL DE 2024 DE L'ETAT CIVIL"));
     }
