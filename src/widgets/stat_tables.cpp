@@ -481,6 +481,8 @@ void StatistiquesPage::parametersChanged() {
 }
 
 void StatistiquesPage::_generer() {
+    // One request at a time, as the disabled button says: no older answer can land after a newer one.
+    if (m_loading) return;
     run();
 }
 
