@@ -1,20 +1,9 @@
 // The certificate of celibacy and its correction, driven through their screens against a fake server.
-#include "app/my_app.h"
-#include "fake_server.h"
+#include "certificate_world.h"
 #include "faults.h"
 #include "screens/certificat_celibat.h"
 #include "screens/mod_celibat.h"
-#include "services/api.h"
-#include "services/app_config.h"
-#include "services/autres_parametres.h"
-#include "services/database_helper.h"
-#include "test_env.h"
 #include "widgets/certificate_frame.h"
-#include "widgets/dialogs.h"
-#include "widgets/document_preview.h"
-#include "widgets/form_kit.h"
-#include "widgets/navigator.h"
-#include "widgets/notices.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -22,21 +11,9 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFocusEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QtTest>
 
-#include <QCoro/QCoroTask>
-
-#include <memory>
-
 namespace {
-
-struct Server : FakeServer {
-    ~Server() { Api::resetNetwork(); }
-};
-
-using Pairs = QList<QPair<QString, QString>>;
 
 QJsonObject celibatRow() {
     return {{"id_acte", 15},
@@ -87,65 +64,20 @@ FakeAnswer pdf() {
 
 } // namespace
 
-class TestCelibat : public QObject {
+class TestCelibat : public QObject, CertificateWorld {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<MyApp> window;
-
-    Navigator* nav() { return window->navigator(); }
 
     void openWindow(Server& server, bool withMairie = true) {
-        QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
-        QCoro::waitFor(AppConfig::saveConfig(42, "Mairie de Koudougou"));
-        Database* db = QCoro::waitFor(DatabaseHelper::instance().database());
-        if (withMairie)
-            db->insertOrReplace("mairie_config", {{"mairie_id", 42},
-                                                  {"nom_mairie", "Mairie de Koudougou"},
-                                                  {"region", "Centre-Ouest"},
-                                                  {"province", "Boulkiemdé"},
-                                                  {"departement", "Koudougou"},
-                                                  {"commune", "Koudougou"},
-                                                  {"code_registre", "KDG"}});
-        db->insertOrReplace("signataires", {{"nom", "ZONGO Marc"}, {"fonction", "Maire"}, {"mairie_id", 42}});
-        db->insertOrReplace("signataires", {{"nom", "SOME Ida"}, {"fonction", "Adjointe"}, {"mairie_id", 42}});
-        window = std::make_unique<MyApp>();
-        window->resize(1200, 900);
-        window->show();
-    }
-    template <typename Page> Page* waitLoaded(Page* page) {
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 5000)) qFatal("screen still loading");
-        return page;
+        open(server.address(), 42);
+        if (withMairie) addTownHallRow(42);
+        addSignatory("ZONGO Marc", "Maire");
+        addSignatory("SOME Ida", "Adjointe");
     }
     CertificatCelibatPage* openCreation() {
         auto* page = new CertificatCelibatPage;
         nav()->open(page);
         return waitLoaded(page);
     }
-
-    static void type(QWidget* page, const QString& key, const QString& text) {
-        auto* edit = page->findChild<QLineEdit*>(key);
-        if (!edit) qFatal("no field %s", qPrintable(key));
-        edit->setText(text);
-    }
-    static QString textOf(QWidget* page, const QString& key) { return page->findChild<QLineEdit*>(key)->text(); }
-    static FormKit::ChoiceBox* choice(QWidget* page, const QString& key) {
-        auto* box = page->findChild<FormKit::ChoiceBox*>(key);
-        if (!box) qFatal("no drop-down %s", qPrintable(key));
-        return box;
-    }
-    static QString errorUnder(QWidget* page, const QString& key) {
-        auto* box = page->findChild<FormKit::FieldBox*>(key + "Box");
-        if (!box) qFatal("no field box %s", qPrintable(key));
-        for (QLabel* l : box->findChildren<QLabel*>())
-            if (l != box->label() && !l->isHidden() && !l->text().isEmpty()) return l->text();
-        return {};
-    }
-    static FormKit::ActionButton* button(QWidget* page, const char* name) {
-        auto* b = page->findChild<FormKit::ActionButton*>(name);
-        if (!b) qFatal("no button %s", name);
-        return b;
-    }
-    static QString title(QWidget* page) { return page->findChild<QLabel*>("appBarTitle")->text(); }
 
     // The celibacy form filled with blanks around the typed values.
     static void fillCelibat(QWidget* page) {
@@ -164,36 +96,13 @@ class TestCelibat : public QObject {
         choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil Délégué");
     }
 
-    // Closes the next preview once its document request has ended.
-    static void closePreviewWhenLoaded() {
-        Dialogs::answerNext([](QDialog* d) {
-            auto* preview = qobject_cast<DocumentPreview*>(d);
-            QVERIFY(preview);
-            QVERIFY(QTest::qWaitFor([preview] { return !preview->isLoading(); }, 5000));
-            d->reject();
-        });
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         initTestProcess();
         MyApp::installLocaleAndTheme();
     }
-    void init() {
-        env = std::make_unique<TestEnv>();
-        AppConfig::resetForTests();
-        Params::resetAll();
-        Notices::clearHistory();
-        Dialogs::clearTestState();
-        Dialogs::setRejectUnanswered(true);
-    }
-    void cleanup() {
-        window.reset();
-        Api::resetNetwork();
-        Api::setTimeoutScale(1.0);
-        DatabaseHelper::instance().closeForTests();
-        env.reset();
-    }
+    void init() { begin(); }
+    void cleanup() { end(); }
 
     // ---------------------------------------------------------------- layout
 
@@ -658,15 +567,7 @@ private Q_SLOTS:
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
         QString question;
-        Dialogs::answerNext([&question, outcome](QDialog* d) {
-            question = d->findChild<QLabel*>("deletionQuestion")->text();
-            if (outcome == "cancel") {
-                d->reject();
-                return;
-            }
-            for (QPushButton* b : d->findChildren<QPushButton*>())
-                if (b->text() == "SUPPRIMER") b->click();
-        });
+        answerDeletion(&question, outcome != "cancel");
         button(page, "deleteButton")->click();
         QCOMPARE(question, QString("Voulez-vous vraiment supprimer définitivement l'acte de KABORÉ Awa ?"));
         if (outcome == "cancel") {
@@ -695,16 +596,34 @@ private Q_SLOTS:
         QVERIFY(!closed.isReady());
     }
 
-    void failedLoadKeepsSavingAndDocumentsOff() {
+    void failedLoadIsLoggedAndKeepsACorrectionOff_data() {
+        QTest::addColumn<bool>("correction");
+        QTest::newRow("creation") << false;
+        QTest::newRow("correction") << true;
+    }
+    void failedLoadIsLoggedAndKeepsACorrectionOff() {
+        QFETCH(bool, correction);
         Server server;
         QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
         // A folder where the database file should be: the local database cannot open.
         QVERIFY(QDir(env->documents()).mkpath(DatabaseHelper::fileName()));
         window = std::make_unique<MyApp>();
         window->show();
+        if (!correction) {
+            auto* page = new CertificatCelibatPage;
+            nav()->open(page);
+            waitLoaded(page);
+            QVERIFY(logged("Erreur Initialisation: "));
+            // The creation screen opens with what was read.
+            QVERIFY(!page->findChild<QLabel*>("loadError")->isVisible());
+            QVERIFY(button(page, "saveButton")->isEnabled());
+            QVERIFY(choice(page, "officier_signataire")->items().isEmpty());
+            return;
+        }
         auto* page = new ModCelibatPage(celibatRow());
         nav()->open(page);
         waitLoaded(page);
+        QVERIFY(logged("Erreur chargement : "));
         QVERIFY(!page->isLoaded());
         QVERIFY(page->findChild<QLabel*>("loadError")->isVisible());
         QVERIFY(Notices::last().text.startsWith("❌ Erreur : "));

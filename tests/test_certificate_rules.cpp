@@ -319,18 +319,20 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("failed"); // a failure rather than a refusal
         QTest::newRow("rows") << 200 << QByteArray(R"({"status":"success","data":[{"id_acte":1},{"id_acte":"2"},7]})")
-                              << true << 2 << "";
-        QTest::newRow("no data member") << 200 << QByteArray(R"({"status":"success"})") << true << 0 << "";
+                              << true << 2 << "" << false;
+        QTest::newRow("no data member") << 200 << QByteArray(R"({"status":"success"})") << true << 0 << "" << false;
         QTest::newRow("data not a list") << 200 << QByteArray(R"({"status":"success","data":{"a":1}})") << false << 0
-                                         << "Réponse invalide du serveur";
+                                         << "Réponse invalide du serveur" << true;
         QTest::newRow("refused") << 200 << QByteArray(R"({"status":"error","message":"Base indisponible"})") << false
-                                 << 0 << "Base indisponible";
+                                 << 0 << "Base indisponible" << false;
         QTest::newRow("refused without message")
-            << 200 << QByteArray(R"({"status":"error"})") << false << 0 << "Erreur serveur";
+            << 200 << QByteArray(R"({"status":"error"})") << false << 0 << "Erreur serveur" << false;
         QTest::newRow("code 500") << 500 << QByteArray(R"({"status":"success","data":[]})") << false << 0
-                                  << "Erreur HTTP 500";
-        QTest::newRow("not json") << 200 << QByteArray("Fatal error") << false << 0 << "Réponse invalide du serveur";
+                                  << "Erreur HTTP 500" << false;
+        QTest::newRow("not json") << 200 << QByteArray("Fatal error") << false << 0 << "Réponse invalide du serveur"
+                                  << true;
     }
     void actesList() {
         QFETCH(int, status);
@@ -338,10 +340,12 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(int, count);
         QFETCH(QString, error);
+        QFETCH(bool, failed);
         const ActesList list = readActesList(answer(status, body));
         QCOMPARE(list.ok, ok);
         QCOMPARE(list.actes.size(), count);
         QCOMPARE(list.error, error);
+        QCOMPARE(list.failed, failed);
     }
 
     void search_data() {

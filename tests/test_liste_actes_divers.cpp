@@ -1,39 +1,19 @@
 // The list of miscellaneous acts: load, search, routing to the correction screens, deletion.
-#include "app/my_app.h"
-#include "fake_server.h"
+#include "certificate_world.h"
 #include "faults.h"
 #include "screens/liste_actes_divers.h"
 #include "screens/mod_celibat.h"
-#include "services/api.h"
-#include "services/app_config.h"
-#include "services/autres_parametres.h"
-#include "services/database_helper.h"
-#include "test_env.h"
-#include "widgets/dialogs.h"
-#include "widgets/navigator.h"
-#include "widgets/notices.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QHeaderView>
 #include <QJsonArray>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
-#include <QCoro/QCoroTask>
-
-#include <memory>
-
 namespace {
-
-struct Server : FakeServer {
-    ~Server() { Api::resetNetwork(); }
-};
 
 QJsonObject acte(const QJsonValue& id, const QString& type, const QString& numero, const QString& nom) {
     return {{"id_acte", id},
@@ -55,23 +35,13 @@ const QString kDelete = QStringLiteral("delete_acte_divers.php");
 
 } // namespace
 
-class TestListeActesDivers : public QObject {
+class TestListeActesDivers : public QObject, CertificateWorld {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<MyApp> window;
-
-    Navigator* nav() { return window->navigator(); }
 
     void openWindow(Server& server, std::optional<int> localMairieId = std::nullopt) {
-        QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
-        QCoro::waitFor(AppConfig::saveConfig(42, "Mairie de Koudougou"));
-        Database* db = QCoro::waitFor(DatabaseHelper::instance().database());
-        if (localMairieId)
-            db->insertOrReplace("mairie_config", {{"mairie_id", *localMairieId}, {"nom_mairie", "Mairie locale"}});
-        db->insertOrReplace("signataires", {{"nom", "ZONGO Marc"}, {"fonction", "Maire"}});
-        window = std::make_unique<MyApp>();
-        window->resize(1200, 900);
-        window->show();
+        open(server.address(), 42);
+        if (localMairieId) addTownHallRow(*localMairieId);
+        addSignatory("ZONGO Marc", "Maire");
     }
     ListeActesDiversPage* openList() {
         auto* page = new ListeActesDiversPage;
@@ -107,21 +77,8 @@ private Q_SLOTS:
         initTestProcess();
         MyApp::installLocaleAndTheme();
     }
-    void init() {
-        env = std::make_unique<TestEnv>();
-        AppConfig::resetForTests();
-        Params::resetAll();
-        Notices::clearHistory();
-        Dialogs::clearTestState();
-        Dialogs::setRejectUnanswered(true);
-    }
-    void cleanup() {
-        window.reset();
-        Api::resetNetwork();
-        Api::setTimeoutScale(1.0);
-        DatabaseHelper::instance().closeForTests();
-        env.reset();
-    }
+    void init() { begin(); }
+    void cleanup() { end(); }
 
     void loadsTheTownHallsActs_data() {
         QTest::addColumn<int>("localMairieId"); // 0 = no local town-hall row
@@ -193,6 +150,10 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(cardShows(page).startsWith("❌ Erreur : "), qPrintable(cardShows(page)));
+        // Failed requests and unreadable answers are logged; refusals by the server are not.
+        const bool refused =
+            fault == "status_error_no_message" || fault == "json_wrong_kinds" || fault.startsWith("http500");
+        QCOMPARE(logged("Erreur API : "), !refused);
         QCOMPARE(Notices::last().color, Theme::error);
         QVERIFY(page->shownActes().isEmpty());
     }
@@ -361,15 +322,7 @@ private Q_SLOTS:
         openWindow(server);
         auto* page = openList();
         QString question;
-        Dialogs::answerNext([&question, outcome](QDialog* d) {
-            question = d->findChild<QLabel*>("deletionQuestion")->text();
-            if (outcome == "cancel") {
-                d->reject();
-                return;
-            }
-            for (QPushButton* b : d->findChildren<QPushButton*>())
-                if (b->text() == "SUPPRIMER") b->click();
-        });
+        answerDeletion(&question, outcome != "cancel");
         rowButton(page, rowOf(page, "R-002"), "deleteButton")->click();
         QCOMPARE(question, QString("Voulez-vous vraiment supprimer définitivement l'acte de Zongo Ali ?\n\n"
                                    "Cette action est irréversible."));

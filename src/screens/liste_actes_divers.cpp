@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -99,15 +98,7 @@ ListeActesDiversPage::ListeActesDiversPage(QWidget* parent) : QWidget(parent) {
     m_card->setObjectName(QStringLiteral("actesCard"));
     m_card->setAttribute(Qt::WA_StyledBackground, true);
     m_card->setStyleSheet(QStringLiteral("#actesCard{background:white;border-radius:10px;}"));
-    auto* loading = new QWidget(m_card);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    auto* ring = new QProgressBar(loading);
-    ring->setObjectName(QStringLiteral("loadingIndicator"));
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setMaximumWidth(200);
-    loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
-    m_card->addWidget(loading);
+    m_card->addWidget(Certificate::loadingPage(m_card));
     m_empty = new QLabel(m_card);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setTextFormat(Qt::PlainText);
@@ -169,7 +160,7 @@ QCoro::Task<void> ListeActesDiversPage::_fetchActesFromServer() {
             m_loadError.clear();
             _filterActes();
         } else {
-            if (!r.answered() || r.http200()) qDebug().noquote() << QStringLiteral("Erreur API : ") + list.error;
+            if (list.failed) qDebug().noquote() << QStringLiteral("Erreur API : ") + list.error;
             m_loadError = QStringLiteral("❌ Erreur : ") + list.error;
             Notices::show(this, m_loadError, Theme::error);
         }

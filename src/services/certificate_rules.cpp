@@ -113,11 +113,13 @@ ActesList readActesList(const HttpResult& result) {
     ActesList list;
     if (!result.http200()) {
         list.error = result.describe();
+        list.failed = !result.answered();
         return list;
     }
     const std::optional<QJsonObject> answer = result.jsonObject();
     if (!answer) {
         list.error = result.describe();
+        list.failed = true;
         return list;
     }
     if (!Json::isSuccess(*answer)) {
@@ -127,6 +129,7 @@ ActesList readActesList(const HttpResult& result) {
     const QJsonValue data = answer->value(QStringLiteral("data"));
     if (!data.isUndefined() && !data.isNull() && !data.isArray()) {
         list.error = QStringLiteral("Réponse invalide du serveur");
+        list.failed = true;
         return list;
     }
     for (const QJsonValue& v : data.toArray())

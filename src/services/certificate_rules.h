@@ -78,6 +78,7 @@ struct ActesList {
     bool ok = false;
     QList<QJsonObject> actes; // the `data` members as the server sent them
     QString error;            // why the list was not accepted
+    bool failed = false;      // the request or its decoding failed (not a refusal by the server)
 };
 // get_actes_divers.php: accepted only with status code 200, `status` "success" and `data` a list (or absent).
 ActesList readActesList(const HttpResult& result);

@@ -68,6 +68,18 @@ void OwnWidthRow::resizeEvent(QResizeEvent* e) {
     setNarrow(e->size().width() < kRowSideBySideFrom);
 }
 
+QWidget* loadingPage(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    auto* spinner = new QProgressBar(page);
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(200);
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    return page;
+}
+
 bool confirmDeletion(QWidget* parent, const QString& text) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("deletionDialog"));
@@ -144,17 +156,7 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     m_body = new QStackedWidget(this);
     outer->addWidget(m_body, 1);
 
-    auto* loadingPage = new QWidget(m_body);
-    auto* loadingLayout = new QVBoxLayout(loadingPage);
-    auto* spinner = new QProgressBar(loadingPage);
-    spinner->setObjectName(QStringLiteral("loadingIndicator"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(200);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-    loadingLayout->addStretch();
-    m_body->addWidget(loadingPage);
+    m_body->addWidget(loadingPage(m_body));
 
     auto* content = new QWidget(m_body);
     auto* contentLayout = new QVBoxLayout(content);

@@ -103,6 +103,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 };
 
+// A page holding only a centred progress indicator (named "loadingIndicator").
+QWidget* loadingPage(QWidget* parent);
+
 // The deletion's question: red warning and "Confirmation", then "ANNULER" or a red "SUPPRIMER".
 bool confirmDeletion(QWidget* parent, const QString& text);
 // The date picker (1 January 1900 to 1 January 2100), opening on today; nullopt when cancelled.
