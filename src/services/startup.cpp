@@ -18,6 +18,28 @@ void applyExtractSelection(const QVariantMap& row)
     if (modele.isValid() && !modele.isNull()) Params::modeleSelectionne = modele.toString();
 }
 
+QCoro::Task<bool> takeServerExtractConfig(HttpResult r)
+{
+    const auto o = r.jsonObject();
+    if (!r.http200() || !o || !Json::isSuccess(*o)) co_return false;
+    if (const auto f = Json::text(o->value(u"format_extrait"))) Params::formatExtrait = *f;
+    if (const auto m = Json::text(o->value(u"modele_selectionne"))) Params::modeleSelectionne = *m;
+    Row row;
+    for (auto it = o->begin(); it != o->end(); ++it) {
+        if (it.key() == u"status" || it.key() == u"message" || it.key() == u"updated_at") continue;
+        row.insert(it.key(), Json::toVariant(it.value()));
+    }
+    row.insert(QStringLiteral("id"), 1);
+    try {
+        Database* db = co_await DatabaseHelper::instance().database();
+        db->insertOrReplace(QStringLiteral("extrait_config"),
+                            db->knownColumnsOnly(QStringLiteral("extrait_config"), row));
+        co_return true;
+    } catch (const DatabaseError&) {
+        co_return false;
+    }
+}
+
 QCoro::Task<void> _initialiserConfigExtrait()
 {
     Database* db = nullptr;
@@ -31,24 +53,8 @@ QCoro::Task<void> _initialiserConfigExtrait()
     if (!AppConfig::baseUrl().isEmpty()) {
         const HttpResult r = co_await Api::get(
             Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(AppConfig::mairieId())), 4000);
-        if (const auto o = r.jsonObject(); r.http200() && o && Json::isSuccess(*o)) {
-            if (const auto f = Json::text(o->value(u"format_extrait"))) Params::formatExtrait = *f;
-            if (const auto m = Json::text(o->value(u"modele_selectionne"))) Params::modeleSelectionne = *m;
-            Row row;
-            for (auto it = o->begin(); it != o->end(); ++it) {
-                if (it.key() == u"status" || it.key() == u"message" || it.key() == u"updated_at") continue;
-                row.insert(it.key(), Json::toVariant(it.value()));
-            }
-            row.insert(QStringLiteral("id"), 1);
-            try {
-                db = co_await DatabaseHelper::instance().database();
-                db->insertOrReplace(QStringLiteral("extrait_config"),
-                                    db->knownColumnsOnly(QStringLiteral("extrait_config"), row));
-                co_return;
-            } catch (const DatabaseError&) {
-                // Falls through to the local copy.
-            }
-        }
+        // A refused write falls through to the local copy.
+        if (co_await takeServerExtractConfig(r)) co_return;
     }
 
     try {

@@ -1,0 +1,185 @@
+#include "services/menu_sync.h"
+
+#include "services/api.h"
+#include "services/app_config.h"
+#include "services/autres_parametres.h"
+#include "services/database_helper.h"
+#include "services/json_read.h"
+#include "services/startup.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <cmath>
+
+namespace MenuSync {
+
+std::optional<QByteArray> decodeLogo(const QString& base64) {
+    // Only the standard alphabet and its padding: toLatin1 turns any other character into '?'.
+    const QByteArray latin = base64.toLatin1();
+    if (latin.size() % 4 != 0) return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
+TownHallAnswer readTownHallAnswer(const HttpResult& r) {
+    TownHallAnswer a;
+    if (!r.answered()) {
+        a.failed = true;
+        return a;
+    }
+    if (r.status != 200) return a;
+    const auto o = r.jsonObject();
+    if (!o) {
+        a.failed = true;
+        return a;
+    }
+    if (!Json::isSuccess(*o)) return a;
+    a.success = true;
+    const QJsonObject mairie = o->value(u"mairie").toObject();
+    a.nom = Json::text(mairie.value(u"nom_mairie"));
+    if (!o->value(u"mairie").isObject() || !a.nom) {
+        a.nom.reset();
+        a.failed = true;
+        return a;
+    }
+    const QJsonValue devise = mairie.value(u"devise");
+    if (!devise.isUndefined() && !devise.isNull()) {
+        a.devise = Json::text(devise);
+        if (!a.devise) {
+            a.failed = true;
+            return a;
+        }
+    }
+    const QJsonValue logo = mairie.value(u"logo");
+    if (!logo.isUndefined() && !logo.isNull()) {
+        // An empty text carries no image: the logo already shown stays.
+        if (!logo.isString() || !logo.toString().isEmpty()) {
+            a.logo = logo.isString() ? decodeLogo(logo.toString()) : std::nullopt;
+            if (!a.logo) a.failed = true;
+        }
+    }
+    return a;
+}
+
+void applyTownHall(const TownHallAnswer& a) {
+    if (!a.nom) return;
+    Params::nomMairieEntete = *a.nom;
+    Params::nomMairieInfo = *a.nom;
+    if (a.devise) Params::deviseMairie = *a.devise;
+    if (a.logo) Params::logoMairie = *a.logo;
+}
+
+QCoro::Task<TownHallOutcome> syncTownHall(StillShown shown) {
+    const HttpResult r = co_await Api::get(
+        Api::url(QStringLiteral("get_mairie_info.php?id=%1").arg(AppConfig::mairieId())), mairieInfoTimeoutMs);
+    const TownHallAnswer a = readTownHallAnswer(r);
+    TownHallOutcome out;
+    // A refused answer still goes on to the dashboard; a failure ends the run.
+    if (!a.success) {
+        out.fetchDashboard = !a.failed;
+        co_return out;
+    }
+    if (shown()) {
+        applyTownHall(a);
+        out.logo = a.logo;
+    }
+    if (a.failed) co_return out;
+    co_await AppConfig::saveConfig(AppConfig::mairieId(), *a.nom);
+    out.fetchDashboard = shown();
+    co_return out;
+}
+
+namespace {
+// A JSON integer (an integral number); texts and other kinds are refused.
+std::optional<qint64> jsonInteger(const QJsonValue& v) {
+    if (!v.isDouble()) return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) >= 9.0e15) return std::nullopt;
+    return qint64(d);
+}
+} // namespace
+
+DashboardAnswer readDashboardAnswer(const HttpResult& r, const DashboardCounts& previous) {
+    DashboardAnswer a;
+    a.counts = previous;
+    if (!r.answered()) {
+        a.failed = true;
+        a.error = r.errorString.isEmpty() ? r.describe() : r.errorString;
+        return a;
+    }
+    if (r.status != 200) return a;
+    const auto o = r.jsonObject();
+    if (!o) {
+        a.failed = true;
+        a.error = QStringLiteral("réponse non JSON");
+        return a;
+    }
+    if (!Json::isSuccess(*o)) return a;
+    static const char* const kinds[] = {"naissances", "mariages", "deces", "divers"};
+    int index = 0;
+    for (const char* period : {"current_year", "total"}) {
+        const QJsonObject counts = o->value(QLatin1StringView(period)).toObject();
+        for (const char* kind : kinds) {
+            const auto n = jsonInteger(counts.value(QLatin1StringView(kind)));
+            if (!n) {
+                a.failed = true;
+                a.error =
+                    QStringLiteral("%1.%2 n'est pas un entier").arg(QLatin1StringView(period), QLatin1StringView(kind));
+                return a;
+            }
+            a.counts[std::size_t(index++)] = *n;
+        }
+    }
+    return a;
+}
+
+QCoro::Task<DashboardAnswer> fetchDashboard(DashboardCounts previous) {
+    const HttpResult r = co_await Api::get(
+        Api::url(QStringLiteral("get_stat_dashboard.php?mairie_id=%1").arg(AppConfig::mairieId())), dashboardTimeoutMs);
+    DashboardAnswer a = readDashboardAnswer(r, previous);
+    if (a.failed) qWarning().noquote() << QStringLiteral("Erreur statistiques : ") + a.error;
+    co_return a;
+}
+
+QString countText(const DashboardCounts& counts, int kind) {
+    return QStringLiteral("%1 / %2").arg(counts[std::size_t(kind)]).arg(counts[std::size_t(kind + 4)]);
+}
+
+QCoro::Task<void> refreshExtractConfig() {
+    const HttpResult r =
+        co_await Api::get(Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(AppConfig::mairieId())),
+                          extraitConfigTimeoutMs);
+    co_await Startup::takeServerExtractConfig(r);
+}
+
+QCoro::Task<std::optional<QByteArray>> loadCachedLogo() {
+    bool failed = false;
+    std::optional<QByteArray> logo;
+    try {
+        const QList<Row> rows = co_await DatabaseHelper::instance().query(QStringLiteral("mairie_config"));
+        const QString data = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("logo_data")).toString();
+        if (!data.isEmpty()) {
+            logo = decodeLogo(data);
+            failed = !logo;
+        }
+    } catch (const DatabaseError&) {
+        failed = true;
+    }
+    if (failed) qDebug().noquote() << QStringLiteral("Info: Pas de logo en cache SQLite");
+    co_return logo;
+}
+
+QCoro::Task<void> clearSessionData() {
+    try {
+        for (const char* table : {"session_utilisateur", "mairie_config", "signataires", "centres", "extrait_config"})
+            co_await DatabaseHelper::instance().deleteAll(QString::fromLatin1(table));
+    } catch (const DatabaseError& e) {
+        qWarning().noquote() << QStringLiteral("Erreur déconnexion DB: ") + e.message();
+    }
+    Params::clearSession();
+    Params::nomMairieEntete.clear();
+    Params::logoMairie.reset();
+}
+
+} // namespace MenuSync
