@@ -1,0 +1,106 @@
+#include "services/death_documents.h"
+
+#include "services/extrait_template.h"
+#include "services/pdf_entete.h"
+#include "widgets/document_preview.h"
+#include "widgets/notices.h"
+#include "widgets/theme.h"
+
+#include <QPointer>
+
+namespace DeathDocuments {
+
+namespace {
+QString trueFalse(bool on) {
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+const QStringList& bodyKeys() {
+    static const QStringList keys = [] {
+        QStringList k = PdfEntetes::lieux();
+        k << QStringLiteral("mairie_id") << QStringLiteral("id_deces_sql") << QStringLiteral("afficher_logo");
+        k += DeathRules::actKeys();
+        k << QStringLiteral("fonction_signataire") << QStringLiteral("marge_haut") << QStringLiteral("marge_bas")
+          << QStringLiteral("marge_gauche") << QStringLiteral("marge_droite") << QStringLiteral("afficher_timbre")
+          << QStringLiteral("logo_base64") << QStringLiteral("date_delivrance_texte");
+        return k;
+    }();
+    return keys;
+}
+
+Fields pdfBody(const Source& source, const QDate& today) {
+    using ExtraitTemplates::hasSetting;
+    using ExtraitTemplates::settingIsOne;
+    using ExtraitTemplates::settingText;
+    PdfEnteteFallbacks fallbacks;
+    fallbacks.mairieIdFromRow = source.mairieIdFromRow;
+    const PdfEntete entete = PdfEntete::build(source.mairie, source.signataires,
+                                              source.act.value(QStringLiteral("officier_nom")), fallbacks, today);
+    const Row layout = source.layout.value_or(Row());
+    // The logo shows unless the settings hide it; the stamp shows only when they ask for it.
+    const bool logo = !hasSetting(layout, QStringLiteral("afficher_logo")) ||
+                      settingIsOne(layout.value(QStringLiteral("afficher_logo")));
+    const bool timbre = settingIsOne(layout.value(QStringLiteral("afficher_timbre")));
+
+    Fields body;
+    entete.appendTo(body, PdfEntetes::lieux());
+    entete.appendTo(body, {QStringLiteral("mairie_id")});
+    body.append({QStringLiteral("id_deces_sql"), source.idDecesSql});
+    body.append({QStringLiteral("afficher_logo"), trueFalse(logo)});
+    for (const QString& key : DeathRules::actKeys())
+        body.append({key, source.act.value(key)});
+    entete.appendTo(body, {QStringLiteral("fonction_signataire")});
+    // Margins in millimetres as stored; the defaults the server's templates were drawn for.
+    const QList<QPair<QString, QString>> margins{{QStringLiteral("marge_haut"), QStringLiteral("20.0")},
+                                                 {QStringLiteral("marge_bas"), QStringLiteral("20.0")},
+                                                 {QStringLiteral("marge_gauche"), QStringLiteral("15.0")},
+                                                 {QStringLiteral("marge_droite"), QStringLiteral("15.0")}};
+    for (const auto& [key, fallback] : margins)
+        body.append({key, settingText(layout, key, fallback)});
+    body.append({QStringLiteral("afficher_timbre"), trueFalse(timbre)});
+    entete.appendTo(body, {QStringLiteral("logo_base64"), QStringLiteral("date_delivrance_texte")});
+    return body;
+}
+
+Titles newActTitles() {
+    return {QStringLiteral("Copie Intégrale — Décès"), QStringLiteral(" — Décès")};
+}
+
+Titles plainTitles() {
+    return {QStringLiteral("Copie Intégrale"), QString()};
+}
+
+void _afficherCopiePDF(QWidget* parent, const Titles& titles, std::function<Fields()> body) {
+    DocumentRequest request;
+    request.title = titles.copy;
+    request.color = Theme::darkRed;
+    request.script = kCopyScript;
+    request.body = std::move(body);
+    // Whatever the server answers goes to the preview, which says when it cannot read it.
+    request.testAnswer = false;
+    DocumentPreview::open(parent, std::move(request));
+}
+
+QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Titles titles, std::function<void(const Row&)> setLayout,
+                                      std::function<Fields()> body) {
+    QPointer<QWidget> self(parent);
+    ExtraitTemplate choice;
+    try {
+        choice = co_await ExtraitTemplates::choisirModele(ExtraitTemplates::deces);
+    } catch (const DatabaseError& e) {
+        if (self) Notices::error(self, e.message());
+        co_return;
+    }
+    if (!self) co_return;
+    if (setLayout) setLayout(choice.settings);
+    DocumentRequest request;
+    request.title = titles.extract(choice.format);
+    request.color = Theme::darkBlueGrey;
+    request.script = choice.script;
+    request.body = std::move(body);
+    request.testAnswer = false;
+    DocumentPreview::open(self, std::move(request));
+}
+
+} // namespace DeathDocuments

@@ -1,0 +1,56 @@
+#pragma once
+// The death act's documents: the full copy and the extract post one map, the death PdfBody, built here for
+// every death screen (new act, correction, consultation), and their previews.
+
+#include "services/api.h"
+#include "services/database_helper.h"
+#include "services/death_rules.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+class QWidget;
+
+namespace DeathDocuments {
+
+// What a death screen holds when it builds its map.
+struct Source {
+    DeathRules::Values act;       // the act's keys (DeathRules::actKeys()) as the screen sends them
+    QString idDecesSql;           // the act's server identifier as text ("0" before a new act is saved)
+    std::optional<Row> mairie;    // the screen's town-hall row (none when the table was empty)
+    std::optional<Row> layout;    // the screen's layout row (none when none matched)
+    QList<Row> signataires;       // every signataires row, in table order
+    bool mairieIdFromRow = false; // the consultation sends the town-hall row's mairie_id, else mairieId
+};
+
+// The 54 keys of the death PdfBody, in the order they are sent.
+const QStringList& bodyKeys();
+// The map: letterhead, identifier, logo switch, the act's keys, signatory's function, margins, stamp switch,
+// logo and date of issue.
+Fields pdfBody(const Source& source, const QDate& today = QDate::currentDate());
+
+inline const QString kCopyScript = QStringLiteral("apercu_deces_pdf.php");
+
+// A screen's preview titles: the new act adds " — Décès", the correction and consultation nothing.
+struct Titles {
+    QString copy;
+    QString extractSuffix;
+    QString extract(const QString& format) const { return QStringLiteral("Extrait ") + format + extractSuffix; }
+};
+Titles newActTitles();
+Titles plainTitles();
+
+// Opens the full copy's preview over `parent`'s window; the map is built afresh at every request.
+void _afficherCopiePDF(QWidget* parent, const Titles& titles, std::function<Fields()> body);
+// Reads the layout row and the template, hands the row to `setLayout` (it becomes the screen's layout row),
+// then opens the extract's preview. A local database failure is shown in red and opens nothing.
+QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Titles titles, std::function<void(const Row&)> setLayout,
+                                      std::function<Fields()> body);
+
+} // namespace DeathDocuments

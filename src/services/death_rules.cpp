@@ -1,0 +1,129 @@
+#include "services/death_rules.h"
+
+#include "services/birth_rules.h"
+
+namespace DeathRules {
+
+namespace {
+QString trueFalse(const QString& tick) {
+    return tick == QLatin1String("true") ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+const QStringList& maritalSituations() {
+    static const QStringList list{QStringLiteral("Célibataire"), QStringLiteral("Marié"),    QStringLiteral("Mariée"),
+                                  QStringLiteral("Divorcé"),     QStringLiteral("Divorcée"), QStringLiteral("Veuf"),
+                                  QStringLiteral("Veuve")};
+    return list;
+}
+
+bool isMarried(const QString& situation) {
+    return situation.contains(QStringLiteral("Marié"));
+}
+
+bool checksDateOn(DateEvent event) {
+    switch (event) {
+    case DateEvent::DayEdited:
+    case DateEvent::MonthChosen:
+    case DateEvent::YearLeft:
+        return true;
+    case DateEvent::DayLeft:
+    case DateEvent::YearEdited:
+        return false;
+    }
+    return false;
+}
+
+std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const QString& month,
+                                 const QString& yearText) {
+    if (!checksDateOn(event)) return std::nullopt;
+    // The registers judge a date by the same rules and messages; only the moments of the check differ.
+    return BirthRules::dateCoherenceMessage(dayText, month, yearText);
+}
+
+QString defaultTribunal(const QString& nomMairieEntete) {
+    return QStringLiteral("Tribunal Départemental de ") + nomMairieEntete;
+}
+
+const QStringList& actKeys() {
+    static const QStringList keys{
+        QStringLiteral("type_acte"),
+        QStringLiteral("identifiant_acte"),
+        QStringLiteral("date_acte"),
+        QStringLiteral("num_registre"),
+        QStringLiteral("centre_etat_civil"),
+        QStringLiteral("nom_prenoms"),
+        QStringLiteral("sexe"),
+        QStringLiteral("date_naissance_defunt"),
+        QStringLiteral("lieu_naissance_defunt"),
+        QStringLiteral("jour_deces"),
+        QStringLiteral("mois_deces"),
+        QStringLiteral("annee_deces"),
+        QStringLiteral("heure_deces"),
+        QStringLiteral("lieu_deces"),
+        QStringLiteral("profession_defunt"),
+        QStringLiteral("domicile_defunt"),
+        QStringLiteral("situation_matrimoniale"),
+        QStringLiteral("date_mariage"),
+        QStringLiteral("nom_epoux_se"),
+        QStringLiteral("nom_pere"),
+        QStringLiteral("date_naissance_pere"),
+        QStringLiteral("lieu_naissance_pere"),
+        QStringLiteral("profession_pere"),
+        QStringLiteral("domicile_pere"),
+        QStringLiteral("pere_decede"),
+        QStringLiteral("nom_mere"),
+        QStringLiteral("date_naissance_mere"),
+        QStringLiteral("lieu_naissance_mere"),
+        QStringLiteral("profession_mere"),
+        QStringLiteral("domicile_mere"),
+        QStringLiteral("mere_decedee"),
+        QStringLiteral("declarant_nom_prenoms"),
+        QStringLiteral("declarant_lien_parente"),
+        QStringLiteral("jugement_num"),
+        QStringLiteral("jugement_date"),
+        QStringLiteral("jugement_tribunal"),
+        QStringLiteral("officier_nom"),
+        QStringLiteral("officier_qualite"),
+    };
+    return keys;
+}
+
+const QStringList& saveKeys() {
+    static const QStringList keys =
+        QStringList{QStringLiteral("mairie_id")} + actKeys() + QStringList{QStringLiteral("is_archive")};
+    return keys;
+}
+
+Values actValues(const Values& form, bool isArchive) {
+    Values out;
+    for (const QString& key : actKeys())
+        out.insert(key, form.value(key));
+    if (isArchive) out.insert(QStringLiteral("officier_nom"), form.value(kOfficierSaisi));
+    out.insert(QStringLiteral("pere_decede"), trueFalse(form.value(QStringLiteral("pere_decede"))));
+    out.insert(QStringLiteral("mere_decedee"), trueFalse(form.value(QStringLiteral("mere_decedee"))));
+    return out;
+}
+
+Fields saveBody(const Values& form, int mairieId, bool isArchive) {
+    Values all = actValues(form, isArchive);
+    all.insert(QStringLiteral("mairie_id"), QString::number(mairieId));
+    all.insert(QStringLiteral("is_archive"), isArchive ? QStringLiteral("true") : QStringLiteral("false"));
+    Fields out;
+    for (const QString& key : saveKeys())
+        out.append({key, all.value(key)});
+    return out;
+}
+
+Fields doublonBody(const Values& form, int mairieId) {
+    static const QStringList keys{
+        QStringLiteral("identifiant_acte"), QStringLiteral("nom_prenoms"), QStringLiteral("sexe"),
+        QStringLiteral("jour_deces"),       QStringLiteral("mois_deces"),  QStringLiteral("annee_deces"),
+        QStringLiteral("nom_pere"),         QStringLiteral("nom_mere")};
+    Fields out{{QStringLiteral("mairie_id"), QString::number(mairieId)}};
+    for (const QString& key : keys)
+        out.append({key, form.value(key).trimmed()});
+    return out;
+}
+
+} // namespace DeathRules

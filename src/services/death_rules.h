@@ -1,0 +1,47 @@
+#pragma once
+// The death register's rules, without widgets: the date check and its triggers, the request bodies.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "services/api.h"
+
+namespace DeathRules {
+
+// A form's values by key (texts as typed, choices held, ticks "true"/"false").
+using Values = QHash<QString, QString>;
+
+const QStringList& maritalSituations(); // "Célibataire" to "Veuve"
+// The marriage date and the spouse are asked only for these situations.
+bool isMarried(const QString& situation);
+
+// What happens to the date fields of the death form.
+enum class DateEvent { DayEdited, DayLeft, MonthChosen, YearEdited, YearLeft };
+// The death form checks its date on every change of the day, after a month is chosen and when the year is
+// left (the birth form checks on fewer events).
+bool checksDateOn(DateEvent event);
+// The alert that this event raises for a day, a month as listed and a year text; none when the event does not
+// check or the date fits.
+std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const QString& month,
+                                 const QString& yearText);
+
+// "Tribunal Départemental de " + the letterhead name.
+QString defaultTribunal(const QString& nomMairieEntete);
+
+// Form key of the officer typed in archive entry.
+inline const QString kOfficierSaisi = QStringLiteral("officier_nom_saisi");
+
+// The act's 38 keys, in the order the save and the documents send them.
+const QStringList& actKeys();
+// The 40 keys of save_nouveau_deces.php: mairie_id, the act's keys, is_archive.
+const QStringList& saveKeys();
+// The act's keys as the documents and the save send them: texts as typed, ticks "true"/"false", the typed
+// officer in archive entry, else the chosen one.
+Values actValues(const Values& form, bool isArchive);
+Fields saveBody(const Values& form, int mairieId, bool isArchive);
+// The duplicate check body: the texts trimmed.
+Fields doublonBody(const Values& form, int mairieId);
+
+} // namespace DeathRules

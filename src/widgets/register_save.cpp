@@ -1,0 +1,33 @@
+#include "widgets/register_save.h"
+
+#include "services/json_read.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace RegisterSave {
+
+QCoro::Task<Outcome> run(QWidget* screen, Steps steps) {
+    QPointer<QWidget> self(screen);
+    Outcome out;
+    const QJsonArray records = co_await steps.check();
+    if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
+    if (!records.isEmpty()) {
+        const bool saveAnyway = steps.confirm(records);
+        if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
+        if (!saveAnyway) co_return Outcome{Outcome::Kind::Cancelled, {}, {}};
+    }
+    const HttpResult answer = co_await Api::postForm(Api::url(steps.script), steps.body());
+    if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
+    const std::optional<QJsonObject> o = answer.answered() ? answer.jsonObject() : std::nullopt;
+    if (o) out.answer = *o;
+    if (o && Json::isSuccess(*o)) {
+        out.kind = Outcome::Kind::Saved;
+    } else {
+        out.kind = Outcome::Kind::Failed;
+        out.failure = o ? Json::message(*o, steps.refusalFallback) : answer.describe();
+    }
+    co_return out;
+}
+
+} // namespace RegisterSave
