@@ -222,6 +222,27 @@ private Q_SLOTS:
         QCOMPARE(chosen.count(), 2);
     }
 
+    void kitValidatorsJudgeTheTrimmedText() {
+        QWidget owner;
+        FormKit::Form f(&owner, Theme::primary);
+        FormKit::FieldSpec nom;
+        nom.key = "nom";
+        nom.label = "Nom";
+        nom.validator = FormKit::required("Nom requis");
+        FormKit::FieldSpec libre;
+        libre.key = "libre";
+        f.add({nom, libre});
+        f.setValue("nom", "   ");
+        QVERIFY(!f.validate());
+        QCOMPARE(fieldError(&owner, "nom"), QString("Nom requis"));
+        QCOMPARE(fieldError(&owner, "libre"), QString());
+        f.setValue("nom", " Awa ");
+        QVERIFY(f.validate());
+        QCOMPARE(fieldError(&owner, "nom"), QString());
+        QCOMPARE(f.fields({"libre", "nom"}), (Fields{{"libre", ""}, {"nom", " Awa "}}));
+        QCOMPARE(f.fields({"nom"}, true), (Fields{{"nom", "Awa"}}));
+    }
+
     void namesRecasedOnBlur() {
         BirthWorld w;
         auto* page = w.openPage(true);
