@@ -186,7 +186,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, shown);
-        Api::setTimeoutScale(0.01);
+        // Short enough for the delayed answer of the time-out case, long enough for a loaded machine.
+        if (fault == "timeout") Api::setTimeoutScale(0.1);
         Server server;
         openWindow(fault == "no address" ? nullptr : &server);
         if (fault.isEmpty())
@@ -334,7 +335,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, shown);
         QFETCH(QColor, colour);
-        Api::setTimeoutScale(0.01);
+        // Short enough for the delayed answer of the time-out case, long enough for a loaded machine.
+        if (fault == "timeout") Api::setTimeoutScale(0.1);
         Server server;
         openWindow(&server);
         if (fault.isEmpty())

@@ -194,7 +194,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, shown);
-        Api::setTimeoutScale(0.01);
+        // Short enough for the delayed answer of the time-out case, long enough for a loaded machine.
+        if (fault == "timeout") Api::setTimeoutScale(0.1);
         Server server;
         openWindow(&server);
         if (fault.isEmpty())

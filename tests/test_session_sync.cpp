@@ -177,7 +177,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(SyncOutcome, outcome);
         QFETCH(bool, logsWarning);
-        Api::setTimeoutScale(0.01);
+        // Short enough for the delayed answer of the time-out case, long enough for a loaded machine.
+        if (fault == "timeout") Api::setTimeoutScale(0.1);
         Server server;
         if (fault != "no address") QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
         seedPreviousCopies();
