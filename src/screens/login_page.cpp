@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 // The white public building that stands in for the coat of arms when the image cannot be loaded.
@@ -447,7 +449,7 @@ QCoro::Task<void> LoginPage::_connexion() {
     case Session::LoginVerdict::Kind::Accepted: {
         co_await Session::_synchronisationSession(mairieId);
         if (!self) co_return;
-        QString localError;
+        std::optional<QString> localError;
         try {
             Database* db = co_await DatabaseHelper::instance().database();
             if (!self) co_return;
@@ -455,8 +457,9 @@ QCoro::Task<void> LoginPage::_connexion() {
         } catch (const DatabaseError& e) {
             localError = e.message();
         }
-        if (!localError.isEmpty()) {
-            _showError(QStringLiteral("❌ Erreur : base de données locale (%1)").arg(localError));
+        if (localError) {
+            // The server said yes: this is the workstation's own database, not the network.
+            _showError(QStringLiteral("❌ Erreur : base de données locale (%1)").arg(*localError));
             break;
         }
         Navigator* nav = Navigator::instance();
