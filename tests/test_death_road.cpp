@@ -1,22 +1,12 @@
 // Deaths registered from the menu against the trial server: signed in as an agent, a new act and an archive
 // act are saved, a second identical act is stopped by the duplicate dialog, and the copy and the extract of
 // the saved act open as PDFs that name the deceased.
-#include "app/my_app.h"
 #include "screens/menu_principal.h"
 #include "screens/nouveau_deces.h"
-#include "services/api.h"
-#include "services/app_config.h"
-#include "services/autres_parametres.h"
-#include "services/database_helper.h"
-#include "services/text_utils.h"
-#include "test_env.h"
-#include "trial_server_process.h"
-#include "widgets/dialogs.h"
+#include "trial_road_world.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
 #include "widgets/menu_overlay.h"
-#include "widgets/navigator.h"
-#include "widgets/notices.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -65,31 +55,14 @@ Dialogs::Answer readPreview(Preview& out) {
 class TestDeathRoad : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QTemporaryDir> m_serverDir;
-    std::unique_ptr<TrialServerProcess> m_server;
-    std::unique_ptr<MyApp> m_window;
+    TrialRoadWorld m_world;
 
-    Navigator* nav() { return m_window->navigator(); }
+    Navigator* nav() { return m_world.nav(); }
 
     template <typename T> T* find(QWidget* in, const char* name) {
         T* w = in ? in->findChild<T*>(QString::fromLatin1(name)) : nullptr;
         if (!w) qFatal("no widget %s", name);
         return w;
-    }
-
-    void post(const char* script, const Fields& fields) {
-        const HttpResult r = QCoro::waitFor(Api::postForm(Api::url(QString::fromLatin1(script)), fields, 10000));
-        QVERIFY2(r.http200(), qPrintable(r.describe() + " " + r.text()));
-    }
-
-    void signIn(const QString& identifiant, const QString& password) {
-        QWidget* login = nav()->current();
-        QCOMPARE(login->objectName(), QString("LoginPage"));
-        find<QLineEdit>(login, "identifiantField")->setText(identifiant);
-        find<QLineEdit>(login, "passwordField")->setText(password);
-        QTest::mouseClick(find<QPushButton>(login, "loginButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(nav()->current() && nav()->current()->objectName() == "MenuPrincipal", 15000);
     }
 
     NouveauDecesPage* waitLoaded() {
@@ -147,44 +120,14 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_env = std::make_unique<TestEnv>();
-        m_serverDir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<TrialServerProcess>(m_serverDir->path());
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorOutput()));
-        Params::resetAll();
-        AppConfig::resetForTests();
-        Notices::clearHistory();
-        Dialogs::clearTestState();
-        Dialogs::setRejectUnanswered(true);
-        QVERIFY(QCoro::waitFor(AppConfig::saveIP(m_server->address())));
-        QCoro::waitFor(AppConfig::saveConfig(1, QStringLiteral("Ziniaré")));
-        post("create_admin.php",
-             {{"mairie_id", "1"}, {"nom", "KABORÉ Admin"}, {"identifiant", "admin"}, {"password", "Secret 1"}});
-        post("create_user.php", {{"mairie_id", "1"},
-                                 {"nom", "ZONGO Agent"},
-                                 {"identifiant", "agent"},
-                                 {"role", "Utilisateur"},
-                                 {"code_user", "AG1"},
-                                 {"password", TextUtils::sha256Hex("Agent 1")}});
-        m_window = std::make_unique<MyApp>();
-        m_window->resize(1100, 800);
-        m_window->show();
+        QString why;
+        QVERIFY2(m_world.begin(&why), qPrintable(why));
     }
 
-    void cleanup() {
-        m_window.reset();
-        Api::resetNetwork();
-        m_server.reset();
-        m_serverDir.reset();
-        DatabaseHelper::instance().closeForTests();
-        AppConfig::resetForTests();
-        Params::resetAll();
-        Dialogs::clearTestState();
-        m_env.reset();
-    }
+    void cleanup() { m_world.end(); }
 
     void registeredPrintedAndStoppedAsDuplicate() {
-        signIn("agent", "Agent 1");
+        QVERIFY(m_world.signIn("agent", "Agent 1"));
         NouveauDecesPage* page = openNewAct();
         // The reference data came from the server through the login.
         QVERIFY(!page->form()->choice("officier_nom")->value().isEmpty());
@@ -238,7 +181,7 @@ private Q_SLOTS:
     }
 
     void archiveEntryFromTheDrawer() {
-        signIn("agent", "Agent 1");
+        QVERIFY(m_world.signIn("agent", "Agent 1"));
         NouveauDecesPage* page = openArchiveEntry();
         QVERIFY(page->isArchive());
         QCOMPARE(find<QLabel>(page, "appBarTitle")->text(), QString("SAISIE DES ARCHIVES : DÉCÈS"));
