@@ -16,6 +16,8 @@
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +119,13 @@ public:
         if (!b) qFatal("no button %s", name);
         return b;
     }
+    // Clicks like the agent; the screens run their handlers from the event loop, so they are let run.
+    static void tap(QAbstractButton* b) {
+        if (!b) qFatal("no button to tap");
+        b->click();
+        QCoreApplication::processEvents();
+    }
+    static void press(QWidget* page, const char* name) { tap(button(page, name)); }
     static QString title(QWidget* page) { return page->findChild<QLabel*>("appBarTitle")->text(); }
 
     // Answers the next deletion question; the question's text lands in `question`.

@@ -180,7 +180,7 @@ private Q_SLOTS:
         // The quality is never derived from the officer.
         QCOMPARE(choice(page, "qualite_signataire")->value(), QString("Officier de l'Etat Civil Délégué"));
 
-        button(page, "saveButton")->click();
+        press(page, "saveButton");
         QVERIFY(server.waitForRequest("save_certificat_celibat.php"));
         const RecordedRequest save = server.last("save_certificat_celibat.php");
         QVERIFY(save.contentType.startsWith("multipart/form-data"));
@@ -208,13 +208,13 @@ private Q_SLOTS:
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
         QVERIFY(!button(page, "saveButton")->isEnabled());
         QCOMPARE(page->idActe(), QString("77"));
-        button(page, "saveButton")->click();
+        press(page, "saveButton");
         QTest::qWait(50);
         QCOMPARE(server.count("save_certificat_celibat.php"), 1);
 
         // The preview after the save: the letterhead, the form as typed, no id and no civilité.
         closePreviewWhenLoaded();
-        button(page, "previewButton")->click();
+        press(page, "previewButton");
         QCOMPARE(Dialogs::shownTitles().last(), QString("Aperçu PDF"));
         const RecordedRequest preview = server.last("apercu_celibat_pdf.php");
         QVERIFY(preview.contentType.startsWith("application/x-www-form-urlencoded"));
@@ -256,13 +256,13 @@ private Q_SLOTS:
         openWindow(server, false);
         auto* page = openCreation();
         // An empty form does not open the preview.
-        button(page, "previewButton")->click();
+        press(page, "previewButton");
         QVERIFY(Dialogs::shownTitles().isEmpty());
         QCOMPARE(errorUnder(page, "nom_complet"), QString("Requis"));
 
         fillCelibat(page);
         closePreviewWhenLoaded();
-        button(page, "previewButton")->click();
+        press(page, "previewButton");
         const RecordedRequest preview = server.last("apercu_celibat_pdf.php");
         QVERIFY(!preview.isNull());
         QCOMPARE(preview.fieldKeys().mid(0, 7), (QStringList{"mairie_id", "mairie_nom", "region", "province",
@@ -299,7 +299,7 @@ private Q_SLOTS:
             choice(page, key)->setValue("");
         else
             type(page, key, "   ");
-        button(page, "saveButton")->click();
+        press(page, "saveButton");
         QTest::qWait(50);
         QCOMPARE(server.count("save_certificat_celibat.php"), 0);
         QCOMPARE(errorUnder(page, key), QString("Requis"));
@@ -330,7 +330,7 @@ private Q_SLOTS:
             applyFault(server, "save_certificat_celibat.php", fault);
         auto* page = openCreation();
         fillCelibat(page);
-        button(page, "saveButton")->click();
+        press(page, "saveButton");
         QTRY_COMPARE(Notices::last().text, notice);
         QCOMPARE(Notices::last().color, Theme::error);
         QTRY_VERIFY(button(page, "saveButton")->isEnabled());
@@ -389,9 +389,11 @@ private Q_SLOTS:
             d->accept();
         });
         calendar->trigger();
+        QCoreApplication::processEvents();
         QCOMPARE(textOf(page, "piece_date"), QString("05/03/2024"));
         Dialogs::answerNext([](QDialog* d) { d->reject(); });
         calendar->trigger();
+        QCoreApplication::processEvents();
         QCOMPARE(textOf(page, "piece_date"), QString("05/03/2024"));
     }
 
@@ -431,7 +433,7 @@ private Q_SLOTS:
         waitLoaded(page);
         type(page, "profession", ""); // would fail the validation
         closePreviewWhenLoaded();
-        button(page, "previewButton")->click();
+        press(page, "previewButton");
         QCOMPARE(Dialogs::shownTitles().last(), QString("Aperçu Modification"));
         const RecordedRequest preview = server.last("apercu_celibat_pdf.php");
         QCOMPARE(preview.fields.size(), 24);
@@ -478,7 +480,7 @@ private Q_SLOTS:
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
         QPointer<ModCelibatPage> alive(page);
-        button(page, "updateButton")->click();
+        press(page, "updateButton");
         QVERIFY(server.waitForRequest(script));
         QCOMPARE(server.last(script).fields, kUpdateOfRow);
         QTRY_COMPARE(Notices::last().text, notice);
@@ -505,7 +507,7 @@ private Q_SLOTS:
         auto* page = new ModCelibatPage(celibatRow());
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
-        button(page, "updateButton")->click();
+        press(page, "updateButton");
         QTRY_VERIFY(Notices::last().text.startsWith("❌ Erreur : "));
         QCOMPARE(Notices::last().color, Theme::darkRed);
         QTRY_VERIFY(button(page, "updateButton")->isEnabled());
@@ -521,12 +523,12 @@ private Q_SLOTS:
         auto* page = new ModCelibatPage(row);
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
-        button(page, "updateButton")->click();
+        press(page, "updateButton");
         QTest::qWait(50);
         QCOMPARE(server.count("update_celibat.php"), 0);
         QCOMPARE(errorUnder(page, "officier_signataire"), QString("Requis"));
         choice(page, "officier_signataire")->choose("ZONGO Marc");
-        button(page, "updateButton")->click();
+        press(page, "updateButton");
         QVERIFY(server.waitForRequest("update_celibat.php"));
         QCOMPARE(server.last("update_celibat.php").field("officier_signataire"), QString("ZONGO Marc"));
         QTRY_VERIFY(closed.isReady());
@@ -568,7 +570,7 @@ private Q_SLOTS:
         waitLoaded(page);
         QString question;
         answerDeletion(&question, outcome != "cancel");
-        button(page, "deleteButton")->click();
+        press(page, "deleteButton");
         QCOMPARE(question, QString("Voulez-vous vraiment supprimer définitivement l'acte de KABORÉ Awa ?"));
         if (outcome == "cancel") {
             QTest::qWait(50);

@@ -236,7 +236,7 @@ private Q_SLOTS:
         server.setJson(kList, listAnswer({row}));
         openWindow(server);
         auto* page = openList();
-        rowButton(page, 0, "editButton")->click();
+        tap(rowButton(page, 0, "editButton"));
         if (!opens) {
             QCOMPARE(Notices::last().text, QString("Module de modification non trouvé"));
             QCOMPARE(nav()->current(), page);
@@ -271,13 +271,13 @@ private Q_SLOTS:
         server.setJson("update_celibat.php", QJsonObject{{"status", "success"}});
         openWindow(server);
         auto* page = openList();
-        rowButton(page, 0, "editButton")->click();
+        tap(rowButton(page, 0, "editButton"));
         auto* correction = qobject_cast<ModCelibatPage*>(nav()->current());
         QVERIFY(correction);
         QTRY_VERIFY(!correction->isLoading());
         if (saved) {
             correction->findChild<QLineEdit*>("nom_complet")->setText("KABORÉ Awa Marie");
-            correction->findChild<QPushButton*>("updateButton")->click();
+            press(correction, "updateButton");
         } else {
             correction->findChild<QToolButton*>("backButton")->click();
         }
@@ -323,7 +323,7 @@ private Q_SLOTS:
         auto* page = openList();
         QString question;
         answerDeletion(&question, outcome != "cancel");
-        rowButton(page, rowOf(page, "R-002"), "deleteButton")->click();
+        tap(rowButton(page, rowOf(page, "R-002"), "deleteButton"));
         QCOMPARE(question, QString("Voulez-vous vraiment supprimer définitivement l'acte de Zongo Ali ?\n\n"
                                    "Cette action est irréversible."));
         if (outcome == "cancel") {

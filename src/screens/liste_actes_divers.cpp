@@ -190,9 +190,9 @@ QCoro::Task<void> ListeActesDiversPage::_handleDelete(QJsonObject row) {
     const QString question = QStringLiteral("Voulez-vous vraiment supprimer définitivement l'acte de ") +
                              member(row, QStringLiteral("nom_complet")) +
                              QStringLiteral(" ?\n\nCette action est irréversible.");
-    if (!Certificate::confirmDeletion(this, question)) co_return;
     QPointer<ListeActesDiversPage> self(this);
-    if (!self) co_return;
+    const bool confirmed = Certificate::confirmDeletion(this, question);
+    if (!self || !confirmed) co_return;
     setBusy(true);
     Fields body;
     body.append({QStringLiteral("id_acte"), member(row, QStringLiteral("id_acte"))});
@@ -254,12 +254,15 @@ void ListeActesDiversPage::fillTable() {
         edit->setObjectName(QStringLiteral("editButton"));
         edit->setIcon(FormKit::glyphIcon(QStringLiteral("✎"), Theme::warning, 20));
         edit->setToolTip(QStringLiteral("Modifier"));
-        connect(edit, &QToolButton::clicked, this, [this, acte] { _handleEdit(acte); });
+        // Queued: a reload may replace the row's buttons while the handler runs.
+        connect(
+            edit, &QToolButton::clicked, this, [this, acte] { _handleEdit(acte); }, Qt::QueuedConnection);
         auto* del = new QToolButton(actions);
         del->setObjectName(QStringLiteral("deleteButton"));
         del->setIcon(FormKit::glyphIcon(QStringLiteral("🗑"), Theme::error, 20));
         del->setToolTip(QStringLiteral("Supprimer"));
-        connect(del, &QToolButton::clicked, this, [this, acte] { _handleDelete(acte); });
+        connect(
+            del, &QToolButton::clicked, this, [this, acte] { _handleDelete(acte); }, Qt::QueuedConnection);
         h->addWidget(edit);
         h->addWidget(del);
         h->addStretch();

@@ -256,14 +256,11 @@ void CertificateFrame::buildField(const Field& f) {
         QAction* calendar =
             edit->addAction(FormKit::glyphIcon(QStringLiteral("📅"), m_config.colour), QLineEdit::TrailingPosition);
         calendar->setObjectName(f.key + QStringLiteral("Calendar"));
-        auto pick = [this, edit] {
-            if (const auto date = pickDate(this)) {
-                edit->setText(date->toString(kDateFormat));
-                redraw();
-            }
-        };
-        connect(calendar, &QAction::triggered, this, pick);
-        connect(edit, &FormKit::FieldEdit::tapped, this, pick);
+        // Queued: the picker's own event loop must not run inside the tap or the action.
+        connect(
+            calendar, &QAction::triggered, this, [this, edit] { pickInto(edit); }, Qt::QueuedConnection);
+        connect(
+            edit, &FormKit::FieldEdit::tapped, this, [this, edit] { pickInto(edit); }, Qt::QueuedConnection);
         break;
     }
     case FieldKind::FlexibleDate: {
@@ -272,18 +269,23 @@ void CertificateFrame::buildField(const Field& f) {
         QAction* calendar =
             edit->addAction(FormKit::glyphIcon(QStringLiteral("📅"), Theme::primary), QLineEdit::TrailingPosition);
         calendar->setObjectName(f.key + QStringLiteral("Calendar"));
-        connect(calendar, &QAction::triggered, this, [this, edit] {
-            if (const auto date = pickDate(this)) {
-                edit->setText(date->toString(kDateFormat));
-                redraw();
-            }
-        });
+        connect(
+            calendar, &QAction::triggered, this, [this, edit] { pickInto(edit); }, Qt::QueuedConnection);
         break;
     }
     case FieldKind::Text:
     case FieldKind::Choice:
         break;
     }
+}
+
+void CertificateFrame::pickInto(QLineEdit* edit) {
+    QPointer<CertificateFrame> self(this);
+    QPointer<QLineEdit> field(edit);
+    const std::optional<QDate> date = pickDate(this);
+    if (!self || !field || !date) return;
+    field->setText(date->toString(kDateFormat));
+    redraw();
 }
 
 QWidget* CertificateFrame::buildSectionTitle(const QString& title) const {
@@ -383,8 +385,11 @@ void CertificateFrame::applyWidth() {
 FormKit::ActionButton* CertificateFrame::addButton(const QString& objectName, const QString& label,
                                                    const QString& glyph, const QColor& colour,
                                                    std::function<void()> onPress) {
-    FormKit::ActionButton* b = FormKit::actionButton(label, glyph, colour, std::move(onPress), false);
+    FormKit::ActionButton* b = FormKit::actionButton(label, glyph, colour, {}, false);
     b->setObjectName(objectName);
+    // Queued: a handler that opens a dialog, or closes the screen, does not run inside the button's click.
+    connect(
+        b, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); }, Qt::QueuedConnection);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     static_cast<QHBoxLayout*>(m_buttons->layout())->addWidget(b, 1);
     return b;
@@ -540,9 +545,9 @@ void CertificateFrame::preview(const QString& title, const QString& script, cons
 
 QCoro::Task<void> CertificateFrame::deleteActe(DeletionTexts texts) {
     if (m_saving) co_return;
-    if (!confirmDeletion(this, texts.question + text(texts.nameField) + QStringLiteral(" ?"))) co_return;
     QPointer<CertificateFrame> self(this);
-    if (!self) co_return;
+    const bool confirmed = confirmDeletion(this, texts.question + text(texts.nameField) + QStringLiteral(" ?"));
+    if (!self || !confirmed) co_return;
     setSaving(true);
     Fields body;
     body.append({QStringLiteral("id_acte"), idActe()});

@@ -22,6 +22,7 @@
 #include "widgets/theme.h"
 
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -191,6 +192,7 @@ protected:
 
 private:
     void buildField(const Field& f);
+    void pickInto(QLineEdit* edit);
     void buildForm();
     QWidget* buildSectionTitle(const QString& title) const;
     void fillFromActe(const QJsonObject& acte);
