@@ -1,0 +1,328 @@
+#include "widgets/admin_list_kit.h"
+
+#include "services/autres_parametres.h"
+#include "widgets/app_bar.h"
+#include "widgets/dialogs.h"
+#include "widgets/notices.h"
+#include "widgets/theme.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace AdminKit {
+
+void _showSnackBar(QWidget* w, const QString& text, const QColor& color) {
+    Notices::show(w, text, color);
+}
+
+QColor toneColour(AdminRules::Tone tone) {
+    switch (tone) {
+    case AdminRules::Tone::Success:
+        return Theme::success;
+    case AdminRules::Tone::Refusal:
+        return Theme::warning;
+    case AdminRules::Tone::Failure:
+        break;
+    }
+    return Theme::error;
+}
+
+void showOutcome(QWidget* w, const AdminRules::Outcome& outcome) {
+    _showSnackBar(w, outcome.text, toneColour(outcome.tone));
+}
+
+bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptText, const QString& rejectText) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("Confirmation"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    QPushButton* no = box.addButton(rejectText, QMessageBox::RejectRole);
+    no->setProperty("flat", true);
+    QPushButton* yes = box.addButton(acceptText, QMessageBox::AcceptRole);
+    yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
+    box.setDefaultButton(no);
+    Dialogs::exec(&box);
+    return box.clickedButton() == yes;
+}
+
+std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
+                                             const QList<FormKit::FieldSpec>& specs, CrossCheck crossCheck,
+                                             std::function<void(FormKit::Form&)> prepare) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("formDialog"));
+    dialog.setWindowTitle(title);
+    dialog.setMinimumWidth(420);
+    auto* col = new QVBoxLayout(&dialog);
+    auto* heading = plainLabel(title, &dialog);
+    heading->setStyleSheet(
+        QStringLiteral("QLabel{font-weight:bold;font-size:16px;color:%1;}").arg(Theme::primary.name()));
+    col->addWidget(heading);
+    FormKit::Form form(&dialog, Theme::primary);
+    form.add(specs);
+    for (const FormKit::FieldSpec& s : specs)
+        col->addWidget(form.widget(s.key));
+    if (prepare) prepare(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("flat", true);
+    auto* save = new QPushButton(QStringLiteral("ENREGISTRER"), &dialog);
+    save->setObjectName(QStringLiteral("saveButton"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    col->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
+        bool ok = form.validate();
+        if (crossCheck) {
+            const QHash<QString, QString> extra = crossCheck(form);
+            for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+                if (it.value().isEmpty()) continue;
+                if (auto* box = qobject_cast<FormKit::FieldBox*>(form.widget(it.key()))) box->setError(it.value());
+                ok = false;
+            }
+        }
+        if (ok) dialog.accept();
+    });
+    if (Dialogs::exec(&dialog) != QDialog::Accepted) return std::nullopt;
+    return form.values();
+}
+
+FormKit::Validator listedChoice(const QStringList& items, const QString& message) {
+    return [items, message](const QString& held) { return items.contains(held) ? QString() : message; };
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+QToolButton* glyphButton(const QString& glyph, const QColor& colour, const QString& tip, const QString& objectName,
+                         QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setIcon(FormKit::glyphIcon(glyph, colour, 18));
+    b->setIconSize(QSize(20, 20));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QWidget* rowButtons(QWidget* parent, std::function<void()> onEdit, std::function<void()> onDelete) {
+    auto* box = new QWidget(parent);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* edit = AdminKit::glyphButton(QStringLiteral("✎"), Theme::info, QStringLiteral("Modifier"),
+                                       QStringLiteral("editButton"), box);
+    auto* remove = AdminKit::glyphButton(QStringLiteral("🗑"), Theme::error, QStringLiteral("Supprimer"),
+                                         QStringLiteral("deleteButton"), box);
+    QObject::connect(edit, &QToolButton::clicked, box, [onEdit] { onEdit(); });
+    QObject::connect(remove, &QToolButton::clicked, box, [onDelete] { onDelete(); });
+    h->addWidget(edit);
+    h->addWidget(remove);
+    return box;
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+}
+
+} // namespace AdminKit
+
+// ---------------------------------------------------------------- AdminPage
+
+AdminPage::AdminPage(const QString& objectName, const QString& title, Geometry geometry, QWidget* parent)
+    : QWidget(parent), m_geometry(geometry), m_allowed(Params::isAdmin()) {
+    setObjectName(objectName);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    const AppBar bar = makeAppBar(this, title);
+    m_barActions = bar.actions;
+    root->addWidget(bar.bar);
+
+    m_body = new QStackedWidget(this);
+    root->addWidget(m_body, 1);
+
+    m_progressPage = new QWidget(m_body);
+    auto* progressBox = new QVBoxLayout(m_progressPage);
+    auto* indicator = new QProgressBar(m_progressPage);
+    indicator->setObjectName(QStringLiteral("loadingIndicator"));
+    indicator->setRange(0, 0);
+    indicator->setTextVisible(false);
+    indicator->setFixedWidth(220);
+    progressBox->addStretch();
+    progressBox->addWidget(indicator, 0, Qt::AlignCenter);
+    progressBox->addStretch();
+    m_body->addWidget(m_progressPage);
+
+    m_scroll = new QScrollArea(m_body);
+    m_scroll->setObjectName(QStringLiteral("contentScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_outer = new QWidget;
+    auto* outerBox = new QVBoxLayout(m_outer);
+    outerBox->setContentsMargins(0, 0, 0, 0);
+    outerBox->setSpacing(0);
+    m_centre = new QHBoxLayout;
+    auto* centre = m_centre;
+    outerBox->addLayout(centre, 1);
+    centre->setContentsMargins(m_geometry.widePad, m_geometry.widePad, m_geometry.widePad, m_geometry.widePad);
+    m_columnWidget = new QWidget(m_outer);
+    m_columnWidget->setObjectName(QStringLiteral("contentColumn"));
+    if (m_geometry.maxWidth > 0) m_columnWidget->setMaximumWidth(m_geometry.maxWidth);
+    m_column = new QVBoxLayout(m_columnWidget);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    centre->addStretch(0);
+    centre->addWidget(m_columnWidget, 1);
+    centre->addStretch(0);
+    m_scroll->setWidget(m_outer);
+    m_body->addWidget(m_scroll);
+
+    if (!m_allowed) {
+        // The drawer shows these screens to administrators only; a screen opened another way refuses too.
+        auto* refusal = AdminKit::plainLabel(QStringLiteral("⛔ Accès réservé aux administrateurs."), m_body);
+        refusal->setObjectName(QStringLiteral("refusalLabel"));
+        refusal->setAlignment(Qt::AlignCenter);
+        refusal->setStyleSheet(
+            QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:15px;}").arg(Theme::error.name()));
+        m_body->addWidget(refusal);
+        m_body->setCurrentWidget(refusal);
+        return;
+    }
+    refreshBody();
+}
+
+void AdminPage::setTopBand(QWidget* band) {
+    static_cast<QVBoxLayout*>(m_outer->layout())->insertWidget(0, band);
+}
+
+void AdminPage::beginLoading() {
+    ++m_busy;
+    refreshBody();
+}
+
+void AdminPage::endLoading() {
+    m_busy = qMax(0, m_busy - 1);
+    refreshBody();
+}
+
+void AdminPage::refreshBody() {
+    if (!m_allowed) return;
+    m_body->setCurrentWidget(m_busy > 0 ? m_progressPage : static_cast<QWidget*>(m_scroll));
+}
+
+void AdminPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    m_narrow = m_geometry.breakWidth > 0 && width() < m_geometry.breakWidth;
+    const int pad = m_narrow ? m_geometry.narrowPad : m_geometry.widePad;
+    m_centre->setContentsMargins(pad, pad, pad, pad);
+    if (m_allowed) applyWidth(width());
+}
+
+// ---------------------------------------------------------------- AdminListPage
+
+AdminListPage::AdminListPage(const QString& objectName, const QString& title, const QString& emptyText, QWidget* parent)
+    : AdminPage(objectName, title, Geometry{0, 0, 10, 10}, parent) {
+    if (!isAllowed()) return;
+    auto* refresh = AdminKit::glyphButton(QStringLiteral("⟳"), Qt::white, QStringLiteral("Actualiser"),
+                                          QStringLiteral("refreshButton"), this);
+    connect(refresh, &QToolButton::clicked, this, [this] { fetchList(); });
+    barActions()->addWidget(refresh);
+
+    m_empty = AdminKit::plainLabel(emptyText, columnWidget());
+    m_empty->setObjectName(QStringLiteral("emptyLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setMinimumHeight(200);
+    m_list = new QWidget(columnWidget());
+    m_list->setObjectName(QStringLiteral("rowList"));
+    auto* listBox = new QVBoxLayout(m_list);
+    listBox->setContentsMargins(0, 0, 0, 80); // room under the last card for the "+" button
+    listBox->setSpacing(8);
+    column()->addWidget(m_empty);
+    column()->addWidget(m_list);
+    column()->addStretch(1);
+
+    m_add = new QPushButton(QStringLiteral("+"), this);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setToolTip(QStringLiteral("Ajouter"));
+    m_add->setFixedSize(56, 56);
+    m_add->setStyleSheet(QStringLiteral("QPushButton{border-radius:28px;font-size:26px;padding:0;}"));
+    connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    showRows();
+}
+
+void AdminListPage::start() {
+    if (isAllowed()) fetchList();
+}
+
+QCoro::Task<void> AdminListPage::fetchList() {
+    QPointer<AdminListPage> self(this);
+    const int generation = ++m_fetchGeneration;
+    beginLoading();
+    const HttpResult r = co_await requestList();
+    if (!self) co_return;
+    endLoading();
+    if (generation != m_fetchGeneration) co_return; // a later fetch owns the list
+    const AdminRules::ListAnswer answer = readList(r);
+    if (answer.rows) {
+        m_rows = *answer.rows;
+        showRows();
+    }
+    if (answer.notice) AdminKit::showOutcome(this, *answer.notice);
+}
+
+QCoro::Task<void> AdminListPage::sendChange(QString script, Fields fields, AdminRules::MutationRule rule) {
+    QPointer<AdminListPage> self(this);
+    beginLoading();
+    const HttpResult r = co_await Api::postForm(Api::url(script), fields, 10000);
+    if (!self) co_return;
+    const AdminRules::Outcome outcome = AdminRules::readMutation(r, rule);
+    AdminKit::showOutcome(this, outcome);
+    // The reload starts before this request's share of the loading ends, so the list never shows stale rows.
+    if (outcome.tone == AdminRules::Tone::Success) fetchList();
+    endLoading();
+}
+
+void AdminListPage::showRows() {
+    auto* listBox = m_list->layout();
+    AdminKit::clearLayout(listBox);
+    for (const QJsonObject& row : std::as_const(m_rows))
+        listBox->addWidget(buildRow(row));
+    m_empty->setVisible(m_rows.isEmpty());
+    m_list->setVisible(!m_rows.isEmpty());
+}
+
+void AdminListPage::applyWidth(int width) {
+    Q_UNUSED(width);
+    m_add->move(this->width() - m_add->width() - 24, height() - m_add->height() - 24);
+    m_add->raise();
+}

@@ -1,0 +1,156 @@
+#pragma once
+// What the administration screens share: the refusal of non-administrators, the page scaffold, the one
+// notice operation of the users and centres screens, their form dialog and deletion question, and the
+// list-and-dialog screen both are made of.
+
+#include <QColor>
+#include <QJsonObject>
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "services/admin_rules.h"
+#include "services/api.h"
+#include "widgets/form_kit.h"
+
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
+class QLayout;
+
+namespace AdminKit {
+
+// The notice of the users and centres screens: the text on the given background colour.
+void _showSnackBar(QWidget* w, const QString& text, const QColor& color);
+QColor toneColour(AdminRules::Tone tone);
+void showOutcome(QWidget* w, const AdminRules::Outcome& outcome);
+
+// "Confirmation" with the text, a plain reject button and a red accepting one; true when accepted.
+bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptText, const QString& rejectText);
+
+// Checks that need the texts as typed, beyond each field's own validator: key -> message.
+using CrossCheck = std::function<QHash<QString, QString>(const FormKit::Form& form)>;
+// A modal form: the fields in order, "ANNULER" and "ENREGISTRER"; the values as typed once every check
+// passes, nullopt when cancelled. `prepare` runs once the fields exist (echo modes and the like).
+std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
+                                             const QList<FormKit::FieldSpec>& specs, CrossCheck crossCheck = {},
+                                             std::function<void(FormKit::Form&)> prepare = {});
+
+// The validator of a drop-down whose held value must be one of its entries.
+FormKit::Validator listedChoice(const QStringList& items, const QString& message);
+
+// A label for a text that comes from the server (never read as rich text).
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+// A flat tool button drawn from a glyph.
+QToolButton* glyphButton(const QString& glyph, const QColor& colour, const QString& tip, const QString& objectName,
+                         QWidget* parent = nullptr);
+
+// A row's edit and delete buttons (blue pencil "editButton", red bin "deleteButton").
+QWidget* rowButtons(QWidget* parent, std::function<void()> onEdit, std::function<void()> onDelete);
+// Deletes the widgets a layout holds (a list about to be rebuilt).
+void clearLayout(QLayout* layout);
+
+// One line of plain text cut with an ellipsis when it does not fit.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QString m_full;
+};
+
+} // namespace AdminKit
+
+// The scaffold of an administration screen: title bar, a progress indicator that fills the body while
+// loading, and a scrolling column centred at most maxWidth wide. Non-administrators get a refusal instead.
+class AdminPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Geometry {
+        int maxWidth = 0;   // 0: no bound
+        int breakWidth = 0; // narrow below it (0: never narrow)
+        int narrowPad = 10;
+        int widePad = 10;
+    };
+    AdminPage(const QString& objectName, const QString& title, Geometry geometry, QWidget* parent = nullptr);
+
+    // Params::isAdmin() when the screen was made; a refused screen sends nothing.
+    bool isAllowed() const { return m_allowed; }
+    bool isLoading() const { return m_busy > 0; }
+    bool isNarrow() const { return m_narrow; }
+    QHBoxLayout* barActions() const { return m_barActions; }
+
+protected:
+    // Loading is counted so that overlapping requests end it only when the last has ended.
+    void beginLoading();
+    void endLoading();
+    QVBoxLayout* column() const { return m_column; }
+    // A full-width band above the centred column.
+    void setTopBand(QWidget* band);
+    QWidget* columnWidget() const { return m_columnWidget; }
+    // Called on every resize with the screen's width; narrow follows breakWidth.
+    virtual void applyWidth(int width) { Q_UNUSED(width); }
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void refreshBody();
+    Geometry m_geometry;
+    bool m_allowed = false;
+    bool m_narrow = false;
+    int m_busy = 0;
+    QHBoxLayout* m_barActions = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_progressPage = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_outer = nullptr;
+    QHBoxLayout* m_centre = nullptr;
+    QWidget* m_columnWidget = nullptr;
+    QVBoxLayout* m_column = nullptr;
+};
+
+// The users and centres screens: a list read from the server, a card per row, a floating "+" button, a
+// form dialog to create or edit and a question before deleting; every outcome in one notice.
+class AdminListPage : public AdminPage {
+    Q_OBJECT
+public:
+    QList<QJsonObject> rows() const { return m_rows; }
+
+protected:
+    AdminListPage(const QString& objectName, const QString& title, const QString& emptyText, QWidget* parent = nullptr);
+    // Starts the first load; called at the end of the subclass's constructor.
+    void start();
+
+    virtual QCoro::Task<HttpResult> requestList() = 0;
+    virtual AdminRules::ListAnswer readList(const HttpResult& r) = 0;
+    virtual QWidget* buildRow(const QJsonObject& row) = 0;
+    virtual void openForm(const std::optional<QJsonObject>& row) = 0;
+
+    // (Re)loads the list; an answer overtaken by a later fetch is dropped.
+    QCoro::Task<void> fetchList();
+    // Sends a save or deletion and shows its outcome; a success reloads the list.
+    QCoro::Task<void> sendChange(QString script, Fields fields, AdminRules::MutationRule rule);
+    void applyWidth(int width) override;
+
+private:
+    void showRows();
+    QList<QJsonObject> m_rows;
+    int m_fetchGeneration = 0;
+    QLabel* m_empty = nullptr;
+    QWidget* m_list = nullptr;
+    QPushButton* m_add = nullptr;
+};
