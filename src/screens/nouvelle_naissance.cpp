@@ -4,22 +4,17 @@
 #include "services/autres_parametres.h"
 #include "services/birth_documents.h"
 #include "services/birth_rules.h"
-#include "services/json_read.h"
-#include "widgets/dialogs.h"
+#include "widgets/date_alert.h"
 #include "widgets/doublon_dialog.h"
 #include "widgets/notices.h"
+#include "widgets/register_save.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDate>
 #include <QDebug>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using FormKit::FieldSpec;
 using FormKit::Kind;
@@ -261,35 +256,8 @@ void NouvelleNaissancePage::_verifierCoherenceDate() {
 }
 
 void NouvelleNaissancePage::_alerteDate(const QString& message) {
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("alerteDate"));
-    dialog->setWindowTitle(QStringLiteral("Date incohérente"));
-    auto* col = new QVBoxLayout(dialog);
-    auto* title = new QLabel(QStringLiteral("Date incohérente"), dialog);
-    title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;font-size:15px;").arg(Theme::error.name()));
-    col->addWidget(title);
-    auto* text = new QLabel(message, dialog);
-    text->setObjectName(QStringLiteral("alerteMessage"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    col->addWidget(text);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* corriger = new QPushButton(QStringLiteral("CORRIGER"), dialog);
-    corriger->setFlat(true);
-    corriger->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:bold;}").arg(Theme::primary.name()));
-    QDialog* d = dialog;
-    connect(corriger, &QPushButton::clicked, d, [this, d] {
-        m_form->setValue(QStringLiteral("jour_naissance"), QString());
-        d->accept();
-    });
-    row->addWidget(corriger);
-    col->addLayout(row);
-    Dialogs::exec(dialog);
-    delete dialog.data();
+    QPointer<NouvelleNaissancePage> self(this);
+    if (DateAlert::show(this, message) && self) m_form->setValue(QStringLiteral("jour_naissance"), QString());
 }
 
 QCoro::Task<QJsonArray> NouvelleNaissancePage::_verifierDoublon() {
@@ -318,32 +286,21 @@ QCoro::Task<void> NouvelleNaissancePage::_sauvegarderActe() {
     QPointer<NouvelleNaissancePage> self(this);
     if (m_saving || m_saved) co_return;
     setSavingState(true);
-
-    const QJsonArray records = co_await _verifierDoublon();
+    RegisterSave::Steps steps;
+    steps.check = [this] { return _verifierDoublon(); };
+    steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
+    steps.body = [this] { return saveFields(); };
+    steps.script = QStringLiteral("save_nouvelle_naissance.php");
+    steps.refusalFallback = QStringLiteral("Erreur");
+    const RegisterSave::Outcome out = co_await RegisterSave::run(this, std::move(steps));
     if (!self) co_return;
-    if (!records.isEmpty()) {
-        const bool saveAnyway = _afficherDialogDoublon(records);
-        if (!self) co_return;
-        if (!saveAnyway) {
-            setSavingState(false);
-            co_return;
-        }
-    }
-
-    // Built after the check and its dialog: what the agent changed meanwhile is sent.
-    const Fields body = saveFields();
-    const HttpResult answer = co_await Api::postForm(Api::url(QStringLiteral("save_nouvelle_naissance.php")), body);
-    if (!self) co_return;
-
-    // The status code is not looked at: the JSON answer decides.
-    const std::optional<QJsonObject> o = answer.answered() ? answer.jsonObject() : std::nullopt;
-    if (o && Json::isSuccess(*o)) {
+    using Kind = RegisterSave::Outcome::Kind;
+    if (out.kind == Kind::Saved) {
         m_saved = true;
         m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
         Notices::show(this, QStringLiteral("✅ Acte enregistré avec succès"), Theme::success, 4000);
-    } else {
-        const QString failure = o ? Json::message(*o, QStringLiteral("Erreur")) : answer.describe();
-        Notices::show(this, QStringLiteral("❌ Erreur: ") + failure, Theme::error, 4000);
+    } else if (out.kind == Kind::Failed) {
+        Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error, 4000);
     }
     setSavingState(false);
 }
