@@ -340,6 +340,24 @@ private Q_SLOTS:
         QVERIFY(!page->layoutRow().has_value());
     }
 
+    void loadFailureKeepsWhatWasRead() {
+        DeathWorld w;
+        // The centres are read, then the signatories' table is missing.
+        w.db()->exec("DROP TABLE signataires");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Erreur SQLite Décès: "));
+        auto* page = w.openPage(false);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(choice(page, "centre_etat_civil")->items(), (QStringList{"Centre principal", "Centre secondaire"}));
+        QCOMPARE(choice(page, "officier_nom")->count(), 0);
+        QCOMPARE(choice(page, "officier_qualite")->currentText(), QString());
+        QCOMPARE(edit(page, "jugement_tribunal")->text(), QString("Tribunal Départemental de Koudougou (entête)"));
+        // Nothing of the town hall was read: the documents fall back on the letterhead values.
+        QVERIFY(!page->layoutRow().has_value());
+        QCOMPARE(page->_buildPdfBody().first(), qMakePair(QString("mairie_nom"), QString("Koudougou (entête)")));
+        button(page, "saveButton")->click();
+        QTRY_VERIFY(page->isSaved());
+    }
+
     void officerPickSetsQuality() {
         DeathWorld w;
         auto* page = w.openPage(false);
