@@ -10,12 +10,6 @@ const QStringList& civilites() {
                                    QStringLiteral("Mademoiselle")};
     return items;
 }
-
-const QStringList& qualites() {
-    static const QStringList items{QStringLiteral("Officier de l'Etat Civil"),
-                                   QStringLiteral("Officier de l'Etat Civil Délégué")};
-    return items;
-}
 } // namespace Celibat
 
 namespace {
@@ -61,7 +55,7 @@ Config celibatConfig() {
          .kind = FieldKind::Choice,
          .icon = "🏅",
          .required = true,
-         .items = Celibat::qualites()},
+         .items = Certificate::qualites()},
     };
     c.lines = {
         section("RÉFÉRENCES DE L'ACTE"),

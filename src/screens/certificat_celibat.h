@@ -21,7 +21,6 @@ private:
 };
 
 namespace Celibat {
-// The vocabularies of the celibacy screens.
+// The civilités of the celibacy screens.
 const QStringList& civilites();
-const QStringList& qualites();
 } // namespace Celibat

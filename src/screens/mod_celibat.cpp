@@ -94,7 +94,7 @@ Config modCelibatConfig() {
          .kind = FieldKind::Choice,
          .icon = "🏅",
          .required = true,
-         .items = Celibat::qualites(),
+         .items = Certificate::qualites(),
          .acteKey = "qualite_signataire"},
     };
     c.lines = {

@@ -33,6 +33,12 @@ bool isCorrection(const Config& c) {
 }
 } // namespace
 
+const QStringList& qualites() {
+    static const QStringList items{QStringLiteral("Officier de l'Etat Civil"),
+                                   QStringLiteral("Officier de l'Etat Civil Délégué")};
+    return items;
+}
+
 Line section(const QString& title) {
     Line l;
     l.type = Line::Type::Section;
@@ -418,8 +424,10 @@ void CertificateFrame::setIdActe(const QString& id) {
     m_form->setValue(QStringLiteral("id_acte"), id);
 }
 
-CertificateRules::Values CertificateFrame::values() const {
-    return m_form->values();
+CertificateRules::Values CertificateFrame::values(const CertificateRules::Values& extra) const {
+    CertificateRules::Values all = m_form->values();
+    all.insert(extra);
+    return all;
 }
 
 QString CertificateFrame::text(const QString& key) const {
@@ -510,10 +518,11 @@ QCoro::Task<std::optional<CertificateRules::Outcome>> CertificateFrame::send(QSt
     co_return CertificateRules::readAnswer(r, options.refusalFallback, options.http200Only);
 }
 
-QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodySpec body, QString refusalFallback) {
+QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodySpec body, QString refusalFallback,
+                                         CertificateRules::Values extra) {
     if (m_saving || m_saved || !validate()) co_return false;
     QPointer<CertificateFrame> self(this);
-    const Fields fields = CertificateRules::buildBody(body, {values(), {}});
+    const Fields fields = CertificateRules::buildBody(body, {values(extra), {}});
     const auto outcome = co_await send(script, fields, SendOptions{.refusalFallback = refusalFallback});
     if (!self || !outcome) co_return false;
     if (!outcome->ok()) {
@@ -531,14 +540,15 @@ PdfEntete CertificateFrame::entete(const PdfEnteteFallbacks& fallbacks, const QS
 }
 
 void CertificateFrame::preview(const QString& title, const QString& script, const CertificateRules::BodySpec& body,
-                               const PdfEnteteFallbacks& fallbacks, const QString& officerField) {
+                               const PdfEnteteFallbacks& fallbacks, const CertificateRules::Values& extra,
+                               const QString& officerField) {
     DocumentRequest request;
     request.title = title;
     request.color = kPreviewBar;
     request.script = script;
     // Built once per opening: later edits reach the document through a new preview.
     request.body =
-        DocumentRequest::fixed(CertificateRules::buildBody(body, {values(), entete(fallbacks, officerField)}));
+        DocumentRequest::fixed(CertificateRules::buildBody(body, {values(extra), entete(fallbacks, officerField)}));
     request.testAnswer = false;
     DocumentPreview::open(this, request);
 }

@@ -90,6 +90,9 @@ struct Config {
     QList<Line> lines;
 };
 
+// The two qualities offered on every certificate screen, in this order.
+const QStringList& qualites();
+
 // Width above which the window layout is wide, and the width from which a row lays its fields side by side.
 constexpr int kWideAbove = 900;
 constexpr int kRowSideBySideFrom = 480;
@@ -138,8 +141,8 @@ public:
     const Config& config() const { return m_config; }
     QString idActe() const;
     void setIdActe(const QString& id);
-    // Every field's value by key (texts as typed, choices as held), the id field under "id_acte".
-    CertificateRules::Values values() const;
+    // Every field's value by key (texts as typed, choices as held), the id field under "id_acte", then `extra`.
+    CertificateRules::Values values(const CertificateRules::Values& extra = {}) const;
     QString text(const QString& key) const;
     bool validate();
     bool isLoading() const { return m_loading; }
@@ -170,15 +173,18 @@ public:
     QCoro::Task<bool> load(std::optional<QJsonObject> acte = std::nullopt);
     // The save flow: validate, post the body multipart without time-out, keep the answer's id_acte, set the
     // saved flag and say so in green; a refusal or failure in red. Returns whether the server saved it.
-    QCoro::Task<bool> save(QString script, CertificateRules::BodySpec body, QString refusalFallback);
+    // `extra` adds values the form does not hold (a fixed act type, a tick as "1"/"0").
+    QCoro::Task<bool> save(QString script, CertificateRules::BodySpec body, QString refusalFallback,
+                           CertificateRules::Values extra = {});
     // Posts a multipart body with the saving flag set; nullopt when the screen closed meanwhile.
     QCoro::Task<std::optional<CertificateRules::Outcome>> send(QString script, Fields body, SendOptions options);
     // The letterhead of the current form, the officer read from officerField.
     PdfEntete entete(const PdfEnteteFallbacks& fallbacks,
                      const QString& officerField = QStringLiteral("officier_signataire")) const;
     // Builds the body from the form as it stands and opens the full-window preview of the document script.
+    // `extra` adds values the form does not hold (an opening sentence, a mode).
     void preview(const QString& title, const QString& script, const CertificateRules::BodySpec& body,
-                 const PdfEnteteFallbacks& fallbacks,
+                 const PdfEnteteFallbacks& fallbacks, const CertificateRules::Values& extra = {},
                  const QString& officerField = QStringLiteral("officier_signataire"));
     // The deletion of the act from a correction screen: confirmation, post, notices, closing with true.
     QCoro::Task<void> deleteActe(DeletionTexts texts);
