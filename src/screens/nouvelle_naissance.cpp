@@ -173,31 +173,21 @@ void NouvelleNaissancePage::buildForm() {
                                QStringLiteral("mere_nom_prenoms"), QStringLiteral("declarant_nom_prenoms")})
         f.onBlur(key, [this, key] { _formatName(m_form->text(key)); });
     if (m_isArchive) f.onBlur(kOfficierSaisi, [this] { _formatName(m_form->text(kOfficierSaisi)); });
-    f.onToggled("declarant_pere", [this](bool on) {
-        if (on) fillDeclarantFrom(QStringLiteral("pere"));
-    });
-    f.onToggled("declarant_mere", [this](bool on) {
-        if (on) fillDeclarantFrom(QStringLiteral("mere"));
-    });
+    auto parent = [](const QString& tick, const QString& link, const QString& prefix) {
+        return FormKit::Form::DeclarantSource{tick,
+                                              link,
+                                              {{prefix + "_nom_prenoms", "declarant_nom_prenoms"},
+                                               {prefix + "_profession", "declarant_profession"},
+                                               {prefix + "_domicile", "declarant_domicile"}}};
+    };
+    f.bindDeclarantTicks(parent("declarant_pere", "Père", "pere"), parent("declarant_mere", "Mère", "mere"),
+                         "declarant_lien_parente");
 }
 
 void NouvelleNaissancePage::setTypeActe(const QString& type) {
     const bool jugement = type == QLatin1String("Jugement");
-    m_declarant.header->setVisible(!jugement);
-    m_declarant.card->setVisible(!jugement);
-    m_jugement.header->setVisible(jugement);
-    m_jugement.card->setVisible(jugement);
-}
-
-// Copies the parent's data into the declarant once; later edits of the parent are not followed.
-void NouvelleNaissancePage::fillDeclarantFrom(const QString& parent) {
-    const bool pere = parent == QLatin1String("pere");
-    m_form->setValue(pere ? QStringLiteral("declarant_mere") : QStringLiteral("declarant_pere"),
-                     QStringLiteral("false"));
-    m_form->setValue(QStringLiteral("declarant_nom_prenoms"), m_form->value(parent + QStringLiteral("_nom_prenoms")));
-    m_form->setValue(QStringLiteral("declarant_lien_parente"), pere ? QStringLiteral("Père") : QStringLiteral("Mère"));
-    m_form->setValue(QStringLiteral("declarant_profession"), m_form->value(parent + QStringLiteral("_profession")));
-    m_form->setValue(QStringLiteral("declarant_domicile"), m_form->value(parent + QStringLiteral("_domicile")));
+    showSection(m_declarant, !jugement);
+    showSection(m_jugement, jugement);
 }
 
 QCoro::Task<void> NouvelleNaissancePage::_initialiserPage() {
@@ -218,16 +208,12 @@ QCoro::Task<void> NouvelleNaissancePage::_initialiserPage() {
 
         const QList<Row> centres = co_await helper.query(QStringLiteral("centres"));
         if (!self) co_return;
-        QStringList centreNames;
-        for (const Row& row : centres)
-            centreNames << row.value(QStringLiteral("nom_centre")).toString();
+        const QStringList centreNames = FormKit::columnTexts(centres, QStringLiteral("nom_centre"));
         m_form->choice(QStringLiteral("centre_etat_civil"))->setItems(centreNames);
 
         m_signataires = co_await helper.query(QStringLiteral("signataires"));
         if (!self) co_return;
-        QStringList officers;
-        for (const Row& row : m_signataires)
-            officers << row.value(QStringLiteral("nom")).toString();
+        const QStringList officers = FormKit::columnTexts(m_signataires, QStringLiteral("nom"));
         if (!m_isArchive) m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
 
         if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());

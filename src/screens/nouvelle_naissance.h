@@ -40,7 +40,6 @@ private:
     void _afficherApercuPDF();
     void _afficherExtraitPDF();
     void setTypeActe(const QString& type);
-    void fillDeclarantFrom(const QString& parent);
     void setSavingState(bool saving);
 
     const bool m_isArchive;

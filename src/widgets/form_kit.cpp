@@ -96,6 +96,14 @@ Fields ordered(const Values& values, const QStringList& keys, bool trimmed) {
     return out;
 }
 
+QStringList columnTexts(const QList<QVariantMap>& rows, const QString& column) {
+    QStringList out;
+    out.reserve(rows.size());
+    for (const QVariantMap& row : rows)
+        out << row.value(column).toString();
+    return out;
+}
+
 QIcon glyphIcon(const QString& glyph, const QColor& colour, int size) {
     if (glyph.isEmpty()) return {};
     QPixmap pix(size * 2, size * 2);
@@ -510,6 +518,20 @@ bool Form::validate() {
     return ok;
 }
 
+void Form::bindDeclarantTicks(const DeclarantSource& first, const DeclarantSource& second, const QString& linkKey) {
+    auto bind = [this, linkKey](const DeclarantSource& self, const QString& otherTick) {
+        onToggled(self.tickKey, [this, self, otherTick, linkKey](bool on) {
+            if (!on) return;
+            setValue(otherTick, QStringLiteral("false"));
+            for (const auto& [from, to] : self.copies)
+                setValue(to, value(from));
+            setValue(linkKey, self.link);
+        });
+    };
+    bind(first, second.tickKey);
+    bind(second, first.tickKey);
+}
+
 void Form::onBlur(const QString& key, std::function<void()> fn) {
     connect(text(key), &FieldEdit::blurred, this, [fn] { fn(); });
 }
@@ -592,6 +614,11 @@ FormPage::Section FormPage::addSection(const QString& title, const QList<QWidget
     addToColumn(s.card);
     applyNarrow(m_narrow);
     return s;
+}
+
+void FormPage::showSection(const Section& section, bool visible) {
+    if (section.header) section.header->setVisible(visible);
+    if (section.card) section.card->setVisible(visible);
 }
 
 void FormPage::addToColumn(QWidget* w) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 #include <functional>
 
@@ -31,6 +32,9 @@ using Values = QHash<QString, QString>;
 
 // The keys' values in the given order, trimmed or as typed (absent keys give "").
 Fields ordered(const Values& values, const QStringList& keys, bool trimmed = false);
+
+// The column of each row as text, in row order (centre names, officer names).
+QStringList columnTexts(const QList<QVariantMap>& rows, const QString& column);
 
 // An icon drawn from a glyph in one colour.
 QIcon glyphIcon(const QString& glyph, const QColor& colour, int size = 16);
@@ -201,6 +205,15 @@ public:
     // Runs every validator, shows the messages, true when all pass.
     bool validate();
 
+    // The declarant ticks of the register forms: ticking one turns the other off and copies, once, its
+    // fields (from -> to) and writes its link text into linkKey; unticking changes no text.
+    struct DeclarantSource {
+        QString tickKey;
+        QString link; // "Père", "Mère"
+        QList<QPair<QString, QString>> copies;
+    };
+    void bindDeclarantTicks(const DeclarantSource& first, const DeclarantSource& second, const QString& linkKey);
+
     // Reactions, run after the kit's own (re-casing, prefill clearing).
     void onBlur(const QString& key, std::function<void()> fn);
     void onTap(const QString& key, std::function<void()> fn);
@@ -242,6 +255,8 @@ public:
         QFrame* card = nullptr;
     };
     Section addSection(const QString& title, const QList<QWidget*>& children);
+    // Shows or hides a section's bar and card together (alternative sections such as declarant / judgment).
+    static void showSection(const Section& section, bool visible);
     // Any other widget in the column (after the sections added so far).
     void addToColumn(QWidget* w);
     ActionButton* addAction(const QString& label, const QString& glyph, const QColor& colour,
