@@ -28,11 +28,11 @@ BodyKey entete(const QString& key) {
     return {key, Source::Entete, {}};
 }
 
-BodySpec entetes(const QStringList& keys) {
-    BodySpec spec;
+BodyTable entetes(const QStringList& keys) {
+    BodyTable table;
     for (const QString& k : keys)
-        spec.append(entete(k));
-    return spec;
+        table.append(entete(k));
+    return table;
 }
 
 const QStringList& certificateLetterheadKeys() {
@@ -56,9 +56,9 @@ QStringList officerNames(const QList<Row>& signataires) {
     return names;
 }
 
-Fields buildBody(const BodySpec& spec, const BodyInput& input) {
+Fields buildBody(const BodyTable& table, const BodyInput& input) {
     Fields out;
-    for (const BodyKey& k : spec) {
+    for (const BodyKey& k : table) {
         const QString field = k.field.isEmpty() ? k.key : k.field;
         QString value;
         switch (k.source) {
@@ -160,7 +160,7 @@ QList<QJsonObject> filterActes(const QList<QJsonObject>& actes, const QString& s
 namespace Celibat {
 namespace {
 // The save keys after id_acte: the form's fields are named after them.
-BodySpec saveTail() {
+BodyTable saveTail() {
     return {mairieId(),
             trimmed(QStringLiteral("numero_identifiant")),
             typed(QStringLiteral("date_delivrance")),
@@ -182,36 +182,37 @@ BodySpec saveTail() {
 }
 } // namespace
 
-const BodySpec& saveBody() {
-    static const BodySpec spec = BodySpec{idOrZero()} + saveTail();
-    return spec;
+const BodyTable& saveBody() {
+    static const BodyTable table = BodyTable{idOrZero()} + saveTail();
+    return table;
 }
 
-const BodySpec& updateBody() {
-    static const BodySpec spec = BodySpec{typed(QStringLiteral("id_acte"))} + saveTail();
-    return spec;
+const BodyTable& updateBody() {
+    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte"))} + saveTail();
+    return table;
 }
 
-const BodySpec& previewBody() {
-    static const BodySpec spec = BodySpec{entete(QStringLiteral("mairie_id"))} + entetes(certificateLetterheadKeys()) +
-                                 BodySpec{typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
-                                          typed(QStringLiteral("date_delivrance")),
-                                          typed(QStringLiteral("nom_complet")),
-                                          typed(QStringLiteral("date_naissance")),
-                                          typed(QStringLiteral("lieu_naissance")),
-                                          typed(QStringLiteral("profession")),
-                                          typed(QStringLiteral("domicile")),
-                                          typed(QStringLiteral("nom_pere")),
-                                          typed(QStringLiteral("nom_mere")),
-                                          typed(QStringLiteral("temoin1_nom")),
-                                          typed(QStringLiteral("temoin2_nom")),
-                                          typed(QStringLiteral("officier_signataire")),
-                                          typed(QStringLiteral("qualite_signataire")),
-                                          entete(QStringLiteral("fonction_signataire")),
-                                          typed(QStringLiteral("type_piece")),
-                                          typed(QStringLiteral("piece_num")),
-                                          typed(QStringLiteral("piece_date"))};
-    return spec;
+const BodyTable& previewBody() {
+    static const BodyTable table = BodyTable{entete(QStringLiteral("mairie_id"))} +
+                                   entetes(certificateLetterheadKeys()) +
+                                   BodyTable{typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
+                                             typed(QStringLiteral("date_delivrance")),
+                                             typed(QStringLiteral("nom_complet")),
+                                             typed(QStringLiteral("date_naissance")),
+                                             typed(QStringLiteral("lieu_naissance")),
+                                             typed(QStringLiteral("profession")),
+                                             typed(QStringLiteral("domicile")),
+                                             typed(QStringLiteral("nom_pere")),
+                                             typed(QStringLiteral("nom_mere")),
+                                             typed(QStringLiteral("temoin1_nom")),
+                                             typed(QStringLiteral("temoin2_nom")),
+                                             typed(QStringLiteral("officier_signataire")),
+                                             typed(QStringLiteral("qualite_signataire")),
+                                             entete(QStringLiteral("fonction_signataire")),
+                                             typed(QStringLiteral("type_piece")),
+                                             typed(QStringLiteral("piece_num")),
+                                             typed(QStringLiteral("piece_date"))};
+    return table;
 }
 } // namespace Celibat
 

@@ -33,7 +33,7 @@ struct BodyKey {
     Source source = Source::Typed;
     QString field; // the field read by Typed, Trimmed and IdOrZero; "" = the key itself
 };
-using BodySpec = QList<BodyKey>;
+using BodyTable = QList<BodyKey>;
 
 BodyKey typed(const QString& key, const QString& field = {});
 BodyKey trimmed(const QString& key, const QString& field = {});
@@ -41,7 +41,7 @@ BodyKey idOrZero(const QString& key = QStringLiteral("id_acte"), const QString& 
 BodyKey mairieId(const QString& key = QStringLiteral("mairie_id"));
 BodyKey entete(const QString& key);
 // Several letterhead keys in the given order.
-BodySpec entetes(const QStringList& keys);
+BodyTable entetes(const QStringList& keys);
 // mairie_nom, region, province, departement, commune, code_registre.
 const QStringList& certificateLetterheadKeys();
 
@@ -52,7 +52,7 @@ struct BodyInput {
     Values values;
     PdfEntete entete;
 };
-Fields buildBody(const BodySpec& spec, const BodyInput& input);
+Fields buildBody(const BodyTable& table, const BodyInput& input);
 
 // The `nom` of every signatory row, as text, in row order.
 QStringList officerNames(const QList<Row>& signataires);
@@ -92,11 +92,11 @@ QString member(const QJsonObject& row, const QString& key);
 
 namespace Celibat {
 // save_certificat_celibat.php: 19 keys, typed values trimmed.
-const BodySpec& saveBody();
+const BodyTable& saveBody();
 // update_celibat.php: the same keys, id_acte as held.
-const BodySpec& updateBody();
+const BodyTable& updateBody();
 // apercu_celibat_pdf.php: 24 keys, values as typed, no id_acte and no civilité.
-const BodySpec& previewBody();
+const BodyTable& previewBody();
 } // namespace Celibat
 
 } // namespace CertificateRules

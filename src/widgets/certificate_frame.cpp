@@ -234,18 +234,18 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
 }
 
 void CertificateFrame::buildField(const Field& f) {
-    FormKit::FieldSpec spec;
-    spec.key = f.key;
-    spec.label = f.label;
-    spec.kind = f.kind == FieldKind::Choice ? FormKit::Kind::Choice : FormKit::Kind::Text;
-    spec.icon = f.icon;
-    if (f.kind == FieldKind::Protected && spec.icon.isEmpty()) spec.icon = QStringLiteral("🔒");
-    spec.hint = f.hint;
-    spec.items = f.items;
-    spec.recase = f.recase;
-    if (f.today) spec.initial = QDate::currentDate().toString(kDateFormat);
-    if (f.required) spec.validator = FormKit::required(m_config.validatorText);
-    m_form->add({spec});
+    FormKit::FieldSpec kitField;
+    kitField.key = f.key;
+    kitField.label = f.label;
+    kitField.kind = f.kind == FieldKind::Choice ? FormKit::Kind::Choice : FormKit::Kind::Text;
+    kitField.icon = f.icon;
+    if (f.kind == FieldKind::Protected && kitField.icon.isEmpty()) kitField.icon = QStringLiteral("🔒");
+    kitField.hint = f.hint;
+    kitField.items = f.items;
+    kitField.recase = f.recase;
+    if (f.today) kitField.initial = QDate::currentDate().toString(kDateFormat);
+    if (f.required) kitField.validator = FormKit::required(m_config.validatorText);
+    m_form->add({kitField});
 
     if (f.kind == FieldKind::Choice) {
         m_form->onChosen(f.key, [this](const QString&) { redraw(); });
@@ -518,7 +518,7 @@ QCoro::Task<std::optional<CertificateRules::Outcome>> CertificateFrame::send(QSt
     co_return CertificateRules::readAnswer(r, options.refusalFallback, options.http200Only);
 }
 
-QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodySpec body, QString refusalFallback,
+QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                                          CertificateRules::Values extra) {
     if (m_saving || m_saved || !validate()) co_return false;
     QPointer<CertificateFrame> self(this);
@@ -539,7 +539,7 @@ PdfEntete CertificateFrame::entete(const PdfEnteteFallbacks& fallbacks, const QS
     return PdfEntete::build(m_mairie, m_signataires, text(officerField), fallbacks);
 }
 
-void CertificateFrame::preview(const QString& title, const QString& script, const CertificateRules::BodySpec& body,
+void CertificateFrame::preview(const QString& title, const QString& script, const CertificateRules::BodyTable& body,
                                const PdfEnteteFallbacks& fallbacks, const CertificateRules::Values& extra,
                                const QString& officerField) {
     DocumentRequest request;

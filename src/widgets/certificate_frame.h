@@ -174,7 +174,7 @@ public:
     // The save flow: validate, post the body multipart without time-out, keep the answer's id_acte, set the
     // saved flag and say so in green; a refusal or failure in red. Returns whether the server saved it.
     // `extra` adds values the form does not hold (a fixed act type, a tick as "1"/"0").
-    QCoro::Task<bool> save(QString script, CertificateRules::BodySpec body, QString refusalFallback,
+    QCoro::Task<bool> save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                            CertificateRules::Values extra = {});
     // Posts a multipart body with the saving flag set; nullopt when the screen closed meanwhile.
     QCoro::Task<std::optional<CertificateRules::Outcome>> send(QString script, Fields body, SendOptions options);
@@ -183,7 +183,7 @@ public:
                      const QString& officerField = QStringLiteral("officier_signataire")) const;
     // Builds the body from the form as it stands and opens the full-window preview of the document script.
     // `extra` adds values the form does not hold (an opening sentence, a mode).
-    void preview(const QString& title, const QString& script, const CertificateRules::BodySpec& body,
+    void preview(const QString& title, const QString& script, const CertificateRules::BodyTable& body,
                  const PdfEnteteFallbacks& fallbacks, const CertificateRules::Values& extra = {},
                  const QString& officerField = QStringLiteral("officier_signataire"));
     // The deletion of the act from a correction screen: confirmation, post, notices, closing with true.
