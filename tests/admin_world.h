@@ -15,7 +15,9 @@
 #include "widgets/notices.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -87,6 +89,17 @@ inline void answerQuestion(QString* text, const QString& button) {
         if (auto* box = qobject_cast<QMessageBox*>(d)) *text = box->text();
         clickButton(d, button);
     });
+}
+
+// A small PNG image of one colour.
+inline QByteArray pngBytes(const QColor& colour = Qt::green, int size = 8) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 inline QString lastNoticeText() {

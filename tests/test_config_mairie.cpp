@@ -49,16 +49,6 @@ QString fieldText(QWidget* page, const QString& key) {
     return page->findChild<QLineEdit*>(key)->text();
 }
 
-QByteArray pngBytes() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 ConfigMairePage* openLoaded(AdminWorld& w) {
     auto* page = w.open<ConfigMairePage>();
     if (!QTest::qWaitFor([&] { return !page->isLoading() && page->isLoaded(); }, 5000)) return nullptr;

@@ -1,7 +1,9 @@
 #include "services/admin_rules.h"
 
 #include "services/app_config.h"
+#include "services/extrait_template.h"
 #include "services/json_read.h"
+#include "services/startup.h"
 #include "services/text_utils.h"
 
 #include <QCoreApplication>
@@ -360,13 +362,7 @@ QList<double> extractNumberDefaults() {
 }
 
 QString numberText(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QString();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        QString s = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-        if (!s.contains(u'.') && !s.contains(u'e') && std::isfinite(v.toDouble())) s += QStringLiteral(".0");
-        return s;
-    }
-    return v.toString();
+    return ExtraitTemplates::settingText(v, QString());
 }
 
 bool variantFlag(const QVariant& v) {
@@ -456,19 +452,11 @@ Fields extractPushFields(const Row& stored, int mairieId) {
 QCoro::Task<std::optional<Row>> fetchExtractConfig(int mairieId) {
     const HttpResult r =
         co_await Api::get(Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(mairieId)), 5000);
-    const auto o = r.jsonObject();
-    if (!r.http200() || !o || !Json::isSuccess(*o)) co_return std::nullopt;
-    Row copy;
-    for (auto it = o->begin(); it != o->end(); ++it) {
-        if (it.key() == u"status" || it.key() == u"message" || it.key() == u"updated_at") continue;
-        copy.insert(it.key(), Json::toVariant(it.value()));
-    }
-    copy.insert(QStringLiteral("id"), 1);
+    // The same storing as at start-up and in the menu: row 1, members the table lacks dropped.
+    if (!co_await Startup::takeServerExtractConfig(r)) co_return std::nullopt;
     try {
-        Database* db = co_await DatabaseHelper::instance().database();
-        db->insertOrReplace(QStringLiteral("extrait_config"),
-                            db->knownColumnsOnly(QStringLiteral("extrait_config"), copy));
         // What the row now holds, in the column types (reals as reals), is what the form shows.
+        Database* db = co_await DatabaseHelper::instance().database();
         const QList<Row> stored = db->select(QStringLiteral("SELECT * FROM extrait_config WHERE id = 1"));
         if (stored.isEmpty()) co_return std::nullopt;
         co_return stored.first();
