@@ -82,7 +82,7 @@ void CentrePage::_showCentreForm(const std::optional<QJsonObject>& row) {
     const auto from = [&row](const char* key) {
         return row ? Json::textOr(row->value(QLatin1String(key))) : QString();
     };
-    const QList<FieldSpec> specs{
+    const QList<FieldSpec> fields{
         {QStringLiteral("nom_centre"),
          QStringLiteral("Nom du Centre"),
          Kind::Text,
@@ -122,7 +122,7 @@ void CentrePage::_showCentreForm(const std::optional<QJsonObject>& row) {
          from("localisation")},
     };
     const auto values = AdminKit::runFormDialog(
-        this, isEdit ? QStringLiteral("Modifier Centre") : QStringLiteral("Nouveau Centre"), specs);
+        this, isEdit ? QStringLiteral("Modifier Centre") : QStringLiteral("Nouveau Centre"), fields);
     if (!values) return;
     const AdminRules::CentreForm form{
         values->value(QStringLiteral("nom_centre")), values->value(QStringLiteral("type_centre")),

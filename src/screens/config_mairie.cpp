@@ -99,10 +99,10 @@ ConfigMairePage::ConfigMairePage(QWidget* parent)
 
 FieldSpec ConfigMairePage::_buildTextField(const QString& key, const QString& label, const QString& icon,
                                            bool isRequired) {
-    FieldSpec spec{key, label, Kind::Text, icon};
+    FieldSpec field{key, label, Kind::Text, icon};
     // Read-only fields are the server's and carry no check.
-    if (isRequired && !kReadOnly.contains(key)) spec.validator = FormKit::required(QStringLiteral("Requis"));
-    return spec;
+    if (isRequired && !kReadOnly.contains(key)) field.validator = FormKit::required(QStringLiteral("Requis"));
+    return field;
 }
 
 QWidget* ConfigMairePage::_buildSectionHeader(const QString& title) {

@@ -64,7 +64,7 @@ void GestionUtilisateursPage::_showUserForm(const std::optional<QJsonObject>& ro
     QString role = from("role");
     if (role.isEmpty()) role = QStringLiteral("Utilisateur");
     const auto required = FormKit::required(QStringLiteral("Obligatoire"));
-    const QList<FieldSpec> specs{
+    const QList<FieldSpec> fields{
         {QStringLiteral("nom"),
          QStringLiteral("Nom et Prénom(s)"),
          Kind::Text,
@@ -136,8 +136,8 @@ void GestionUtilisateursPage::_showUserForm(const std::optional<QJsonObject>& ro
         form.text(QStringLiteral("confirm_password"))->setEchoMode(QLineEdit::Password);
     };
     const auto values =
-        AdminKit::runFormDialog(this, isEdit ? QStringLiteral("Modifier Agent") : QStringLiteral("Nouvel Agent"), specs,
-                                passwordChecks, hidePasswords);
+        AdminKit::runFormDialog(this, isEdit ? QStringLiteral("Modifier Agent") : QStringLiteral("Nouvel Agent"),
+                                fields, passwordChecks, hidePasswords);
     if (!values) return;
     const AdminRules::UserForm form{values->value(QStringLiteral("nom")), values->value(QStringLiteral("identifiant")),
                                     values->value(QStringLiteral("code_user")), values->value(QStringLiteral("role")),

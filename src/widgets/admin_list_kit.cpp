@@ -54,7 +54,7 @@ bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptTe
 }
 
 std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
-                                             const QList<FormKit::FieldSpec>& specs, CrossCheck crossCheck,
+                                             const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck,
                                              std::function<void(FormKit::Form&)> prepare) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("formDialog"));
@@ -66,8 +66,8 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
         QStringLiteral("QLabel{font-weight:bold;font-size:16px;color:%1;}").arg(Theme::primary.name()));
     col->addWidget(heading);
     FormKit::Form form(&dialog, Theme::primary);
-    form.add(specs);
-    for (const FormKit::FieldSpec& s : specs)
+    form.add(fields);
+    for (const FormKit::FieldSpec& s : fields)
         col->addWidget(form.widget(s.key));
     if (prepare) prepare(form);
 

@@ -43,7 +43,7 @@ using CrossCheck = std::function<QHash<QString, QString>(const FormKit::Form& fo
 // A modal form: the fields in order, "ANNULER" and "ENREGISTRER"; the values as typed once every check
 // passes, nullopt when cancelled. `prepare` runs once the fields exist (echo modes and the like).
 std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
-                                             const QList<FormKit::FieldSpec>& specs, CrossCheck crossCheck = {},
+                                             const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck = {},
                                              std::function<void(FormKit::Form&)> prepare = {});
 
 // The validator of a drop-down whose held value must be one of its entries.
