@@ -192,35 +192,26 @@ void NouveauDecesPage::buildForm() {
     f.onChosen("mois_deces", [this](const QString&) { onDateEvent(DateEvent::MonthChosen); });
     f.onEdited("annee_deces", [this](const QString&) { onDateEvent(DateEvent::YearEdited); });
     f.onBlur("annee_deces", [this] { onDateEvent(DateEvent::YearLeft); });
-    f.onToggled("declarant_pere", [this](bool on) {
-        if (on) fillDeclarantFrom(true);
-    });
-    f.onToggled("declarant_mere", [this](bool on) {
-        if (on) fillDeclarantFrom(false);
-    });
+    auto parent = [](const char* tick, const char* link, const QString& suffix) {
+        return FormKit::Form::DeclarantSource{
+            QString::fromUtf8(tick),
+            QString::fromUtf8(link),
+            {{QStringLiteral("nom") + suffix, QStringLiteral("declarant_nom_prenoms")},
+             {QStringLiteral("profession") + suffix, QStringLiteral("declarant_profession")},
+             {QStringLiteral("domicile") + suffix, QStringLiteral("declarant_domicile")}}};
+    };
+    f.bindDeclarantTicks(parent("declarant_pere", "Père", QStringLiteral("_pere")),
+                         parent("declarant_mere", "Mère", QStringLiteral("_mere")), "declarant_lien_parente");
 }
 
 void NouveauDecesPage::setTypeActe(const QString& type) {
     const bool jugement = type == QLatin1String("Jugement");
-    m_declarant.header->setVisible(!jugement);
-    m_declarant.card->setVisible(!jugement);
-    m_jugement.header->setVisible(jugement);
-    m_jugement.card->setVisible(jugement);
+    showSection(m_declarant, !jugement);
+    showSection(m_jugement, jugement);
 }
 
 void NouveauDecesPage::setSituation(const QString& situation) {
     m_mariageRow->setVisible(DeathRules::isMarried(situation));
-}
-
-// Copies the parent's data into the declarant once; later edits of the parent are not followed.
-void NouveauDecesPage::fillDeclarantFrom(bool pere) {
-    const QString suffix = pere ? QStringLiteral("_pere") : QStringLiteral("_mere");
-    m_form->setValue(pere ? QStringLiteral("declarant_mere") : QStringLiteral("declarant_pere"),
-                     QStringLiteral("false"));
-    m_form->setValue(QStringLiteral("declarant_nom_prenoms"), m_form->value(QStringLiteral("nom") + suffix));
-    m_form->setValue(QStringLiteral("declarant_lien_parente"), pere ? QStringLiteral("Père") : QStringLiteral("Mère"));
-    m_form->setValue(QStringLiteral("declarant_profession"), m_form->value(QStringLiteral("profession") + suffix));
-    m_form->setValue(QStringLiteral("declarant_domicile"), m_form->value(QStringLiteral("domicile") + suffix));
 }
 
 QCoro::Task<void> NouveauDecesPage::_initialiserDonnees() {
@@ -231,16 +222,12 @@ QCoro::Task<void> NouveauDecesPage::_initialiserDonnees() {
         DatabaseHelper& helper = DatabaseHelper::instance();
         const QList<Row> centres = co_await helper.query(QStringLiteral("centres"));
         if (!self) co_return;
-        QStringList centreNames;
-        for (const Row& row : centres)
-            centreNames << row.value(QStringLiteral("nom_centre")).toString();
+        const QStringList centreNames = FormKit::columnTexts(centres, QStringLiteral("nom_centre"));
         m_form->choice(QStringLiteral("centre_etat_civil"))->setItems(centreNames);
 
         m_signataires = co_await helper.query(QStringLiteral("signataires"));
         if (!self) co_return;
-        QStringList officers;
-        for (const Row& row : m_signataires)
-            officers << row.value(QStringLiteral("nom")).toString();
+        const QStringList officers = FormKit::columnTexts(m_signataires, QStringLiteral("nom"));
         if (!m_isArchive) m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
 
         const QList<Row> mairies = co_await helper.query(QStringLiteral("mairie_config"));

@@ -44,7 +44,6 @@ private:
     void _afficherExtraitPDF();
     void setTypeActe(const QString& type);
     void setSituation(const QString& situation);
-    void fillDeclarantFrom(bool pere);
     void setSavingState(bool saving);
 
     const bool m_isArchive;
