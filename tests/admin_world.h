@@ -39,7 +39,7 @@ struct AdminWorld {
         Dialogs::clearTestState();
         Dialogs::setRejectUnanswered(true);
         Notices::clearHistory();
-        Api::setTimeoutScale(0.1);
+        Api::setTimeoutScale(1.0);
         stack.resize(1000, 700);
         stack.show();
     }
@@ -54,6 +54,12 @@ struct AdminWorld {
         Params::resetAll();
         Dialogs::clearTestState();
         Api::setTimeoutScale(1.0);
+    }
+
+    // Rows that test a time-out shorten every time-out below the fault's delay; the others keep the program's
+    // own, so that a loaded machine never turns an answer into a time-out.
+    void shortTimeoutsOnTimeoutRow() {
+        if (QByteArray(QTest::currentDataTag()).startsWith("timeout")) Api::setTimeoutScale(0.1);
     }
 
     template <typename Screen> Screen* open() {

@@ -94,6 +94,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel*>("userDetail")->text(), QString("Super-Utilisateur - ID: awa"));
         QVERIFY(Notices::history().isEmpty());
 
+        w.shortTimeoutsOnTimeoutRow();
         page->findChild<QAbstractButton*>("refreshButton")->click();
         QTRY_VERIFY(!page->isLoading());
         QTRY_COMPARE(w.server.count("get_users.php"), 2);
@@ -277,6 +278,7 @@ private Q_SLOTS:
         w.server.setAnswer("create_user.php", answer);
         auto* page = w.open<GestionUtilisateursPage>();
         QTRY_VERIFY(!page->isLoading());
+        w.shortTimeoutsOnTimeoutRow();
         page->_saveUserOnline({{"mairie_id", "7"}}, false);
         QVERIFY(page->isLoading());
         QTRY_COMPARE(Notices::history().size(), 1);
@@ -388,6 +390,7 @@ private Q_SLOTS:
             if (fault == "unreachable") Api::resetNetwork();
             applyFault(w.server, "get_centres.php", fault);
         }
+        w.shortTimeoutsOnTimeoutRow();
         page->_fetchCentresFromServer();
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->rows().size(), rows);

@@ -167,6 +167,7 @@ private Q_SLOTS:
             w.server.setJsonText("get_mairie_infos.php", answer);
         else
             applyFault(w.server, "get_mairie_infos.php", fault);
+        w.shortTimeoutsOnTimeoutRow();
         auto* page = w.open<ConfigMairePage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 5000);
         QCOMPARE(w.server.count("get_mairie_infos.php"), 1);
@@ -271,6 +272,7 @@ private Q_SLOTS:
         auto* page = openLoaded(w);
         QVERIFY(page);
         page->findChild<QLineEdit*>("code_registre")->setText("NEW");
+        w.shortTimeoutsOnTimeoutRow();
         page->findChild<QPushButton*>("saveButton")->click();
         QTRY_COMPARE(w.server.count("update_mairie_infos.php"), 1);
         QVERIFY(w.server.last("update_mairie_infos.php").files.isEmpty());

@@ -126,6 +126,7 @@ private Q_SLOTS:
         if (rowTownHall) w.db()->insertOrReplace("extrait_config", localSettings(rowTownHall, 1));
         if (fault == "unreachable") Api::resetNetwork();
         applyFault(w.server, "get_extrait_config.php", fault);
+        w.shortTimeoutsOnTimeoutRow();
         auto* page = openIdle(w);
         QVERIFY(page);
         const AdminRules::ExtractForm s = page->state();

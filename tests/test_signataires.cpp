@@ -303,6 +303,7 @@ private Q_SLOTS:
         addLocal(w, "SAWADOGO Paul", "Maire");
         if (fault == "unreachable") Api::resetNetwork();
         applyFault(w.server, "get_signataires.php", fault);
+        w.shortTimeoutsOnTimeoutRow();
         auto* page = w.open<GestionSignatairesPage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && (fault == "json_array" || !Notices::history().isEmpty()), 5000);
         QCOMPARE(localRows(w).size(), 1);
