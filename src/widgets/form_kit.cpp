@@ -2,6 +2,7 @@
 
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
+#include "widgets/flow_layout.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>
@@ -17,74 +18,6 @@
 #include <QStyle>
 
 namespace FormKit {
-
-namespace {
-
-// Centred rows of buttons that wrap onto the next line when the width is short.
-class CentredFlowLayout : public QLayout {
-public:
-    CentredFlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_gap(spacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~CentredFlowLayout() override {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int i) const override { return m_items.value(i); }
-    QLayoutItem* takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize size;
-        for (QLayoutItem* item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const {
-        QList<QList<QLayoutItem*>> lines(1);
-        int lineWidth = 0;
-        for (QLayoutItem* item : m_items) {
-            if (item->isEmpty()) continue;
-            const int w = item->sizeHint().width();
-            if (!lines.last().isEmpty() && lineWidth + m_gap + w > rect.width()) {
-                lines.append(QList<QLayoutItem*>());
-                lineWidth = 0;
-            }
-            lineWidth += (lines.last().isEmpty() ? 0 : m_gap) + w;
-            lines.last().append(item);
-        }
-        int y = rect.y();
-        for (const auto& line : lines) {
-            int total = 0, height = 0;
-            for (QLayoutItem* item : line) {
-                total += item->sizeHint().width();
-                height = qMax(height, item->sizeHint().height());
-            }
-            total += m_gap * qMax(0, int(line.size()) - 1);
-            int x = rect.x() + qMax(0, (rect.width() - total) / 2);
-            for (QLayoutItem* item : line) {
-                if (apply) item->setGeometry(QRect(QPoint(x, y), item->sizeHint()));
-                x += item->sizeHint().width() + m_gap;
-            }
-            y += height + m_gap;
-        }
-        return y - rect.y() - m_gap;
-    }
-    QList<QLayoutItem*> m_items;
-    int m_gap;
-};
-
-} // namespace
 
 Fields ordered(const Values& values, const QStringList& keys, bool trimmed) {
     Fields out;
@@ -597,7 +530,7 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
 
     m_actions = new QWidget(columnWidget);
     m_actions->setObjectName(QStringLiteral("actionButtons"));
-    new CentredFlowLayout(m_actions, 10);
+    new FlowLayout(m_actions, 10, 10, Qt::AlignHCenter | Qt::AlignTop);
     m_column->addSpacing(20);
     m_column->addWidget(m_actions);
     m_column->addStretch(1);

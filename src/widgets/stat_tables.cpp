@@ -5,6 +5,7 @@
 #include "services/autres_parametres.h"
 #include "services/url_opener.h"
 #include "widgets/app_bar.h"
+#include "widgets/flow_layout.h"
 #include "widgets/form_kit.h"
 
 #include <QButtonGroup>
@@ -37,79 +38,6 @@ QString fontCss(int points, bool bold, bool italic, bool underline) {
              italic ? QStringLiteral("italic") : QStringLiteral("normal"),
              underline ? QStringLiteral("underline") : QStringLiteral("none"));
 }
-
-// Items side by side, wrapping onto new lines when narrow, each line aligned on its bottom edge.
-class FlowLayout : public QLayout {
-public:
-    FlowLayout(QWidget* parent, int hSpacing, int vSpacing) : QLayout(parent), m_h(hSpacing), m_v(vSpacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int i) const override { return m_items.value(i); }
-    QLayoutItem* takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override {
-        int w = 0, h = 0;
-        for (QLayoutItem* item : m_items) {
-            w += item->sizeHint().width() + (w ? m_h : 0);
-            h = qMax(h, item->sizeHint().height());
-        }
-        return {w, h};
-    }
-    QSize minimumSize() const override {
-        QSize s;
-        for (QLayoutItem* item : m_items)
-            s = s.expandedTo(item->minimumSize());
-        return s;
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const {
-        int y = rect.y();
-        QList<QLayoutItem*> line;
-        int lineWidth = 0;
-        const auto flush = [&] {
-            int height = 0;
-            for (QLayoutItem* item : line)
-                height = qMax(height, item->sizeHint().height());
-            int x = rect.x();
-            for (QLayoutItem* item : line) {
-                const QSize s = item->sizeHint();
-                if (apply) item->setGeometry(QRect(QPoint(x, y + height - s.height()), s));
-                x += s.width() + m_h;
-            }
-            y += height;
-            line.clear();
-            lineWidth = 0;
-        };
-        for (QLayoutItem* item : m_items) {
-            const int w = item->sizeHint().width();
-            if (!line.isEmpty() && lineWidth + m_h + w > rect.width()) {
-                flush();
-                y += m_v;
-            }
-            lineWidth += (line.isEmpty() ? 0 : m_h) + w;
-            line.append(item);
-        }
-        if (!line.isEmpty()) flush();
-        return y - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_h;
-    int m_v;
-};
 
 QPixmap townHallIcon(int height) {
     QPixmap pix(height * 2, height * 2);
@@ -447,7 +375,7 @@ std::optional<Stats::Demande> StatistiquesPage::shownDemande() const {
 }
 
 void StatistiquesPage::setPanelFields(const QList<QWidget*>& fields) {
-    auto* flow = new FlowLayout(m_panelContent, 16, 12);
+    auto* flow = new FlowLayout(m_panelContent, 16, 12, Qt::AlignLeft | Qt::AlignBottom);
     for (QWidget* f : fields)
         flow->addWidget(f);
     flow->addWidget(m_genererButton);
