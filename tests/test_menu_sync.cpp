@@ -103,8 +103,8 @@ private Q_SLOTS:
     void decodeLogo() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(MenuSync::decodeLogo(text).has_value(), valid);
-        if (valid) QCOMPARE(*MenuSync::decodeLogo(text), QByteArray::fromBase64(text.toLatin1()));
+        QCOMPARE(Params::decodeLogo(text).has_value(), valid);
+        if (valid) QCOMPARE(*Params::decodeLogo(text), QByteArray::fromBase64(text.toLatin1()));
     }
 
     // What a get_mairie_info.php answer brings, in the order it is applied, and whether the run goes on.

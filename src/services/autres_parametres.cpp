@@ -22,6 +22,16 @@ QString logoBase64()
     return logoMairie ? QString::fromLatin1(logoMairie->toBase64()) : QString();
 }
 
+std::optional<QByteArray> decodeLogo(const QString& base64)
+{
+    // toLatin1 turns any character outside Latin-1 into '?', which the decoder refuses.
+    const QByteArray latin = base64.toLatin1();
+    if (latin.size() % 4 != 0) return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
 void clearSession()
 {
     userId = 0;

@@ -34,6 +34,9 @@ bool roleContainsAdmin();
 
 // The logo as standard Base64 text, "" when none.
 QString logoBase64();
+// A logo's Base64 text decoded strictly: standard alphabet with its padding, nothing else (no line
+// breaks); nullopt for any other text, so a bad text never becomes a garbled image.
+std::optional<QByteArray> decodeLogo(const QString& base64);
 
 void clearSession();
 // Everything back to its start value (tests).

@@ -13,15 +13,6 @@
 
 namespace MenuSync {
 
-std::optional<QByteArray> decodeLogo(const QString& base64) {
-    // Only the standard alphabet and its padding: toLatin1 turns any other character into '?'.
-    const QByteArray latin = base64.toLatin1();
-    if (latin.size() % 4 != 0) return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
-    return *decoded;
-}
-
 TownHallAnswer readTownHallAnswer(const HttpResult& r) {
     TownHallAnswer a;
     if (!r.answered()) {
@@ -55,7 +46,7 @@ TownHallAnswer readTownHallAnswer(const HttpResult& r) {
     if (!logo.isUndefined() && !logo.isNull()) {
         // An empty text carries no image: the logo already shown stays.
         if (!logo.isString() || !logo.toString().isEmpty()) {
-            a.logo = logo.isString() ? decodeLogo(logo.toString()) : std::nullopt;
+            a.logo = logo.isString() ? Params::decodeLogo(logo.toString()) : std::nullopt;
             if (!a.logo) a.failed = true;
         }
     }
@@ -160,7 +151,7 @@ QCoro::Task<std::optional<QByteArray>> loadCachedLogo() {
         const QList<Row> rows = co_await DatabaseHelper::instance().query(QStringLiteral("mairie_config"));
         const QString data = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("logo_data")).toString();
         if (!data.isEmpty()) {
-            logo = decodeLogo(data);
+            logo = Params::decodeLogo(data);
             failed = !logo;
         }
     } catch (const DatabaseError&) {

@@ -21,9 +21,6 @@ inline constexpr int mairieInfoTimeoutMs = 5000;
 inline constexpr int dashboardTimeoutMs = 10000;
 inline constexpr int extraitConfigTimeoutMs = 4000;
 
-// Standard Base64 with its padding; nullopt for anything else (no garbled image from a bad text).
-std::optional<QByteArray> decodeLogo(const QString& base64);
-
 // ---- town hall's record (get_mairie_info.php)
 
 struct TownHallAnswer {

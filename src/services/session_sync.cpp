@@ -80,9 +80,7 @@ std::optional<Letterhead> storeAnswer(Database& db, const QJsonObject& answer) {
             l.province = Json::textOr(mairie->value(u"province"));
             l.code = Json::textOr(mairie->value(u"code_registre"));
             if (const QString logo = Json::textOr(mairie->value(u"logo_data")); !logo.isEmpty()) {
-                // Line breaks of a chunked encoding are not part of the data.
-                const QByteArray compact = logo.simplified().remove(u' ').toLatin1();
-                const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+                const auto decoded = Params::decodeLogo(logo);
                 if (!decoded) throw FormError(QStringLiteral("logo_data n'est pas du Base64 valide"));
                 l.logo = *decoded;
             }
