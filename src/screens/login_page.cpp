@@ -19,8 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,33 +32,12 @@
 
 namespace {
 
-// The white public building that stands in for the coat of arms when the image cannot be loaded.
-QPixmap buildingIcon(int height) {
-    QPixmap pix(height, height);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    const double h = height;
-    QPainterPath roof;
-    roof.moveTo(h * 0.5, h * 0.08);
-    roof.lineTo(h * 0.95, h * 0.32);
-    roof.lineTo(h * 0.05, h * 0.32);
-    roof.closeSubpath();
-    p.drawPath(roof);
-    for (int i = 0; i < 4; ++i)
-        p.drawRect(QRectF(h * (0.14 + i * 0.2), h * 0.38, h * 0.1, h * 0.42));
-    p.drawRect(QRectF(h * 0.05, h * 0.84, h * 0.9, h * 0.08));
-    return pix;
-}
-
 QLabel* emblem(int height, int fallbackHeight, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("armoiries"));
     label->setAlignment(Qt::AlignCenter);
     const QPixmap pix(QStringLiteral(":/armoiries.png"));
-    label->setPixmap(pix.isNull() ? buildingIcon(fallbackHeight)
+    label->setPixmap(pix.isNull() ? drawnPixmap(DrawnIcon::PublicBuilding, Qt::white, fallbackHeight)
                                   : pix.scaledToHeight(height, Qt::SmoothTransformation));
     return label;
 }

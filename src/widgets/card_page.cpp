@@ -28,6 +28,10 @@ QWidget* buildCentredProgress(QWidget* parent) {
 }
 
 QIcon drawnIcon(DrawnIcon kind, const QColor& colour, int size) {
+    return QIcon(drawnPixmap(kind, colour, size));
+}
+
+QPixmap drawnPixmap(DrawnIcon kind, const QColor& colour, int size) {
     QPixmap pix(size * 2, size * 2);
     pix.fill(Qt::transparent);
     pix.setDevicePixelRatio(2.0);
@@ -78,9 +82,22 @@ QIcon drawnIcon(DrawnIcon kind, const QColor& colour, int size) {
         p.drawRect(QRectF(s * 0.28, s * 0.1, s * 0.44, s * 0.26));
         p.drawEllipse(QPointF(s * 0.5, s * 0.62), s * 0.13, s * 0.13);
         break;
+    case DrawnIcon::PublicBuilding: {
+        QPainterPath roof;
+        roof.moveTo(s * 0.5, s * 0.05);
+        roof.lineTo(s * 0.95, s * 0.3);
+        roof.lineTo(s * 0.05, s * 0.3);
+        roof.closeSubpath();
+        p.drawPath(roof);
+        p.drawRect(QRectF(s * 0.1, s * 0.33, s * 0.8, s * 0.06));
+        for (int i = 0; i < 4; ++i)
+            p.drawRect(QRectF(s * (0.16 + i * 0.2), s * 0.42, s * 0.1, s * 0.38));
+        p.drawRect(QRectF(s * 0.05, s * 0.83, s * 0.9, s * 0.1));
+        break;
+    }
     }
     p.end();
-    return QIcon(pix);
+    return pix;
 }
 
 CardPage::CardPage(const QString& title, QWidget* parent) : QWidget(parent) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -37,5 +38,8 @@ private:
 QWidget* buildCentredProgress(QWidget* parent);
 
 // Icons drawn with lines and shapes, so that they show on every system, with or without an emoji font.
-enum class DrawnIcon { Person, Lock, Shield, Save };
+// PublicBuilding stands in for a coat of arms or a town-hall logo that cannot be shown.
+enum class DrawnIcon { Person, Lock, Shield, Save, PublicBuilding };
 QIcon drawnIcon(DrawnIcon kind, const QColor& colour, int size = 16);
+// The same drawing as an image of size x size device-independent pixels, for a label.
+QPixmap drawnPixmap(DrawnIcon kind, const QColor& colour, int size);

@@ -5,6 +5,7 @@
 #include "services/autres_parametres.h"
 #include "services/url_opener.h"
 #include "widgets/app_bar.h"
+#include "widgets/card_page.h"
 #include "widgets/flow_layout.h"
 #include "widgets/form_kit.h"
 
@@ -37,29 +38,6 @@ QString fontCss(int points, bool bold, bool italic, bool underline) {
         .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal"),
              italic ? QStringLiteral("italic") : QStringLiteral("normal"),
              underline ? QStringLiteral("underline") : QStringLiteral("none"));
-}
-
-QPixmap townHallIcon(int height) {
-    QPixmap pix(height * 2, height * 2);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x9E, 0x9E, 0x9E));
-    const qreal s = height * 2;
-    QPainterPath roof;
-    roof.moveTo(s * 0.5, s * 0.05);
-    roof.lineTo(s * 0.95, s * 0.3);
-    roof.lineTo(s * 0.05, s * 0.3);
-    roof.closeSubpath();
-    p.drawPath(roof);
-    p.drawRect(QRectF(s * 0.1, s * 0.33, s * 0.8, s * 0.06));
-    for (int i = 0; i < 4; ++i)
-        p.drawRect(QRectF(s * (0.16 + i * 0.2), s * 0.42, s * 0.1, s * 0.38));
-    p.drawRect(QRectF(s * 0.05, s * 0.83, s * 0.9, s * 0.1));
-    p.end();
-    pix.setDevicePixelRatio(2.0);
-    return pix;
 }
 
 QIcon pdfIcon() {
@@ -500,7 +478,7 @@ void StatistiquesPage::showLogo(QLabel* target) {
         target->setPixmap(pix.scaledToHeight(kLogoHeight, Qt::SmoothTransformation));
         target->setProperty("logoShown", true);
     } else {
-        target->setPixmap(townHallIcon(50));
+        target->setPixmap(drawnPixmap(DrawnIcon::PublicBuilding, QColor(0x9E, 0x9E, 0x9E), 50));
         target->setProperty("logoShown", false);
     }
 }
