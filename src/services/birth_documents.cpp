@@ -2,6 +2,7 @@
 
 #include "services/birth_rules.h"
 #include "services/extrait_template.h"
+#include "services/form_values.h"
 #include "services/pdf_entete.h"
 #include "widgets/document_preview.h"
 #include "widgets/notices.h"
@@ -22,10 +23,6 @@ QString field(const Fields& fields, const QString& key) {
 void appendFields(Fields& body, const Fields& from, const QStringList& keys) {
     for (const QString& key : keys)
         body.append({key, field(from, key)});
-}
-
-QString trueFalse(bool on) {
-    return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 PdfEntete enteteOf(const NewBirthForm& form) {
@@ -68,7 +65,7 @@ Fields copyBody(const NewBirthForm& form) {
     const Row settings = form.extrait.value_or(Row());
     const bool logo = !ExtraitTemplates::hasSetting(settings, QStringLiteral("afficher_logo")) ||
                       ExtraitTemplates::settingIsOne(settings.value(QStringLiteral("afficher_logo")));
-    body.append({QStringLiteral("afficher_logo"), trueFalse(logo)});
+    body.append({QStringLiteral("afficher_logo"), FormValues::trueFalse(logo)});
     entete.appendTo(body, {QStringLiteral("logo_base64")});
     return body;
 }
@@ -94,10 +91,10 @@ Fields extractBody(const NewBirthForm& form, const Row& settings) {
     appendFields(
         body, form.saveFields,
         {QStringLiteral("jugement_num"), QStringLiteral("jugement_date"), QStringLiteral("jugement_tribunal")});
-    body.append(
-        {QStringLiteral("show_sexe"), trueFalse(settingIsOne(settings.value(QStringLiteral("afficher_sexe"))))});
-    body.append(
-        {QStringLiteral("afficher_logo"), trueFalse(settingIsOne(settings.value(QStringLiteral("afficher_logo"))))});
+    body.append({QStringLiteral("show_sexe"),
+                 FormValues::trueFalse(settingIsOne(settings.value(QStringLiteral("afficher_sexe"))))});
+    body.append({QStringLiteral("afficher_logo"),
+                 FormValues::trueFalse(settingIsOne(settings.value(QStringLiteral("afficher_logo"))))});
     body.append({QStringLiteral("alignement_timbre"),
                  settingText(settings, QStringLiteral("alignement_timbre"), QStringLiteral("Centré")).trimmed()});
     for (const QString& key : {QStringLiteral("marge_haut"), QStringLiteral("marge_bas"),

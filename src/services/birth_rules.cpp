@@ -127,17 +127,10 @@ Fields saveBody(const Values& v, int mairieId, bool isArchive) {
                                                            v.value(QStringLiteral("mois_naissance")) + u' ' +
                                                            v.value(QStringLiteral("annee_naissance")));
     if (isArchive) all.insert(QStringLiteral("officier_nom"), v.value(kOfficierSaisi));
-    all.insert(QStringLiteral("pere_decede"), v.value(QStringLiteral("pere_decede")) == QLatin1String("true")
-                                                  ? QStringLiteral("true")
-                                                  : QStringLiteral("false"));
-    all.insert(QStringLiteral("mere_decedee"), v.value(QStringLiteral("mere_decedee")) == QLatin1String("true")
-                                                   ? QStringLiteral("true")
-                                                   : QStringLiteral("false"));
-    all.insert(QStringLiteral("is_archive"), isArchive ? QStringLiteral("true") : QStringLiteral("false"));
-    Fields out;
-    for (const QString& key : saveKeys())
-        out.append({key, all.value(key)});
-    return out;
+    for (const QString key : {QStringLiteral("pere_decede"), QStringLiteral("mere_decedee")})
+        all.insert(key, FormValues::tick(v, key));
+    all.insert(QStringLiteral("is_archive"), FormValues::trueFalse(isArchive));
+    return FormValues::ordered(all, saveKeys());
 }
 
 Fields doublonBody(const Values& v, int mairieId) {
@@ -145,10 +138,7 @@ Fields doublonBody(const Values& v, int mairieId) {
         QStringLiteral("identifiant_acte"), QStringLiteral("nom_prenoms"),     QStringLiteral("sexe"),
         QStringLiteral("jour_naissance"),   QStringLiteral("mois_naissance"),  QStringLiteral("annee_naissance"),
         QStringLiteral("pere_nom_prenoms"), QStringLiteral("mere_nom_prenoms")};
-    Fields out{{QStringLiteral("mairie_id"), QString::number(mairieId)}};
-    for (const QString& key : keys)
-        out.append({key, v.value(key).trimmed()});
-    return out;
+    return Fields{{QStringLiteral("mairie_id"), QString::number(mairieId)}} + FormValues::ordered(v, keys, true);
 }
 
 } // namespace BirthRules

@@ -9,11 +9,11 @@
 #include <optional>
 
 #include "services/api.h"
+#include "services/form_values.h"
 
 namespace BirthRules {
 
-// A form's values by key (texts as typed, choices held, ticks "true"/"false").
-using Values = QHash<QString, QString>;
+using FormValues::Values;
 
 // "Inconnu", then "Janvier" to "Décembre".
 const QStringList& months();

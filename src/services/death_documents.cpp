@@ -1,6 +1,7 @@
 #include "services/death_documents.h"
 
 #include "services/extrait_template.h"
+#include "services/form_values.h"
 #include "services/pdf_entete.h"
 #include "widgets/document_preview.h"
 #include "widgets/notices.h"
@@ -9,12 +10,6 @@
 #include <QPointer>
 
 namespace DeathDocuments {
-
-namespace {
-QString trueFalse(bool on) {
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
 
 const QStringList& bodyKeys() {
     static const QStringList keys = [] {
@@ -47,9 +42,8 @@ Fields pdfBody(const Source& source, const QDate& today) {
     entete.appendTo(body, PdfEntetes::lieux());
     entete.appendTo(body, {QStringLiteral("mairie_id")});
     body.append({QStringLiteral("id_deces_sql"), source.idDecesSql});
-    body.append({QStringLiteral("afficher_logo"), trueFalse(logo)});
-    for (const QString& key : DeathRules::actKeys())
-        body.append({key, source.act.value(key)});
+    body.append({QStringLiteral("afficher_logo"), FormValues::trueFalse(logo)});
+    body += FormValues::ordered(source.act, DeathRules::actKeys());
     entete.appendTo(body, {QStringLiteral("fonction_signataire")});
     // Margins in millimetres as stored; the defaults the server's templates were drawn for.
     const QList<QPair<QString, QString>> margins{{QStringLiteral("marge_haut"), QStringLiteral("20.0")},
@@ -58,7 +52,7 @@ Fields pdfBody(const Source& source, const QDate& today) {
                                                  {QStringLiteral("marge_droite"), QStringLiteral("15.0")}};
     for (const auto& [key, fallback] : margins)
         body.append({key, settingText(layout, key, fallback)});
-    body.append({QStringLiteral("afficher_timbre"), trueFalse(timbre)});
+    body.append({QStringLiteral("afficher_timbre"), FormValues::trueFalse(timbre)});
     entete.appendTo(body, {QStringLiteral("logo_base64"), QStringLiteral("date_delivrance_texte")});
     return body;
 }

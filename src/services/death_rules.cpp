@@ -4,12 +4,6 @@
 
 namespace DeathRules {
 
-namespace {
-QString trueFalse(const QString& tick) {
-    return tick == QLatin1String("true") ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
-
 const QStringList& maritalSituations() {
     static const QStringList list{QStringLiteral("Célibataire"), QStringLiteral("Marié"),    QStringLiteral("Mariée"),
                                   QStringLiteral("Divorcé"),     QStringLiteral("Divorcée"), QStringLiteral("Veuf"),
@@ -100,19 +94,16 @@ Values actValues(const Values& form, bool isArchive) {
     for (const QString& key : actKeys())
         out.insert(key, form.value(key));
     if (isArchive) out.insert(QStringLiteral("officier_nom"), form.value(kOfficierSaisi));
-    out.insert(QStringLiteral("pere_decede"), trueFalse(form.value(QStringLiteral("pere_decede"))));
-    out.insert(QStringLiteral("mere_decedee"), trueFalse(form.value(QStringLiteral("mere_decedee"))));
+    out.insert(QStringLiteral("pere_decede"), FormValues::tick(form, QStringLiteral("pere_decede")));
+    out.insert(QStringLiteral("mere_decedee"), FormValues::tick(form, QStringLiteral("mere_decedee")));
     return out;
 }
 
 Fields saveBody(const Values& form, int mairieId, bool isArchive) {
     Values all = actValues(form, isArchive);
     all.insert(QStringLiteral("mairie_id"), QString::number(mairieId));
-    all.insert(QStringLiteral("is_archive"), isArchive ? QStringLiteral("true") : QStringLiteral("false"));
-    Fields out;
-    for (const QString& key : saveKeys())
-        out.append({key, all.value(key)});
-    return out;
+    all.insert(QStringLiteral("is_archive"), FormValues::trueFalse(isArchive));
+    return FormValues::ordered(all, saveKeys());
 }
 
 Fields doublonBody(const Values& form, int mairieId) {
@@ -120,10 +111,7 @@ Fields doublonBody(const Values& form, int mairieId) {
         QStringLiteral("identifiant_acte"), QStringLiteral("nom_prenoms"), QStringLiteral("sexe"),
         QStringLiteral("jour_deces"),       QStringLiteral("mois_deces"),  QStringLiteral("annee_deces"),
         QStringLiteral("nom_pere"),         QStringLiteral("nom_mere")};
-    Fields out{{QStringLiteral("mairie_id"), QString::number(mairieId)}};
-    for (const QString& key : keys)
-        out.append({key, form.value(key).trimmed()});
-    return out;
+    return Fields{{QStringLiteral("mairie_id"), QString::number(mairieId)}} + FormValues::ordered(form, keys, true);
 }
 
 } // namespace DeathRules

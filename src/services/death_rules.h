@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "services/api.h"
+#include "services/form_values.h"
 
 namespace DeathRules {
 
-// A form's values by key (texts as typed, choices held, ticks "true"/"false").
-using Values = QHash<QString, QString>;
+using FormValues::Values;
 
 const QStringList& maritalSituations(); // "Célibataire" to "Veuve"
 // The marriage date and the spouse are asked only for these situations.

@@ -19,16 +19,6 @@
 
 namespace FormKit {
 
-Fields ordered(const Values& values, const QStringList& keys, bool trimmed) {
-    Fields out;
-    out.reserve(keys.size());
-    for (const QString& key : keys) {
-        const QString v = values.value(key);
-        out.append({key, trimmed ? v.trimmed() : v});
-    }
-    return out;
-}
-
 QStringList columnTexts(const QList<QVariantMap>& rows, const QString& column) {
     QStringList out;
     out.reserve(rows.size());
@@ -413,7 +403,7 @@ QString Form::value(const QString& key) const {
     const Entry& e = entry(key);
     if (e.edit) return e.edit->text();
     if (e.choice) return e.choice->value();
-    return e.tick->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
+    return FormValues::trueFalse(e.tick->isChecked());
 }
 
 void Form::setValue(const QString& key, const QString& value) {

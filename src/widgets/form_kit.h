@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "services/api.h"
+#include "services/form_values.h"
 
 class QBoxLayout;
 class QLabel;
@@ -27,11 +28,9 @@ class QVBoxLayout;
 
 namespace FormKit {
 
-// What a form holds, by key: texts as typed, a drop-down's held choice ("" = none), ticks "true"/"false".
-using Values = QHash<QString, QString>;
-
-// The keys' values in the given order, trimmed or as typed (absent keys give "").
-Fields ordered(const Values& values, const QStringList& keys, bool trimmed = false);
+// What a form holds, by key, and the bodies made of it (see services/form_values.h).
+using FormValues::ordered;
+using FormValues::Values;
 
 // The column of each row as text, in row order (centre names, officer names).
 QStringList columnTexts(const QList<QVariantMap>& rows, const QString& column);
