@@ -36,7 +36,8 @@ std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const 
 }
 
 QString defaultTribunal(const QString& nomMairieEntete) {
-    return QStringLiteral("Tribunal Départemental de ") + nomMairieEntete;
+    // The birth register's rule without a town-hall row: the letterhead name.
+    return BirthRules::defaultTribunal(std::nullopt, nomMairieEntete);
 }
 
 const QStringList& actKeys() {
