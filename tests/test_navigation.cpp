@@ -22,8 +22,17 @@ QCoro::Task<void> openAndRecord(QWidget* opener, QWidget* child, QStringList* lo
 class TestNavigation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void pushHandsBackTheResultOnceTheScreenIsGone_data()
+    {
+        QTest::addColumn<bool>("deferredDeletePasses");
+        QTest::newRow("event loop") << false;
+        // QTest::qWait and nested loops run passes that deliver deferred deletions only: such passes may delete
+        // the screen and then what it leaves behind before the opener's wake-up is delivered.
+        QTest::newRow("deferred-delete passes") << true;
+    }
     void pushHandsBackTheResultOnceTheScreenIsGone()
     {
+        QFETCH(bool, deferredDeletePasses);
         QStackedWidget stack;
         Navigator nav(&stack);
         auto* home = new QLabel("home");
@@ -36,6 +45,11 @@ private Q_SLOTS:
         QCOMPARE(nav.depth(), 2);
         nav.pop(child, true);
         QVERIFY(log.isEmpty());
+        if (deferredDeletePasses) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!watch);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         QTRY_VERIFY(!watch);
         QTRY_COMPARE(log, QStringList{"resumed alive:true"});
         QCOMPARE(nav.current(), home);

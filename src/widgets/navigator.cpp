@@ -31,10 +31,7 @@ void Navigator::add(QWidget* screen, ScreenEntry* entry)
     if (entry) {
         // The result is delivered only once the screen is really gone, so whoever awaits it
         // never sees a half-destroyed screen.
-        connect(screen, &QObject::destroyed, entry, [entry] {
-            Q_EMIT entry->closed(entry->result);
-            entry->deleteLater();
-        });
+        connect(screen, &QObject::destroyed, entry, [entry] { Q_EMIT entry->closed(entry->result); });
     }
     screen->setFocus();
     Q_EMIT currentChanged(screen);
@@ -47,6 +44,8 @@ QCoro::Task<QVariant> Navigator::push(QWidget* screen)
     screen->setProperty("veltaroEntry", QVariant::fromValue<QObject*>(entry));
     add(screen, entry);
     const QVariant result = co_await qCoro(entry, &ScreenEntry::closed);
+    // Only now: the wake-up is a queued call to the entry, lost if a deferred-delete pass deletes it first.
+    entry->deleteLater();
     co_return result;
 }
 
