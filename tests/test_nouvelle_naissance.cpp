@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 using FormKit::ChoiceBox;
@@ -220,6 +222,30 @@ private Q_SLOTS:
         QCOMPARE(box.count(), 2);
         box.choose("C");
         QCOMPARE(chosen.count(), 2);
+    }
+
+    // Scrolling the form with the wheel over a drop-down never changes what it holds.
+    void wheelOverAnUnfocusedChoiceChangesNothing() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* other = new QLineEdit(&window);
+        auto* box = new ChoiceBox(&window);
+        column->addWidget(other);
+        column->addWidget(box);
+        box->setItems({"Célibataire", "Marié", "Veuf"});
+        box->setValue("Célibataire");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QSignalSpy chosen(box, &ChoiceBox::chosen);
+        QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        QCOMPARE(box->value(), QString("Célibataire"));
+        QCOMPARE(chosen.count(), 0);
+        QVERIFY(!wheel.isAccepted());
     }
 
     void kitValidatorsJudgeTheTrimmedText() {

@@ -1,5 +1,7 @@
 #include "widgets/form_kit.h"
 
+#include <QWheelEvent>
+
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/flow_layout.h"
@@ -205,8 +207,17 @@ void FieldEdit::mousePressEvent(QMouseEvent* e) {
     emit tapped();
 }
 
+void ChoiceBox::wheelEvent(QWheelEvent* e) {
+    if (!hasFocus()) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
+}
+
 ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent) {
     setPlaceholderText(QString());
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index < 0) return;
         m_value = itemText(index);

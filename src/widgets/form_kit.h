@@ -126,6 +126,10 @@ public:
 Q_SIGNALS:
     void chosen(const QString& value);
 
+protected:
+    // A wheel turned while scrolling the form past the box must not change what it holds.
+    void wheelEvent(QWheelEvent* e) override;
+
 private:
     void rebuild();
     QStringList m_items;
