@@ -26,7 +26,7 @@ GestionSignatairesPage::GestionSignatairesPage(QWidget* parent)
     : AdminPage(QStringLiteral("GestionSignatairesPage"), QStringLiteral("GESTION DES SIGNATAIRES"),
                 Geometry{900, 700, 10, 25}, parent) {
     if (!isAllowed()) return;
-    auto* download = AdminKit::glyphButton(QStringLiteral("⭳"), Qt::white, QStringLiteral("Télécharger du serveur"),
+    auto* download = AdminKit::glyphButton(QStringLiteral("⬇"), Qt::white, QStringLiteral("Télécharger du serveur"),
                                            QStringLiteral("downloadButton"), this);
     connect(download, &QToolButton::clicked, this, [this] { _telechargerDuServeur(); });
     barActions()->addWidget(download);

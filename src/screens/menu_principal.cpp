@@ -361,7 +361,7 @@ MenuPrincipal::MenuPrincipal(QWidget* parent) : QWidget(parent) {
     appBar.actions->addWidget(refresh);
     auto* power = new QToolButton(appBar.bar);
     power->setObjectName(QStringLiteral("logoutButton"));
-    power->setText(QStringLiteral("⏻"));
+    power->setText(QStringLiteral("🚪"));
     power->setToolTip(QStringLiteral("Déconnexion"));
     connect(power, &QToolButton::clicked, this, [this] { _handleLogout(); });
     appBar.actions->addWidget(power);
@@ -743,7 +743,7 @@ QWidget* MenuPrincipal::_buildNavigationDrawer(bool isAdmin, bool isAdminOrSuper
     col->addWidget(separatorLine(content));
     col->addWidget(_drawerSectionTitle(QStringLiteral("captionAPropos"), QStringLiteral("À PROPOS"), wide));
     col->addWidget(buildAbout(wide));
-    auto* logout = entryButton(QStringLiteral("drawerDeconnexion"), QStringLiteral("⏻"),
+    auto* logout = entryButton(QStringLiteral("drawerDeconnexion"), QStringLiteral("🚪"),
                                QStringLiteral("DECONNEXION"), Theme::error, 0, wide ? 15 : 13, content);
     logout->setStyleSheet(logout->styleSheet() + QStringLiteral("QPushButton{font-weight:bold;}"));
     connect(logout, &QPushButton::clicked, this, [this] { _handleLogout(); });

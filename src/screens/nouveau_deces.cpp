@@ -70,7 +70,7 @@ QList<FieldSpec> deathFields(bool isArchive) {
     identifiant.initial = prefilledIdentifier(isArchive);
     // Only the untouched prefill goes away on a tap: a typed identifier is kept.
     identifiant.clearPrefillOnTap = true;
-    FieldSpec dateImp = text("date_impression", "Date Imp.", "⎙");
+    FieldSpec dateImp = text("date_impression", "Date Imp.", "🖨");
     dateImp.initial = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     // The registers share their vocabularies: types, sexes, months with "Inconnu", qualities.
     using namespace BirthRules;
@@ -170,7 +170,7 @@ void NouveauDecesPage::buildForm() {
     setTypeActe(f.value("type_acte"));
     setSituation(f.value("situation_matrimoniale"));
 
-    addAction(QStringLiteral("EXTRAIT"), QStringLiteral("⎙"), kExtraitColour, [this] {
+    addAction(QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), kExtraitColour, [this] {
         _afficherExtraitPDF();
     })->setObjectName(QStringLiteral("extraitButton"));
     addAction(QStringLiteral("COPIE"), QStringLiteral("▤"), Theme::darkRed, [this] {

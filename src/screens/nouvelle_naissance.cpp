@@ -65,7 +65,7 @@ QList<FieldSpec> birthFields(bool isArchive) {
     FieldSpec identifiant = text("identifiant_acte", "N° d'Identifiant *", "#", "ex: 0025/1995");
     identifiant.initial = prefilledIdentifier(isArchive);
     identifiant.clearPrefillOnTap = true;
-    FieldSpec dateImp = text("date_impression", "Date Imp.", "⎙");
+    FieldSpec dateImp = text("date_impression", "Date Imp.", "🖨");
     dateImp.initial = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 
     QList<FieldSpec> fields{
@@ -156,7 +156,7 @@ void NouvelleNaissancePage::buildForm() {
     addAction(QStringLiteral("EXTRAIT"), QStringLiteral("▤"), Theme::blueGrey, [this] {
         _afficherExtraitPDF();
     })->setObjectName(QStringLiteral("extraitButton"));
-    addAction(QStringLiteral("COPIE INTÉGRALE"), QStringLiteral("⎙"), Theme::blueGrey, [this] {
+    addAction(QStringLiteral("COPIE INTÉGRALE"), QStringLiteral("🖨"), Theme::blueGrey, [this] {
         _afficherApercuPDF();
     })->setObjectName(QStringLiteral("copieButton"));
     m_saveButton = addAction(QStringLiteral("ENREGISTRER"), QStringLiteral("💾"), colour, [this] {

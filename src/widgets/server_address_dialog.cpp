@@ -2,6 +2,7 @@
 
 #include "services/app_config.h"
 #include "widgets/dialogs.h"
+#include "widgets/form_kit.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 
@@ -26,7 +27,7 @@ ServerAddressDialog::ServerAddressDialog(QWidget* parent) : QDialog(parent), m_o
     m_field = new QLineEdit(AppConfig::serverIp(), this);
     m_field->setObjectName(QStringLiteral("serverAddressField"));
     m_field->setPlaceholderText(QStringLiteral("ex. 192.168.1.10 ou mairie.example.bf"));
-    m_field->addAction(QIcon::fromTheme(QStringLiteral("computer")), QLineEdit::LeadingPosition);
+    m_field->addAction(FormKit::glyphIcon(QStringLiteral("🖥"), Theme::primary), QLineEdit::LeadingPosition);
     m_field->setMinimumWidth(340);
     col->addWidget(m_field);
     auto* buttons = new QHBoxLayout;

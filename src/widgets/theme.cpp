@@ -16,6 +16,9 @@ QLineEdit:focus, QComboBox:focus, QTextEdit:focus { border: 2px solid #1B5E20; }
 QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: #1B5E20; }
 QToolButton { color: #1B5E20; }
 QHeaderView::section { background: #1B5E20; color: white; padding: 4px; border: none; }
+QComboBox QAbstractItemView { background: white; color: #212121; selection-background-color: #C8E6C9; selection-color: #1B5E20; }
+QCalendarWidget QToolButton { color: white; background: transparent; font-weight: bold; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: #1B5E20; }
 QProgressBar { border: none; background: #E8F5E9; height: 4px; }
 QProgressBar::chunk { background: #1B5E20; }
 )");
