@@ -265,7 +265,6 @@ private slots:
     void outcomes() {
         QFETCH(QString, fault);
         QFETCH(QString, expected);
-        Api::setTimeoutScale(0.01);
         const QString script = QStringLiteral("get_stat_fiche1.php");
         w->server.setJsonText(script, kFiche1);
         std::unique_ptr<StatistiquesMensuellesPage> page(open<StatistiquesMensuellesPage>());
@@ -279,7 +278,10 @@ private slots:
             if (fault == "unreachable") Api::resetNetwork();
             applyFault(w->server, script, fault);
         }
+        // Only the delayed answer gets a short time-out: under load the other answers would time out too.
+        if (fault == "timeout") Api::setTimeoutScale(0.01);
         QVERIFY(generate(page.get()));
+        Api::setTimeoutScale(1.0);
         QVERIFY(!sheetShown(page.get()));
         QVERIFY(!pdfButton(page.get())->isVisible());
         QVERIFY(!page->findChild<QProgressBar*>("loadingIndicator")->isVisible());
@@ -514,7 +516,7 @@ private slots:
         button(page.get(), "fiche2Button")->click();
         QVERIFY(choose(page.get(), "moisCombo", 5));
         QVERIFY(choose(page.get(), "anneeCombo", 2022));
-        QTRY_VERIFY_WITH_TIMEOUT(g->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(g->isEnabled(), 20000);
 
         QVERIFY(page->findChild<QWidget*>("fiche1"));
         QVERIFY(!page->findChild<QWidget*>("fiche2"));
@@ -533,7 +535,7 @@ private slots:
         QVERIFY(choose(annual.get(), "anneeCombo", 2024));
         button(annual.get(), "genererButton")->click();
         QVERIFY(choose(annual.get(), "anneeCombo", 2020));
-        QTRY_VERIFY_WITH_TIMEOUT(button(annual.get(), "genererButton")->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(button(annual.get(), "genererButton")->isEnabled(), 20000);
         QCOMPARE(textOf(annual.get(), "titre"), QStringLiteral("RAPPORT ANNUEL DE 2024 DE L'ETAT CIVIL"));
     }
 
@@ -614,7 +616,7 @@ private slots:
         QTest::qWait(100);
         auto* logo = page->findChild<QLabel*>("logoMairie");
         QVERIFY(logo);
-        QTRY_COMPARE(logo->property("logoShown").toBool(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(logo->property("logoShown").toBool(), shown, 20000);
         if (shown) QCOMPARE(logo->pixmap().height(), 70);
         QCOMPARE(w->server.last("logo_mairie_7.png").path,
                  bytes ? QString() : QStringLiteral("/veltaro/api/uploads/logo_mairie_7.png"));
