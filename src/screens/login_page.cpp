@@ -73,6 +73,7 @@ QCoro::Task<void> saveMairieId(QPointer<QDialog> dialog, QPointer<QLabel> error,
             error->setText(QStringLiteral("Saisissez un nombre entier supérieur à 0."));
             error->show();
         }
+        if (dialog) dialog->adjustSize(); // the message must not push the buttons out of sight
         co_return;
     }
     co_await AppConfig::saveConfig(id, AppConfig::nomMairie());
@@ -82,6 +83,7 @@ QCoro::Task<void> saveMairieId(QPointer<QDialog> dialog, QPointer<QLabel> error,
             error->setText(QStringLiteral("L'identifiant n'a pas pu être enregistré."));
             error->show();
         }
+        dialog->adjustSize();
         co_return;
     }
     dialog->accept();
