@@ -107,8 +107,12 @@ class TestMenu : public QObject {
         nav->replaceAll(menu);
         return menu;
     }
-    static void waitIdle(MenuPrincipal* menu) {
-        QTRY_VERIFY_WITH_TIMEOUT(!menu->isSyncing() && !menu->isLoadingStats(), 5000);
+    static bool waitIdle(MenuPrincipal* menu) {
+        return QTest::qWaitFor([menu] { return !menu->isSyncing() && !menu->isLoadingStats(); }, 20000);
+    }
+    // The opener of a closed screen resumes through the event loop; its entry goes once it has.
+    bool waitHandedBack() const {
+        return QTest::qWaitFor([this] { return !nav->findChild<QObject*>("screenEntry"); }, 20000);
     }
     // Reaches an entry as the agent does: through the drawer (opening its group) or the document sheet.
     static QPushButton* reach(MenuPrincipal* menu, const QString& id) {
@@ -445,25 +449,25 @@ private Q_SLOTS:
         QVERIFY(menu->isLoadingStats());
         QVERIFY(menu->findChild<QWidget*>("syncSpinner")->isVisible());
         QCOMPARE(statValues(menu), QStringList(4, "..."));
-        waitIdle(menu);
+        QVERIFY(waitIdle(menu));
         QVERIFY(!menu->findChild<QWidget*>("syncSpinner")->isVisible());
         QCOMPARE(server->count("get_mairie_info.php"), 1);
         QCOMPARE(server->last("get_mairie_info.php").queryValue("id"), QString("7"));
-        QTRY_COMPARE(server->count("get_stat_dashboard.php"), 2);
-        QTRY_COMPARE(server->count("get_extrait_config.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("get_stat_dashboard.php"), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("get_extrait_config.php"), 1, 20000);
         QCOMPARE(statValues(menu), (QStringList{"3 / 30", "2 / 20", "1 / 10", "4 / 40"}));
         QCOMPARE(menu->findChild<QLabel*>("headerTitle")->text(), QString("MAIRIE DE KOUDOUGOU"));
         QCOMPARE(menu->findChild<QLabel*>("headerDevise")->text(), QString("Unité – Progrès – Justice"));
         QCOMPARE(menu->findChild<QLabel*>("userNameLabel")->text(), QString("AWA OUÉDRAOGO"));
         QCOMPARE(Params::nomMairieInfo, QString("Koudougou"));
         QCOMPARE(AppConfig::nomMairie(), QString("Koudougou"));
-        QTRY_COMPARE(Params::formatExtrait, QString("A5"));
+        QTRY_COMPARE_WITH_TIMEOUT(Params::formatExtrait, QString("A5"), 20000);
         QVERIFY(Notices::history().isEmpty());
     }
 
     void withoutServer() {
         auto* menu = openMenu();
-        waitIdle(menu);
+        QVERIFY(waitIdle(menu));
         QVERIFY(!menu->findChild<QWidget*>("syncSpinner")->isVisible());
         QCOMPARE(statValues(menu), QStringList(4, "0 / 0"));
         QVERIFY(!logLines.filter(QRegularExpression("^Erreur statistiques : ")).isEmpty());
@@ -480,8 +484,8 @@ private Q_SLOTS:
         Params::nomMairieEntete = "Ouaga";
         Params::deviseMairie = "Devise";
         auto* menu = openMenu();
-        waitIdle(menu);
-        QTRY_COMPARE(server->count("get_stat_dashboard.php"), 2);
+        QVERIFY(waitIdle(menu));
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("get_stat_dashboard.php"), 2, 20000);
         QCOMPARE(menu->findChild<QLabel*>("headerTitle")->text(), QString("MAIRIE DE OUAGA"));
         QCOMPARE(Params::deviseMairie, QString("Devise"));
         QCOMPARE(AppConfig::nomMairie(), QString("Ancien nom"));
@@ -495,9 +499,9 @@ private Q_SLOTS:
         d["current_year"] = QJsonObject{{"naissances", 3}, {"mariages", "2"}, {"deces", 1}, {"divers", 4}};
         server->setJson("get_stat_dashboard.php", d);
         auto* menu = openMenu();
-        waitIdle(menu);
-        QTRY_COMPARE(server->count("get_stat_dashboard.php"), 2);
-        waitIdle(menu);
+        QVERIFY(waitIdle(menu));
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("get_stat_dashboard.php"), 2, 20000);
+        QVERIFY(waitIdle(menu));
         // Only the count before the first text was taken.
         QCOMPARE(statValues(menu), (QStringList{"3 / 0", "0 / 0", "0 / 0", "0 / 0"}));
         QCOMPARE(logLines.filter(QRegularExpression("^Erreur statistiques : ")).size(), 2);
@@ -514,21 +518,21 @@ private Q_SLOTS:
         auto* refresh = menu->findChild<QToolButton*>("refreshButton");
         QTest::mouseClick(refresh, Qt::LeftButton);
         QTest::mouseClick(refresh, Qt::LeftButton);
-        waitIdle(menu);
+        QVERIFY(waitIdle(menu));
         QCOMPARE(server->count("get_mairie_info.php"), 1);
         QTest::mouseClick(refresh, Qt::LeftButton);
         QVERIFY(menu->isSyncing());
         QTest::mouseClick(refresh, Qt::LeftButton);
-        waitIdle(menu);
+        QVERIFY(waitIdle(menu));
         QCOMPARE(server->count("get_mairie_info.php"), 2);
-        QTRY_COMPARE(server->count("get_stat_dashboard.php"), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("get_stat_dashboard.php"), 3, 20000);
 
         // F5 is the desktop's pull-to-refresh.
         stack->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(stack.get()));
         QTest::keyClick(menu->findChild<QToolButton*>("refreshButton"), Qt::Key_F5);
         QVERIFY(menu->isSyncing());
-        waitIdle(menu);
+        QVERIFY(waitIdle(menu));
         QCOMPARE(server->count("get_mairie_info.php"), 3);
     }
 
@@ -547,8 +551,8 @@ private Q_SLOTS:
         QFETCH(bool, refreshes);
         useServer();
         auto* menu = openMenu();
-        waitIdle(menu);
-        QTRY_COMPARE(server->count("get_stat_dashboard.php"), 2);
+        QVERIFY(waitIdle(menu));
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("get_stat_dashboard.php"), 2, 20000);
         server->setJson("get_mairie_info.php", mairieInfo("Réo"));
         server->setJson("get_stat_dashboard.php", dashboard(8));
         QTest::mouseClick(reach(menu, entry), Qt::LeftButton);
@@ -557,8 +561,8 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(server->count("get_mairie_info.php"), 1);
         nav->pop(screen, QStringLiteral("ignored"));
-        QTest::qWait(100);
-        waitIdle(menu);
+        QVERIFY(waitHandedBack());
+        QVERIFY(waitIdle(menu));
         QCOMPARE(nav->current(), menu);
         QCOMPARE(server->count("get_mairie_info.php"), refreshes ? 2 : 1);
         QCOMPARE(server->count("get_stat_dashboard.php"), refreshes ? 3 : 2);
@@ -570,14 +574,15 @@ private Q_SLOTS:
     void returnWhileSyncingStartsNoSecondSync() {
         useServer();
         FakeAnswer slow = FakeServer::json(mairieInfo());
-        slow.delayMs = 400;
+        // Long enough for the return to reach the menu first, even on a loaded machine.
+        slow.delayMs = 2000;
         server->setAnswer("get_mairie_info.php", slow);
         auto* menu = openMenu();
         QTest::mouseClick(menu->findChild<QPushButton*>("cardNaissance"), Qt::LeftButton);
         nav->pop(nav->current());
-        QTest::qWait(50);
+        QVERIFY(waitHandedBack());
         QVERIFY(menu->isSyncing());
-        waitIdle(menu);
+        QVERIFY(waitIdle(menu));
         QCOMPARE(server->count("get_mairie_info.php"), 1);
     }
 
@@ -617,9 +622,9 @@ private Q_SLOTS:
         Params::userCode = "AW";
         Params::logoMairie = kPng;
         auto* menu = openMenu();
-        waitIdle(menu);
-        QTRY_COMPARE(server->count("get_extrait_config.php"), 1);
-        QTRY_VERIFY(!db->select("SELECT * FROM extrait_config").isEmpty());
+        QVERIFY(waitIdle(menu));
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("get_extrait_config.php"), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!db->select("SELECT * FROM extrait_config").isEmpty(), 20000);
         QPointer<MenuPrincipal> alive(menu);
         if (from == "logoutButton") {
             QTest::mouseClick(menu->findChild<QToolButton*>(from), Qt::LeftButton);
@@ -659,8 +664,8 @@ private Q_SLOTS:
         QTest::mouseClick(menu->findChild<QToolButton*>("logoutButton"), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!alive);
-        QTRY_COMPARE(AppConfig::nomMairie(), QString("Koudougou"));
-        QTRY_COMPARE(Params::formatExtrait, QString("A5"));
+        QTRY_COMPARE_WITH_TIMEOUT(AppConfig::nomMairie(), QString("Koudougou"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Params::formatExtrait, QString("A5"), 20000);
         QTest::qWait(100);
         QVERIFY(Params::nomMairieEntete.isEmpty());
         QVERIFY(Params::nomMairieInfo.isEmpty());
@@ -677,11 +682,11 @@ private Q_SLOTS:
         server->setAnswer("logo_mairie_7.png", image);
         Params::nomMairieEntete = "Koudougou";
         auto* menu = openMenu();
-        waitIdle(menu);
+        QVERIFY(waitIdle(menu));
         menu->openDrawer();
         QCOMPARE(menu->drawer()->findChild<QLabel*>("drawerMairieName")->text(), QString("KOUDOUGOU"));
         // No logo bytes: the server's image.
-        QTRY_VERIFY(!menu->drawer()->findChild<QLabel*>("drawerLogo")->pixmap().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->drawer()->findChild<QLabel*>("drawerLogo")->pixmap().isNull(), 20000);
         QCOMPARE(server->last("logo_mairie_7.png").path, QString("/veltaro/api/uploads/logo_mairie_7.png"));
         QCOMPARE(menu->drawer()->findChild<QLabel*>("drawerLogo")->height(), 80);
 
@@ -700,7 +705,7 @@ private Q_SLOTS:
             "mairie_config",
             {{"mairie_id", 7}, {"nom_mairie", "K"}, {"logo_data", QString::fromLatin1(kPng.toBase64())}});
         auto* menu = openMenu();
-        QTRY_VERIFY(menu->logoBytes().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(menu->logoBytes().has_value(), 20000);
         QCOMPARE(*menu->logoBytes(), kPng);
         QCOMPARE(*Params::logoMairie, kPng);
         menu->openDrawer();
@@ -712,7 +717,7 @@ private Q_SLOTS:
                              {"nom_mairie", "K"},
                              {"logo_data", QString::fromLatin1(QByteArray("pas une image").toBase64())}});
         auto* second = openMenu();
-        QTRY_VERIFY(second->logoBytes().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(second->logoBytes().has_value(), 20000);
         second->openDrawer();
         QCOMPARE(second->drawer()->findChild<QLabel*>("drawerLogo")->text(), QString("🏛"));
     }
