@@ -91,7 +91,7 @@ public:
     // ---- acting on a screen
 
     template <typename Page> static Page* waitLoaded(Page* page) {
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 5000)) qFatal("screen still loading");
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("screen still loading");
         return page;
     }
     static QLineEdit* edit(QWidget* page, const QString& key) {

@@ -204,7 +204,7 @@ private Q_SLOTS:
                              {"officier_signataire", "SOME Ida"},
                              {"qualite_signataire", "Officier de l'Etat Civil Délégué"}};
         QCOMPARE(save.fields, expected);
-        QTRY_COMPARE(Notices::last().text, QString("✅ Enregistré avec succès"));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
         QVERIFY(!button(page, "saveButton")->isEnabled());
         QCOMPARE(page->idActe(), QString("77"));
@@ -331,9 +331,9 @@ private Q_SLOTS:
         auto* page = openCreation();
         fillCelibat(page);
         press(page, "saveButton");
-        QTRY_COMPARE(Notices::last().text, notice);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
         QCOMPARE(Notices::last().color, Theme::error);
-        QTRY_VERIFY(button(page, "saveButton")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
         QVERIFY(!page->isSaved());
         QCOMPARE(textOf(page, "nom_complet"), QString(" KABORÉ Awa "));
@@ -466,7 +466,6 @@ private Q_SLOTS:
         QFETCH(bool, closes);
         Server server;
         openWindow(server);
-        Api::setTimeoutScale(0.05); // 20 s become 1 s, under the fault's 3 s delay
         const QString script = "update_celibat.php";
         if (outcome == "success")
             server.setJson(script, QJsonObject{{"status", "success"}});
@@ -480,19 +479,23 @@ private Q_SLOTS:
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
         QPointer<ModCelibatPage> alive(page);
+        // Only the delayed answer gets a short time-out (20 s become 1 s, under the fault's 3 s delay): on a
+        // loaded machine the other answers would time out too.
+        if (outcome == "timeout") Api::setTimeoutScale(0.05);
         press(page, "updateButton");
         QVERIFY(server.waitForRequest(script));
         QCOMPARE(server.last(script).fields, kUpdateOfRow);
-        QTRY_COMPARE(Notices::last().text, notice);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
+        Api::setTimeoutScale(1.0);
         if (closes) {
             QCOMPARE(Notices::last().color, Theme::success);
-            QTRY_VERIFY(closed.isReady());
+            QTRY_VERIFY_WITH_TIMEOUT(closed.isReady(), 20000);
             QCOMPARE(QCoro::waitFor(closed), QVariant(true));
             return;
         }
         QCOMPARE(Notices::last().color, Theme::darkRed);
         QVERIFY(alive);
-        QTRY_VERIFY(button(page, "updateButton")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button(page, "updateButton")->isEnabled(), 20000);
         QVERIFY(!closed.isReady());
         QCOMPARE(textOf(page, "nom_complet"), QString("KABORÉ Awa"));
     }
@@ -502,15 +505,16 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         Server server;
         openWindow(server);
-        Api::setTimeoutScale(0.05);
         applyFault(server, "update_celibat.php", fault);
         auto* page = new ModCelibatPage(celibatRow());
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
+        if (fault == "timeout") Api::setTimeoutScale(0.05);
         press(page, "updateButton");
-        QTRY_VERIFY(Notices::last().text.startsWith("❌ Erreur : "));
+        QTRY_VERIFY_WITH_TIMEOUT(Notices::last().text.startsWith("❌ Erreur : "), 20000);
+        Api::setTimeoutScale(1.0);
         QCOMPARE(Notices::last().color, Theme::darkRed);
-        QTRY_VERIFY(button(page, "updateButton")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button(page, "updateButton")->isEnabled(), 20000);
         QVERIFY(!closed.isReady());
     }
 
@@ -531,7 +535,7 @@ private Q_SLOTS:
         press(page, "updateButton");
         QVERIFY(server.waitForRequest("update_celibat.php"));
         QCOMPARE(server.last("update_celibat.php").field("officier_signataire"), QString("ZONGO Marc"));
-        QTRY_VERIFY(closed.isReady());
+        QTRY_VERIFY_WITH_TIMEOUT(closed.isReady(), 20000);
     }
 
     void deletionOutcomes_data() {
@@ -585,16 +589,16 @@ private Q_SLOTS:
             QVERIFY(!button(page, "updateButton")->isEnabled());
             QVERIFY(button(page, "previewButton")->isEnabled());
         }
-        QTRY_COMPARE(Notices::last().text, notice);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
         if (outcome != "unreachable") QCOMPARE(server.last(script).fields, (Pairs{{"id_acte", "15"}}));
         if (closes) {
             QCOMPARE(Notices::last().color, Theme::warning);
-            QTRY_VERIFY(closed.isReady());
+            QTRY_VERIFY_WITH_TIMEOUT(closed.isReady(), 20000);
             QCOMPARE(QCoro::waitFor(closed), QVariant(true));
             return;
         }
         QCOMPARE(Notices::last().color, Theme::error);
-        QTRY_VERIFY(button(page, "deleteButton")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button(page, "deleteButton")->isEnabled(), 20000);
         QVERIFY(!closed.isReady());
     }
 
