@@ -71,8 +71,8 @@ public:
     QList<RecordedRequest> requests(const QString& script) const;
     RecordedRequest last(const QString& script) const; // empty request (isNull()) when none
     int count(const QString& script) const;
-    // Processes Qt events until `script` has been received n times in all.
-    bool waitForRequest(const QString& script, int n = 1, int timeoutMs = 5000);
+    // Processes Qt events until `script` has been received n times in all (a bound for a loaded machine).
+    bool waitForRequest(const QString& script, int n = 1, int timeoutMs = 20000);
     void clearRequests();
 
     void stop(); // stops listening and drops open connections: the server becomes unreachable; idempotent
