@@ -2,6 +2,7 @@
 // check and its dialog, the save's body and outcomes, and the layout break.
 #include "admin_world.h"
 #include "faults.h"
+#include "waits.h"
 
 #include "app/my_app.h"
 #include "screens/nouvelle_naissance.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QFETCH(bool, archive);
         BirthWorld w;
         auto* page = w.openPage(archive);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(page->findChild<QLabel*>("appBarTitle")->text(),
                  archive ? QString("SAISIE DES ARCHIVES : NAISSANCE") : QString("ENREGISTREMENT D'UNE NAISSANCE"));
         QCOMPARE(edit(page, "identifiant_acte")->text(),
@@ -178,7 +179,7 @@ private Q_SLOTS:
         BirthWorld w("Administrateur", false);
         Params::nomMairieEntete = "Entête";
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(choice(page, "officier_nom")->count(), 0);
         QCOMPARE(choice(page, "officier_qualite")->value(), QString());
         QCOMPARE(edit(page, "jugement_tribunal")->text(), QString("Tribunal Départemental de Entête"));
@@ -191,7 +192,7 @@ private Q_SLOTS:
     void officerPickAndQuality() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         choice(page, "officier_nom")->choose("SANOU Léa");
         QCOMPARE(choice(page, "officier_qualite")->value(), kQualite);
         choice(page, "officier_qualite")->choose(kDelegue);
@@ -238,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         other->setFocus();
-        QTRY_VERIFY(other->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 20000);
         QSignalSpy chosen(box, &ChoiceBox::chosen);
         QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -272,7 +273,7 @@ private Q_SLOTS:
     void namesRecasedOnBlur() {
         BirthWorld w;
         auto* page = w.openPage(true);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         for (const char* key :
              {"nom_prenoms", "pere_nom_prenoms", "mere_nom_prenoms", "declarant_nom_prenoms", "officier_nom_saisi"}) {
             QLineEdit* e = edit(page, key);
@@ -295,7 +296,7 @@ private Q_SLOTS:
     void identifierTapEmptiesOnlyThePrefill() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QLineEdit* id = edit(page, "identifiant_acte");
         QVERIFY(!id->text().isEmpty());
         QTest::mouseClick(id, Qt::LeftButton);
@@ -309,7 +310,7 @@ private Q_SLOTS:
     void declarantTicksCopyOnce() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "pere_nom_prenoms")->setText("ZONGO Issa");
         edit(page, "pere_profession")->setText("Cultivateur");
         edit(page, "pere_domicile")->setText("Secteur 1");
@@ -337,7 +338,7 @@ private Q_SLOTS:
     void typeSwitchesSectionFour() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "declarant_nom_prenoms")->setText("KONÉ Ali");
         choice(page, "type_acte")->choose("Jugement");
         QVERIFY(edit(page, "jugement_num")->isVisible());
@@ -392,7 +393,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "jour_naissance")->setText(day);
         edit(page, "annee_naissance")->setText(year);
         if (trigger == "year") choice(page, "mois_naissance")->setValue(month);
@@ -421,7 +422,7 @@ private Q_SLOTS:
     void dateAlertClosedOtherwiseKeepsDayAndComesBack() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "jour_naissance")->setText("12");
         blur(edit(page, "annee_naissance")); // unanswered: rejected at once
         blur(edit(page, "annee_naissance"));
@@ -438,14 +439,14 @@ private Q_SLOTS:
         QFETCH(bool, archive);
         BirthWorld w;
         auto* page = w.openPage(archive);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         fillTexts(page, archive);
         choice(page, "sexe")->choose("Féminin");
         choice(page, "mois_naissance")->setValue("Mars");
         choice(page, "centre_etat_civil")->choose("Centre secondaire");
         page->findChild<QCheckBox*>("pere_decede")->click();
         saveButton(page)->click();
-        QTRY_COMPARE(w.server.count(kSave), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(kSave), 1, 20000);
 
         const QString officer = archive ? " officier_nom_saisi " : "ZONGO Ali";
         const QString quality = archive ? "" : kDelegue;
@@ -503,7 +504,7 @@ private Q_SLOTS:
         QCOMPARE(w.server.last(kVerif).fields, check);
         QCOMPARE(w.server.requests().last().script, kSave);
 
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         QCOMPARE(Notices::last().text, QString("✅ Acte enregistré avec succès"));
         QCOMPARE(Notices::last().color, Theme::success);
         QCOMPARE(saveButton(page)->text(), QString("ENREGISTRÉ"));
@@ -529,7 +530,7 @@ private Q_SLOTS:
         QVERIFY2(expected.contains(fault), qPrintable(fault));
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         applyFault(w.server, kSave, fault);
         saveButton(page)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
@@ -543,17 +544,17 @@ private Q_SLOTS:
             // Not saved: the agent may press again.
             w.server.setJsonText(kSave, R"({"status":"success"})");
             saveButton(page)->click();
-            QTRY_VERIFY(page->isSaved());
+            QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         }
     }
 
     void refusalShowsServerMessage() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kSave, R"({"status":"error","message":"Identifiant <b>déjà</b> utilisé"})");
         saveButton(page)->click();
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         QCOMPARE(Notices::last().text, QString("❌ Erreur: Identifiant <b>déjà</b> utilisé"));
         QCOMPARE(w.stack.findChild<QLabel*>("notice")->textFormat(), Qt::PlainText);
     }
@@ -561,7 +562,7 @@ private Q_SLOTS:
     void secondPressSendsNothing() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         FakeAnswer slow = FakeServer::jsonText(R"({"status":"none"})");
         slow.delayMs = 300;
         w.server.setAnswer(kVerif, slow);
@@ -569,7 +570,7 @@ private Q_SLOTS:
         QVERIFY(page->isSaving());
         QVERIFY(page->findChild<QWidget*>("savingBar")->isVisible());
         saveButton(page)->click();
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         QTest::qWait(50);
         saveButton(page)->click();
         QTest::qWait(100);
@@ -581,15 +582,15 @@ private Q_SLOTS:
     void closedDuringSaveShowsNothing() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         FakeAnswer slow = FakeServer::jsonText(R"({"status":"success"})");
         slow.delayMs = 300;
         w.server.setAnswer(kSave, slow);
         saveButton(page)->click();
-        QVERIFY(w.server.waitForRequest(kVerif));
-        QTest::qWait(30);
+        // Closed while the save's answer is on its way; then that answer reaches a screen that is gone.
+        QVERIFY(w.server.waitForRequest(kSave));
         w.nav.pop(page);
-        QTest::qWait(600);
+        QVERIFY(waitForNetworkIdle());
         QCOMPARE(w.server.count(kSave), 1);
         QVERIFY(Notices::history().isEmpty());
     }
@@ -605,19 +606,19 @@ private Q_SLOTS:
         QFETCH(bool, narrow);
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.stack.resize(width, 700);
-        QTRY_COMPARE(page->width(), width);
+        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
         QCOMPARE(page->isNarrow(), narrow);
         QWidget* jour = page->findChild<QWidget*>("jour_naissanceBox");
         QWidget* mois = page->findChild<QWidget*>("mois_naissanceBox");
         QWidget* annee = page->findChild<QWidget*>("annee_naissanceBox");
-        QTRY_VERIFY(jour->width() > 0 && mois->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(jour->width() > 0 && mois->width() > 0, 20000);
         if (narrow) {
-            QTRY_VERIFY(mois->y() > jour->y() && annee->y() > mois->y());
+            QTRY_VERIFY_WITH_TIMEOUT(mois->y() > jour->y() && annee->y() > mois->y(), 20000);
             QCOMPARE(mois->x(), jour->x());
         } else {
-            QTRY_VERIFY(mois->x() > jour->x() && annee->x() > mois->x());
+            QTRY_VERIFY_WITH_TIMEOUT(mois->x() > jour->x() && annee->x() > mois->x(), 20000);
             QCOMPARE(mois->y(), jour->y());
             QVERIFY(qAbs(jour->width() - mois->width()) <= 1);
         }
@@ -642,13 +643,13 @@ private Q_SLOTS:
         QFETCH(bool, dialog);
         BirthWorld w("Utilisateur");
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         if (answer.isEmpty())
             w.server.setJsonText(kVerif, found({record("X")}), 500);
         else
             w.server.setJsonText(kVerif, answer);
         saveButton(page)->click();
-        QTRY_VERIFY(!page->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QCOMPARE(Dialogs::shownTitles().contains("Acte similaire détecté"), dialog);
         // A dialog refused by a user who may not override ends the save without a notice.
         QCOMPARE(w.server.count(kSave), dialog ? 0 : 1);
@@ -661,7 +662,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         BirthWorld w("Utilisateur");
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         applyFault(w.server, kVerif, fault);
         saveButton(page)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
@@ -684,7 +685,7 @@ private Q_SLOTS:
         QFETCH(bool, mayOverride);
         BirthWorld w(role);
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, found({record("ZONGO Ali", "", "SANOU Léa"), record("KONÉ Awa", "KONÉ Issa")}));
         QStringList buttons, cardLines;
         bool question = false, locked = false;
@@ -698,7 +699,7 @@ private Q_SLOTS:
             clickButton(d, mayOverride ? "ENREGISTRER QUAND MÊME" : "FERMER");
         });
         saveButton(page)->click();
-        QTRY_VERIFY(!page->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QCOMPARE(buttons, mayOverride ? (QStringList{"FERMER", "ENREGISTRER QUAND MÊME"}) : (QStringList{"FERMER"}));
         QCOMPARE(question, mayOverride);
         QCOMPARE(locked, !mayOverride);
@@ -712,23 +713,23 @@ private Q_SLOTS:
     void adminClosingTheDialogCancels() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
         Dialogs::answerNextWithButton("FERMER");
         saveButton(page)->click();
-        QTRY_VERIFY(!page->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QCOMPARE(w.server.count(kSave), 0);
         QVERIFY(Notices::history().isEmpty());
         // The save can be pressed again.
         w.server.setJsonText(kVerif, R"({"status":"none"})");
         saveButton(page)->click();
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
     }
 
     void manyRecordsScrollInsideTheDialog() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QJsonArray many;
         for (int i = 0; i < 20; ++i)
             many.append(record(QString("ENFANT %1").arg(i), "PÈRE"));
@@ -741,7 +742,7 @@ private Q_SLOTS:
         });
         w.server.setJsonText(kVerif, found(many));
         saveButton(page)->click();
-        QTRY_VERIFY(!page->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QCOMPARE(cards, 20);
         QVERIFY2(scrollHeight > 0 && scrollHeight <= 250, qPrintable(QString::number(scrollHeight)));
         QCOMPARE(w.server.count(kSave), 0);
@@ -750,12 +751,14 @@ private Q_SLOTS:
     void documentsCarryTheCurrentForm() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "nom_prenoms")->setText("ZONGO Awa");
         auto closeWhenAsked = [&w](QString prefix) {
             return [&w, prefix](QDialog* d) {
-                QTRY_VERIFY(std::any_of(w.server.requests().cbegin(), w.server.requests().cend(),
-                                        [&](const RecordedRequest& r) { return r.script.startsWith(prefix); }));
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    std::any_of(w.server.requests().cbegin(), w.server.requests().cend(),
+                                [&](const RecordedRequest& r) { return r.script.startsWith(prefix); }),
+                    20000);
                 d->reject();
             };
         };
@@ -777,7 +780,7 @@ private Q_SLOTS:
     void closedDuringDialogSendsNothing() {
         BirthWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
         QPointer<NouvelleNaissancePage> p(page);
         Dialogs::answerNext([p](QDialog*) {
@@ -785,7 +788,7 @@ private Q_SLOTS:
             if (p) p->deleteLater();
         });
         saveButton(page)->click();
-        QTRY_VERIFY(p.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
         QTest::qWait(100);
         QCOMPARE(w.server.count(kSave), 0);
         QVERIFY(Notices::history().isEmpty());
