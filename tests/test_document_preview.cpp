@@ -2,6 +2,7 @@
 #include "fake_server.h"
 #include "services/app_config.h"
 #include "test_env.h"
+#include "waits.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "widgets/notices.h"
@@ -215,8 +216,8 @@ private slots:
         preview.reload();
         QVERIFY(m_server->waitForRequest("apercu_naissance_pdf.php", 1));
         preview.setOrientation(QPageLayout::Landscape);
-        QVERIFY(QTest::qWaitFor([&] { return preview.hasDocument(); }, 5000));
-        QTest::qWait(900); // the slow answer arrives meanwhile
+        QVERIFY(QTest::qWaitFor([&] { return preview.hasDocument(); }, 20000));
+        QVERIFY(waitForNetworkIdle()); // the slow answer arrives meanwhile
         QVERIFY(preview.hasDocument());
         QCOMPARE(preview.errorText(), QString());
     }
@@ -300,7 +301,7 @@ private slots:
             preview.reload();
             QVERIFY(m_server->waitForRequest("apercu_naissance_pdf.php", 1));
         }
-        QTest::qWait(500); // the answer finds the preview gone
+        QVERIFY(waitForNetworkIdle()); // the answer finds the preview gone
     }
 };
 

@@ -12,6 +12,7 @@
 #include "services/url_opener.h"
 #include "stats_test_kit.h"
 #include "test_env.h"
+#include "waits.h"
 #include "widgets/dialogs.h"
 #include "widgets/screen_factory.h"
 #include "widgets/stat_tables.h"
@@ -547,7 +548,7 @@ private slots:
         button(page, "genererButton")->click();
         delete page;
         QVERIFY(w->server.waitForRequest("get_stat_fiche1.php"));
-        QTest::qWait(500); // the answer arrives for a screen that is gone
+        QVERIFY(waitForNetworkIdle()); // the answer arrives for a screen that is gone
     }
 
     void placeAndDate_data() {
