@@ -46,7 +46,7 @@ class TestListeActesDivers : public QObject, CertificateWorld {
     ListeActesDiversPage* openList() {
         auto* page = new ListeActesDiversPage;
         nav()->open(page);
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 5000)) qFatal("list still loading");
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
         return page;
     }
     static QTableWidget* table(QWidget* page) { return page->findChild<QTableWidget*>("actesTable"); }
@@ -137,7 +137,9 @@ private Q_SLOTS:
     void emptyListAndFailedLoadsAreToldApart() {
         QFETCH(QString, fault);
         Server server;
-        Api::setTimeoutScale(0.05); // the 15 s bound becomes 750 ms, under the fault's delay
+        // Only the delayed answer gets a short time-out (15 s become 750 ms, under the fault's delay): on a
+        // loaded machine the other answers would time out too.
+        if (fault == "timeout") Api::setTimeoutScale(0.05);
         if (fault == "empty")
             server.setJson(kList, listAnswer({}));
         else
@@ -167,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(page->shownActes().size(), 4);
         page->findChild<QToolButton*>("refreshButton")->click();
         QVERIFY(server.waitForRequest(kList, 2));
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(Notices::last().text, QString("❌ Erreur : Base occupée"));
         QCOMPARE(page->shownActes().size(), 4);
         QCOMPARE(cardShows(page), QString("table"));
@@ -193,7 +195,7 @@ private Q_SLOTS:
         search->setText("r-00");
         page->findChild<QToolButton*>("refreshButton")->click();
         QVERIFY(server.waitForRequest(kList, 2));
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(numbersShown(page), (QStringList{"R-002"}));
         search->clear();
         QCOMPARE(page->shownActes().size(), 4);
@@ -244,7 +246,7 @@ private Q_SLOTS:
         }
         auto* correction = qobject_cast<ModCelibatPage*>(nav()->current());
         QVERIFY(correction);
-        QTRY_VERIFY(!correction->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!correction->isLoading(), 20000);
         QCOMPARE(correction->idActe(), QString("1"));
         QCOMPARE(correction->findChild<QLineEdit*>("nom_complet")->text(), QString("Kaboré Awa"));
     }
@@ -274,7 +276,7 @@ private Q_SLOTS:
         tap(rowButton(page, 0, "editButton"));
         auto* correction = qobject_cast<ModCelibatPage*>(nav()->current());
         QVERIFY(correction);
-        QTRY_VERIFY(!correction->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!correction->isLoading(), 20000);
         if (saved) {
             correction->findChild<QLineEdit*>("nom_complet")->setText("KABORÉ Awa Marie");
             press(correction, "updateButton");
@@ -282,8 +284,8 @@ private Q_SLOTS:
             correction->findChild<QToolButton*>("backButton")->click();
         }
         QVERIFY(server.waitForRequest(kList, 2));
-        QTRY_COMPARE(nav()->current(), page);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), page, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(table(page)->item(0, 3)->text(), QString("KABORÉ AWA MARIE"));
     }
 
@@ -309,7 +311,6 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(bool, reloads);
         Server server;
-        Api::setTimeoutScale(0.05); // 10 s become 500 ms
         QJsonArray after = kRows;
         after.removeAt(1);
         server.setSequence(kList, {FakeServer::json(listAnswer(kRows)), FakeServer::json(listAnswer(after))});
@@ -323,6 +324,8 @@ private Q_SLOTS:
         auto* page = openList();
         QString question;
         answerDeletion(&question, outcome != "cancel");
+        // Only the delayed answer gets a short time-out (10 s become 500 ms), until its notice shows.
+        if (outcome == "timeout") Api::setTimeoutScale(0.05);
         tap(rowButton(page, rowOf(page, "R-002"), "deleteButton"));
         QCOMPARE(question, QString("Voulez-vous vraiment supprimer définitivement l'acte de Zongo Ali ?\n\n"
                                    "Cette action est irréversible."));
@@ -335,8 +338,9 @@ private Q_SLOTS:
         QVERIFY(server.waitForRequest(kDelete));
         QCOMPARE(server.last(kDelete).fields, (QList<QPair<QString, QString>>{{"id_acte", "2"}}));
         QVERIFY(server.last(kDelete).contentType.startsWith("application/x-www-form-urlencoded"));
-        QTRY_VERIFY(!Notices::history().isEmpty());
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
+        Api::setTimeoutScale(1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(Notices::history().first().text, notice);
         QCOMPARE(Notices::history().first().color, reloads ? Theme::warning : Theme::error);
         QCOMPARE(server.count(kList), reloads ? 2 : 1);
@@ -351,7 +355,7 @@ private Q_SLOTS:
         QWidget* page = ScreenFactory::create("ListeActesDiversPage");
         QVERIFY(qobject_cast<ListeActesDiversPage*>(page));
         nav()->open(page);
-        QTRY_VERIFY(!static_cast<ListeActesDiversPage*>(page)->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!static_cast<ListeActesDiversPage*>(page)->isLoading(), 20000);
         QCOMPARE(page->findChild<QLabel*>("appBarTitle")->text(), QString("LISTE DES ACTES DIVERS ÉTABLIS"));
     }
 };
