@@ -187,7 +187,8 @@ private Q_SLOTS:
     void startupFaultTable()
     {
         QFETCH(QString, fault);
-        Api::setTimeoutScale(0.05); // the 4-second bound becomes 200 ms
+        // Only the delayed answer gets a short time-out (4 s become 200 ms), so each case meets its own fault.
+        if (fault == "timeout") Api::setTimeoutScale(0.05);
         FakeServer server;
         QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
         QCoro::waitFor(AppConfig::saveConfig(2, "Pô"));

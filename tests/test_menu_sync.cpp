@@ -263,8 +263,9 @@ private Q_SLOTS:
     void syncTownHallFaults_data() { addFaultRows(); }
     void syncTownHallFaults() {
         QFETCH(QString, fault);
-        // 500 ms: short of the fault's delay, long enough for a loaded machine.
-        Api::setTimeoutScale(0.1);
+        // Only the delayed answer gets a short time-out (500 ms, short of the fault's delay): on a loaded
+        // machine the other answers would time out too.
+        if (fault == "timeout") Api::setTimeoutScale(0.1);
         useServer();
         applyFault(*server, "get_mairie_info.php", fault);
         Params::nomMairieEntete = "Avant";
