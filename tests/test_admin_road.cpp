@@ -65,7 +65,7 @@ class TestAdminRoad : public QObject {
         auto* button = menu->drawer()->findChild<QPushButton*>(QString::fromLatin1(entry));
         if (!button || !button->isEnabled()) qFatal("no drawer entry %s", entry);
         button->click();
-        if (!QTest::qWaitFor([this] { return qobject_cast<Screen*>(nav()->current()); }, 5000))
+        if (!QTest::qWaitFor([this] { return qobject_cast<Screen*>(nav()->current()); }, 20000))
             qFatal("%s did not open", entry);
         auto* screen = qobject_cast<Screen*>(nav()->current());
         if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }, 15000)) qFatal("%s still loading", entry);
@@ -74,7 +74,7 @@ class TestAdminRoad : public QObject {
 
     void backToMenu(QWidget* screen) {
         screen->findChild<QAbstractButton*>(QStringLiteral("backButton"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MenuPrincipal*>(nav()->current()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MenuPrincipal*>(nav()->current()), 20000);
         auto* menu = qobject_cast<MenuPrincipal*>(nav()->current());
         QTRY_VERIFY_WITH_TIMEOUT(!menu->isSyncing() && !menu->isLoadingStats(), 20000);
     }

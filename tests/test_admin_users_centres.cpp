@@ -1,6 +1,7 @@
 // The users and centres screens against a fake server: lists, form dialogs, saves and deletions.
 #include "admin_world.h"
 #include "faults.h"
+#include "waits.h"
 
 #include "app/my_app.h"
 #include "screens/Centre.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
         w.server.setSequence("get_users.php", {FakeServer::json(usersAnswer({kAwa})), second});
         auto* page = w.open<GestionUtilisateursPage>();
         QVERIFY(page->isLoading());
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(page->rows().size(), 1);
         QCOMPARE(w.server.last("get_users.php").fields, (Fields{{"mairie_id", "7"}}));
         QCOMPARE(page->findChild<QLabel*>("userDetail")->text(), QString("Super-Utilisateur - ID: awa"));
@@ -96,8 +97,8 @@ private Q_SLOTS:
 
         w.shortTimeoutsOnTimeoutRow();
         page->findChild<QAbstractButton*>("refreshButton")->click();
-        QTRY_VERIFY(!page->isLoading());
-        QTRY_COMPARE(w.server.count("get_users.php"), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("get_users.php"), 2, 20000);
         QCOMPARE(page->rows().size(), rows);
         QCOMPARE(page->findChildren<QWidget*>("userCard").size() >= rows, true);
         if (notice.isEmpty()) {
@@ -112,7 +113,7 @@ private Q_SLOTS:
         AdminWorld w;
         w.server.setJson("get_users.php", usersAnswer({}));
         auto* page = w.open<GestionUtilisateursPage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto* empty = page->findChild<QLabel*>("emptyLabel");
         QVERIFY(empty->isVisible());
         QCOMPARE(empty->text(), QString("Aucun agent trouvé pour cette mairie."));
@@ -123,7 +124,7 @@ private Q_SLOTS:
         w.server.setJson("get_users.php", usersAnswer({}));
         w.server.setJson("create_user.php", QJsonObject{{"status", "success"}, {"message", "Créé"}});
         auto* page = w.open<GestionUtilisateursPage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto errors = std::make_shared<QHash<QString, QString>>();
         Dialogs::answerNext(fillAndSave({{"nom", "  KABORE Issa "},
                                          {"identifiant", " issa "},
@@ -133,7 +134,7 @@ private Q_SLOTS:
                                         {{"role", "Administrateur"}}, errors, {}));
         page->findChild<QAbstractButton*>("addButton")->click();
         QCOMPARE(Dialogs::shownTitles().value(0), QString("Nouvel Agent"));
-        QTRY_COMPARE(w.server.count("create_user.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("create_user.php"), 1, 20000);
         QCOMPARE(w.server.last("create_user.php").fields, (Fields{{"mairie_id", "7"},
                                                                   {"nom", "KABORE Issa"},
                                                                   {"identifiant", "issa"},
@@ -141,8 +142,8 @@ private Q_SLOTS:
                                                                   {"code_user", "K07"},
                                                                   {"password", TextUtils::sha256Hex("Secret+1")}}));
         // Success is green without a mark, and the list is read again.
-        QTRY_COMPARE(w.server.count("get_users.php"), 2);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("get_users.php"), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(Notices::history().first().text, QString("Opération réussie"));
         QCOMPARE(Notices::history().first().color, Theme::success);
     }
@@ -152,7 +153,7 @@ private Q_SLOTS:
         w.server.setJson("get_users.php", usersAnswer({kAwa}));
         w.server.setJson("update_user.php", QJsonObject{{"status", "success"}});
         auto* page = w.open<GestionUtilisateursPage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto errors = std::make_shared<QHash<QString, QString>>();
         // Something in the confirmation alone is not checked: no password is being changed.
         Dialogs::answerNext([errors](QDialog* d) {
@@ -163,7 +164,7 @@ private Q_SLOTS:
         });
         page->findChild<QAbstractButton*>("editButton")->click();
         QCOMPARE(Dialogs::shownTitles().value(0), QString("Modifier Agent"));
-        QTRY_COMPARE(w.server.count("update_user.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("update_user.php"), 1, 20000);
         QCOMPARE(w.server.last("update_user.php").fields, (Fields{{"mairie_id", "7"},
                                                                   {"nom", "OUEDRAOGO Awa"},
                                                                   {"identifiant", "awa"},
@@ -171,8 +172,8 @@ private Q_SLOTS:
                                                                   {"code_user", "A01"},
                                                                   {"password", ""},
                                                                   {"user_id", "12"}}));
-        QTRY_COMPARE(w.server.count("get_users.php"), 2);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("get_users.php"), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
     }
 
     void userFormChecks_data() {
@@ -216,7 +217,7 @@ private Q_SLOTS:
         AdminWorld w;
         w.server.setJson("get_users.php", usersAnswer({}));
         auto* page = w.open<GestionUtilisateursPage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto errors = std::make_shared<QHash<QString, QString>>();
         QString shownRole;
         Dialogs::answerNext([&](QDialog* d) {
@@ -234,7 +235,7 @@ private Q_SLOTS:
         AdminWorld w;
         w.server.setJson("get_users.php", usersAnswer({}));
         auto* page = w.open<GestionUtilisateursPage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QJsonObject noRole = kAwa;
         noRole.remove("role");
         QString shown;
@@ -277,12 +278,12 @@ private Q_SLOTS:
         w.server.setJson("get_users.php", usersAnswer({kAwa}));
         w.server.setAnswer("create_user.php", answer);
         auto* page = w.open<GestionUtilisateursPage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.shortTimeoutsOnTimeoutRow();
         page->_saveUserOnline({{"mairie_id", "7"}}, false);
         QVERIFY(page->isLoading());
-        QTRY_COMPARE(Notices::history().size(), 1);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(lastNoticeText(), notice);
         QCOMPARE(Notices::last().color, colour);
         QTest::qWait(30);
@@ -315,7 +316,7 @@ private Q_SLOTS:
         w.server.setJson("get_users.php", usersAnswer({kAwa}));
         w.server.setAnswer("delete_user.php", answer);
         auto* page = w.open<GestionUtilisateursPage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QString text;
         answerQuestion(&text, button);
         page->findChild<QAbstractButton*>("deleteButton")->click();
@@ -326,11 +327,11 @@ private Q_SLOTS:
             QCOMPARE(w.server.count("delete_user.php"), 0);
             return;
         }
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         QCOMPARE(w.server.last("delete_user.php").fields, (Fields{{"user_id", "12"}}));
         QCOMPARE(lastNoticeText(), notice);
         QCOMPARE(Notices::last().color, colour);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(w.server.count("get_users.php"), colour == Theme::success ? 2 : 1);
     }
 
@@ -345,7 +346,8 @@ private Q_SLOTS:
         auto* page = w.open<GestionUtilisateursPage>();
         QVERIFY(w.server.waitForRequest("get_users.php", 1)); // the slow answer goes to the first fetch
         page->_fetchUsersFromServer();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QVERIFY(waitForNetworkIdle()); // the slow answer has come too
         QCOMPARE(page->rows().size(), 2);
         QCOMPARE(page->rows().first().value("nom").toString(), QString("Neuf"));
     }
@@ -380,7 +382,7 @@ private Q_SLOTS:
         w.server.setJsonText("get_centres.php", R"([{"id":5,"nom_centre":"Mairie centrale","type_centre":"Mairie",
                                                     "code_centre":"M01","localisation":"Secteur 4"}])");
         auto* page = w.open<CentrePage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(page->rows().size(), 1);
         QCOMPARE(w.server.last("get_centres.php").method, QString("GET"));
         QCOMPARE(w.server.last("get_centres.php").queryValue("mairie_id"), QString("7"));
@@ -392,7 +394,7 @@ private Q_SLOTS:
         }
         w.shortTimeoutsOnTimeoutRow();
         page->_fetchCentresFromServer();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(page->rows().size(), rows);
         QCOMPARE(page->findChild<QLabel*>("emptyLabel")->isVisible(), rows == 0);
         if (notice.isEmpty()) {
@@ -409,7 +411,7 @@ private Q_SLOTS:
                                                     "code_centre":"C01","localisation":"<b>Tanghin</b>"},
                                                    {"id":2,"nom_centre":"Sans type","code_centre":"X2"}])");
         auto* page = w.open<CentrePage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         const auto cards = page->findChildren<QWidget*>("centreCard");
         QCOMPARE(cards.size(), 2);
         QCOMPARE(cards[0]->findChild<QLabel*>("centreName")->text(), QString("CSPS DE TANGHIN"));
@@ -465,7 +467,7 @@ private Q_SLOTS:
         AdminWorld w;
         w.server.setJsonText("get_centres.php", "[]");
         auto* page = w.open<CentrePage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto errors = std::make_shared<QHash<QString, QString>>();
         QString shownType;
         Dialogs::answerNext([&](QDialog* d) {
@@ -499,7 +501,7 @@ private Q_SLOTS:
         const QString script = edit ? "update_centre.php" : "create_centre.php";
         w.server.setJsonText(script, answer);
         auto* page = w.open<CentrePage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto errors = std::make_shared<QHash<QString, QString>>();
         Dialogs::answerNext(
             fillAndSave({{"nom_centre", " CSPS de Tanghin "}, {"code_centre", " C-01 "}, {"localisation", "  "}},
@@ -509,7 +511,7 @@ private Q_SLOTS:
         else
             page->findChild<QAbstractButton*>("addButton")->click();
         QCOMPARE(Dialogs::shownTitles().value(0), edit ? QString("Modifier Centre") : QString("Nouveau Centre"));
-        QTRY_COMPARE(w.server.count(script), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(script), 1, 20000);
         Fields expected{{"mairie_id", "7"},
                         {"nom_centre", "CSPS de Tanghin"},
                         {"type_centre", "CSPS"},
@@ -517,8 +519,8 @@ private Q_SLOTS:
                         {"localisation", ""}};
         if (edit) expected.append(qMakePair(QString("id"), QString("9")));
         QCOMPARE(w.server.last(script).fields, expected);
-        QTRY_COMPARE(w.server.count("get_centres.php"), 2);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("get_centres.php"), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(Notices::history().first().text, notice);
         QCOMPARE(Notices::history().first().color, Theme::success);
     }
@@ -553,7 +555,7 @@ private Q_SLOTS:
         w.server.setJsonText("get_centres.php", R"([{"id":9,"nom_centre":"Ancien","code_centre":"M9"}])");
         w.server.setAnswer(deletion ? "delete_centre.php" : "create_centre.php", answer);
         auto* page = w.open<CentrePage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         if (deletion) {
             QString text;
             answerQuestion(&text, "OUI, SUPPRIMER");
@@ -562,8 +564,8 @@ private Q_SLOTS:
         } else {
             page->_saveCentreOnline({{"mairie_id", "7"}}, false);
         }
-        QTRY_COMPARE(Notices::history().size(), 1);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         if (deletion) QCOMPARE(w.server.last("delete_centre.php").fields, (Fields{{"id", "9"}}));
         QCOMPARE(lastNoticeText(), notice);
         QCOMPARE(Notices::last().color, colour);

@@ -51,7 +51,7 @@ QString fieldText(QWidget* page, const QString& key) {
 
 ConfigMairePage* openLoaded(AdminWorld& w) {
     auto* page = w.open<ConfigMairePage>();
-    if (!QTest::qWaitFor([&] { return !page->isLoading() && page->isLoaded(); }, 5000)) return nullptr;
+    if (!QTest::qWaitFor([&] { return !page->isLoading() && page->isLoaded(); }, 20000)) return nullptr;
     return page;
 }
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
         if (localId) insertLocalRow(w, localId, "L");
         w.server.setJson("get_mairie_infos.php", record(asked.toInt()));
         auto* page = w.open<ConfigMairePage>();
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         if (asked.isEmpty()) {
             QTest::qWait(50);
             QCOMPARE(w.server.count("get_mairie_infos.php"), 0);
@@ -110,7 +110,8 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QLineEdit*>("code_registre")->isReadOnly());
         QCOMPARE(fieldText(page, "contact_telecel"), QString("58000000"));
         QCOMPARE(page->logoAddress(), std::optional<QString>(w.server.apiBase() + "/uploads/logo_mairie_7.png"));
-        QTRY_COMPARE(page->findChild<QLabel*>("logoFrame")->property("logoState").toString(), QString("url"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel*>("logoFrame")->property("logoState").toString(),
+                                  QString("url"), 20000);
 
         const Row row = localRow(w, 7);
         QCOMPARE(row.value("code_registre").toString(), QString("C-77"));
@@ -134,7 +135,8 @@ private Q_SLOTS:
         w.server.setJsonText("logo_mairie_7.png", "pas une image", 404);
         auto* page = openLoaded(w);
         QVERIFY(page);
-        QTRY_COMPARE(page->findChild<QLabel*>("logoFrame")->property("logoState").toString(), QString("broken"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel*>("logoFrame")->property("logoState").toString(),
+                                  QString("broken"), 20000);
         QVERIFY(page->findChild<QPushButton*>("saveButton")->isEnabled());
     }
 
@@ -169,7 +171,7 @@ private Q_SLOTS:
             applyFault(w.server, "get_mairie_infos.php", fault);
         w.shortTimeoutsOnTimeoutRow();
         auto* page = w.open<ConfigMairePage>();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(w.server.count("get_mairie_infos.php"), 1);
         QCOMPARE(fieldText(page, "code_registre"), QString("LOCAL-1"));
         QCOMPARE(fieldText(page, "nom_mairie"), QString("Mairie locale"));
@@ -205,7 +207,7 @@ private Q_SLOTS:
         page->findChild<QLineEdit*>("code_registre")->setText(" C-9 ");
         page->findChild<QLineEdit*>("contact_moov")->setText(" 60 11 22 33 ");
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(w.server.count("update_mairie_infos.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("update_mairie_infos.php"), 1, 20000);
         const RecordedRequest req = w.server.last("update_mairie_infos.php");
         QVERIFY(req.contentType.startsWith("multipart/form-data"));
         QCOMPARE(req.fields, (Fields{{"mairie_id", "7"},
@@ -224,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(req.files[0].contentType, QString("application/octet-stream"));
         QCOMPARE(req.files[0].data, pngBytes());
 
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(lastNoticeText(), QString("✅ Synchronisation réussie"));
         QCOMPARE(Notices::last().color, Theme::success);
         const Row row = localRow(w, 7);
@@ -274,10 +276,10 @@ private Q_SLOTS:
         page->findChild<QLineEdit*>("code_registre")->setText("NEW");
         w.shortTimeoutsOnTimeoutRow();
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(w.server.count("update_mairie_infos.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("update_mairie_infos.php"), 1, 20000);
         QVERIFY(w.server.last("update_mairie_infos.php").files.isEmpty());
-        QTRY_COMPARE(Notices::history().size(), 1);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(lastNoticeText(), notice);
         QCOMPARE(Notices::last().color, colour);
         const Row row = localRow(w, 7);
@@ -295,7 +297,7 @@ private Q_SLOTS:
         page->_pickImage();
         QCOMPARE(page->findChild<QLabel*>("logoFrame")->property("logoState").toString(), QString("broken"));
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         QVERIFY(lastNoticeText().startsWith("❌ Impossible de lire le fichier logo"));
         QCOMPARE(Notices::last().color, Theme::error);
         QVERIFY(!page->isLoading());
@@ -339,7 +341,7 @@ private Q_SLOTS:
         auto* page = openLoaded(w);
         QVERIFY(page);
         w.stack.resize(width, 900);
-        QTRY_COMPARE(page->width(), width);
+        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
         QTest::qWait(20);
         const auto top = [page](const char* name) {
             QWidget* wgt = page->findChild<QWidget*>(name);

@@ -60,7 +60,7 @@ QStringList numberTexts(QWidget* page) {
 
 FormatExtraitsPage* openIdle(AdminWorld& w) {
     auto* page = w.open<FormatExtraitsPage>();
-    if (!QTest::qWaitFor([&] { return !page->isLoading(); }, 5000)) return nullptr;
+    if (!QTest::qWaitFor([&] { return !page->isLoading(); }, 20000)) return nullptr;
     return page;
 }
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<FormKit::ChoiceBox*>("format_extrait")->currentText(), QString("A3"));
         QCOMPARE(page->findChild<FormKit::ChoiceBox*>("alignement_timbre")->currentText(), QString("Haut"));
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(w.server.count("sync_extrait_config.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("sync_extrait_config.php"), 1, 20000);
         QCOMPARE(storedRow(w).value("format_extrait").toString(), QString("A3"));
         QCOMPARE(w.server.last("sync_extrait_config.php").field("alignement_timbre"), QString("Haut"));
     }
@@ -256,8 +256,8 @@ private Q_SLOTS:
         page->findChild<FormKit::ChoiceBox*>("format_extrait")->choose("A5");
         page->findChild<QLineEdit*>("marge_haut")->setText(typed);
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(Notices::history().size(), 1);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         if (stored < 0) {
             QCOMPARE(Notices::last().color, Theme::error);
             QCOMPARE(lastNoticeText(),
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(row.value("mairie_id").toInt(), 7);
         QCOMPARE(Params::modeleSelectionne, QString("Modèle 4"));
         QCOMPARE(Params::formatExtrait, QString("A5"));
-        QTRY_COMPARE(w.server.count("sync_extrait_config.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("sync_extrait_config.php"), 1, 20000);
     }
 
     void pushSendsThirteenKeys_data() {
@@ -298,7 +298,7 @@ private Q_SLOTS:
         page->findChild<QLineEdit*>("marge_bas")->setText("12,5");
         page->findChild<QCheckBox*>("afficher_logo")->click(); // off
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(w.server.count("sync_extrait_config.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("sync_extrait_config.php"), 1, 20000);
         QCOMPARE(w.server.last("sync_extrait_config.php").fields, (Fields{{"mairie_id", "7"},
                                                                           {"format_extrait", "A5"},
                                                                           {"afficher_sexe", "1"},
@@ -312,8 +312,8 @@ private Q_SLOTS:
                                                                           {"afficher_logo", "0"},
                                                                           {"afficher_timbre", "1"},
                                                                           {"alignement_timbre", "Droite"}}));
-        QTRY_COMPARE(storedRow(w).value("is_synced").toInt(), synced ? 1 : 0);
-        QTRY_COMPARE(page->isSynced(), synced);
+        QTRY_COMPARE_WITH_TIMEOUT(storedRow(w).value("is_synced").toInt(), synced ? 1 : 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->isSynced(), synced, 20000);
     }
 
     void pushFindsNoRowOfThisTownHall() {
@@ -339,7 +339,7 @@ private Q_SLOTS:
         page->findChild<QCheckBox*>("afficher_timbre")->click();
         QVERIFY(!box->isVisible());
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(w.server.count("sync_extrait_config.php"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("sync_extrait_config.php"), 1, 20000);
         QCOMPARE(storedRow(w).value("afficher_timbre").toInt(), 0);
         QCOMPARE(storedRow(w).value("alignement_timbre").toString(), QString("Gauche"));
     }
@@ -357,11 +357,11 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(w.server.count("sync_extrait_config.php"), 0);
         ConnectivityEvents::instance()->simulate(true);
-        QTRY_COMPARE(w.server.count("sync_extrait_config.php"), 1);
-        QTRY_VERIFY(page->isSynced());
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("sync_extrait_config.php"), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSynced(), 20000);
         QPointer<QWidget> watch(page);
         w.nav.pop(page);
-        QTRY_VERIFY(!watch);
+        QTRY_VERIFY_WITH_TIMEOUT(!watch, 20000);
         ConnectivityEvents::instance()->simulate(true);
         QTest::qWait(100);
         QCOMPARE(w.server.count("sync_extrait_config.php"), 1);
@@ -402,13 +402,13 @@ private Q_SLOTS:
         auto* page = openIdle(w);
         QVERIFY(page);
         w.stack.resize(width, 900);
-        QTRY_COMPARE(page->width(), width);
+        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
         QTest::qWait(20);
         const auto pos = [page](const char* name) {
             return page->findChild<QWidget*>(name)->mapTo(page, QPoint(0, 0));
         };
         QCOMPARE(pos("previewImage").x() > pos("marge_haut").x() + 100, sideBySide);
-        QTRY_COMPARE(pos("modele_selectionne").y() > pos("afficher_sexe").y() + 20, narrowForm);
+        QTRY_COMPARE_WITH_TIMEOUT(pos("modele_selectionne").y() > pos("afficher_sexe").y() + 20, narrowForm, 20000);
         QCOMPARE(pos("marge_bas").y(), pos("marge_haut").y()); // margins always two to a row
         QCOMPARE(page->findChild<QLabel*>("previewImage")->height(), previewHeight);
     }

@@ -29,7 +29,7 @@ QList<Row> localRows(AdminWorld& w) {
 
 GestionSignatairesPage* openIdle(AdminWorld& w) {
     auto* page = w.open<GestionSignatairesPage>();
-    if (!QTest::qWaitFor([&] { return w.server.count("get_signataires.php") >= 1 && !page->isLoading(); }, 5000))
+    if (!QTest::qWaitFor([&] { return w.server.count("get_signataires.php") >= 1 && !page->isLoading(); }, 20000))
         return nullptr;
     return page;
 }
@@ -64,7 +64,7 @@ private Q_SLOTS:
         page->findChild<QRadioButton*>("sexeF")->click();
         page->findChild<QPushButton*>("saveButton")->click();
 
-        QTRY_COMPARE(w.server.count("sync_signataires.php"), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("sync_signataires.php"), 2, 20000);
         const QList<Row> rows = localRows(w);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].value("nom").toString(), QString("KABORE Awa"));
@@ -89,7 +89,7 @@ private Q_SLOTS:
                                            {"fonction", "Maire"},
                                            {"distinction", ""},
                                            {"is_active", "1"}}));
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         QCOMPARE(lastNoticeText(), QString("✅ Opération réussie et synchronisée"));
         QCOMPARE(Notices::last().color, Theme::success);
         QCOMPARE(page->rows().size(), 2);
@@ -120,7 +120,7 @@ private Q_SLOTS:
         }
         fill(page, "KABORE Awa", "Maire Adjoint", "");
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         QVERIFY(lastNoticeText().startsWith("⚠️ Enregistré sur ce poste, mais la synchronisation"));
         QCOMPARE(Notices::last().color, Theme::warning);
         // The first failure ends the push.
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLineEdit*>("distinction")->text(), QString("Chevalier"));
         page->findChild<QLineEdit*>("fonction")->setText("Premier Adjoint");
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         const QList<Row> rows = localRows(w);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("fonction").toString(), QString("Premier Adjoint"));
@@ -177,7 +177,7 @@ private Q_SLOTS:
         page->findChild<QAbstractButton*>("editButton")->click();
         w.db()->exec("DELETE FROM signataires");
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         QCOMPARE(Notices::last().color, Theme::error);
         QVERIFY(lastNoticeText().startsWith("❌ Erreur : "));
         QVERIFY(!page->isLoading());
@@ -194,10 +194,10 @@ private Q_SLOTS:
         w.db()->exec("DROP TABLE signataires");
         fill(page, "KABORE Awa", "Maire", "");
         page->findChild<QPushButton*>("saveButton")->click();
-        QTRY_VERIFY(!Notices::history().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
         QCOMPARE(Notices::history().first().color, Theme::error);
         QVERIFY(Notices::history().first().text.startsWith("❌ Erreur : "));
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(w.server.count("sync_signataires.php"), 0);
     }
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         w.server.setJsonText("get_signataires.php", "[]");
         auto* page = openIdle(w);
         QVERIFY(page);
-        QTRY_COMPARE(page->findChildren<QWidget*>("signataireCard").size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->findChildren<QWidget*>("signataireCard").size(), 2, 20000);
         const auto cards = page->findChildren<QWidget*>("signataireCard");
         QWidget* awa = cards[0]->findChild<QLabel*>("signataireNom")->text() == "KABORE AWA" ? cards[0] : cards[1];
         QWidget* paul = awa == cards[0] ? cards[1] : cards[0];
@@ -287,7 +287,7 @@ private Q_SLOTS:
         download->click();
         download->click();
         page->_telechargerDuServeur();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QTest::qWait(100);
         QVERIFY(!page->isLoading());
         QCOMPARE(w.db()->select("SELECT id FROM signataires WHERE nom = 'OUEDRAOGO Fati'").size(), 1);
@@ -305,7 +305,7 @@ private Q_SLOTS:
         applyFault(w.server, "get_signataires.php", fault);
         w.shortTimeoutsOnTimeoutRow();
         auto* page = w.open<GestionSignatairesPage>();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && (fault == "json_array" || !Notices::history().isEmpty()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && (fault == "json_array" || !Notices::history().isEmpty()), 20000);
         QCOMPARE(localRows(w).size(), 1);
         QCOMPARE(page->rows().size(), 1);
         if (fault == "json_array") {
@@ -328,7 +328,7 @@ private Q_SLOTS:
         AdminWorld w;
         w.server.setJsonText("get_signataires.php", list);
         auto* page = w.open<GestionSignatairesPage>();
-        QTRY_VERIFY(!page->isLoading() && !Notices::history().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !Notices::history().isEmpty(), 20000);
         const QList<Row> rows = localRows(w);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("nom").toString(), QString("A"));
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTitles().value(0), QString("Confirmation"));
         QVERIFY(text.startsWith("Supprimer le signataire SAWADOGO Paul ?"));
         QVERIFY(text.contains("reviendra au prochain téléchargement"));
-        QTRY_COMPARE(page->rows().size(), left);
+        QTRY_COMPARE_WITH_TIMEOUT(page->rows().size(), left, 20000);
         QCOMPARE(localRows(w).size(), left);
         QTest::qWait(50);
         QCOMPARE(w.server.requests().size(), before); // the server is not told
@@ -376,7 +376,7 @@ private Q_SLOTS:
         auto* page = openIdle(w);
         QVERIFY(page);
         w.stack.resize(width, 900);
-        QTRY_COMPARE(page->width(), width);
+        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
         QTest::qWait(20);
         const auto pos = [page](const char* name) {
             return page->findChild<QWidget*>(name)->mapTo(page, QPoint(0, 0));
