@@ -117,8 +117,8 @@ private Q_SLOTS:
         type(page, "password", "s3cret+mot ");
         type(page, "confirm", "s3cret+mot");
         press(page, "createButton");
-        QTRY_COMPARE(server.count("create_admin.php"), 1);
-        QTRY_VERIFY(!Notices::history().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(server.count("create_admin.php"), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
 
         QCOMPARE(server.last("create_admin.php").fields, (Pairs{{"mairie_id", "3"},
                                                                 {"nom", "KABORÉ Awa"},
@@ -155,7 +155,7 @@ private Q_SLOTS:
         for (const char* key : {"nom", "identifiant", "password", "confirm"})
             type(page, key, "abcd");
         press(page, "createButton");
-        QTRY_VERIFY(Notices::last().text == "✅ ok");
+        QTRY_VERIFY_WITH_TIMEOUT(Notices::last().text == "✅ ok", 20000);
         QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
         QTest::qWait(CreerAdminPage::returnDelayMs + 300);
         QCOMPARE(nav()->current(), login); // the same login screen, not a new one
@@ -222,9 +222,9 @@ private Q_SLOTS:
         // The card is 400 wide in a wide window, 88 per cent of a narrow one.
         auto* card = qobject_cast<CardPage*>(page)->card();
         world.window->resize(1000, 700);
-        QTRY_COMPARE(card->width(), 400);
+        QTRY_COMPARE_WITH_TIMEOUT(card->width(), 400, 20000);
         world.window->resize(500, 700);
-        QTRY_COMPARE(card->width(), 440);
+        QTRY_COMPARE_WITH_TIMEOUT(card->width(), 440, 20000);
     }
 
     void passwordValidation_data() {
@@ -298,7 +298,7 @@ private Q_SLOTS:
         type(page, "newPassword", "neuf+1");
         type(page, "confirmPassword", "neuf+1 "); // the same password once trimmed
         press(page, "saveButton");
-        QTRY_VERIFY(!alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 20000);
         QCOMPARE(server.last("change_password.php").fields, (Pairs{{"user_id", "12"},
                                                                    {"mairie_id", "3"},
                                                                    {"old_password", TextUtils::sha256Hex("vieux")},

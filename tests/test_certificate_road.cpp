@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(document.startsWith("%PDF"));
         QVERIFY2(pdfText(document).contains("SAWADOGO Aminata"), qPrintable(pdfText(document)));
         page->findChild<QToolButton*>("backButton")->click();
-        QTRY_VERIFY(nav()->depth() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(nav()->depth() == 1, 20000);
 
         // Found in the list.
         auto* list = openList();

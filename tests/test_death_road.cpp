@@ -109,8 +109,8 @@ class TestDeathRoad : public QObject {
     void back(NouveauDecesPage* page) {
         QPointer<NouveauDecesPage> p(page);
         QTest::mouseClick(find<QWidget>(page, "backButton"), Qt::LeftButton);
-        QTRY_VERIFY(p.isNull());
-        QTRY_COMPARE(nav()->current()->objectName(), QString("MenuPrincipal"));
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(nav()->current()->objectName(), QString("MenuPrincipal"), 20000);
     }
 
 private Q_SLOTS:

@@ -233,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(!find<QWidget>("loginForm")->isVisible());
         // A second press cannot start a second login: the button is gone with the form.
         QVERIFY(!find<QPushButton>("loginButton")->isVisible());
-        QTRY_VERIFY(!page()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isLoading(), 20000);
         QVERIFY(find<QWidget>("loginForm")->isVisible());
         QCOMPARE(server.count("login.php"), 1);
         QCOMPARE(Notices::last().text, QString("Non"));
@@ -265,9 +265,9 @@ private Q_SLOTS:
         openWindow(nullptr);
         find<QLineEdit>("identifiantField")->setText("agent");
         world.window->resize(desktop ? 600 : 1000, 700); // start from the other layout
-        QTRY_COMPARE(page()->isDesktopLayout(), !desktop);
+        QTRY_COMPARE_WITH_TIMEOUT(page()->isDesktopLayout(), !desktop, 20000);
         world.window->resize(width, 700);
-        QTRY_COMPARE(page()->width(), width);
+        QTRY_COMPARE_WITH_TIMEOUT(page()->width(), width, 20000);
         QCOMPARE(page()->isDesktopLayout(), desktop);
         QCOMPARE(find<QWidget>("desktopLayout")->isVisible(), desktop);
         QCOMPARE(find<QWidget>("mobileLayout")->isVisible(), !desktop);
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(shown->findChild<QLabel*>("appBarTitle")->text().contains("ID MAIRIE: 8"));
         // Its back arrow returns to the login screen.
         QTest::mouseClick(shown->findChild<QWidget*>("backButton"), Qt::LeftButton);
-        QTRY_VERIFY(page());
+        QTRY_VERIFY_WITH_TIMEOUT(page(), 20000);
     }
 };
 

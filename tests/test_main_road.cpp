@@ -89,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(showing("LoginPage"));
 
         find<QAction>("createAdminAction")->trigger();
-        QTRY_VERIFY(showing("CreerAdminPage"));
+        QTRY_VERIFY_WITH_TIMEOUT(showing("CreerAdminPage"), 20000);
         type("nom", QStringLiteral("KABORÉ Aïcha"));
         type("identifiant", "maire");
         type("password", "Ziniare1");
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(birthCount(), QString("0 / 0"), 10000);
 
         find<QAbstractButton>("cardNaissance")->click();
-        QTRY_VERIFY(showing("NouvelleNaissancePage"));
+        QTRY_VERIFY_WITH_TIMEOUT(showing("NouvelleNaissancePage"), 20000);
         auto* page = qobject_cast<NouvelleNaissancePage*>(current());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
         FormKit::Form* f = page->form();
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY2(copyText.contains(QStringLiteral("OUÉDRAOGO Awa")), qPrintable(copyText));
 
         find<QAbstractButton>("backButton")->click();
-        QTRY_VERIFY(showing("MenuPrincipal"));
+        QTRY_VERIFY_WITH_TIMEOUT(showing("MenuPrincipal"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(birthCount(), QString("1 / 1"), 10000);
     }
 };

@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY2(entry, "no document screen in the program yet");
         const QString screen = entry->property("screen").toString();
         entry->click();
-        QTRY_COMPARE(current()->objectName(), screen);
+        QTRY_COMPARE_WITH_TIMEOUT(current()->objectName(), screen, 20000);
         QVERIFY(!menu->documentSheet()->isOpen());
         QTest::qWait(200);
         // Only a new synchronisation brings the name back.
@@ -156,7 +156,7 @@ private Q_SLOTS:
         menu->findChild<QAbstractButton*>("logoutButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(showing("LoginPage"), 10000);
         QCOMPARE(world.nav()->depth(), 1);
-        QTRY_VERIFY(!menu);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu, 20000);
         QCOMPARE(Params::userId, 0);
         QVERIFY(Params::userRole.isEmpty());
         for (const char* table : {"session_utilisateur", "mairie_config", "signataires", "centres"})

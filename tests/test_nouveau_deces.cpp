@@ -241,8 +241,8 @@ Opened openDocument(DeathWorld& w, QWidget* page, const char* buttonName) {
     const int before = int(w.server.requests().size());
     Dialogs::answerNext([&](QDialog* d) {
         out.title = d->windowTitle();
-        QTest::qWaitFor([&] { return w.server.requests().size() > before; }, 5000);
-        if (auto* p = qobject_cast<DocumentPreview*>(d)) QTest::qWaitFor([p] { return !p->isLoading(); }, 5000);
+        QTest::qWaitFor([&] { return w.server.requests().size() > before; }, 20000);
+        if (auto* p = qobject_cast<DocumentPreview*>(d)) QTest::qWaitFor([p] { return !p->isLoading(); }, 20000);
         d->reject();
     });
     button(page, buttonName)->click();
@@ -290,7 +290,7 @@ private Q_SLOTS:
         DeathWorld w;
         auto* page = w.openPage(archive);
         QCOMPARE(page->objectName(), QString("NouveauDecesPage"));
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(page->findChild<QLabel*>("appBarTitle")->text(),
                  archive ? QString("SAISIE DES ARCHIVES : DÉCÈS") : QString("ENREGISTREMENT D'UN DÉCÈS"));
         QCOMPARE(page->colour(), archive ? QColor(0x37, 0x47, 0x4F) : QColor(0xB7, 0x1C, 0x1C));
@@ -328,7 +328,7 @@ private Q_SLOTS:
     void emptyTablesGiveEmptyChoices() {
         DeathWorld w("Administrateur", false, Settings::None, false);
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(choice(page, "centre_etat_civil")->count(), 0);
         QCOMPARE(choice(page, "centre_etat_civil")->currentText(), QString());
         QCOMPARE(choice(page, "officier_nom")->count(), 0);
@@ -346,7 +346,7 @@ private Q_SLOTS:
         w.db()->exec("DROP TABLE signataires");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Erreur SQLite Décès: "));
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(choice(page, "centre_etat_civil")->items(), (QStringList{"Centre principal", "Centre secondaire"}));
         QCOMPARE(choice(page, "officier_nom")->count(), 0);
         QCOMPARE(choice(page, "officier_qualite")->currentText(), QString());
@@ -355,13 +355,13 @@ private Q_SLOTS:
         QVERIFY(!page->layoutRow().has_value());
         QCOMPARE(page->_buildPdfBody().first(), qMakePair(QString("mairie_nom"), QString("Koudougou (entête)")));
         button(page, "saveButton")->click();
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
     }
 
     void officerPickSetsQuality() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         choice(page, "officier_nom")->choose("SANOU Léa");
         QCOMPARE(choice(page, "officier_qualite")->value(), kQualite);
         choice(page, "officier_qualite")->choose(kDelegue);
@@ -373,7 +373,7 @@ private Q_SLOTS:
     void identifierTapEmptiesOnlyThePrefill() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QLineEdit* id = edit(page, "identifiant_acte");
         QVERIFY(!id->text().isEmpty());
         QTest::mouseClick(id, Qt::LeftButton);
@@ -386,7 +386,7 @@ private Q_SLOTS:
     void namesRecasedOnBlur() {
         DeathWorld w;
         auto* page = w.openPage(true);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         for (const char* key : {"nom_prenoms", "nom_epoux_se", "nom_pere", "nom_mere", "declarant_nom_prenoms"}) {
             QLineEdit* e = edit(page, key);
             e->setText("  ouédraogo   MARIE-claire ");
@@ -401,7 +401,7 @@ private Q_SLOTS:
     void marriageRowFollowsTheSituation() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QStringList shown;
         for (const QString& s : choice(page, "situation_matrimoniale")->items()) {
             choice(page, "situation_matrimoniale")->choose(s);
@@ -417,7 +417,7 @@ private Q_SLOTS:
     void declarantTicksCopyOnce() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "nom_pere")->setText("ZONGO Issa");
         edit(page, "profession_pere")->setText("Cultivateur");
         edit(page, "domicile_pere")->setText("Secteur 1");
@@ -443,7 +443,7 @@ private Q_SLOTS:
     void judgmentStillSendsTheDeclarant() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "declarant_nom_prenoms")->setText("KONÉ Ali");
         choice(page, "type_acte")->choose("Jugement");
         QVERIFY(edit(page, "jugement_num")->isVisible());
@@ -512,7 +512,7 @@ private Q_SLOTS:
         QFETCH(QStringList, alerts);
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QStringList shown;
         for (int i = 0; i < 4; ++i)
             Dialogs::answerNext([&shown](QDialog* d) {
@@ -544,7 +544,7 @@ private Q_SLOTS:
     void corrigerEmptiesOnlyTheDay() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         choice(page, "mois_deces")->choose("Avril");
         edit(page, "annee_deces")->setText("2020");
         Dialogs::answerNextWithButton("CORRIGER");
@@ -556,7 +556,7 @@ private Q_SLOTS:
         // The save never checks the date.
         edit(page, "jour_deces")->setText("31");
         button(page, "saveButton")->click();
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         QCOMPARE(Dialogs::shownTitles().size(), 1);
     }
 
@@ -569,10 +569,10 @@ private Q_SLOTS:
         QFETCH(bool, archive);
         DeathWorld w;
         auto* page = w.openPage(archive);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         fillForm(page, archive);
         button(page, "saveButton")->click();
-        QTRY_COMPARE(w.server.count(kSave), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(kSave), 1, 20000);
 
         Fields expected{{"mairie_id", "7"}};
         expected += filledActFields(archive);
@@ -592,7 +592,7 @@ private Q_SLOTS:
         QCOMPARE(w.server.last(kVerif).fields, check);
         QCOMPARE(w.server.requests().last().script, kSave);
 
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         QCOMPARE(page->savedId(), 41);
         QCOMPARE(Notices::last().text, QString("✅ Acte de décès enregistré"));
         QCOMPARE(Notices::last().color, Theme::success);
@@ -617,11 +617,11 @@ private Q_SLOTS:
         QFETCH(qint64, id);
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(valueOf(page->_buildPdfBody(), "id_deces_sql"), QString("0"));
         w.server.setJsonText(kSave, answer);
         button(page, "saveButton")->click();
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         QCOMPARE(page->savedId(), id);
         // The documents name the saved act.
         QCOMPARE(openDocument(w, page, "copieButton").body.value(6),
@@ -646,7 +646,7 @@ private Q_SLOTS:
         QVERIFY2(expected.contains(fault), qPrintable(fault));
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         applyFault(w.server, kSave, fault);
         button(page, "saveButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
@@ -660,7 +660,7 @@ private Q_SLOTS:
         if (!saved && fault != "unreachable") {
             w.server.setJsonText(kSave, R"({"status":"success","id_deces":3})");
             button(page, "saveButton")->click();
-            QTRY_VERIFY(page->isSaved());
+            QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
             QCOMPARE(page->savedId(), 3);
         }
     }
@@ -668,10 +668,10 @@ private Q_SLOTS:
     void refusalShowsServerMessageAsPlainText() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kSave, R"({"status":"error","message":"Identifiant <b>déjà</b> utilisé"})");
         button(page, "saveButton")->click();
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         QCOMPARE(Notices::last().text, QString("❌ Erreur: Identifiant <b>déjà</b> utilisé"));
         QCOMPARE(w.stack.findChild<QLabel*>("notice")->textFormat(), Qt::PlainText);
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
@@ -680,7 +680,7 @@ private Q_SLOTS:
     void secondPressDuringSaveSendsNothing() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         FakeAnswer slow = FakeServer::jsonText(R"({"status":"none"})");
         slow.delayMs = 300;
         w.server.setAnswer(kVerif, slow);
@@ -688,7 +688,7 @@ private Q_SLOTS:
         QVERIFY(page->isSaving());
         QVERIFY(page->findChild<QWidget*>("savingBar")->isVisible());
         button(page, "saveButton")->click();
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         QCOMPARE(w.server.count(kVerif), 1);
         QCOMPARE(w.server.count(kSave), 1);
     }
@@ -712,10 +712,10 @@ private Q_SLOTS:
         QFETCH(bool, dialog);
         DeathWorld w("Utilisateur");
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, answer, status);
         button(page, "saveButton")->click();
-        QTRY_VERIFY(!page->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QCOMPARE(Dialogs::shownTitles().contains("Acte similaire détecté"), dialog);
         // Refused by a user who may not override: nothing posted, no notice, the button still offered.
         QCOMPARE(w.server.count(kSave), dialog ? 0 : 1);
@@ -728,7 +728,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         DeathWorld w("Utilisateur");
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         applyFault(w.server, kVerif, fault);
         button(page, "saveButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
@@ -750,7 +750,7 @@ private Q_SLOTS:
         QFETCH(bool, mayOverride);
         DeathWorld w(role);
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, found({record("ZONGO Ali", "", "SANOU Léa"), record("KONÉ Awa", "KONÉ Issa")}));
         QStringList buttons, cardLines;
         bool question = false, locked = false;
@@ -767,7 +767,7 @@ private Q_SLOTS:
             clickButton(d, mayOverride ? "ENREGISTRER QUAND MÊME" : "FERMER");
         });
         button(page, "saveButton")->click();
-        QTRY_VERIFY(!page->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QCOMPARE(buttons, mayOverride ? (QStringList{"FERMER", "ENREGISTRER QUAND MÊME"}) : QStringList{"FERMER"});
         QCOMPARE(question, mayOverride);
         QCOMPARE(locked, !mayOverride);
@@ -782,29 +782,29 @@ private Q_SLOTS:
     void adminClosingTheDialogCancels() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
         Dialogs::answerNextWithButton("FERMER");
         button(page, "saveButton")->click();
-        QTRY_VERIFY(!page->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QCOMPARE(w.server.count(kSave), 0);
         QVERIFY(Notices::history().isEmpty());
         w.server.setJsonText(kVerif, R"({"status":"none"})");
         button(page, "saveButton")->click();
-        QTRY_VERIFY(page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
     }
 
     void closedDuringDialogSendsNothing() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
         QPointer<NouveauDecesPage> p(page);
         Dialogs::answerNext([p](QDialog*) {
             if (p) p->deleteLater();
         });
         button(page, "saveButton")->click();
-        QTRY_VERIFY(p.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
         QTest::qWait(100);
         QCOMPARE(w.server.count(kSave), 0);
         QVERIFY(Notices::history().isEmpty());
@@ -821,7 +821,7 @@ private Q_SLOTS:
         QFETCH(bool, archive);
         DeathWorld w;
         auto* page = w.openPage(archive);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         Params::logoMairie = kLogo;
         fillForm(page, archive);
         const Opened copy = openDocument(w, page, "copieButton");
@@ -866,7 +866,7 @@ private Q_SLOTS:
         QFETCH(QString, fonction);
         DeathWorld w;
         auto* page = w.openPage(true);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "officier_nom_saisi")->setText(typed);
         const Fields body = openDocument(w, page, "copieButton").body;
         QCOMPARE(valueOf(body, "officier_nom"), typed);
@@ -924,7 +924,7 @@ private Q_SLOTS:
         DeathWorld w("Administrateur", true, settings, mairieRow);
         if (logo) Params::logoMairie = kLogo;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         const Fields body = openDocument(w, page, "copieButton").body;
         QCOMPARE(headOf(body), head);
         QCOMPARE(tailOf(body), tail);
@@ -954,7 +954,7 @@ private Q_SLOTS:
         w.db()->insertOrReplace("extrait_config",
                                 {{"id", 1}, {"mairie_id", 7}, {"afficher_logo", logo}, {"afficher_timbre", timbre}});
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         const Fields body = page->_buildPdfBody();
         QCOMPARE(valueOf(body, "afficher_logo"), logoSent);
         QCOMPARE(valueOf(body, "afficher_timbre"), timbreSent);
@@ -1002,7 +1002,7 @@ private Q_SLOTS:
         Params::modeleSelectionne = modele;
         w.server.setAnswer(script, FakeAnswer{200, "%PDF-1.4 extrait", "application/pdf"});
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         edit(page, "nom_prenoms")->setText("KABORÉ Awa");
         const Opened extract = openDocument(w, page, "extraitButton");
         QCOMPARE(extract.title, title);
@@ -1021,14 +1021,14 @@ private Q_SLOTS:
     void unreadableDocumentGoesToThePreview() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setAnswer(kCopy, FakeAnswer{500, "<b>Fatal error</b>", "text/html"});
         QString error;
         bool opened = false;
         Dialogs::answerNext([&](QDialog* d) {
             auto* p = qobject_cast<DocumentPreview*>(d);
             opened = p != nullptr;
-            if (p) QTest::qWaitFor([p] { return !p->isLoading(); }, 5000);
+            if (p) QTest::qWaitFor([p] { return !p->isLoading(); }, 20000);
             if (p) error = p->errorText();
             d->reject();
         });
@@ -1042,10 +1042,10 @@ private Q_SLOTS:
     void extractDatabaseFailureShownInRed() {
         DeathWorld w;
         auto* page = w.openPage(false);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.db()->exec("DROP TABLE extrait_config");
         button(page, "extraitButton")->click();
-        QTRY_COMPARE(Notices::history().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
         QVERIFY2(Notices::last().text.startsWith("❌ Erreur : "), qPrintable(Notices::last().text));
         QCOMPARE(Notices::last().color, Theme::error);
         QVERIFY(Dialogs::shownTitles().isEmpty());

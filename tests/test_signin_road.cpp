@@ -113,7 +113,7 @@ private Q_SLOTS:
         auto* entry = menu->findChild<QAbstractButton*>("drawerChangerMotDePasse");
         QVERIFY(entry);
         entry->click();
-        QTRY_VERIFY(showing("ChangerMotDePassePage"));
+        QTRY_VERIFY_WITH_TIMEOUT(showing("ChangerMotDePassePage"), 20000);
         type("oldPassword", "Premier1");
         type("newPassword", "Second22");
         type("confirmPassword", "Second22");

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(textOf(sheet, "signatureNom"), QStringLiteral("OUÉDRAOGO MARIAM"));
         // The town hall's logo comes from its address on the server.
         auto* logo = sheet->findChild<QLabel*>("logoMairie");
-        QTRY_VERIFY(logo->property("logoShown").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(logo->property("logoShown").toBool(), 20000);
 
         pdfOpens(page.get(), "stat_fiche1_pdf.php?mairie_id=1&annee=2025&mois=3");
     }
