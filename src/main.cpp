@@ -8,8 +8,7 @@
 #include <QCoro/QCoroTask>
 
 namespace {
-QCoro::Task<void> startUp(MyApp** window)
-{
+QCoro::Task<void> startUp(MyApp** window) {
     co_await AppConfig::loadConfig();
     co_await Startup::_initialiserConfigExtrait();
     *window = new MyApp;
@@ -17,8 +16,7 @@ QCoro::Task<void> startUp(MyApp** window)
 }
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELTARO"));
     MyApp::installLocaleAndTheme();

@@ -11,8 +11,7 @@
 #include <QStackedWidget>
 #include <QTranslator>
 
-MyApp::MyApp(QWidget* parent) : QMainWindow(parent)
-{
+MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("VELTARO"));
     setObjectName(QStringLiteral("myApp"));
     m_stack = new QStackedWidget(this);
@@ -24,15 +23,16 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent)
     m_navigator->open(home);
 }
 
-void MyApp::installLocaleAndTheme()
-{
+void MyApp::installLocaleAndTheme() {
     const QLocale french(QLocale::French, QLocale::France);
     QLocale::setDefault(french);
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const QString& name : {QStringLiteral("qtbase"), QStringLiteral("qt")}) {
         auto* tr = new QTranslator(qApp);
-        if (tr->load(french, name, QStringLiteral("_"), dir)) QApplication::installTranslator(tr);
-        else delete tr;
+        if (tr->load(french, name, QStringLiteral("_"), dir))
+            QApplication::installTranslator(tr);
+        else
+            delete tr;
     }
     qApp->setStyleSheet(Theme::styleSheet());
     QPalette p = qApp->palette();

@@ -19,8 +19,7 @@ namespace {
 QPointer<QNetworkAccessManager> g_network;
 double g_timeoutScale = 1.0;
 
-QString charsetOf(const QString& contentType)
-{
+QString charsetOf(const QString& contentType) {
     for (const QString& part : contentType.split(u';')) {
         const QString p = part.trimmed();
         if (p.startsWith(u"charset=", Qt::CaseInsensitive)) {
@@ -33,8 +32,7 @@ QString charsetOf(const QString& contentType)
 }
 
 QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                            int timeoutMs)
-{
+                            int timeoutMs) {
     HttpResult result;
     const QUrl url = request.url();
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
@@ -86,8 +84,7 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
 }
 } // namespace
 
-QString HttpResult::text() const
-{
+QString HttpResult::text() const {
     const QString cs = charsetOf(contentType);
     if (cs.isEmpty()) return QString::fromUtf8(body);
     QStringDecoder decoder(cs.toUtf8().constData());
@@ -95,8 +92,7 @@ QString HttpResult::text() const
     return decoder.decode(body);
 }
 
-std::optional<QJsonValue> HttpResult::json() const
-{
+std::optional<QJsonValue> HttpResult::json() const {
     if (!answered()) return std::nullopt;
     const QByteArray utf8 = text().toUtf8();
     QJsonParseError err;
@@ -106,15 +102,13 @@ std::optional<QJsonValue> HttpResult::json() const
     return doc.array().at(0);
 }
 
-std::optional<QJsonObject> HttpResult::jsonObject() const
-{
+std::optional<QJsonObject> HttpResult::jsonObject() const {
     const auto v = json();
     if (!v || !v->isObject()) return std::nullopt;
     return v->toObject();
 }
 
-QString HttpResult::describe() const
-{
+QString HttpResult::describe() const {
     switch (failure) {
     case Failure::None:
         return status == 200 ? QStringLiteral("Réponse invalide du serveur")
@@ -131,36 +125,30 @@ QString HttpResult::describe() const
     return errorString;
 }
 
-QString Api::url(const QString& script)
-{
+QString Api::url(const QString& script) {
     return AppConfig::baseUrl() + u'/' + script;
 }
 
-QNetworkAccessManager* Api::network()
-{
+QNetworkAccessManager* Api::network() {
     if (!g_network) {
         g_network = new QNetworkAccessManager(QCoreApplication::instance());
     }
     return g_network;
 }
 
-void Api::resetNetwork()
-{
+void Api::resetNetwork() {
     delete g_network.data();
 }
 
-void Api::setTimeoutScale(double scale)
-{
+void Api::setTimeoutScale(double scale) {
     g_timeoutScale = scale;
 }
 
-int Api::scaledTimeout(int timeoutMs)
-{
+int Api::scaledTimeout(int timeoutMs) {
     return qMax(1, int(timeoutMs * g_timeoutScale));
 }
 
-QByteArray Api::encodeForm(const Fields& fields)
-{
+QByteArray Api::encodeForm(const Fields& fields) {
     QByteArray out;
     for (const auto& [key, value] : fields) {
         if (!out.isEmpty()) out += '&';
@@ -169,29 +157,27 @@ QByteArray Api::encodeForm(const Fields& fields)
     return out;
 }
 
-QString Api::encodeQuery(const Fields& fields)
-{
+QString Api::encodeQuery(const Fields& fields) {
     return QString::fromLatin1(encodeForm(fields));
 }
 
-QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs)
-{
+QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs) {
     QNetworkRequest request{QUrl(url)};
     co_return co_await run(request, "GET", {}, nullptr, timeoutMs);
 }
 
-QCoro::Task<HttpResult> Api::postForm(QString url, Fields fields, int timeoutMs)
-{
+QCoro::Task<HttpResult> Api::postForm(QString url, Fields fields, int timeoutMs) {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     co_return co_await run(request, "POST", encodeForm(fields), nullptr, timeoutMs);
 }
 
-QCoro::Task<HttpResult> Api::postMultipart(QString url, Fields fields, std::optional<FilePart> file, int timeoutMs)
-{
+QCoro::Task<HttpResult> Api::postMultipart(QString url, Fields fields, std::optional<FilePart> file, int timeoutMs) {
     QNetworkRequest request{QUrl(url)};
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    auto quoted = [](QString s) { return s.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")); };
+    auto quoted = [](QString s) {
+        return s.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    };
     for (const auto& [key, value] : fields) {
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -201,8 +187,9 @@ QCoro::Task<HttpResult> Api::postMultipart(QString url, Fields fields, std::opti
     }
     if (file) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(quoted(file->name), quoted(file->fileName)));
+        part.setHeader(
+            QNetworkRequest::ContentDispositionHeader,
+            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(quoted(file->name), quoted(file->fileName)));
         part.setHeader(QNetworkRequest::ContentTypeHeader, file->contentType);
         part.setBody(file->data);
         multipart->append(part);

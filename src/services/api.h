@@ -58,8 +58,8 @@ public:
 
     static QCoro::Task<HttpResult> get(QString url, int timeoutMs = 0);
     static QCoro::Task<HttpResult> postForm(QString url, Fields fields, int timeoutMs = 0);
-    static QCoro::Task<HttpResult> postMultipart(QString url, Fields fields, std::optional<FilePart> file = std::nullopt,
-                                                 int timeoutMs = 0);
+    static QCoro::Task<HttpResult> postMultipart(QString url, Fields fields,
+                                                 std::optional<FilePart> file = std::nullopt, int timeoutMs = 0);
 
     // application/x-www-form-urlencoded body with each key and value percent-encoded ("+" survives).
     static QByteArray encodeForm(const Fields& fields);

@@ -10,16 +10,14 @@ QString g_serverIp;
 int g_mairieId = 0;
 QString g_nomMairie;
 
-bool hasAsciiLetter(const QString& s)
-{
+bool hasAsciiLetter(const QString& s) {
     for (QChar c : s) {
         if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
     }
     return false;
 }
 
-QString settingsError(const QSettings& s)
-{
+QString settingsError(const QSettings& s) {
     switch (s.status()) {
     case QSettings::AccessError:
         return QStringLiteral("accès refusé au fichier de préférences");
@@ -31,43 +29,43 @@ QString settingsError(const QSettings& s)
 }
 } // namespace
 
-QString AppConfig::serverIp() { return g_serverIp; }
-int AppConfig::mairieId() { return g_mairieId; }
-QString AppConfig::nomMairie() { return g_nomMairie; }
+QString AppConfig::serverIp() {
+    return g_serverIp;
+}
+int AppConfig::mairieId() {
+    return g_mairieId;
+}
+QString AppConfig::nomMairie() {
+    return g_nomMairie;
+}
 
-QString AppConfig::schemeFor(const QString& address)
-{
+QString AppConfig::schemeFor(const QString& address) {
     return hasAsciiLetter(address) ? QStringLiteral("https") : QStringLiteral("http");
 }
 
-QString AppConfig::baseUrl()
-{
+QString AppConfig::baseUrl() {
     if (g_serverIp.isEmpty()) return {};
     return schemeFor(g_serverIp) + QStringLiteral("://") + g_serverIp + QStringLiteral("/veltaro/api");
 }
 
-QString AppConfig::downloadUrlWindows()
-{
+QString AppConfig::downloadUrlWindows() {
     if (g_serverIp.isEmpty()) return {};
     return schemeFor(g_serverIp) + QStringLiteral("://") + g_serverIp +
            QStringLiteral("/veltaro/downloads/veltaro_setup.exe");
 }
 
-QString AppConfig::normaliseAddress(const QString& typed)
-{
+QString AppConfig::normaliseAddress(const QString& typed) {
     QString s = typed.trimmed();
     s.remove(QStringLiteral("http://"));
     s.remove(QStringLiteral("https://"));
     return s;
 }
 
-QString AppConfig::preferencesPath()
-{
+QString AppConfig::preferencesPath() {
     return Paths::preferencesFile();
 }
 
-QCoro::Task<void> AppConfig::loadConfig()
-{
+QCoro::Task<void> AppConfig::loadConfig() {
     QSettings s(preferencesPath(), QSettings::IniFormat);
     if (const QString err = settingsError(s); !err.isEmpty()) {
         qWarning().noquote() << "Erreur chargement Config : " + err;
@@ -83,13 +81,13 @@ QCoro::Task<void> AppConfig::loadConfig()
             g_nomMairie = s.value(QStringLiteral("nom_mairie"), QString()).toString();
         }
     }
-    qDebug().noquote() << "VELTARO : Config chargée (Serveur: " + (g_serverIp.isEmpty() ? QStringLiteral("AUCUN") : g_serverIp) + ")";
+    qDebug().noquote() << "VELTARO : Config chargée (Serveur: " +
+                              (g_serverIp.isEmpty() ? QStringLiteral("AUCUN") : g_serverIp) + ")";
     qDebug().noquote() << "VELTARO : BaseURL actuel: " + baseUrl();
     co_return;
 }
 
-QCoro::Task<void> AppConfig::saveConfig(int mairieId, QString nomMairie)
-{
+QCoro::Task<void> AppConfig::saveConfig(int mairieId, QString nomMairie) {
     QSettings s(preferencesPath(), QSettings::IniFormat);
     s.setValue(QStringLiteral("mairie_id"), mairieId);
     s.setValue(QStringLiteral("nom_mairie"), nomMairie);
@@ -100,11 +98,11 @@ QCoro::Task<void> AppConfig::saveConfig(int mairieId, QString nomMairie)
     }
     g_mairieId = mairieId;
     g_nomMairie = nomMairie;
-    qDebug().noquote() << QStringLiteral("VELTARO : Identité confirmée pour %1 (ID: %2)").arg(g_nomMairie).arg(g_mairieId);
+    qDebug().noquote()
+        << QStringLiteral("VELTARO : Identité confirmée pour %1 (ID: %2)").arg(g_nomMairie).arg(g_mairieId);
 }
 
-QCoro::Task<bool> AppConfig::saveIP(QString address)
-{
+QCoro::Task<bool> AppConfig::saveIP(QString address) {
     const QString normalised = normaliseAddress(address);
     QSettings s(preferencesPath(), QSettings::IniFormat);
     s.setValue(QStringLiteral("server_ip"), normalised);
@@ -119,8 +117,7 @@ QCoro::Task<bool> AppConfig::saveIP(QString address)
     co_return true;
 }
 
-void AppConfig::resetForTests()
-{
+void AppConfig::resetForTests() {
     g_serverIp.clear();
     g_mairieId = 0;
     g_nomMairie.clear();

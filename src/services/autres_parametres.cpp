@@ -2,28 +2,23 @@
 
 namespace Params {
 
-bool isAdmin()
-{
+bool isAdmin() {
     return userRole == u"Administrateur";
 }
 
-bool isAdminOrSuper()
-{
+bool isAdminOrSuper() {
     return userRole == u"Administrateur" || userRole == u"Super-Utilisateur";
 }
 
-bool roleContainsAdmin()
-{
+bool roleContainsAdmin() {
     return userRole.toLower().contains(u"admin");
 }
 
-QString logoBase64()
-{
+QString logoBase64() {
     return logoMairie ? QString::fromLatin1(logoMairie->toBase64()) : QString();
 }
 
-std::optional<QByteArray> decodeLogo(const QString& base64)
-{
+std::optional<QByteArray> decodeLogo(const QString& base64) {
     // toLatin1 turns any character outside Latin-1 into '?', which the decoder refuses.
     const QByteArray latin = base64.toLatin1();
     if (latin.size() % 4 != 0) return std::nullopt;
@@ -32,16 +27,14 @@ std::optional<QByteArray> decodeLogo(const QString& base64)
     return *decoded;
 }
 
-void clearSession()
-{
+void clearSession() {
     userId = 0;
     userName.clear();
     userRole.clear();
     userCode.clear();
 }
 
-void resetAll()
-{
+void resetAll() {
     clearSession();
     nomMairieEntete.clear();
     regionMairie.clear();

@@ -8,8 +8,7 @@
 
 namespace {
 
-QString sqliteError(sqlite3* db)
-{
+QString sqliteError(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
@@ -18,8 +17,7 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params)
-{
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params.at(i);
         const int idx = i + 1;
@@ -56,8 +54,7 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params)
     }
 }
 
-QVariant columnValue(sqlite3_stmt* stmt, int i)
-{
+QVariant columnValue(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
         return qint64(sqlite3_column_int64(stmt, i));
@@ -115,16 +112,16 @@ const char* const kCreateBase[] = {
     "afficher_timbre INTEGER, alignement_timbre TEXT, is_synced INTEGER DEFAULT 0)",
 };
 
-void createActesTables(Database& db)
-{
-    for (const char* sql : kCreateActesTables) db.exec(QString::fromUtf8(sql));
+void createActesTables(Database& db) {
+    for (const char* sql : kCreateActesTables)
+        db.exec(QString::fromUtf8(sql));
 }
 
 // An upgrade group whose first refused statement ends the group with its log line.
-void guardedGroup(Database& db, std::initializer_list<const char*> statements, const char* logLine)
-{
+void guardedGroup(Database& db, std::initializer_list<const char*> statements, const char* logLine) {
     try {
-        for (const char* sql : statements) db.exec(QString::fromUtf8(sql));
+        for (const char* sql : statements)
+            db.exec(QString::fromUtf8(sql));
     } catch (const DatabaseError&) {
         qDebug().noquote() << QString::fromUtf8(logLine);
     }
@@ -134,8 +131,7 @@ void guardedGroup(Database& db, std::initializer_list<const char*> statements, c
 
 // ---------------------------------------------------------------- Database
 
-QList<Row> Database::select(const QString& sql, const QVariantList& params)
-{
+QList<Row> Database::select(const QString& sql, const QVariantList& params) {
     Statement s;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
@@ -148,14 +144,14 @@ QList<Row> Database::select(const QString& sql, const QVariantList& params)
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw DatabaseError(sqliteError(m_db));
         Row row;
-        for (int i = 0; i < n; ++i) row.insert(QString::fromUtf8(sqlite3_column_name(s.stmt, i)), columnValue(s.stmt, i));
+        for (int i = 0; i < n; ++i)
+            row.insert(QString::fromUtf8(sqlite3_column_name(s.stmt, i)), columnValue(s.stmt, i));
         rows.append(row);
     }
     return rows;
 }
 
-int Database::exec(const QString& sql, const QVariantList& params)
-{
+int Database::exec(const QString& sql, const QVariantList& params) {
     Statement s;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
@@ -168,30 +164,25 @@ int Database::exec(const QString& sql, const QVariantList& params)
     return sqlite3_changes(m_db);
 }
 
-qint64 Database::lastInsertRowId() const
-{
+qint64 Database::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
-QString Database::quoteIdentifier(const QString& name)
-{
+QString Database::quoteIdentifier(const QString& name) {
     QString q = name;
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
 }
 
-bool Database::hasTable(const QString& table)
-{
+bool Database::hasTable(const QString& table) {
     return !select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table}).isEmpty();
 }
 
-void Database::requireTable(const QString& table)
-{
+void Database::requireTable(const QString& table) {
     if (!hasTable(table)) throw DatabaseError(QStringLiteral("no such table: %1").arg(table));
 }
 
-QStringList Database::columns(const QString& table)
-{
+QStringList Database::columns(const QString& table) {
     requireTable(table);
     QStringList names;
     for (const Row& r : select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
@@ -199,8 +190,7 @@ QStringList Database::columns(const QString& table)
     return names;
 }
 
-Row Database::knownColumnsOnly(const QString& table, const Row& row)
-{
+Row Database::knownColumnsOnly(const QString& table, const Row& row) {
     const QStringList cols = columns(table);
     Row kept;
     for (auto it = row.cbegin(); it != row.cend(); ++it)
@@ -208,8 +198,7 @@ Row Database::knownColumnsOnly(const QString& table, const Row& row)
     return kept;
 }
 
-qint64 Database::insertOrReplace(const QString& table, const Row& row)
-{
+qint64 Database::insertOrReplace(const QString& table, const Row& row) {
     const QStringList cols = columns(table);
     QStringList names, marks;
     QVariantList values;
@@ -230,30 +219,28 @@ qint64 Database::insertOrReplace(const QString& table, const Row& row)
 
 // ---------------------------------------------------------------- DatabaseHelper
 
-DatabaseHelper& DatabaseHelper::instance()
-{
+DatabaseHelper& DatabaseHelper::instance() {
     static DatabaseHelper helper;
     return helper;
 }
 
-DatabaseHelper::~DatabaseHelper()
-{
+DatabaseHelper::~DatabaseHelper() {
     closeForTests();
 }
 
-QString DatabaseHelper::path() const
-{
+QString DatabaseHelper::path() const {
     return QDir(Paths::documentsDir()).filePath(fileName());
 }
 
-void DatabaseHelper::initDB(sqlite3* raw)
-{
+void DatabaseHelper::initDB(sqlite3* raw) {
     Database db(raw);
     db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     db.transaction([&] {
-        const int v = db.select(QStringLiteral("PRAGMA user_version")).value(0).value(QStringLiteral("user_version")).toInt();
+        const int v =
+            db.select(QStringLiteral("PRAGMA user_version")).value(0).value(QStringLiteral("user_version")).toInt();
         if (v == 0) {
-            for (const char* sql : kCreateBase) db.exec(QString::fromUtf8(sql));
+            for (const char* sql : kCreateBase)
+                db.exec(QString::fromUtf8(sql));
             db.exec(QString::fromUtf8(kCreateSession));
             createActesTables(db);
         } else if (v < schemaVersion) {
@@ -281,8 +268,7 @@ void DatabaseHelper::initDB(sqlite3* raw)
     });
 }
 
-Database* DatabaseHelper::open()
-{
+Database* DatabaseHelper::open() {
     if (m_database) return m_database;
     sqlite3_initialize();
     sqlite3* raw = nullptr;
@@ -303,50 +289,45 @@ Database* DatabaseHelper::open()
     return m_database;
 }
 
-void DatabaseHelper::closeForTests()
-{
+void DatabaseHelper::closeForTests() {
     delete m_database;
     m_database = nullptr;
     if (m_db) sqlite3_close(m_db);
     m_db = nullptr;
 }
 
-QCoro::Task<Database*> DatabaseHelper::database()
-{
+QCoro::Task<Database*> DatabaseHelper::database() {
     co_return open();
 }
 
-QCoro::Task<qint64> DatabaseHelper::insert(QString table, Row row)
-{
+QCoro::Task<qint64> DatabaseHelper::insert(QString table, Row row) {
     co_return open()->insertOrReplace(table, row);
 }
 
-QCoro::Task<qint64> DatabaseHelper::insertKnownColumns(QString table, Row row)
-{
+QCoro::Task<qint64> DatabaseHelper::insertKnownColumns(QString table, Row row) {
     Database* db = open();
     co_return db->insertOrReplace(table, db->knownColumnsOnly(table, row));
 }
 
-QCoro::Task<QList<Row>> DatabaseHelper::readAll(QString table)
-{
+QCoro::Task<QList<Row>> DatabaseHelper::readAll(QString table) {
     Database* db = open();
     const QStringList cols = db->columns(table);
-    const QString key = table == u"mairie_config" ? QStringLiteral("mairie_id")
+    const QString key = table == u"mairie_config"  ? QStringLiteral("mairie_id")
                         : table == u"actes_divers" ? QStringLiteral("id_acte")
                                                    : QStringLiteral("id");
-    if (!cols.contains(key)) co_return db->select(QStringLiteral("SELECT * FROM %1").arg(Database::quoteIdentifier(table)));
-    co_return db->select(QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC").arg(Database::quoteIdentifier(table), key));
+    if (!cols.contains(key))
+        co_return db->select(QStringLiteral("SELECT * FROM %1").arg(Database::quoteIdentifier(table)));
+    co_return db->select(
+        QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC").arg(Database::quoteIdentifier(table), key));
 }
 
-QCoro::Task<QList<Row>> DatabaseHelper::query(QString table)
-{
+QCoro::Task<QList<Row>> DatabaseHelper::query(QString table) {
     Database* db = open();
     db->columns(table); // refuses an unknown table
     co_return db->select(QStringLiteral("SELECT * FROM %1").arg(Database::quoteIdentifier(table)));
 }
 
-QCoro::Task<int> DatabaseHelper::update(Row row)
-{
+QCoro::Task<int> DatabaseHelper::update(Row row) {
     Database* db = open();
     if (!row.contains(QStringLiteral("id"))) co_return 0;
     const QStringList cols = db->columns(QStringLiteral("signataires"));
@@ -361,16 +342,15 @@ QCoro::Task<int> DatabaseHelper::update(Row row)
     }
     if (sets.isEmpty()) co_return 0;
     values << row.value(QStringLiteral("id"));
-    co_return db->exec(QStringLiteral("UPDATE signataires SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))), values);
+    co_return db->exec(QStringLiteral("UPDATE signataires SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))),
+                       values);
 }
 
-QCoro::Task<int> DatabaseHelper::remove(qint64 id)
-{
+QCoro::Task<int> DatabaseHelper::remove(qint64 id) {
     co_return open()->exec(QStringLiteral("DELETE FROM signataires WHERE id = ?"), {id});
 }
 
-QCoro::Task<int> DatabaseHelper::deleteAll(QString table)
-{
+QCoro::Task<int> DatabaseHelper::deleteAll(QString table) {
     Database* db = open();
     db->columns(table);
     co_return db->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdentifier(table)));

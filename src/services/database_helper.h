@@ -36,8 +36,7 @@ public:
     // Column names of a table, in their order (PRAGMA table_info).
     QStringList columns(const QString& table);
     // Runs fn inside one transaction: commits when it returns, rolls back and rethrows when it throws.
-    template <typename Fn> void transaction(Fn&& fn)
-    {
+    template <typename Fn> void transaction(Fn&& fn) {
         exec(QStringLiteral("BEGIN"));
         try {
             fn();

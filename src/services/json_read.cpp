@@ -7,8 +7,7 @@
 
 namespace Json {
 
-std::optional<QString> text(const QJsonValue& v)
-{
+std::optional<QString> text(const QJsonValue& v) {
     switch (v.type()) {
     case QJsonValue::String:
         return v.toString();
@@ -24,13 +23,11 @@ std::optional<QString> text(const QJsonValue& v)
     }
 }
 
-QString textOr(const QJsonValue& v, const QString& fallback)
-{
+QString textOr(const QJsonValue& v, const QString& fallback) {
     return text(v).value_or(fallback);
 }
 
-std::optional<qint64> integer(const QJsonValue& v)
-{
+std::optional<qint64> integer(const QJsonValue& v) {
     if (v.isDouble()) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return qint64(d);
@@ -44,13 +41,11 @@ std::optional<qint64> integer(const QJsonValue& v)
     return std::nullopt;
 }
 
-qint64 integerOr(const QJsonValue& v, qint64 fallback)
-{
+qint64 integerOr(const QJsonValue& v, qint64 fallback) {
     return integer(v).value_or(fallback);
 }
 
-std::optional<double> number(const QJsonValue& v)
-{
+std::optional<double> number(const QJsonValue& v) {
     if (v.isDouble()) return v.toDouble();
     if (v.isString()) {
         bool ok = false;
@@ -62,8 +57,7 @@ std::optional<double> number(const QJsonValue& v)
     return std::nullopt;
 }
 
-bool flag(const QJsonValue& v)
-{
+bool flag(const QJsonValue& v) {
     if (v.isBool()) return v.toBool();
     if (v.isDouble()) return v.toDouble() == 1.0;
     if (v.isString()) {
@@ -73,19 +67,16 @@ bool flag(const QJsonValue& v)
     return false;
 }
 
-bool isSuccess(const QJsonObject& o)
-{
+bool isSuccess(const QJsonObject& o) {
     return textOr(o.value(u"status")) == u"success";
 }
 
-QString message(const QJsonObject& o, const QString& fallback)
-{
+QString message(const QJsonObject& o, const QString& fallback) {
     const auto m = text(o.value(u"message"));
     return m ? *m : fallback;
 }
 
-QVariant toVariant(const QJsonValue& v)
-{
+QVariant toVariant(const QJsonValue& v) {
     switch (v.type()) {
     case QJsonValue::String:
         return v.toString();

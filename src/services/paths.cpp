@@ -4,16 +4,14 @@
 #include <QStandardPaths>
 
 namespace {
-QString profileDir()
-{
+QString profileDir() {
     return qEnvironmentVariable("VELTARO_PROFILE_DIR");
 }
 } // namespace
 
 namespace Paths {
 
-QString documentsDir()
-{
+QString documentsDir() {
     const QString profile = profileDir();
     QString dir = profile.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                     : profile + QStringLiteral("/Documents");
@@ -22,8 +20,7 @@ QString documentsDir()
     return dir;
 }
 
-QString preferencesFile()
-{
+QString preferencesFile() {
     const QString profile = profileDir();
     if (!profile.isEmpty()) return profile + QStringLiteral("/veltaro.ini");
     QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

@@ -10,16 +10,14 @@
 
 namespace Startup {
 
-void applyExtractSelection(const QVariantMap& row)
-{
+void applyExtractSelection(const QVariantMap& row) {
     const QVariant format = row.value(QStringLiteral("format_extrait"));
     if (format.isValid() && !format.isNull()) Params::formatExtrait = format.toString();
     const QVariant modele = row.value(QStringLiteral("modele_selectionne"));
     if (modele.isValid() && !modele.isNull()) Params::modeleSelectionne = modele.toString();
 }
 
-QCoro::Task<bool> takeServerExtractConfig(HttpResult r)
-{
+QCoro::Task<bool> takeServerExtractConfig(HttpResult r) {
     const auto o = r.jsonObject();
     if (!r.http200() || !o || !Json::isSuccess(*o)) co_return false;
     if (const auto f = Json::text(o->value(u"format_extrait"))) Params::formatExtrait = *f;
@@ -40,8 +38,7 @@ QCoro::Task<bool> takeServerExtractConfig(HttpResult r)
     }
 }
 
-QCoro::Task<void> _initialiserConfigExtrait()
-{
+QCoro::Task<void> _initialiserConfigExtrait() {
     Database* db = nullptr;
     try {
         db = co_await DatabaseHelper::instance().database();
@@ -59,9 +56,9 @@ QCoro::Task<void> _initialiserConfigExtrait()
 
     try {
         db = co_await DatabaseHelper::instance().database();
-        QList<Row> rows = db->select(
-            QStringLiteral("SELECT * FROM extrait_config WHERE mairie_id = ? ORDER BY id DESC LIMIT 1"),
-            {AppConfig::mairieId()});
+        QList<Row> rows =
+            db->select(QStringLiteral("SELECT * FROM extrait_config WHERE mairie_id = ? ORDER BY id DESC LIMIT 1"),
+                       {AppConfig::mairieId()});
         if (rows.isEmpty()) rows = db->select(QStringLiteral("SELECT * FROM extrait_config ORDER BY id DESC LIMIT 1"));
         if (!rows.isEmpty()) applyExtractSelection(rows.first());
     } catch (const DatabaseError&) {

@@ -8,15 +8,16 @@
 #include <QToolButton>
 #include <QWidget>
 
-AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color, bool backArrow)
-{
+AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color, bool backArrow) {
     AppBar result;
     auto* bar = new QWidget(screen);
     bar->setObjectName(QStringLiteral("appBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#appBar{background:%1;} #appBar QLabel{color:white;font-weight:bold;font-size:16px;}"
-                                      "#appBar QToolButton{color:white;background:transparent;border:none;font-size:18px;padding:4px;}")
-                           .arg(color.name()));
+    bar->setStyleSheet(
+        QStringLiteral(
+            "#appBar{background:%1;} #appBar QLabel{color:white;font-weight:bold;font-size:16px;}"
+            "#appBar QToolButton{color:white;background:transparent;border:none;font-size:18px;padding:4px;}")
+            .arg(color.name()));
     bar->setMinimumHeight(52);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);

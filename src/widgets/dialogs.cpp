@@ -15,8 +15,7 @@ QQueue<QString> g_files;
 bool g_rejectUnanswered = false;
 QStringList g_titles;
 
-void clickButton(QDialog* d, const QString& text)
-{
+void clickButton(QDialog* d, const QString& text) {
     for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
         if (b->text().remove(u'&') == text && b->isEnabled()) {
             b->click();
@@ -30,8 +29,7 @@ void clickButton(QDialog* d, const QString& text)
 
 namespace Dialogs {
 
-int exec(QDialog* dialog)
-{
+int exec(QDialog* dialog) {
     g_titles << dialog->windowTitle();
     if (!g_answers.isEmpty()) {
         Answer answer = g_answers.dequeue();
@@ -49,8 +47,7 @@ int exec(QDialog* dialog)
 }
 
 bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
-             const QString& rejectText)
-{
+             const QString& rejectText) {
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
@@ -63,8 +60,7 @@ bool confirm(QWidget* parent, const QString& title, const QString& text, const Q
     return box.clickedButton() == yes;
 }
 
-void alert(QWidget* parent, const QString& title, const QString& text, const QString& buttonText)
-{
+void alert(QWidget* parent, const QString& title, const QString& text, const QString& buttonText) {
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
@@ -73,54 +69,45 @@ void alert(QWidget* parent, const QString& title, const QString& text, const QSt
     exec(&box);
 }
 
-QString openFile(QWidget* parent, const QString& title, const QString& filter)
-{
+QString openFile(QWidget* parent, const QString& title, const QString& filter) {
     g_titles << title;
     if (!g_files.isEmpty()) return g_files.dequeue();
     if (g_rejectUnanswered) return {};
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
 
-QString saveFile(QWidget* parent, const QString& title, const QString& proposedName, const QString& filter)
-{
+QString saveFile(QWidget* parent, const QString& title, const QString& proposedName, const QString& filter) {
     g_titles << title;
     if (!g_files.isEmpty()) return g_files.dequeue();
     if (g_rejectUnanswered) return {};
     return QFileDialog::getSaveFileName(parent, title, proposedName, filter);
 }
 
-void answerNext(Answer answer)
-{
+void answerNext(Answer answer) {
     g_answers.enqueue(std::move(answer));
 }
 
-void answerNextWithButton(const QString& buttonText)
-{
+void answerNextWithButton(const QString& buttonText) {
     answerNext([buttonText](QDialog* d) { clickButton(d, buttonText); });
 }
 
-void answerNextFile(const QString& path)
-{
+void answerNextFile(const QString& path) {
     g_files.enqueue(path);
 }
 
-void setRejectUnanswered(bool reject)
-{
+void setRejectUnanswered(bool reject) {
     g_rejectUnanswered = reject;
 }
 
-int pendingAnswers()
-{
+int pendingAnswers() {
     return int(g_answers.size() + g_files.size());
 }
 
-QStringList shownTitles()
-{
+QStringList shownTitles() {
     return g_titles;
 }
 
-void clearTestState()
-{
+void clearTestState() {
     g_answers.clear();
     g_files.clear();
     g_titles.clear();

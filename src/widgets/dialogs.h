@@ -16,7 +16,8 @@ int exec(QDialog* dialog);
 bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
              const QString& rejectText = QStringLiteral("Annuler"));
 // An alert with one button.
-void alert(QWidget* parent, const QString& title, const QString& text, const QString& buttonText = QStringLiteral("OK"));
+void alert(QWidget* parent, const QString& title, const QString& text,
+           const QString& buttonText = QStringLiteral("OK"));
 // File pickers; "" when cancelled.
 QString openFile(QWidget* parent, const QString& title, const QString& filter);
 QString saveFile(QWidget* parent, const QString& title, const QString& proposedName, const QString& filter);

@@ -8,23 +8,19 @@ namespace {
 Navigator* g_instance = nullptr;
 }
 
-Navigator::Navigator(QStackedWidget* stack, QObject* parent) : QObject(parent), m_stack(stack)
-{
+Navigator::Navigator(QStackedWidget* stack, QObject* parent) : QObject(parent), m_stack(stack) {
     g_instance = this;
 }
 
-Navigator::~Navigator()
-{
+Navigator::~Navigator() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-Navigator* Navigator::instance()
-{
+Navigator* Navigator::instance() {
     return g_instance;
 }
 
-void Navigator::add(QWidget* screen, ScreenEntry* entry)
-{
+void Navigator::add(QWidget* screen, ScreenEntry* entry) {
     m_screens.append(screen);
     m_stack->addWidget(screen);
     m_stack->setCurrentWidget(screen);
@@ -37,8 +33,7 @@ void Navigator::add(QWidget* screen, ScreenEntry* entry)
     Q_EMIT currentChanged(screen);
 }
 
-QCoro::Task<QVariant> Navigator::push(QWidget* screen)
-{
+QCoro::Task<QVariant> Navigator::push(QWidget* screen) {
     auto* entry = new ScreenEntry(this);
     entry->setObjectName(QStringLiteral("screenEntry"));
     screen->setProperty("veltaroEntry", QVariant::fromValue<QObject*>(entry));
@@ -49,13 +44,11 @@ QCoro::Task<QVariant> Navigator::push(QWidget* screen)
     co_return result;
 }
 
-void Navigator::open(QWidget* screen)
-{
+void Navigator::open(QWidget* screen) {
     add(screen, nullptr);
 }
 
-void Navigator::pop(QWidget* screen, QVariant result)
-{
+void Navigator::pop(QWidget* screen, QVariant result) {
     const int index = m_screens.indexOf(screen);
     if (index < 0) return;
     if (auto* entry = qobject_cast<ScreenEntry*>(screen->property("veltaroEntry").value<QObject*>()))
@@ -74,8 +67,7 @@ void Navigator::pop(QWidget* screen, QVariant result)
     }
 }
 
-void Navigator::replaceAll(QWidget* screen)
-{
+void Navigator::replaceAll(QWidget* screen) {
     // Bottom-up, so that a screen awaiting one above it is gone before that one hands back.
     const auto old = m_screens;
     m_screens.clear();
@@ -88,19 +80,16 @@ void Navigator::replaceAll(QWidget* screen)
     add(screen, nullptr);
 }
 
-QWidget* Navigator::current() const
-{
+QWidget* Navigator::current() const {
     for (int i = int(m_screens.size()) - 1; i >= 0; --i)
         if (m_screens.at(i)) return m_screens.at(i);
     return nullptr;
 }
 
-int Navigator::depth() const
-{
+int Navigator::depth() const {
     return int(m_screens.size());
 }
 
-QWidget* Navigator::window() const
-{
+QWidget* Navigator::window() const {
     return m_stack->window();
 }

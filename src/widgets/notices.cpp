@@ -14,8 +14,7 @@ QList<Notice> g_history;
 // Keeps the band at the bottom of the window when it is resized.
 class NoticeBand : public QLabel {
 public:
-    explicit NoticeBand(QWidget* window) : QLabel(window)
-    {
+    explicit NoticeBand(QWidget* window) : QLabel(window) {
         setObjectName(QStringLiteral("notice"));
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
@@ -24,8 +23,7 @@ public:
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
     }
-    void present(const QString& text, const QColor& color, int ms)
-    {
+    void present(const QString& text, const QColor& color, int ms) {
         setText(text);
         setStyleSheet(QStringLiteral("background:%1;color:white;padding:12px;font-weight:bold;border-radius:4px;")
                           .arg(color.name()));
@@ -34,15 +32,13 @@ public:
         raise();
         m_timer.start(ms);
     }
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (o == parentWidget() && e->type() == QEvent::Resize) place();
         return false;
     }
 
 private:
-    void place()
-    {
+    void place() {
         QWidget* w = parentWidget();
         const int width = qMin(w->width() - 20, 700);
         setFixedWidth(qMax(width, 100));
@@ -55,8 +51,7 @@ private:
 
 namespace Notices {
 
-void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs)
-{
+void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs) {
     g_history.append({text, color});
     if (!anyWidgetOfWindow) return;
     QWidget* window = anyWidgetOfWindow->window();
@@ -65,28 +60,23 @@ void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, 
     band->present(text, color, durationMs);
 }
 
-void success(QWidget* w, const QString& text)
-{
+void success(QWidget* w, const QString& text) {
     show(w, QStringLiteral("✅ ") + text, Theme::success);
 }
 
-void error(QWidget* w, const QString& detail)
-{
+void error(QWidget* w, const QString& detail) {
     show(w, QStringLiteral("❌ Erreur : ") + detail, Theme::error);
 }
 
-const QList<Notice>& history()
-{
+const QList<Notice>& history() {
     return g_history;
 }
 
-Notice last()
-{
+Notice last() {
     return g_history.isEmpty() ? Notice{} : g_history.last();
 }
 
-void clearHistory()
-{
+void clearHistory() {
     g_history.clear();
 }
 

@@ -16,7 +16,7 @@ namespace Notices {
 constexpr int defaultDurationMs = 4000;
 void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs = defaultDurationMs);
 void success(QWidget* w, const QString& text); // green, "✅ " + text
-void error(QWidget* w, const QString& detail);  // red, "❌ Erreur : " + detail
+void error(QWidget* w, const QString& detail); // red, "❌ Erreur : " + detail
 // What was shown, oldest first (tests read it).
 const QList<Notice>& history();
 Notice last();

@@ -3,8 +3,7 @@
 #include <QHash>
 
 namespace {
-QHash<QString, ScreenMaker>& registry()
-{
+QHash<QString, ScreenMaker>& registry() {
     static QHash<QString, ScreenMaker> makers;
     return makers;
 }
@@ -12,19 +11,16 @@ QHash<QString, ScreenMaker>& registry()
 
 namespace ScreenFactory {
 
-bool registerScreen(const QString& name, ScreenMaker maker)
-{
+bool registerScreen(const QString& name, ScreenMaker maker) {
     registry().insert(name, std::move(maker));
     return true;
 }
 
-bool has(const QString& name)
-{
+bool has(const QString& name) {
     return registry().contains(name);
 }
 
-QWidget* create(const QString& name, const ScreenArgs& args)
-{
+QWidget* create(const QString& name, const ScreenArgs& args) {
     const auto it = registry().constFind(name);
     return it == registry().constEnd() ? nullptr : (*it)(args);
 }

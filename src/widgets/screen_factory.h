@@ -21,5 +21,5 @@ QWidget* create(const QString& name, const ScreenArgs& args = {});
 #define VELTARO_CONCAT_INNER(a, b) a##b
 #define VELTARO_CONCAT(a, b) VELTARO_CONCAT_INNER(a, b)
 // In a screen's .cpp: VELTARO_REGISTER_SCREEN("NouvelleNaissancePage", [](const ScreenArgs& a) { return new ...; });
-#define VELTARO_REGISTER_SCREEN(name, maker) \
+#define VELTARO_REGISTER_SCREEN(name, maker)                                                                           \
     static const bool VELTARO_CONCAT(veltaroScreenRegistered_, __LINE__) = ScreenFactory::registerScreen(name, maker)

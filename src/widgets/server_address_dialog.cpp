@@ -13,8 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ServerAddressDialog::ServerAddressDialog(QWidget* parent) : QDialog(parent), m_opener(parent)
-{
+ServerAddressDialog::ServerAddressDialog(QWidget* parent) : QDialog(parent), m_opener(parent) {
     setObjectName(QStringLiteral("serverAddressDialog"));
     setWindowTitle(QStringLiteral("Configuration Serveur"));
     setModal(true);
@@ -46,8 +45,7 @@ ServerAddressDialog::ServerAddressDialog(QWidget* parent) : QDialog(parent), m_o
     connect(save, &QPushButton::clicked, this, [this] { _enregistrer(); });
 }
 
-QCoro::Task<void> ServerAddressDialog::_enregistrer()
-{
+QCoro::Task<void> ServerAddressDialog::_enregistrer() {
     QPointer<ServerAddressDialog> self(this);
     const QString typed = m_field->text().trimmed();
     if (typed.isEmpty()) co_return;
@@ -62,8 +60,7 @@ QCoro::Task<void> ServerAddressDialog::_enregistrer()
     Notices::show(opener ? opener : this, QStringLiteral("IP configurée : ") + typed, Theme::info);
 }
 
-void _showIPDialog(QWidget* from)
-{
+void _showIPDialog(QWidget* from) {
     ServerAddressDialog dialog(from);
     Dialogs::exec(&dialog);
 }

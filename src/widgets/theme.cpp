@@ -1,8 +1,7 @@
 #include "widgets/theme.h"
 
 namespace Theme {
-QString styleSheet()
-{
+QString styleSheet() {
     return QStringLiteral(R"(
 QWidget { font-size: 13px; }
 QMainWindow, QStackedWidget > QWidget { background: #F4F6F4; }

@@ -1,0 +1,172 @@
+#include "screens/certificats/mod_celibat.h"
+
+#include "screens/certificats/certificat_celibat.h"
+#include "widgets/notices.h"
+
+#include <QPointer>
+
+using namespace Certificate;
+
+namespace {
+Config modCelibatConfig() {
+    Config c;
+    c.objectName = QStringLiteral("ModCelibatPage");
+    c.title = QStringLiteral("MODIFIER ACTE : ");
+    c.titleField = QStringLiteral("nom_complet");
+    c.look = Look::Plain;
+    c.maxWidth = 1000;
+    c.loadLogLabel = QStringLiteral("Erreur chargement : ");
+    c.fields = {
+        {.key = "id_acte", .label = "ID Système (Protégé)", .kind = FieldKind::Protected},
+        {.key = "numero_identifiant",
+         .label = "N° d'Identifiant de l'acte",
+         .icon = "#",
+         .required = true,
+         .acteKey = "numero_identifiant"},
+        {.key = "date_delivrance",
+         .label = "Date d'établissement",
+         .kind = FieldKind::StandardDate,
+         .acteKey = "date_delivrance",
+         .storedDate = true},
+        {.key = "civilite",
+         .label = "Civilité",
+         .kind = FieldKind::Choice,
+         .icon = "👤",
+         .required = true,
+         .items = Celibat::civilites(),
+         .acteKey = "civilite"},
+        {.key = "nom_complet",
+         .label = "Nom et Prénoms",
+         .icon = "👤",
+         .required = true,
+         .recase = true,
+         .acteKey = "nom_complet"},
+        {.key = "date_naissance",
+         .label = "Né(e) le",
+         .icon = "🎂",
+         .hint = "JJ/MM/AAAA",
+         .required = true,
+         .acteKey = "date_naissance",
+         .storedDate = true},
+        {.key = "lieu_naissance",
+         .label = "À (Lieu de naissance)",
+         .icon = "📍",
+         .required = true,
+         .acteKey = "lieu_naissance"},
+        {.key = "type_piece",
+         .label = "Type de pièce d'identité",
+         .kind = FieldKind::Choice,
+         .icon = "🪪",
+         .required = true,
+         .items = {"CNIB", "Passeport", "Carte AES", "Permis", "Acte de naissance"},
+         .acteKey = "type_piece"},
+        {.key = "piece_num", .label = "N° de la pièce", .icon = "#", .required = true, .acteKey = "piece_num"},
+        {.key = "piece_date",
+         .label = "Délivrée le",
+         .kind = FieldKind::StandardDate,
+         .acteKey = "piece_date",
+         .storedDate = true},
+        {.key = "profession", .label = "Profession", .icon = "💼", .required = true, .acteKey = "profession"},
+        {.key = "domicile", .label = "Domicile habituel", .icon = "🏠", .required = true, .acteKey = "domicile"},
+        {.key = "nom_pere", .label = "Fils / Fille de (Père)", .icon = "👨", .recase = true, .acteKey = "nom_pere"},
+        {.key = "nom_mere", .label = "Et de (Mère)", .icon = "👩", .recase = true, .acteKey = "nom_mere"},
+        {.key = "temoin1_nom",
+         .label = "Premier Témoin",
+         .icon = "👥",
+         .required = true,
+         .recase = true,
+         .acteKey = "temoin1_nom"},
+        {.key = "temoin2_nom",
+         .label = "Second Témoin",
+         .icon = "👥",
+         .required = true,
+         .recase = true,
+         .acteKey = "temoin2_nom"},
+        {.key = "officier_signataire",
+         .label = "Officier Signataire",
+         .kind = FieldKind::Choice,
+         .icon = "✍",
+         .required = true,
+         .officers = true,
+         .acteKey = "officier_signataire"},
+        {.key = "qualite_signataire",
+         .label = "En qualité de",
+         .kind = FieldKind::Choice,
+         .icon = "🏅",
+         .required = true,
+         .items = Certificate::qualites(),
+         .acteKey = "qualite_signataire"},
+    };
+    c.lines = {
+        fields({"id_acte", "numero_identifiant"}),
+        fields({"date_delivrance"}),
+        divider(),
+        section("Identité du bénéficiaire"),
+        fields({"civilite"}),
+        fields({"nom_complet"}),
+        fields({"date_naissance", "lieu_naissance"}),
+        fields({"type_piece"}),
+        fields({"piece_num", "piece_date"}),
+        fields({"profession", "domicile"}),
+        fields({"nom_pere", "nom_mere"}),
+        section("Témoins"),
+        fields({"temoin1_nom"}),
+        fields({"temoin2_nom"}),
+        divider(),
+        section("Signature"),
+        fields({"officier_signataire", "qualite_signataire"}),
+    };
+    return c;
+}
+} // namespace
+
+ModCelibatPage::ModCelibatPage(QJsonObject acteData, QWidget* parent)
+    : CertificateFrame(modCelibatConfig(), parent), m_acteData(std::move(acteData)) {
+    m_deleteButton = addButton(QStringLiteral("deleteButton"), QStringLiteral("SUPPRIMER"), QStringLiteral("🗑"),
+                               Theme::error, [this] { _supprimerActe(); });
+    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
+                                Theme::warning, [this] { _afficherApercuPDF(); });
+    m_updateButton = addButton(QStringLiteral("updateButton"), QStringLiteral("MODIFIER"), QStringLiteral("✎"),
+                               Theme::primary, [this] { _sauvegarderModification(); });
+    setBusyButton(m_updateButton, QStringLiteral("✎"));
+    _chargerEtRemplir();
+}
+
+QCoro::Task<void> ModCelibatPage::_chargerEtRemplir() {
+    co_await load(m_acteData);
+}
+
+void ModCelibatPage::refreshActions() {
+    if (!m_updateButton) return;
+    m_updateButton->setEnabled(isLoaded() && !isSaving());
+    m_deleteButton->setEnabled(isLoaded() && !isSaving());
+    m_previewButton->setEnabled(isLoaded());
+}
+
+QCoro::Task<void> ModCelibatPage::_sauvegarderModification() {
+    if (isSaving() || !isLoaded() || !validate()) co_return;
+    QPointer<ModCelibatPage> self(this);
+    const Fields body = CertificateRules::buildBody(CertificateRules::Celibat::updateBody(), {values(), {}});
+    const auto outcome =
+        co_await send(QStringLiteral("update_celibat.php"), body, SendOptions{.timeoutMs = 20000, .http200Only = true});
+    if (!self || !outcome) co_return;
+    if (outcome->ok()) {
+        Notices::success(this, QStringLiteral("Certificat mis à jour avec succès"));
+        closeWith(true);
+        co_return;
+    }
+    Notices::show(this, QStringLiteral("❌ Erreur : ") + outcome->error, Theme::darkRed);
+}
+
+void ModCelibatPage::_afficherApercuPDF() {
+    if (!isLoaded()) return;
+    preview(QStringLiteral("Aperçu Modification"), QStringLiteral("apercu_celibat_pdf.php"),
+            CertificateRules::Celibat::previewBody(), CertificateRules::celibatFallbacks());
+}
+
+QCoro::Task<void> ModCelibatPage::_supprimerActe() {
+    if (!isLoaded()) co_return;
+    co_await deleteActe({.question = QStringLiteral("Voulez-vous vraiment supprimer définitivement l'acte de "),
+                         .successNotice = QStringLiteral("✅ Acte supprimé avec succès"),
+                         .errorPrefix = QStringLiteral("❌ Erreur suppression : ")});
+}

@@ -1,0 +1,392 @@
+// The signatories screen: local saves, the push of every row, the download of the rows the workstation lacks.
+#include "admin_world.h"
+#include "faults.h"
+
+#include "app/my_app.h"
+#include "screens/admin/gestion_signataires.h"
+#include "widgets/theme.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FakeAnswer)
+
+namespace {
+
+void addLocal(AdminWorld& w, const QString& nom, const QString& fonction, const QVariant& distinction = QString(),
+              const QString& sexe = "M") {
+    w.db()->insertOrReplace(
+        "signataires",
+        Row{{"nom", nom}, {"sexe", sexe}, {"fonction", fonction}, {"distinction", distinction}, {"is_active", 1}});
+}
+
+QList<Row> localRows(AdminWorld& w) {
+    return w.db()->select("SELECT * FROM signataires ORDER BY id");
+}
+
+GestionSignatairesPage* openIdle(AdminWorld& w) {
+    auto* page = w.open<GestionSignatairesPage>();
+    if (!QTest::qWaitFor([&] { return w.server.count("get_signataires.php") >= 1 && !page->isLoading(); }, 20000))
+        return nullptr;
+    return page;
+}
+
+void fill(QWidget* page, const QString& nom, const QString& fonction, const QString& distinction) {
+    page->findChild<QLineEdit*>("nom")->setText(nom);
+    page->findChild<QLineEdit*>("fonction")->setText(fonction);
+    page->findChild<QLineEdit*>("distinction")->setText(distinction);
+}
+
+} // namespace
+
+class TestSignataires : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+
+    void saveStoresTrimmedAndPushesEveryRow() {
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire", QVariant());
+        w.server.setJsonText("get_signataires.php", "[]");
+        w.server.setJson("sync_signataires.php", QJsonObject{{"status", "success"}});
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QLabel*>("formTitle")->text(), QString("NOUVEAU SIGNATAIRE"));
+        QVERIFY(!page->findChild<QPushButton*>("cancelButton")->isVisible());
+        fill(page, "  KABORE Awa ", " Maire Adjoint ", "  ");
+        page->findChild<QRadioButton*>("sexeF")->click();
+        page->findChild<QPushButton*>("saveButton")->click();
+
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("sync_signataires.php"), 2, 20000);
+        const QList<Row> rows = localRows(w);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].value("nom").toString(), QString("KABORE Awa"));
+        QCOMPARE(rows[1].value("sexe").toString(), QString("F"));
+        QCOMPARE(rows[1].value("fonction").toString(), QString("Maire Adjoint"));
+        QCOMPARE(rows[1].value("distinction").toString(), QString(""));
+        QCOMPARE(rows[1].value("is_active").toInt(), 1);
+        QVERIFY(rows[1].value("mairie_id").isNull());
+        QCOMPARE(rows[1].value("is_synced").toInt(), 0);
+
+        // Every local row, newest first, with the workstation's town hall and no local id.
+        const auto pushes = w.server.requests("sync_signataires.php");
+        QCOMPARE(pushes[0].fields, (Fields{{"mairie_id", "7"},
+                                           {"nom", "KABORE Awa"},
+                                           {"sexe", "F"},
+                                           {"fonction", "Maire Adjoint"},
+                                           {"distinction", ""},
+                                           {"is_active", "1"}}));
+        QCOMPARE(pushes[1].fields, (Fields{{"mairie_id", "7"},
+                                           {"nom", "SAWADOGO Paul"},
+                                           {"sexe", "M"},
+                                           {"fonction", "Maire"},
+                                           {"distinction", ""},
+                                           {"is_active", "1"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        QCOMPARE(lastNoticeText(), QString("✅ Opération réussie et synchronisée"));
+        QCOMPARE(Notices::last().color, Theme::success);
+        QCOMPARE(page->rows().size(), 2);
+        QCOMPARE(page->rows().first().value("nom").toString(), QString("KABORE Awa"));
+        QVERIFY(page->findChild<QLineEdit*>("nom")->text().isEmpty());
+        QCOMPARE(page->sexe(), QString("M"));
+    }
+
+    void failedPushIsSaidInOrange_data() {
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<bool>("stopServer");
+        QTest::newRow("http 500") << FakeServer::jsonText(R"({"status":"error"})", 500) << false;
+        QTest::newRow("refused") << FakeServer::jsonText(R"({"status":"error","message":"Mairie inconnue"})") << false;
+        QTest::newRow("unreachable") << FakeAnswer{} << true;
+    }
+    void failedPushIsSaidInOrange() {
+        QFETCH(FakeAnswer, answer);
+        QFETCH(bool, stopServer);
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire");
+        w.server.setJsonText("get_signataires.php", "[]");
+        w.server.setAnswer("sync_signataires.php", answer);
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        if (stopServer) {
+            Api::resetNetwork();
+            w.server.stop();
+        }
+        fill(page, "KABORE Awa", "Maire Adjoint", "");
+        page->findChild<QPushButton*>("saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        QVERIFY(lastNoticeText().startsWith("⚠️ Enregistré sur ce poste, mais la synchronisation"));
+        QCOMPARE(Notices::last().color, Theme::warning);
+        // The first failure ends the push.
+        QCOMPARE(w.server.count("sync_signataires.php"), stopServer ? 0 : 1);
+        QCOMPARE(localRows(w).size(), 2);
+        QVERIFY(!page->isLoading());
+    }
+
+    void editUpdatesTheSameRow() {
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire", "Chevalier");
+        w.server.setJsonText("get_signataires.php", "[]");
+        w.server.setJson("sync_signataires.php", QJsonObject{{"status", "success"}});
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        page->findChild<QAbstractButton*>("editButton")->click();
+        QCOMPARE(page->findChild<QLabel*>("formTitle")->text(), QString("MODIFICATION"));
+        QCOMPARE(page->findChild<QPushButton*>("saveButton")->text(), QString("METTRE À JOUR"));
+        QVERIFY(page->findChild<QPushButton*>("cancelButton")->isVisible());
+        QCOMPARE(page->findChild<QLineEdit*>("distinction")->text(), QString("Chevalier"));
+        page->findChild<QLineEdit*>("fonction")->setText("Premier Adjoint");
+        page->findChild<QPushButton*>("saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        const QList<Row> rows = localRows(w);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("fonction").toString(), QString("Premier Adjoint"));
+        QCOMPARE(w.server.last("sync_signataires.php").field("fonction"), QString("Premier Adjoint"));
+        QCOMPARE(page->editingId(), std::nullopt);
+        QCOMPARE(page->findChild<QPushButton*>("saveButton")->text(), QString("ENREGISTRER LE SIGNATAIRE"));
+    }
+
+    void cancelLeavesTheEdit() {
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire", QVariant(), "F");
+        w.server.setJsonText("get_signataires.php", "[]");
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        page->findChild<QAbstractButton*>("editButton")->click();
+        QCOMPARE(page->sexe(), QString("F"));
+        page->findChild<QPushButton*>("cancelButton")->click();
+        QCOMPARE(page->editingId(), std::nullopt);
+        QCOMPARE(page->sexe(), QString("M"));
+        QVERIFY(page->findChild<QLineEdit*>("nom")->text().isEmpty());
+        QVERIFY(!page->findChild<QPushButton*>("cancelButton")->isVisible());
+    }
+
+    void editOfARowDeletedMeanwhileIsNotASuccess() {
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire");
+        w.server.setJsonText("get_signataires.php", "[]");
+        w.server.setJson("sync_signataires.php", QJsonObject{{"status", "success"}});
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        page->findChild<QAbstractButton*>("editButton")->click();
+        w.db()->exec("DELETE FROM signataires");
+        page->findChild<QPushButton*>("saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        QCOMPARE(Notices::last().color, Theme::error);
+        QVERIFY(lastNoticeText().startsWith("❌ Erreur : "));
+        QVERIFY(!page->isLoading());
+        QTest::qWait(50);
+        QCOMPARE(w.server.count("sync_signataires.php"), 0);
+        QVERIFY(localRows(w).isEmpty());
+    }
+
+    void databaseFailureIsSaidAndEndsTheLoading() {
+        AdminWorld w;
+        w.server.setJsonText("get_signataires.php", "[]");
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        w.db()->exec("DROP TABLE signataires");
+        fill(page, "KABORE Awa", "Maire", "");
+        page->findChild<QPushButton*>("saveButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
+        QCOMPARE(Notices::history().first().color, Theme::error);
+        QVERIFY(Notices::history().first().text.startsWith("❌ Erreur : "));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(w.server.count("sync_signataires.php"), 0);
+    }
+
+    void formChecksJudgeTrimmedText_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QString>("fonction");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("blank name") << "   "
+                                    << "Maire"
+                                    << "nom";
+        QTest::newRow("empty name") << ""
+                                    << "Maire"
+                                    << "nom";
+        QTest::newRow("blank function") << "KABORE"
+                                        << "  "
+                                        << "fonction";
+    }
+    void formChecksJudgeTrimmedText() {
+        QFETCH(QString, nom);
+        QFETCH(QString, fonction);
+        QFETCH(QString, key);
+        AdminWorld w;
+        w.server.setJsonText("get_signataires.php", "[]");
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        fill(page, nom, fonction, "");
+        page->findChild<QPushButton*>("saveButton")->click();
+        QCOMPARE(fieldError(page, key), QString("Champ requis"));
+        QCOMPARE(fieldError(page, "distinction"), QString());
+        QVERIFY(!page->isLoading());
+        QVERIFY(localRows(w).isEmpty());
+    }
+
+    void downloadAddsOnlyExactMisses() {
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire", "Officier", "M");
+        w.server.setJsonText("get_signataires.php", R"([
+            {"id":1,"nom":"SAWADOGO Paul","sexe":"F","fonction":"Maire","distinction":"Autre"},
+            {"id":2,"nom":"sawadogo paul","sexe":"M","fonction":"Maire","distinction":""},
+            {"id":3,"nom":"SAWADOGO Paul ","sexe":"M","fonction":"Maire"},
+            {"id":4,"nom":"OUEDRAOGO Fati","sexe":"F","fonction":"Officier d\u2019Etat Civil"}])");
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        QCOMPARE(w.server.last("get_signataires.php").queryValue("mairie_id"), QString("7"));
+        const QList<Row> rows = localRows(w);
+        QCOMPARE(rows.size(), 4);
+        // The exact match is left as it was.
+        QCOMPARE(rows[0].value("sexe").toString(), QString("M"));
+        QCOMPARE(rows[0].value("distinction").toString(), QString("Officier"));
+        QCOMPARE(rows[1].value("nom").toString(), QString("sawadogo paul"));
+        QCOMPARE(rows[2].value("nom").toString(), QString("SAWADOGO Paul "));
+        QVERIFY(rows[3].value("distinction").isNull());
+        QCOMPARE(rows[3].value("is_active").toInt(), 1);
+        QVERIFY(Notices::history().isEmpty());
+        // The newest first; no distinction line for a missing distinction.
+        const auto cards = page->findChildren<QWidget*>("signataireCard");
+        QCOMPARE(cards.size(), 4);
+        QCOMPARE(page->rows().first().value("nom").toString(), QString("OUEDRAOGO Fati"));
+    }
+
+    void cardsShowTheRow() {
+        AdminWorld w;
+        addLocal(w, "Sawadogo Paul", "Maire", "Chevalier", "M");
+        addLocal(w, "Kabore Awa", "Adjointe", QVariant(), "F");
+        w.server.setJsonText("get_signataires.php", "[]");
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->findChildren<QWidget*>("signataireCard").size(), 2, 20000);
+        const auto cards = page->findChildren<QWidget*>("signataireCard");
+        QWidget* awa = cards[0]->findChild<QLabel*>("signataireNom")->text() == "KABORE AWA" ? cards[0] : cards[1];
+        QWidget* paul = awa == cards[0] ? cards[1] : cards[0];
+        QCOMPARE(awa->findChild<QLabel*>("signataireDetail")->text(), QString("Adjointe "));
+        QCOMPARE(awa->findChild<QLabel*>("sexeBadge")->property("sexe").toString(), QString("F"));
+        QCOMPARE(paul->findChild<QLabel*>("signataireNom")->text(), QString("SAWADOGO PAUL"));
+        QCOMPARE(paul->findChild<QLabel*>("signataireDetail")->text(), QString("Maire \n(Chevalier)"));
+        QCOMPARE(paul->findChild<QLabel*>("sexeBadge")->property("sexe").toString(), QString("M"));
+    }
+
+    void overlappingDownloadsDoNotDuplicate() {
+        AdminWorld w;
+        FakeAnswer slow = FakeServer::jsonText(R"([{"nom":"OUEDRAOGO Fati","sexe":"F","fonction":"Maire"}])");
+        slow.delayMs = 300;
+        w.server.setAnswer("get_signataires.php", slow);
+        auto* page = w.open<GestionSignatairesPage>();
+        QVERIFY(w.server.waitForRequest("get_signataires.php", 1));
+        auto* download = page->findChild<QAbstractButton*>("downloadButton");
+        download->click();
+        download->click();
+        page->_telechargerDuServeur();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QTest::qWait(100);
+        QVERIFY(!page->isLoading());
+        QCOMPARE(w.db()->select("SELECT id FROM signataires WHERE nom = 'OUEDRAOGO Fati'").size(), 1);
+        // The requests made meanwhile ran once, after the first.
+        QCOMPARE(w.server.count("get_signataires.php"), 2);
+        QCOMPARE(page->rows().size(), 1);
+    }
+
+    void downloadFailuresKeepWhatWasAdded_data() { addFaultRows(); }
+    void downloadFailuresKeepWhatWasAdded() {
+        QFETCH(QString, fault);
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire");
+        if (fault == "unreachable") Api::resetNetwork();
+        applyFault(w.server, "get_signataires.php", fault);
+        w.shortTimeoutsOnTimeoutRow();
+        auto* page = w.open<GestionSignatairesPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && (fault == "json_array" || !Notices::history().isEmpty()), 20000);
+        QCOMPARE(localRows(w).size(), 1);
+        QCOMPARE(page->rows().size(), 1);
+        if (fault == "json_array") {
+            QVERIFY(Notices::history().isEmpty());
+            return;
+        }
+        QVERIFY(lastNoticeText().startsWith("❌ Erreur : téléchargement des signataires impossible"));
+        QCOMPARE(Notices::last().color, Theme::error);
+    }
+
+    void badElementStopsTheDownload_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("element without fonction") << QByteArray(
+            R"([{"nom":"A","sexe":"M","fonction":"Maire"},{"nom":"B","sexe":"M"},{"nom":"C","sexe":"M","fonction":"X"}])");
+        QTest::newRow("element not an object")
+            << QByteArray(R"([{"nom":"A","sexe":"M","fonction":"Maire"},7,{"nom":"C","fonction":"X"}])");
+    }
+    void badElementStopsTheDownload() {
+        QFETCH(QByteArray, list);
+        AdminWorld w;
+        w.server.setJsonText("get_signataires.php", list);
+        auto* page = w.open<GestionSignatairesPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !Notices::history().isEmpty(), 20000);
+        const QList<Row> rows = localRows(w);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("nom").toString(), QString("A"));
+        QCOMPARE(Notices::last().color, Theme::error);
+    }
+
+    void deletionWarnsAndStaysLocal_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("left");
+        QTest::newRow("deleted") << "SUPPRIMER" << 0;
+        QTest::newRow("cancelled") << "ANNULER" << 1;
+    }
+    void deletionWarnsAndStaysLocal() {
+        QFETCH(QString, button);
+        QFETCH(int, left);
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire");
+        w.server.setJsonText("get_signataires.php", "[]");
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        const int before = w.server.requests().size();
+        QString text;
+        answerQuestion(&text, button);
+        page->findChild<QAbstractButton*>("deleteButton")->click();
+        QCOMPARE(Dialogs::shownTitles().value(0), QString("Confirmation"));
+        QVERIFY(text.startsWith("Supprimer le signataire SAWADOGO Paul ?"));
+        QVERIFY(text.contains("reviendra au prochain téléchargement"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->rows().size(), left, 20000);
+        QCOMPARE(localRows(w).size(), left);
+        QTest::qWait(50);
+        QCOMPARE(w.server.requests().size(), before); // the server is not told
+    }
+
+    void layoutFollowsTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("699") << 699 << true;
+        QTest::newRow("700") << 700 << false;
+    }
+    void layoutFollowsTheWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        AdminWorld w;
+        w.server.setJsonText("get_signataires.php", "[]");
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        w.stack.resize(width, 900);
+        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
+        QTest::qWait(20);
+        const auto pos = [page](const char* name) {
+            return page->findChild<QWidget*>(name)->mapTo(page, QPoint(0, 0));
+        };
+        QCOMPARE(pos("sexeM").y() > pos("nom").y() + 20, narrow);
+        QCOMPARE(pos("distinction").y() > pos("fonction").y() + 20, narrow);
+        auto* column = page->findChild<QWidget*>("contentColumn");
+        QCOMPARE(column->mapTo(page, QPoint(0, 0)).x(), narrow ? 10 : 25);
+    }
+};
+
+QTEST_MAIN(TestSignataires)
+#include "test_signataires.moc"

@@ -1,0 +1,799 @@
+// The new birth act screen against a fake server: opening state, form reactions, date alert, duplicate
+// check and its dialog, the save's body and outcomes, and the layout break.
+#include "admin_world.h"
+#include "faults.h"
+#include "waits.h"
+
+#include "app/my_app.h"
+#include "screens/naissance/nouvelle_naissance.h"
+#include "widgets/doublon_dialog.h"
+#include "widgets/form_kit.h"
+#include "widgets/screen_factory.h"
+#include "widgets/theme.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest>
+
+using FormKit::ChoiceBox;
+
+namespace {
+
+const QString kVerif = QStringLiteral("verif_doublon_naissance.php");
+const QString kSave = QStringLiteral("save_nouvelle_naissance.php");
+const QString kQualite = QStringLiteral("Officier de l'Etat Civil");
+const QString kDelegue = QStringLiteral("Officier de l'Etat Civil Délégué");
+
+struct BirthWorld : AdminWorld {
+    explicit BirthWorld(const QString& role = QStringLiteral("Administrateur"), bool seed = true)
+        : AdminWorld(7, role) {
+        server.setJsonText(kVerif, R"({"status":"none"})");
+        server.setJsonText(kSave, R"({"status":"success","message":"ok"})");
+        Database* d = db();
+        if (!seed) return;
+        d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Koudougou"}, {"commune", "Koudougou"}});
+        d->insertOrReplace("centres",
+                           {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
+        d->insertOrReplace("centres",
+                           {{"nom_centre", "Centre secondaire"}, {"code_centre", "C2"}, {"localisation", "y"}});
+        d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", kDelegue}, {"mairie_id", 7}});
+        d->insertOrReplace("signataires", {{"nom", "SANOU Léa"}, {"fonction", "Maire"}, {"mairie_id", 7}});
+    }
+
+    NouvelleNaissancePage* openPage(bool archive) {
+        auto* page = qobject_cast<NouvelleNaissancePage*>(
+            ScreenFactory::create("NouvelleNaissancePage", {{"isArchive", archive}}));
+        nav.open(page);
+        return page;
+    }
+};
+
+QLineEdit* edit(QWidget* page, const QString& key) {
+    auto* e = page->findChild<QLineEdit*>(key);
+    if (!e) qFatal("no text field %s", qPrintable(key));
+    return e;
+}
+
+ChoiceBox* choice(QWidget* page, const QString& key) {
+    auto* c = page->findChild<ChoiceBox*>(key);
+    if (!c) qFatal("no drop-down %s", qPrintable(key));
+    return c;
+}
+
+void blur(QWidget* w) {
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+QAbstractButton* saveButton(QWidget* page) {
+    return page->findChild<QAbstractButton*>("saveButton");
+}
+
+QStringList buttonTexts(QDialog* d) {
+    QStringList out;
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+        if (!b->isHidden()) out << b->text();
+    return out;
+}
+
+// Every text field of the form filled with its own value, blanks around.
+void fillTexts(QWidget* page, bool archive) {
+    QStringList keys{"date_acte",
+                     "num_registre",
+                     "nom_prenoms",
+                     "jour_naissance",
+                     "annee_naissance",
+                     "heure_naissance",
+                     "lieu_naissance",
+                     "pere_nom_prenoms",
+                     "pere_date_naissance",
+                     "pere_lieu_naissance",
+                     "pere_profession",
+                     "pere_domicile",
+                     "mere_nom_prenoms",
+                     "mere_date_naissance",
+                     "mere_lieu_naissance",
+                     "mere_profession",
+                     "mere_domicile",
+                     "declarant_nom_prenoms",
+                     "declarant_lien_parente",
+                     "declarant_profession",
+                     "declarant_domicile",
+                     "jugement_num",
+                     "jugement_date",
+                     "jugement_tribunal"};
+    if (archive) keys << "officier_nom_saisi";
+    for (const QString& key : keys)
+        edit(page, key)->setText(" " + key + " ");
+    edit(page, "identifiant_acte")->setText(" 0025/1995 ");
+}
+
+QJsonObject record(const QString& name, const QString& father = {}, const QString& mother = {}) {
+    return {{"nom_prenoms", name},        {"sexe", "Masculin"},         {"jour_naissance", "5"},
+            {"mois_naissance", "Mars"},   {"annee_naissance", "2024"},  {"lieu_naissance", "Koudougou"},
+            {"pere_nom_prenoms", father}, {"mere_nom_prenoms", mother}, {"identifiant_acte", "0001/2024"}};
+}
+
+QByteArray found(const QJsonArray& records) {
+    return QJsonDocument(QJsonObject{{"status", "found"}, {"records", records}}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestNouvelleNaissance : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+
+    void openingState_data() {
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("new act") << false;
+        QTest::newRow("archive entry") << true;
+    }
+    void openingState() {
+        QFETCH(bool, archive);
+        BirthWorld w;
+        auto* page = w.openPage(archive);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(page->findChild<QLabel*>("appBarTitle")->text(),
+                 archive ? QString("SAISIE DES ARCHIVES : NAISSANCE") : QString("ENREGISTREMENT D'UNE NAISSANCE"));
+        QCOMPARE(edit(page, "identifiant_acte")->text(),
+                 archive ? QString() : "0000/" + QString::number(QDate::currentDate().year()));
+        QCOMPARE(edit(page, "date_impression")->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        QCOMPARE(edit(page, "jugement_tribunal")->text(), QString("Tribunal Départemental de Koudougou"));
+        QCOMPARE(choice(page, "centre_etat_civil")->value(), QString("Centre principal"));
+        QCOMPARE(choice(page, "centre_etat_civil")->items(), (QStringList{"Centre principal", "Centre secondaire"}));
+        QCOMPARE(choice(page, "type_acte")->currentText(), QString("Déclaration"));
+        QCOMPARE(choice(page, "sexe")->value(), QString("Masculin"));
+        QCOMPARE(choice(page, "mois_naissance")->currentText(), QString("Inconnu"));
+        QCOMPARE(choice(page, "mois_naissance")->count(), 13);
+        // The officer is chosen by the rule in a new act, typed in archive entry; the archive quality shows
+        // nothing chosen, as it is sent.
+        QCOMPARE(page->findChild<ChoiceBox*>("officier_nom") != nullptr, !archive);
+        QCOMPARE(page->findChild<QLineEdit*>("officier_nom_saisi") != nullptr, archive);
+        if (!archive) QCOMPARE(choice(page, "officier_nom")->currentText(), QString("ZONGO Ali"));
+        QCOMPARE(choice(page, "officier_qualite")->value(), archive ? QString() : kDelegue);
+        QCOMPARE(choice(page, "officier_qualite")->currentText(), archive ? QString() : kDelegue);
+        QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
+        QCOMPARE(saveButton(page)->text(), QString("ENREGISTRER"));
+
+        QStringList titles;
+        for (QLabel* l : page->findChildren<QLabel*>("sectionTitle"))
+            if (l->isVisible()) titles << l->text();
+        QCOMPARE(titles, (QStringList{"1. RÉFÉRENCES DE L'ACTE", "2. L'ENFANT", "3. LES PARENTS", "4. DÉCLARANT",
+                                      "5. SIGNATURE ET IMPRESSION"}));
+    }
+
+    void emptyTablesGiveEmptyChoices() {
+        BirthWorld w("Administrateur", false);
+        Params::nomMairieEntete = "Entête";
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(choice(page, "officier_nom")->count(), 0);
+        QCOMPARE(choice(page, "officier_qualite")->value(), QString());
+        QCOMPARE(edit(page, "jugement_tribunal")->text(), QString("Tribunal Départemental de Entête"));
+        const Fields body = page->saveFields();
+        QCOMPARE(body.at(5), qMakePair(QString("centre_etat_civil"), QString()));
+        QCOMPARE(body.at(33), qMakePair(QString("officier_nom"), QString()));
+        QCOMPARE(body.at(34), qMakePair(QString("officier_qualite"), QString()));
+    }
+
+    void officerPickAndQuality() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        choice(page, "officier_nom")->choose("SANOU Léa");
+        QCOMPARE(choice(page, "officier_qualite")->value(), kQualite);
+        choice(page, "officier_qualite")->choose(kDelegue);
+        QCOMPARE(choice(page, "officier_qualite")->value(), kDelegue);
+        // Picking the officer already shown resets the quality by the rule.
+        choice(page, "officier_nom")->choose("SANOU Léa");
+        QCOMPARE(choice(page, "officier_qualite")->value(), kQualite);
+        choice(page, "officier_nom")->choose("ZONGO Ali");
+        QCOMPARE(choice(page, "officier_qualite")->value(), kDelegue);
+        const Fields body = page->saveFields();
+        QCOMPARE(body.at(33).second, QString("ZONGO Ali"));
+        QCOMPARE(body.at(34).second, kDelegue);
+    }
+
+    void heldChoiceOutsideItemsIsShownAndKept() {
+        ChoiceBox box;
+        box.setItems({"A", "B"});
+        QCOMPARE(box.currentIndex(), -1);
+        box.setValue("Z");
+        QCOMPARE(box.currentText(), QString("Z"));
+        QCOMPARE(box.value(), QString("Z"));
+        QSignalSpy chosen(&box, &ChoiceBox::chosen);
+        box.setItems({"A", "C"});
+        QCOMPARE(box.currentText(), QString("Z"));
+        QCOMPARE(chosen.count(), 0);
+        box.choose("C");
+        QCOMPARE(box.value(), QString("C"));
+        QCOMPARE(box.count(), 2);
+        box.choose("C");
+        QCOMPARE(chosen.count(), 2);
+    }
+
+    // Scrolling the form with the wheel over a drop-down never changes what it holds.
+    void wheelOverAnUnfocusedChoiceChangesNothing() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* other = new QLineEdit(&window);
+        auto* box = new ChoiceBox(&window);
+        column->addWidget(other);
+        column->addWidget(box);
+        box->setItems({"Célibataire", "Marié", "Veuf"});
+        box->setValue("Célibataire");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        other->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 20000);
+        QSignalSpy chosen(box, &ChoiceBox::chosen);
+        QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        QCOMPARE(box->value(), QString("Célibataire"));
+        QCOMPARE(chosen.count(), 0);
+        QVERIFY(!wheel.isAccepted());
+    }
+
+    void kitValidatorsJudgeTheTrimmedText() {
+        QWidget owner;
+        FormKit::Form f(&owner, Theme::primary);
+        FormKit::FieldSpec nom;
+        nom.key = "nom";
+        nom.label = "Nom";
+        nom.validator = FormKit::required("Nom requis");
+        FormKit::FieldSpec libre;
+        libre.key = "libre";
+        f.add({nom, libre});
+        f.setValue("nom", "   ");
+        QVERIFY(!f.validate());
+        QCOMPARE(fieldError(&owner, "nom"), QString("Nom requis"));
+        QCOMPARE(fieldError(&owner, "libre"), QString());
+        f.setValue("nom", " Awa ");
+        QVERIFY(f.validate());
+        QCOMPARE(fieldError(&owner, "nom"), QString());
+        QCOMPARE(f.fields({"libre", "nom"}), (Fields{{"libre", ""}, {"nom", " Awa "}}));
+        QCOMPARE(f.fields({"nom"}, true), (Fields{{"nom", "Awa"}}));
+    }
+
+    void namesRecasedOnBlur() {
+        BirthWorld w;
+        auto* page = w.openPage(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        for (const char* key :
+             {"nom_prenoms", "pere_nom_prenoms", "mere_nom_prenoms", "declarant_nom_prenoms", "officier_nom_saisi"}) {
+            QLineEdit* e = edit(page, key);
+            e->setText("  ouédraogo   aWA  marie ");
+            blur(e);
+            QCOMPARE(e->text(), QString("OUÉDRAOGO Awa Marie"));
+            QSignalSpy changed(e, &QLineEdit::textChanged);
+            blur(e);
+            e->setText("   ");
+            blur(e);
+            QCOMPARE(e->text(), QString("   "));
+            QCOMPARE(changed.count(), 1); // only the setText above
+        }
+        // Other fields are left as typed.
+        edit(page, "lieu_naissance")->setText("koudougou  secteur");
+        blur(edit(page, "lieu_naissance"));
+        QCOMPARE(edit(page, "lieu_naissance")->text(), QString("koudougou  secteur"));
+    }
+
+    void identifierTapEmptiesOnlyThePrefill() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QLineEdit* id = edit(page, "identifiant_acte");
+        QVERIFY(!id->text().isEmpty());
+        QTest::mouseClick(id, Qt::LeftButton);
+        QCOMPARE(id->text(), QString());
+        QTest::keyClicks(id, "0025/1995");
+        blur(id);
+        QTest::mouseClick(id, Qt::LeftButton);
+        QCOMPARE(id->text(), QString("0025/1995"));
+    }
+
+    void declarantTicksCopyOnce() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        edit(page, "pere_nom_prenoms")->setText("ZONGO Issa");
+        edit(page, "pere_profession")->setText("Cultivateur");
+        edit(page, "pere_domicile")->setText("Secteur 1");
+        edit(page, "mere_nom_prenoms")->setText("SANOU Léa");
+        edit(page, "mere_profession")->setText("Ménagère");
+        edit(page, "mere_domicile")->setText("Secteur 2");
+        auto* lePere = page->findChild<QCheckBox*>("declarant_pere");
+        auto* laMere = page->findChild<QCheckBox*>("declarant_mere");
+        lePere->click();
+        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("ZONGO Issa"));
+        QCOMPARE(edit(page, "declarant_lien_parente")->text(), QString("Père"));
+        edit(page, "pere_nom_prenoms")->setText("CHANGÉ");
+        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("ZONGO Issa"));
+        laMere->click();
+        QVERIFY(!lePere->isChecked());
+        QVERIFY(laMere->isChecked());
+        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("SANOU Léa"));
+        QCOMPARE(edit(page, "declarant_lien_parente")->text(), QString("Mère"));
+        QCOMPARE(edit(page, "declarant_profession")->text(), QString("Ménagère"));
+        QCOMPARE(edit(page, "declarant_domicile")->text(), QString("Secteur 2"));
+        laMere->click(); // unticking changes no text
+        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("SANOU Léa"));
+    }
+
+    void typeSwitchesSectionFour() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        edit(page, "declarant_nom_prenoms")->setText("KONÉ Ali");
+        choice(page, "type_acte")->choose("Jugement");
+        QVERIFY(edit(page, "jugement_num")->isVisible());
+        QVERIFY(!edit(page, "declarant_nom_prenoms")->isVisible());
+        QStringList titles;
+        for (QLabel* l : page->findChildren<QLabel*>("sectionTitle"))
+            if (l->isVisible()) titles << l->text();
+        QVERIFY(titles.contains("4. JUGEMENT"));
+        QVERIFY(!titles.contains("4. DÉCLARANT"));
+        const Fields body = page->saveFields();
+        QCOMPARE(body.at(1).second, QString("Jugement"));
+        QCOMPARE(body.at(26), qMakePair(QString("declarant_nom_prenoms"), QString("KONÉ Ali")));
+    }
+
+    void dateAlert_data() {
+        QTest::addColumn<QString>("trigger"); // "month" or "year"
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("month chosen, 31 november") << "month"
+                                                   << "31"
+                                                   << "Novembre"
+                                                   << ""
+                                                   << "Le mois de Novembre ne compte que 30 jours.";
+        QTest::newRow("year left, month unknown") << "year"
+                                                  << "12"
+                                                  << "Inconnu"
+                                                  << "2000"
+                                                  << "Veuillez préciser le mois.";
+        QTest::newRow("year left, 29 feb 2023") << "year"
+                                                << "29"
+                                                << "Février"
+                                                << "2023"
+                                                << "En 2023, Février ne compte que 28 jours.";
+        QTest::newRow("coherent, no alert") << "year"
+                                            << "29"
+                                            << "Février"
+                                            << "2024"
+                                            << "";
+        QTest::newRow("blank day, no alert") << "month"
+                                             << "  "
+                                             << "Avril"
+                                             << ""
+                                             << "";
+    }
+    void dateAlert() {
+        QFETCH(QString, trigger);
+        QFETCH(QString, day);
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        QFETCH(QString, message);
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        edit(page, "jour_naissance")->setText(day);
+        edit(page, "annee_naissance")->setText(year);
+        if (trigger == "year") choice(page, "mois_naissance")->setValue(month);
+        QString shown;
+        auto answer = [&shown](QDialog* d) {
+            shown = d->findChild<QLabel*>("alerteMessage")->text();
+            clickButton(d, "CORRIGER");
+        };
+        Dialogs::answerNext(answer);
+        if (trigger == "month")
+            choice(page, "mois_naissance")->choose(month);
+        else
+            blur(edit(page, "annee_naissance"));
+        QCOMPARE(shown, message);
+        if (message.isEmpty()) {
+            QCOMPARE(Dialogs::pendingAnswers(), 1);
+            Dialogs::clearTestState();
+            return;
+        }
+        QCOMPARE(Dialogs::shownTitles(), QStringList{"Date incohérente"});
+        QCOMPARE(edit(page, "jour_naissance")->text(), QString());
+        QCOMPARE(choice(page, "mois_naissance")->value(), month);
+        QCOMPARE(edit(page, "annee_naissance")->text(), year);
+    }
+
+    void dateAlertClosedOtherwiseKeepsDayAndComesBack() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        edit(page, "jour_naissance")->setText("12");
+        blur(edit(page, "annee_naissance")); // unanswered: rejected at once
+        blur(edit(page, "annee_naissance"));
+        QCOMPARE(Dialogs::shownTitles(), (QStringList{"Date incohérente", "Date incohérente"}));
+        QCOMPARE(edit(page, "jour_naissance")->text(), QString("12"));
+    }
+
+    void saveBody_data() {
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("declaration") << false;
+        QTest::newRow("archive act") << true;
+    }
+    void saveBody() {
+        QFETCH(bool, archive);
+        BirthWorld w;
+        auto* page = w.openPage(archive);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        fillTexts(page, archive);
+        choice(page, "sexe")->choose("Féminin");
+        choice(page, "mois_naissance")->setValue("Mars");
+        choice(page, "centre_etat_civil")->choose("Centre secondaire");
+        page->findChild<QCheckBox*>("pere_decede")->click();
+        saveButton(page)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(kSave), 1, 20000);
+
+        const QString officer = archive ? " officier_nom_saisi " : "ZONGO Ali";
+        const QString quality = archive ? "" : kDelegue;
+        const Fields expected{
+            {"mairie_id", "7"},
+            {"type_acte", "Déclaration"},
+            {"identifiant_acte", " 0025/1995 "},
+            {"date_acte", " date_acte "},
+            {"num_registre", " num_registre "},
+            {"centre_etat_civil", "Centre secondaire"},
+            {"nom_prenoms", " nom_prenoms "},
+            {"sexe", "Féminin"},
+            {"jour_naissance", " jour_naissance "},
+            {"mois_naissance", "Mars"},
+            {"annee_naissance", " annee_naissance "},
+            {"date_naissance_texte", " jour_naissance  Mars  annee_naissance "},
+            {"heure_naissance", " heure_naissance "},
+            {"lieu_naissance", " lieu_naissance "},
+            {"pere_nom_prenoms", " pere_nom_prenoms "},
+            {"pere_date_naissance", " pere_date_naissance "},
+            {"pere_lieu_naissance", " pere_lieu_naissance "},
+            {"pere_profession", " pere_profession "},
+            {"pere_domicile", " pere_domicile "},
+            {"pere_decede", "true"},
+            {"mere_nom_prenoms", " mere_nom_prenoms "},
+            {"mere_date_naissance", " mere_date_naissance "},
+            {"mere_lieu_naissance", " mere_lieu_naissance "},
+            {"mere_profession", " mere_profession "},
+            {"mere_domicile", " mere_domicile "},
+            {"mere_decedee", "false"},
+            {"declarant_nom_prenoms", " declarant_nom_prenoms "},
+            {"declarant_lien_parente", " declarant_lien_parente "},
+            {"declarant_profession", " declarant_profession "},
+            {"declarant_domicile", " declarant_domicile "},
+            {"jugement_num", " jugement_num "},
+            {"jugement_date", " jugement_date "},
+            {"jugement_tribunal", " jugement_tribunal "},
+            {"officier_nom", officer},
+            {"officier_qualite", quality},
+            {"is_archive", archive ? "true" : "false"},
+        };
+        QCOMPARE(w.server.last(kSave).fields, expected);
+        QCOMPARE(w.server.last(kSave).method, QString("POST"));
+        QVERIFY(w.server.last(kSave).contentType.startsWith("application/x-www-form-urlencoded"));
+        // The duplicate check, before it, sends its nine keys trimmed.
+        const Fields check{{"mairie_id", "7"},
+                           {"identifiant_acte", "0025/1995"},
+                           {"nom_prenoms", "nom_prenoms"},
+                           {"sexe", "Féminin"},
+                           {"jour_naissance", "jour_naissance"},
+                           {"mois_naissance", "Mars"},
+                           {"annee_naissance", "annee_naissance"},
+                           {"pere_nom_prenoms", "pere_nom_prenoms"},
+                           {"mere_nom_prenoms", "mere_nom_prenoms"}};
+        QCOMPARE(w.server.last(kVerif).fields, check);
+        QCOMPARE(w.server.requests().last().script, kSave);
+
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        QCOMPARE(Notices::last().text, QString("✅ Acte enregistré avec succès"));
+        QCOMPARE(Notices::last().color, Theme::success);
+        QCOMPARE(saveButton(page)->text(), QString("ENREGISTRÉ"));
+        QVERIFY(!page->isSaving());
+        QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
+    }
+
+    void saveFailures_data() { addFaultRows(); }
+    void saveFailures() {
+        QFETCH(QString, fault);
+        const QHash<QString, QString> expected{
+            {"unreachable", "❌ Erreur: Connexion refusée par le serveur"},
+            // The save has no time-out: the late answer is taken.
+            {"timeout", "✅ Acte enregistré avec succès"},
+            {"http500_html", "❌ Erreur: Erreur HTTP 500"},
+            {"empty_body", "❌ Erreur: Réponse invalide du serveur"},
+            {"not_json", "❌ Erreur: Réponse invalide du serveur"},
+            {"json_array", "❌ Erreur: Réponse invalide du serveur"},
+            {"json_wrong_kinds", "❌ Erreur: Erreur"},
+            {"status_error_no_message", "❌ Erreur: Erreur"},
+            {"http500_json", "❌ Erreur: Erreur serveur"},
+        };
+        QVERIFY2(expected.contains(fault), qPrintable(fault));
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        applyFault(w.server, kSave, fault);
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
+        QCOMPARE(Notices::history().size(), 1);
+        QCOMPARE(Notices::last().text, expected.value(fault));
+        const bool saved = fault == "timeout";
+        QCOMPARE(Notices::last().color, saved ? Theme::success : Theme::error);
+        QCOMPARE(page->isSaved(), saved);
+        QCOMPARE(saveButton(page)->text(), saved ? QString("ENREGISTRÉ") : QString("ENREGISTRER"));
+        if (!saved && fault != "unreachable") {
+            // Not saved: the agent may press again.
+            w.server.setJsonText(kSave, R"({"status":"success"})");
+            saveButton(page)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        }
+    }
+
+    void refusalShowsServerMessage() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        w.server.setJsonText(kSave, R"({"status":"error","message":"Identifiant <b>déjà</b> utilisé"})");
+        saveButton(page)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+        QCOMPARE(Notices::last().text, QString("❌ Erreur: Identifiant <b>déjà</b> utilisé"));
+        QCOMPARE(w.stack.findChild<QLabel*>("notice")->textFormat(), Qt::PlainText);
+    }
+
+    void secondPressSendsNothing() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        FakeAnswer slow = FakeServer::jsonText(R"({"status":"none"})");
+        slow.delayMs = 300;
+        w.server.setAnswer(kVerif, slow);
+        saveButton(page)->click();
+        QVERIFY(page->isSaving());
+        QVERIFY(page->findChild<QWidget*>("savingBar")->isVisible());
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        QTest::qWait(50);
+        saveButton(page)->click();
+        QTest::qWait(100);
+        QCOMPARE(w.server.count(kVerif), 1);
+        QCOMPARE(w.server.count(kSave), 1);
+        QCOMPARE(Notices::history().size(), 1);
+    }
+
+    void closedDuringSaveShowsNothing() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        FakeAnswer slow = FakeServer::jsonText(R"({"status":"success"})");
+        slow.delayMs = 300;
+        w.server.setAnswer(kSave, slow);
+        saveButton(page)->click();
+        // Closed while the save's answer is on its way; then that answer reaches a screen that is gone.
+        QVERIFY(w.server.waitForRequest(kSave));
+        w.nav.pop(page);
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(w.server.count(kSave), 1);
+        QVERIFY(Notices::history().isEmpty());
+    }
+
+    void layoutBreak_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("699 stacks") << 699 << true;
+        QTest::newRow("700 side by side") << 700 << false;
+    }
+    void layoutBreak() {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        w.stack.resize(width, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
+        QCOMPARE(page->isNarrow(), narrow);
+        QWidget* jour = page->findChild<QWidget*>("jour_naissanceBox");
+        QWidget* mois = page->findChild<QWidget*>("mois_naissanceBox");
+        QWidget* annee = page->findChild<QWidget*>("annee_naissanceBox");
+        QTRY_VERIFY_WITH_TIMEOUT(jour->width() > 0 && mois->width() > 0, 20000);
+        if (narrow) {
+            QTRY_VERIFY_WITH_TIMEOUT(mois->y() > jour->y() && annee->y() > mois->y(), 20000);
+            QCOMPARE(mois->x(), jour->x());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(mois->x() > jour->x() && annee->x() > mois->x(), 20000);
+            QCOMPARE(mois->y(), jour->y());
+            QVERIFY(qAbs(jour->width() - mois->width()) <= 1);
+        }
+        const QSize minimum = saveButton(page)->minimumSize();
+        QCOMPARE(minimum, narrow ? QSize(120, 48) : QSize(150, 55));
+    }
+
+    void duplicateOutcomes_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("found") << found({record("ZONGO Ali")}) << true;
+        QTest::newRow("found, empty list") << found({}) << false;
+        QTest::newRow("success with records")
+            << QByteArray(R"({"status":"success","records":[{"nom_prenoms":"A"}]})") << false;
+        QTest::newRow("found, records missing") << QByteArray(R"({"status":"found"})") << false;
+        QTest::newRow("found, records not a list") << QByteArray(R"({"status":"found","records":{"a":1}})") << false;
+        QTest::newRow("not json") << QByteArray("<b>Fatal error</b>") << false;
+        QTest::newRow("found, http 500") << QByteArray() << true; // set below with status 500
+    }
+    void duplicateOutcomes() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, dialog);
+        BirthWorld w("Utilisateur");
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        if (answer.isEmpty())
+            w.server.setJsonText(kVerif, found({record("X")}), 500);
+        else
+            w.server.setJsonText(kVerif, answer);
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+        QCOMPARE(Dialogs::shownTitles().contains("Acte similaire détecté"), dialog);
+        // A dialog refused by a user who may not override ends the save without a notice.
+        QCOMPARE(w.server.count(kSave), dialog ? 0 : 1);
+        QCOMPARE(Notices::history().isEmpty(), dialog);
+        QCOMPARE(page->isSaved(), !dialog);
+    }
+
+    void checkFaultsLetTheSaveGoOn_data() { addFaultRows(); }
+    void checkFaultsLetTheSaveGoOn() {
+        QFETCH(QString, fault);
+        BirthWorld w("Utilisateur");
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        applyFault(w.server, kVerif, fault);
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
+        QVERIFY(Dialogs::shownTitles().isEmpty());
+        // Only a stopped server keeps the save itself from arriving.
+        QCOMPARE(page->isSaved(), fault != "unreachable");
+    }
+
+    void dialogRoleMatrix_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("mayOverride");
+        QTest::newRow("Administrateur") << "Administrateur" << true;
+        QTest::newRow("other capitals") << "SuperADMIN" << true;
+        QTest::newRow("Super-Utilisateur") << "Super-Utilisateur" << false;
+        QTest::newRow("Utilisateur") << "Utilisateur" << false;
+        QTest::newRow("no role") << "" << false;
+    }
+    void dialogRoleMatrix() {
+        QFETCH(QString, role);
+        QFETCH(bool, mayOverride);
+        BirthWorld w(role);
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        w.server.setJsonText(kVerif, found({record("ZONGO Ali", "", "SANOU Léa"), record("KONÉ Awa", "KONÉ Issa")}));
+        QStringList buttons, cardLines;
+        bool question = false, locked = false;
+        Dialogs::answerNext([&](QDialog* d) {
+            buttons = buttonTexts(d);
+            question = d->findChild<QLabel*>("doublonQuestion") != nullptr;
+            locked = d->findChild<QWidget*>("doublonLocked") != nullptr;
+            for (QWidget* card : d->findChildren<QWidget*>("doublonCard"))
+                for (QLabel* l : card->findChildren<QLabel*>())
+                    cardLines << l->text();
+            clickButton(d, mayOverride ? "ENREGISTRER QUAND MÊME" : "FERMER");
+        });
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+        QCOMPARE(buttons, mayOverride ? (QStringList{"FERMER", "ENREGISTRER QUAND MÊME"}) : (QStringList{"FERMER"}));
+        QCOMPARE(question, mayOverride);
+        QCOMPARE(locked, !mayOverride);
+        QCOMPARE(cardLines,
+                 (QStringList{"ZONGO Ali", "Masculin — 5 Mars 2024 — Koudougou", "Mère : SANOU Léa", "N° 0001/2024",
+                              "KONÉ Awa", "Masculin — 5 Mars 2024 — Koudougou", "Père : KONÉ Issa", "N° 0001/2024"}));
+        QCOMPARE(w.server.count(kSave), mayOverride ? 1 : 0);
+        QCOMPARE(page->isSaved(), mayOverride);
+    }
+
+    void adminClosingTheDialogCancels() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
+        Dialogs::answerNextWithButton("FERMER");
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+        QCOMPARE(w.server.count(kSave), 0);
+        QVERIFY(Notices::history().isEmpty());
+        // The save can be pressed again.
+        w.server.setJsonText(kVerif, R"({"status":"none"})");
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+    }
+
+    void manyRecordsScrollInsideTheDialog() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QJsonArray many;
+        for (int i = 0; i < 20; ++i)
+            many.append(record(QString("ENFANT %1").arg(i), "PÈRE"));
+        int scrollHeight = 0, cards = 0;
+        Dialogs::answerNext([&](QDialog* d) {
+            auto* scroll = d->findChild<QScrollArea*>("doublonScroll");
+            scrollHeight = scroll->height();
+            cards = int(d->findChildren<QWidget*>("doublonCard").size());
+            d->reject();
+        });
+        w.server.setJsonText(kVerif, found(many));
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+        QCOMPARE(cards, 20);
+        QVERIFY2(scrollHeight > 0 && scrollHeight <= 250, qPrintable(QString::number(scrollHeight)));
+        QCOMPARE(w.server.count(kSave), 0);
+    }
+
+    void documentsCarryTheCurrentForm() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        edit(page, "nom_prenoms")->setText("ZONGO Awa");
+        auto closeWhenAsked = [&w](QString prefix) {
+            return [&w, prefix](QDialog* d) {
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    std::any_of(w.server.requests().cbegin(), w.server.requests().cend(),
+                                [&](const RecordedRequest& r) { return r.script.startsWith(prefix); }),
+                    20000);
+                d->reject();
+            };
+        };
+        Dialogs::answerNext(closeWhenAsked("apercu_naissance_pdf.php"));
+        page->findChild<QAbstractButton*>("copieButton")->click();
+        const RecordedRequest copy = w.server.last("apercu_naissance_pdf.php");
+        QCOMPARE(copy.field("nom_prenoms"), QString("ZONGO Awa"));
+        QCOMPARE(copy.field("officier_nom"), QString("ZONGO Ali"));
+
+        w.server.clearRequests();
+        Dialogs::answerNext(closeWhenAsked("modele"));
+        page->findChild<QAbstractButton*>("extraitButton")->click();
+        QCOMPARE(w.server.requests().size(), 1);
+        QCOMPARE(w.server.requests().first().field("nom_prenoms"), QString("ZONGO Awa"));
+        // Documents never save.
+        QCOMPARE(w.server.count(kSave), 0);
+    }
+
+    void closedDuringDialogSendsNothing() {
+        BirthWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
+        QPointer<NouvelleNaissancePage> p(page);
+        Dialogs::answerNext([p](QDialog*) {
+            // The screen is destroyed while its dialog is open.
+            if (p) p->deleteLater();
+        });
+        saveButton(page)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
+        QTest::qWait(100);
+        QCOMPARE(w.server.count(kSave), 0);
+        QVERIFY(Notices::history().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestNouvelleNaissance)
+#include "test_nouvelle_naissance.moc"

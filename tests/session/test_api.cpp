@@ -1,0 +1,156 @@
+#include "fake_server.h"
+#include "faults.h"
+#include "services/api.h"
+#include "services/app_config.h"
+#include "services/json_read.h"
+#include "services/text_utils.h"
+#include "test_env.h"
+
+#include <QCoro/QCoroTask>
+#include <QtTest>
+#include <memory>
+
+class TestApi : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<FakeServer> server;
+
+    void pointAt(const FakeServer& s) { QVERIFY(QCoro::waitFor(AppConfig::saveIP(s.address()))); }
+
+private Q_SLOTS:
+    void init() {
+        env = std::make_unique<TestEnv>();
+        server = std::make_unique<FakeServer>();
+        pointAt(*server);
+        Api::setTimeoutScale(1.0);
+    }
+    void cleanup() {
+        Api::resetNetwork();
+        server.reset();
+        AppConfig::resetForTests();
+        env.reset();
+    }
+
+    void formBodyKeepsOrderAndSpecialCharacters() {
+        server->setJson("save.php", QJsonObject{{"status", "success"}});
+        const Fields fields{
+            {"nom", "OUÉDRAOGO Awa"}, {"logo_base64", "ab+c/d=="}, {"a&b", "x=y&z"}, {"vide", ""}, {"nom", "deux"}};
+        const HttpResult r = QCoro::waitFor(Api::postForm(Api::url("save.php"), fields));
+        QVERIFY(r.http200());
+        const RecordedRequest req = server->last("save.php");
+        QCOMPARE(req.method, QString("POST"));
+        QVERIFY(req.contentType.startsWith("application/x-www-form-urlencoded"));
+        QCOMPARE(req.fields, fields);
+    }
+
+    void queryIsEncodedByHand() {
+        server->setJson("get.php", QJsonObject{{"status", "success"}});
+        const QString q = Api::encodeQuery({{"nom", "a+b é"}, {"mairie_id", "1"}});
+        QCoro::waitFor(Api::get(Api::url("get.php?" + q)));
+        const RecordedRequest req = server->last("get.php");
+        QCOMPARE(req.queryValue("nom"), QString("a+b é"));
+        QCOMPARE(req.queryValue("mairie_id"), QString("1"));
+    }
+
+    void multipartTextAndFile() {
+        server->setJson("up.php", QJsonObject{{"status", "success"}});
+        FilePart file{"logo", "logo.png", QByteArray("\x89PNG\r\n\x1a\n+", 9)};
+        const Fields fields{{"mairie_id", "1"}, {"nom_mairie", "Mairie de Pô"}, {"region", "Centre-Sud"}};
+        QVERIFY(QCoro::waitFor(Api::postMultipart(Api::url("up.php"), fields, file)).http200());
+        const RecordedRequest req = server->last("up.php");
+        QVERIFY(req.contentType.startsWith("multipart/form-data"));
+        QCOMPARE(req.fields, fields);
+        QCOMPARE(req.files.size(), 1);
+        QCOMPARE(req.files.first().name, QString("logo"));
+        QCOMPARE(req.files.first().fileName, QString("logo.png"));
+        QCOMPARE(req.files.first().contentType, QString("application/octet-stream"));
+        QCOMPARE(req.files.first().data, file.data);
+    }
+
+    void outcomesAreToldApart() {
+        FakeAnswer slow = FakeServer::json(QJsonObject{{"status", "success"}});
+        slow.delayMs = 1500;
+        server->setAnswer("slow.php", slow);
+        HttpResult r = QCoro::waitFor(Api::get(Api::url("slow.php"), 200));
+        QCOMPARE(r.failure, HttpResult::Failure::Timeout);
+        QVERIFY(!r.http200());
+
+        server->setAnswer("page.php", {500, "<html><body>Fatal error</body></html>", "text/html"});
+        r = QCoro::waitFor(Api::get(Api::url("page.php")));
+        QVERIFY(r.answered());
+        QCOMPARE(r.status, 500);
+        QVERIFY(!r.json());
+
+        AppConfig::resetForTests();
+        r = QCoro::waitFor(Api::get(Api::url("login.php")));
+        QCOMPARE(r.failure, HttpResult::Failure::NoAddress);
+
+        pointAt(*server);
+        Api::resetNetwork();
+        server->stop();
+        r = QCoro::waitFor(Api::get(Api::url("login.php"), 2000));
+        QCOMPARE(r.failure, HttpResult::Failure::ConnectionRefused);
+        QVERIFY(!r.describe().isEmpty());
+    }
+
+    void bodyDecodedByCharset() {
+        server->setAnswer("latin.php", {200,
+                                        QByteArray("{\"nom\":\"Pr\xe9"
+                                                   "fecture\"}"),
+                                        "application/json; charset=ISO-8859-1"});
+        server->setAnswer("plain.php", {200,
+                                        QByteArray("{\"nom\":\"Pr\xc3\xa9"
+                                                   "fecture\"}"),
+                                        "application/json"});
+        for (const char* script : {"latin.php", "plain.php"}) {
+            const HttpResult r = QCoro::waitFor(Api::get(Api::url(script)));
+            const auto o = r.jsonObject();
+            QVERIFY(o);
+            QCOMPARE(o->value("nom").toString(), QString("Préfecture"));
+        }
+    }
+
+    // Every bad answer comes back as a value the caller can test; nothing throws or crashes.
+    void faultTable_data() { addFaultRows(); }
+    void faultTable() {
+        QFETCH(QString, fault);
+        if (fault == "unreachable") Api::resetNetwork();
+        applyFault(*server, "x.php", fault);
+        const HttpResult r = QCoro::waitFor(Api::postForm(Api::url("x.php"), {{"a", "b"}}, 500));
+        const auto o = r.jsonObject();
+        const bool success = r.http200() && o && Json::isSuccess(*o);
+        QVERIFY(!success);
+        if (o) Json::message(*o, "défaut");
+    }
+
+    void jsonReaders_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("integer");
+        QTest::newRow("string") << QByteArray(R"({"v":"12"})") << "12" << qint64(12);
+        QTest::newRow("number") << QByteArray(R"({"v":12})") << "12" << qint64(12);
+        QTest::newRow("real") << QByteArray(R"({"v":12.5})") << "12.5" << qint64(-1);
+        QTest::newRow("bool") << QByteArray(R"({"v":true})") << "true" << qint64(-1);
+        QTest::newRow("null") << QByteArray(R"({"v":null})") << "<none>" << qint64(-1);
+        QTest::newRow("absent") << QByteArray(R"({})") << "<none>" << qint64(-1);
+        QTest::newRow("object") << QByteArray(R"({"v":{}})") << "<none>" << qint64(-1);
+        QTest::newRow("text not digits") << QByteArray(R"({"v":"12a"})") << "12a" << qint64(-1);
+    }
+    void jsonReaders() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QFETCH(qint64, integer);
+        const QJsonValue v = QJsonDocument::fromJson(json).object().value("v");
+        QCOMPARE(Json::text(v).value_or("<none>"), text);
+        QCOMPARE(Json::integer(v).value_or(-1), integer);
+    }
+
+    void passwordDigest() {
+        const QString digest = TextUtils::sha256Hex("  secret ");
+        QCOMPARE(digest, TextUtils::sha256Hex("secret"));
+        QCOMPARE(digest, QString("2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApi)
+#include "test_api.moc"

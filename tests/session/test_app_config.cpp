@@ -1,0 +1,246 @@
+#include "fake_server.h"
+#include "faults.h"
+#include "services/api.h"
+#include "services/app_config.h"
+#include "services/autres_parametres.h"
+#include "services/database_helper.h"
+#include "services/startup.h"
+#include "test_env.h"
+#include "widgets/dialogs.h"
+#include "widgets/notices.h"
+#include "widgets/server_address_dialog.h"
+
+#include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QStringList logLines;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    logLines << msg;
+}
+} // namespace
+
+class TestAppConfig : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+    Database* db() { return QCoro::waitFor(DatabaseHelper::instance().database()); }
+    void insertSettings(int id, int mairie, const QString& format, const QString& modele) {
+        db()->insertOrReplace(
+            "extrait_config",
+            {{"id", id}, {"mairie_id", mairie}, {"format_extrait", format}, {"modele_selectionne", modele}});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { initTestProcess(); }
+    void init() {
+        env = std::make_unique<TestEnv>();
+        AppConfig::resetForTests();
+        Params::resetAll();
+        logLines.clear();
+        qInstallMessageHandler(captureLog);
+        Dialogs::clearTestState();
+        Dialogs::setRejectUnanswered(true);
+        Notices::clearHistory();
+    }
+    void cleanup() {
+        qInstallMessageHandler(nullptr);
+        Api::resetNetwork();
+        DatabaseHelper::instance().closeForTests();
+        env.reset();
+    }
+
+    void baseUrlScheme_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("baseUrl");
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("numeric") << "192.168.1.10"
+                                 << "http://192.168.1.10/veltaro/api";
+        QTest::newRow("numeric with port") << "10.0.0.2:8080"
+                                           << "http://10.0.0.2:8080/veltaro/api";
+        QTest::newRow("host name") << "mairie.bf"
+                                   << "https://mairie.bf/veltaro/api";
+        QTest::newRow("one letter") << "10.0.0.2:80a"
+                                    << "https://10.0.0.2:80a/veltaro/api";
+        QTest::newRow("trailing slash kept") << "10.0.0.2/"
+                                             << "http://10.0.0.2//veltaro/api";
+    }
+    void baseUrlScheme() {
+        QFETCH(QString, address);
+        QFETCH(QString, baseUrl);
+        if (!address.isEmpty()) QVERIFY(QCoro::waitFor(AppConfig::saveIP(address)));
+        QCOMPARE(AppConfig::baseUrl(), baseUrl);
+        QCOMPARE(AppConfig::downloadUrlWindows(),
+                 baseUrl.isEmpty() ? QString()
+                                   : QString(baseUrl).replace("/veltaro/api", "/veltaro/downloads/veltaro_setup.exe"));
+    }
+
+    void addressNormalisation_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("https and blanks") << "  https://mairie.bf:8443 "
+                                          << "mairie.bf:8443";
+        QTest::newRow("http") << "http://10.1.1.1:8080"
+                              << "10.1.1.1:8080";
+        QTest::newRow("inside") << "10.1.1.1http://"
+                                << "10.1.1.1";
+        QTest::newRow("path kept") << "host/sub/"
+                                   << "host/sub/";
+    }
+    void addressNormalisation() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP(typed)));
+        QCOMPARE(AppConfig::serverIp(), stored);
+        AppConfig::resetForTests();
+        QCoro::waitFor(AppConfig::loadConfig());
+        QCOMPARE(AppConfig::serverIp(), stored);
+    }
+
+    void emptyStoreAndSavedIdentity() {
+        QCoro::waitFor(AppConfig::loadConfig());
+        QCOMPARE(AppConfig::serverIp(), QString());
+        QCOMPARE(AppConfig::mairieId(), 0);
+        QCOMPARE(AppConfig::nomMairie(), QString());
+        QVERIFY(logLines.contains("VELTARO : Config chargée (Serveur: AUCUN)"));
+        QVERIFY(logLines.contains("VELTARO : BaseURL actuel: "));
+        QCoro::waitFor(AppConfig::saveConfig(7, "Mairie de Pô"));
+        QCOMPARE(AppConfig::mairieId(), 7);
+        AppConfig::resetForTests();
+        QCoro::waitFor(AppConfig::loadConfig());
+        QCOMPARE(AppConfig::mairieId(), 7);
+        QCOMPARE(AppConfig::nomMairie(), QString("Mairie de Pô"));
+    }
+
+    void unwritableStoreKeepsValues() {
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP("10.0.0.1")));
+        QFile::setPermissions(AppConfig::preferencesPath(), QFile::ReadOwner);
+        QFile::setPermissions(QFileInfo(AppConfig::preferencesPath()).absolutePath(),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(AppConfig::preferencesPath()).isWritable()) QSKIP("running as a user who writes anywhere");
+        QVERIFY(!QCoro::waitFor(AppConfig::saveIP("10.0.0.2")));
+        QCOMPARE(AppConfig::serverIp(), QString("10.0.0.1"));
+    }
+
+    // The start-up settings fetch and its fallbacks.
+    void startupFromServer() {
+        FakeServer server;
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
+        QCoro::waitFor(AppConfig::saveConfig(2, "Pô"));
+        insertSettings(5, 2, "A4", "Modèle 2");
+        server.setJsonText(
+            "get_extrait_config.php",
+            R"({"status":"success","message":"ok","id":44,"mairie_id":2,"format_extrait":"A5",)"
+            R"("modele_selectionne":"Modèle 3","marge_haut":"12.5","afficher_logo":1,"updated_at":"x","inconnu":"z"})");
+        QCoro::waitFor(Startup::_initialiserConfigExtrait());
+        QCOMPARE(server.last("get_extrait_config.php").queryValue("mairie_id"), QString("2"));
+        QCOMPARE(Params::formatExtrait, QString("A5"));
+        QCOMPARE(Params::modeleSelectionne, QString("Modèle 3"));
+        const QList<Row> row1 = db()->select("SELECT * FROM extrait_config WHERE id = 1");
+        QCOMPARE(row1.size(), 1);
+        QCOMPARE(row1.first().value("modele_selectionne").toString(), QString("Modèle 3"));
+        QCOMPARE(row1.first().value("marge_haut").toDouble(), 12.5);
+        Api::resetNetwork();
+    }
+
+    void startupFallbacks_data() {
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("ownRow");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("modele");
+        const QByteArray refused = R"({"status":"error","format_extrait":"A5","modele_selectionne":"Modèle 4"})";
+        const QByteArray good = R"({"status":"success","format_extrait":"A5","modele_selectionne":"Modèle 4"})";
+        QTest::newRow("refused, own row") << 200 << refused << true << "A5"
+                                          << "Modèle 2";
+        QTest::newRow("http 500, own row") << 500 << good << true << "A5"
+                                           << "Modèle 2";
+        QTest::newRow("not json, other town hall only") << 200 << QByteArray("<html>") << false << "A4"
+                                                        << "Modèle 9";
+    }
+    void startupFallbacks() {
+        QFETCH(int, httpStatus);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, ownRow);
+        QFETCH(QString, format);
+        QFETCH(QString, modele);
+        FakeServer server;
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
+        QCoro::waitFor(AppConfig::saveConfig(2, "Pô"));
+        insertSettings(3, 8, "A4", "Modèle 8");
+        insertSettings(4, 9, "A4", "Modèle 9");
+        if (ownRow) {
+            insertSettings(6, 2, "A5", "Modèle 2");
+            insertSettings(2, 2, "A4", "Modèle 1");
+        }
+        server.setJsonText("get_extrait_config.php", answer, httpStatus);
+        QCoro::waitFor(Startup::_initialiserConfigExtrait());
+        QCOMPARE(Params::formatExtrait, format);
+        QCOMPARE(Params::modeleSelectionne, modele);
+        QVERIFY(db()->select("SELECT * FROM extrait_config WHERE id = 1").isEmpty());
+        Api::resetNetwork();
+    }
+
+    // No bad answer loses the stored settings or the selection they give.
+    void startupFaultTable_data() { addFaultRows(); }
+    void startupFaultTable() {
+        QFETCH(QString, fault);
+        // Only the delayed answer gets a short time-out (4 s become 200 ms), so each case meets its own fault.
+        if (fault == "timeout") Api::setTimeoutScale(0.05);
+        FakeServer server;
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
+        QCoro::waitFor(AppConfig::saveConfig(2, "Pô"));
+        insertSettings(1, 2, "A5", "Modèle 4");
+        if (fault == "unreachable") Api::resetNetwork();
+        applyFault(server, "get_extrait_config.php", fault);
+        QCoro::waitFor(Startup::_initialiserConfigExtrait());
+        Api::setTimeoutScale(1.0);
+        QCOMPARE(Params::formatExtrait, QString("A5"));
+        QCOMPARE(Params::modeleSelectionne, QString("Modèle 4"));
+        QCOMPARE(db()->select("SELECT * FROM extrait_config").size(), 1);
+        Api::resetNetwork();
+    }
+
+    void startupWithoutAddressSendsNothing() {
+        QCoro::waitFor(Startup::_initialiserConfigExtrait());
+        QCOMPARE(Params::formatExtrait, QString("A4"));
+        QCOMPARE(Params::modeleSelectionne, QString("Modèle 1"));
+        QVERIFY(QFile::exists(DatabaseHelper::instance().path()));
+    }
+
+    void addressDialog() {
+        QWidget opener;
+        opener.resize(600, 400);
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP("10.0.0.9")));
+        // Shows the stored address; blanks do nothing; "Annuler" stores nothing.
+        Dialogs::answerNext([](QDialog* d) {
+            auto* field = d->findChild<QLineEdit*>("serverAddressField");
+            QCOMPARE(field->text(), QString("10.0.0.9"));
+            field->setText("   ");
+            d->findChild<QPushButton*>("saveButton")->click();
+            QVERIFY(d->isVisible());
+            field->setText("mairie.bf");
+            d->findChild<QPushButton*>("cancelButton")->click();
+        });
+        _showIPDialog(&opener);
+        QCOMPARE(AppConfig::serverIp(), QString("10.0.0.9"));
+
+        Dialogs::answerNext([](QDialog* d) {
+            d->findChild<QLineEdit*>("serverAddressField")->setText(" http://10.0.0.5:8080 ");
+            d->findChild<QPushButton*>("saveButton")->click();
+        });
+        _showIPDialog(&opener);
+        QCOMPARE(AppConfig::serverIp(), QString("10.0.0.5:8080"));
+        QCOMPARE(Notices::last().text, QString("IP configurée : http://10.0.0.5:8080"));
+        QSettings s(AppConfig::preferencesPath(), QSettings::IniFormat);
+        QCOMPARE(s.value("server_ip").toString(), QString("10.0.0.5:8080"));
+    }
+};
+
+QTEST_MAIN(TestAppConfig)
+#include "test_app_config.moc"
