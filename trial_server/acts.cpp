@@ -8,6 +8,9 @@ namespace trial {
 const ActKind kBirthAct{"naissance",      "nom_prenoms",     "sexe",     "jour_naissance",
                         "mois_naissance", "annee_naissance", "date_acte"};
 const ActKind kDeathAct{"deces", "nom_prenoms", "sexe", "jour_deces", "mois_deces", "annee_deces", "date_acte"};
+// The marriage's own date decides its period.
+const ActKind kMarriageAct{"mariage",       "epoux_nom_prenoms", "", "jour_mariage", "mois_mariage",
+                           "annee_mariage", "date_mariage"};
 const ActKind kMiscAct{"divers", "nom_complet", "sexe", "", "", "", "date_delivrance"};
 
 namespace {
@@ -207,7 +210,7 @@ void seedActs(Store& store, qint64 mairieId, int perRegister) {
     // Chunks keep memory flat for large counts; one transaction keeps it fast.
     constexpr int kChunk = 2000;
     std::vector<Params> rows;
-    rows.reserve(kChunk * 3);
+    rows.reserve(kChunk * 4);
     store.transaction([&] {
         for (int i = 0; i < perRegister; ++i) {
             const QString name = QString::fromUtf8(surnames[i % 10]) + ' ' +
@@ -273,7 +276,11 @@ void seedActs(Store& store, qint64 mairieId, int perRegister) {
                              {"officier_signataire", "KABORÉ Issa"},
                              {"qualite_signataire", "Officier de l'Etat Civil"}};
             rows.push_back(insertParams("divers", mairieId, actColumns(kMiscAct, miscType, misc), misc));
-            if (rows.size() >= kChunk * 3 || i + 1 == perRegister) {
+
+            const QJsonObject marriage = seededMarriage(mairieId, i, QDate(year, month, day), number);
+            rows.push_back(insertParams("mariage", mairieId,
+                                        actColumns(kMarriageAct, QStringLiteral("Déclaration"), marriage), marriage));
+            if (rows.size() >= kChunk * 4 || i + 1 == perRegister) {
                 store.execMany(kInsertSql, rows);
                 rows.clear();
             }

@@ -26,6 +26,7 @@ struct ActKind {
 
 extern const ActKind kBirthAct;
 extern const ActKind kDeathAct;
+extern const ActKind kMarriageAct;
 extern const ActKind kMiscAct;
 
 // "Janvier" → 1 … "Décembre" → 12; 0 for "Inconnu" or anything else.
@@ -76,6 +77,9 @@ struct RegisterScripts {
     QString savedMessage;
 };
 void registerActScripts(ScriptRegistry& registry, Store& store, const ActKind& kind, const RegisterScripts& scripts);
+
+// The synthetic marriage act number i of the seed, married on that date (scripts_marriages.cpp).
+QJsonObject seededMarriage(qint64 mairieId, int i, const QDate& date, const QString& number);
 
 // Synthetic acts of every register for trials at scale, in one transaction.
 void seedActs(Store& store, qint64 mairieId, int perRegister);

@@ -16,6 +16,7 @@ struct ServerContext {
 void registerCoreScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerBirthScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerDeathScripts(ScriptRegistry& registry, ServerContext& ctx);
+void registerMarriageScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerCertificateScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerStatsScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerDocumentScripts(ScriptRegistry& registry, ServerContext& ctx);
@@ -24,6 +25,7 @@ inline void registerAllScripts(ScriptRegistry& registry, ServerContext& ctx) {
     registerCoreScripts(registry, ctx);
     registerBirthScripts(registry, ctx);
     registerDeathScripts(registry, ctx);
+    registerMarriageScripts(registry, ctx);
     registerCertificateScripts(registry, ctx);
     registerStatsScripts(registry, ctx);
     registerDocumentScripts(registry, ctx);

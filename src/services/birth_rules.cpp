@@ -58,7 +58,7 @@ std::optional<QString> dateCoherenceMessage(const QString& dayText, const QStrin
     return std::nullopt;
 }
 
-QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& name) {
+QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& name, const QStringList& offered) {
     QString fonction;
     for (const QVariantMap& row : signataires) {
         if (row.value(QStringLiteral("nom")).toString() == name) {
@@ -66,7 +66,7 @@ QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& 
             break;
         }
     }
-    return qualities().contains(fonction) ? fonction : qualities().first();
+    return offered.contains(fonction) ? fonction : offered.value(0);
 }
 
 QString defaultTribunal(const std::optional<QVariantMap>& mairieRow, const QString& nomMairieEntete) {

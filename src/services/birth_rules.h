@@ -26,8 +26,9 @@ bool isLeapYear(qint64 year);
 std::optional<QString> dateCoherenceMessage(const QString& dayText, const QString& month, const QString& yearText);
 
 // The quality that choosing this officer gives: the function of the first signatory of that name when it is
-// one of the qualities, else the first quality.
-QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& name);
+// one of the offered qualities, else the first of them (each register offers its own pair).
+QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& name,
+                          const QStringList& offered = qualities());
 
 // "Tribunal Départemental de " + the town hall's name (the letterhead name when the row lacks one).
 QString defaultTribunal(const std::optional<QVariantMap>& mairieRow, const QString& nomMairieEntete);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace TextUtils {
 // Lower-case hex SHA-256 of the UTF-8 bytes of the trimmed text: how passwords travel.
@@ -8,4 +9,17 @@ QString sha256Hex(const QString& text);
 // The trimmed text split at single blanks: the first word in capitals, each later non-empty word capitalised,
 // joined by single blanks. A text of blanks only is returned as it is.
 QString formatName(const QString& text);
+
+// The marriage screens' re-casing: the same words, but a run of blanks inside the name stays as typed (the
+// leading and trailing blanks go). A text of blanks only is returned as it is.
+QString formatNameKeepingBlanks(const QString& text);
+
+// How a name field is re-cased when the agent leaves it.
+enum class Recase {
+    None,
+    Name,       // formatName(); the field is rewritten only when the text changes
+    KeepBlanks, // formatNameKeepingBlanks(); the field is always rewritten unless it holds blanks only
+};
+// The text to write back into a field that holds `text`; none when the field keeps what it holds.
+std::optional<QString> recased(Recase mode, const QString& text);
 } // namespace TextUtils

@@ -12,28 +12,29 @@
 
 namespace DateAlert {
 
-bool show(QWidget* parent, const QString& message, const QString& title) {
+bool show(QWidget* parent, const QString& message, const QString& title, Style style) {
+    const QString weight = style == Style::Bold ? QStringLiteral("bold") : QStringLiteral("normal");
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("alerteDate"));
     dialog->setWindowTitle(title);
     auto* col = new QVBoxLayout(dialog);
     auto* heading = new QLabel(title, dialog);
     heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;font-size:15px;").arg(Theme::error.name()));
+    heading->setStyleSheet(QStringLiteral("color:%1;font-weight:%2;font-size:15px;").arg(Theme::error.name(), weight));
     col->addWidget(heading);
     auto* text = new QLabel(message, dialog);
     text->setObjectName(QStringLiteral("alerteMessage"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    text->setStyleSheet(QStringLiteral("font-weight:%1;").arg(weight));
     col->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* corriger = new QPushButton(QStringLiteral("CORRIGER"), dialog);
     corriger->setObjectName(QStringLiteral("corrigerButton"));
     corriger->setFlat(true);
-    corriger->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:bold;}").arg(Theme::primary.name()));
+    corriger->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:%2;}")
+                                .arg(Theme::primary.name(), weight));
     QObject::connect(corriger, &QPushButton::clicked, dialog.data(), &QDialog::accept);
     row->addWidget(corriger);
     col->addLayout(row);

@@ -7,7 +7,10 @@
 class QWidget;
 
 namespace DateAlert {
+// The birth and death forms write the title, the text and the button in bold; the marriage forms plainly.
+enum class Style { Bold, Plain };
 // Shows the alert modally (through Dialogs::exec); true when the agent pressed "CORRIGER", false when the
 // alert was closed otherwise (the caller then leaves the day as typed).
-bool show(QWidget* parent, const QString& message, const QString& title = QStringLiteral("Date incohérente"));
+bool show(QWidget* parent, const QString& message, const QString& title = QStringLiteral("Date incohérente"),
+          Style style = Style::Bold);
 } // namespace DateAlert

@@ -10,7 +10,7 @@ namespace RegisterSave {
 QCoro::Task<Outcome> run(QWidget* screen, Steps steps) {
     QPointer<QWidget> self(screen);
     Outcome out;
-    const QJsonArray records = co_await steps.check();
+    const QJsonArray records = steps.check ? co_await steps.check() : QJsonArray();
     if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
     if (!records.isEmpty()) {
         const bool saveAnyway = steps.confirm(records);
@@ -19,6 +19,13 @@ QCoro::Task<Outcome> run(QWidget* screen, Steps steps) {
     }
     const HttpResult answer = co_await Api::postForm(Api::url(steps.script), steps.body());
     if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
+    out.answered = answer.answered();
+    out.rawBody = answer.body;
+    if (out.answered && answer.body.isEmpty() && !steps.emptyBodyText.isEmpty()) {
+        out.kind = Outcome::Kind::Failed;
+        out.failure = steps.emptyBodyText;
+        co_return out;
+    }
     const std::optional<QJsonObject> o = answer.answered() ? answer.jsonObject() : std::nullopt;
     if (o) out.answer = *o;
     if (o && Json::isSuccess(*o)) {

@@ -16,18 +16,21 @@ class QWidget;
 namespace RegisterSave {
 
 struct Steps {
-    std::function<QCoro::Task<QJsonArray>()> check;             // the duplicate check; empty records when none
-    std::function<bool(const QJsonArray&)> confirm;             // the duplicate dialog: true saves anyway
-    std::function<Fields()> body;                               // built after the dialog, so later edits are sent
-    QString script;                                             // relative to the script base
+    std::function<QCoro::Task<QJsonArray>()> check; // the duplicate check (none: no check); empty records when none
+    std::function<bool(const QJsonArray&)> confirm; // the duplicate dialog: true saves anyway
+    std::function<Fields()> body;                   // built after the dialog, so later edits are sent
+    QString script;                                 // relative to the script base
     QString refusalFallback = QStringLiteral("Erreur serveur"); // a refusal without a message
+    QString emptyBodyText; // when set, an empty answer body is a failure with this text
 };
 
 struct Outcome {
     enum class Kind { Saved, Cancelled, Failed, ScreenGone };
     Kind kind = Kind::Failed;
-    QJsonObject answer; // the server's answer when it was a JSON object
-    QString failure;    // the server's message or what went wrong, when Failed
+    QJsonObject answer;    // the server's answer when it was a JSON object
+    QString failure;       // the server's message or what went wrong, when Failed
+    QByteArray rawBody;    // the answer's body as received, for the debug log
+    bool answered = false; // a body was received (HTTP answer of any status)
 };
 
 // Runs the steps for `screen`; stops with ScreenGone as soon as the screen is destroyed. The status code
