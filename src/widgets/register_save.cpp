@@ -10,7 +10,9 @@ namespace RegisterSave {
 QCoro::Task<Outcome> run(QWidget* screen, Steps steps) {
     QPointer<QWidget> self(screen);
     Outcome out;
-    const QJsonArray records = steps.check ? co_await steps.check() : QJsonArray();
+    QJsonArray records;
+    // A co_await inside a conditional expression miscompiles on g++ 12: a plain statement.
+    if (steps.check) records = co_await steps.check();
     if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
     if (!records.isEmpty()) {
         const bool saveAnyway = steps.confirm(records);
