@@ -302,10 +302,9 @@ FieldBox* buildDropdown(ChoiceBox* box, const QString& label, const QString& gly
     return new FieldBox(label, wrap);
 }
 
-void recaseField(QLineEdit* field) {
-    if (!field || field->text().trimmed().isEmpty()) return;
-    const QString recased = TextUtils::formatName(field->text());
-    if (recased != field->text()) field->setText(recased);
+void recaseField(QLineEdit* field, TextUtils::Recase mode) {
+    if (!field) return;
+    if (const std::optional<QString> text = TextUtils::recased(mode, field->text())) field->setText(*text);
 }
 
 Validator required(const QString& message) {
@@ -328,7 +327,9 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.box->setParent(m_owner);
             const QString key = s.key;
             connect(e.edit, &QLineEdit::textEdited, this, [this, key] { m_fields[key].prefillUntouched = false; });
-            if (s.recase) connect(e.edit, &FieldEdit::blurred, this, [edit = e.edit] { recaseField(edit); });
+            if (s.recase)
+                connect(e.edit, &FieldEdit::blurred, this,
+                        [edit = e.edit, mode = s.recase.mode] { recaseField(edit, mode); });
             if (s.clearPrefillOnTap)
                 connect(e.edit, &FieldEdit::tapped, this, [this, key] {
                     Entry& en = m_fields[key];

@@ -20,6 +20,7 @@
 
 #include "services/api.h"
 #include "services/form_values.h"
+#include "services/text_utils.h"
 
 class QBoxLayout;
 class QLabel;
@@ -155,13 +156,20 @@ FieldBox* buildTextField(FieldEdit* edit, const QString& label, const QString& g
                          const QString& hint = QString());
 FieldBox* buildDropdown(ChoiceBox* box, const QString& label, const QString& glyph, const QColor& iconColour);
 
-// Re-cases the name a field holds (first word in capitals, the others capitalised); leaves blanks alone and
-// never rewrites a text already in form.
-void recaseField(QLineEdit* field);
+// Re-cases the name a field holds in the given mode (see TextUtils::recased); a field of blanks only keeps them.
+void recaseField(QLineEdit* field, TextUtils::Recase mode = TextUtils::Recase::Name);
 
 // ---- field table
 
 enum class Kind { Text, Choice, Tick };
+// How a text field is re-cased when the agent leaves it; true stands for the registers' usual re-casing.
+struct Recasing {
+    TextUtils::Recase mode = TextUtils::Recase::None;
+    constexpr Recasing() = default;
+    constexpr Recasing(bool on) : mode(on ? TextUtils::Recase::Name : TextUtils::Recase::None) {}
+    constexpr Recasing(TextUtils::Recase m) : mode(m) {}
+    explicit operator bool() const { return mode != TextUtils::Recase::None; }
+};
 // Judges the trimmed text (or the held choice); "" when valid, else the message shown under the field.
 using Validator = std::function<QString(const QString& trimmed)>;
 Validator required(const QString& message);
@@ -174,7 +182,7 @@ struct FieldSpec {
     QString hint;
     QStringList items;              // entries of a drop-down known in advance
     QString initial;                // text, choice ("" = none) or "true"/"false"
-    bool recase = false;            // recaseField() when the field loses focus
+    Recasing recase;                // recaseField() in its mode when the field loses focus
     bool clearPrefillOnTap = false; // a tap empties the field while it holds its untouched initial text
     Validator validator;
 };

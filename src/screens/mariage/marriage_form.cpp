@@ -1,0 +1,176 @@
+#include "screens/mariage/marriage_form.h"
+
+#include "widgets/theme.h"
+
+#include <QDate>
+
+using FormKit::FieldSpec;
+using FormKit::Kind;
+
+namespace MarriageForm {
+
+namespace {
+
+const QColor kDarkGreen{0x1B, 0x5E, 0x20};
+
+FieldSpec text(const QString& key, const QString& label, const QString& icon = QString(),
+               const QString& hint = QString()) {
+    FieldSpec s;
+    s.key = key;
+    s.label = label;
+    s.icon = icon;
+    s.hint = hint;
+    return s;
+}
+
+FieldSpec name(const QString& key, const QString& label, const QString& icon) {
+    FieldSpec s = text(key, label, icon);
+    // Runs of blanks inside a name are kept on this register.
+    s.recase = TextUtils::Recase::KeepBlanks;
+    return s;
+}
+
+FieldSpec choice(const QString& key, const QString& label, const QString& icon, const QStringList& items,
+                 const QString& initial = QString()) {
+    FieldSpec s = text(key, label, icon);
+    s.kind = Kind::Choice;
+    s.items = items;
+    s.initial = initial;
+    return s;
+}
+
+// The eleven fields of a spouse and the spouse's parents.
+QList<FieldSpec> spouse(const QString& prefix, bool husband, bool correction) {
+    const QString figure = correction ? (husband ? QStringLiteral("♂") : QStringLiteral("♀")) : QStringLiteral("☺");
+    const auto parentLabel = [correction](const char* what, const char* parent) {
+        return correction ? QString::fromUtf8(what) + u' ' + QString::fromUtf8(parent) : QString::fromUtf8(what);
+    };
+    return {
+        name(prefix + "nom_prenoms", QStringLiteral("Nom et Prénoms"), figure),
+        text(prefix + "profession", QStringLiteral("Profession"), QStringLiteral("⚒")),
+        text(prefix + "domicile", QStringLiteral("Domicile"), QStringLiteral("⌂")),
+        text(prefix + "date_naissance", QStringLiteral("Date Naissance"), QStringLiteral("◷")),
+        text(prefix + "lieu_naissance", QStringLiteral("Lieu Naissance"), QStringLiteral("⚑")),
+        name(prefix + "pere_nom", QStringLiteral("Nom du Père"), QStringLiteral("☺")),
+        text(prefix + "pere_profession", parentLabel("Profession", "Père"), QStringLiteral("⚒")),
+        text(prefix + "pere_domicile", parentLabel("Domicile", "Père"), QStringLiteral("⌂")),
+        name(prefix + "mere_nom", QStringLiteral("Nom de la Mère"), QStringLiteral("☺")),
+        text(prefix + "mere_profession", parentLabel("Profession", "Mère"), QStringLiteral("⚒")),
+        text(prefix + "mere_domicile", parentLabel("Domicile", "Mère"), QStringLiteral("⌂")),
+    };
+}
+
+QList<FieldSpec> witness(const QString& prefix) {
+    return {
+        choice(prefix + "sexe", QStringLiteral("Sexe"), QStringLiteral("⚥"), MarriageRules::witnessSexes(), "M"),
+        name(prefix + "nom", QStringLiteral("Nom et Prénoms"), QStringLiteral("☺")),
+        text(prefix + "date_naiss", QStringLiteral("Né(e) le"), QStringLiteral("◷")),
+        text(prefix + "lieu_naiss", QStringLiteral("À"), QStringLiteral("⚑")),
+        text(prefix + "profession", QStringLiteral("Profession"), QStringLiteral("⚒")),
+        text(prefix + "domicile", QStringLiteral("Domicile"), QStringLiteral("⌂")),
+    };
+}
+
+QList<FormKit::TabLine> spouseLines(const QString& prefix, const QString& title, const QString& parents) {
+    using namespace FormKit;
+    return {tabTitle(title),
+            tabFields({prefix + "nom_prenoms"}),
+            tabFields({prefix + "profession", prefix + "domicile"}),
+            tabFields({prefix + "date_naissance", prefix + "lieu_naissance"}),
+            tabDivider(),
+            tabTitle(parents),
+            tabFields({prefix + "pere_nom"}),
+            tabFields({prefix + "pere_profession", prefix + "pere_domicile"}),
+            tabFields({prefix + "mere_nom"}),
+            tabFields({prefix + "mere_profession", prefix + "mere_domicile"})};
+}
+
+QList<FormKit::TabLine> witnessLines(const QString& prefix, const QString& title) {
+    using namespace FormKit;
+    return {tabTitle(title), tabFields({prefix + "sexe"}), tabFields({prefix + "nom"}),
+            tabFields({prefix + "date_naiss", prefix + "lieu_naiss"}),
+            tabFields({prefix + "profession", prefix + "domicile"})};
+}
+
+} // namespace
+
+Look look(Screen screen) {
+    switch (screen) {
+    case Screen::NewAct:
+        return {QStringLiteral("NOUVEAU MARIAGE"), {Theme::darkRed, Theme::error, Theme::error}, kDarkGreen};
+    case Screen::Archive:
+        return {QStringLiteral("ARCHIVE : MARIAGE"), {Theme::blueGrey, Theme::error, Theme::error}, Theme::blueGrey};
+    case Screen::Correction:
+        return {
+            QStringLiteral("MODIFICATION - MARIAGE"), {Theme::warning, Theme::warning, Theme::warning}, Theme::warning};
+    }
+    return {};
+}
+
+QList<FieldSpec> fields(Screen screen, std::function<MarriageRules::Values()> current) {
+    const bool correction = screen == Screen::Correction;
+    FieldSpec identifiant = text("identifiant_acte", QStringLiteral("N° d'Identifiant"), QStringLiteral("#"));
+    if (screen == Screen::NewAct) {
+        identifiant.initial = QStringLiteral("0000/") + QString::number(QDate::currentDate().year());
+        // A tap clears only the untouched prefill: a typed or stored identifier is kept.
+        identifiant.clearPrefillOnTap = true;
+    }
+    FieldSpec dateImpression =
+        text("date_impression", correction ? QStringLiteral("Date d'Impression") : QStringLiteral("Date Impression"),
+             QStringLiteral("🖨"));
+    dateImpression.initial = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+
+    QList<FieldSpec> out{
+        identifiant,
+        text("num_registre", QStringLiteral("N° du Registre"), QStringLiteral("▤")),
+        text("jour_mariage", QStringLiteral("Jour"), QStringLiteral("◷"), QStringLiteral("01-31")),
+        choice("mois_mariage", QStringLiteral("Mois"), QStringLiteral("◷"), MarriageRules::months(),
+               correction ? QString() : QStringLiteral("Janvier")),
+        text("annee_mariage", QStringLiteral("Année"), QStringLiteral("◷"), QStringLiteral("2024")),
+        text("heure_mariage", QStringLiteral("Heure du Mariage"), QStringLiteral("◔")),
+        choice("regime_matrimonial", QStringLiteral("Régime Matrimonial"), QStringLiteral("⚭"),
+               MarriageRules::regimes()),
+    };
+    out += spouse("epoux_", true, correction);
+    out += spouse("epouse_", false, correction);
+    out += witness("temoin_epoux_");
+    out += witness("temoin_epouse_");
+    out << choice("officier_nom", QStringLiteral("Officier"), QStringLiteral("✒"), {})
+        << choice("officier_qualite", QStringLiteral("Qualité"), QStringLiteral("★"), MarriageRules::qualities())
+        << dateImpression;
+
+    // The save refuses an impossible date and unnamed spouses; the date's parts are judged together.
+    for (FieldSpec& s : out)
+        if (MarriageRules::checkedKeys().contains(s.key))
+            s.validator = [current, key = s.key](const QString&) {
+                return MarriageRules::fieldProblem(current(), key);
+            };
+    return out;
+}
+
+QList<FormKit::Tab> tabs(Screen screen) {
+    using namespace FormKit;
+    const bool correction = screen == Screen::Correction;
+    Tab general{
+        QStringLiteral("GÉNÉRAL"),
+        QStringLiteral("ℹ"),
+        {tabFields({"identifiant_acte", "num_registre"}),
+         tabCaption(correction ? QStringLiteral("DATE DU MARIAGE") : QStringLiteral("DATE DU MARIAGE (STATISTIQUES)")),
+         tabFields({"jour_mariage", "mois_mariage", "annee_mariage"}),
+         tabFields({"heure_mariage", "regime_matrimonial"})}};
+    Tab epoux{QStringLiteral("ÉPOUX"), QStringLiteral("♂"),
+              spouseLines("epoux_", QStringLiteral("L'ÉPOUX"), QStringLiteral("PARENTS DE L'ÉPOUX"))};
+    Tab epouse{QStringLiteral("ÉPOUSE"), QStringLiteral("♀"),
+               spouseLines("epouse_", QStringLiteral("L'ÉPOUSE"), QStringLiteral("PARENTS DE L'ÉPOUSE"))};
+    Tab temoins{QStringLiteral("TÉMOINS"), QStringLiteral("☺"),
+                witnessLines("temoin_epoux_", QStringLiteral("TÉMOIN ÉPOUX")) + QList<TabLine>{tabDivider()} +
+                    witnessLines("temoin_epouse_", QStringLiteral("TÉMOIN ÉPOUSE"))};
+    Tab validation{QStringLiteral("VALIDATION"),
+                   QStringLiteral("✔"),
+                   {tabTitle(QStringLiteral("SIGNATURE")), tabFields({"officier_nom", "officier_qualite"}),
+                    tabFields({"date_impression"})},
+                   true};
+    return {general, epoux, epouse, temoins, validation};
+}
+
+} // namespace MarriageForm

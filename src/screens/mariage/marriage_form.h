@@ -1,0 +1,31 @@
+#pragma once
+// The marriage act's form on five tabs, declared once for the new act and the correction: what differs
+// between them (labels, caption, colours, the identifier's prefill) is data.
+
+#include "services/marriage_rules.h"
+#include "widgets/form_kit.h"
+#include "widgets/form_tabs.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace MarriageForm {
+
+enum class Screen { NewAct, Archive, Correction };
+
+// The screen's title and colours.
+struct Look {
+    QString title;
+    FormKit::TabbedFormPage::Colours colours;
+    QColor icons; // the fields' icons
+};
+Look look(Screen screen);
+
+// The fields in screen order. `current` reads the form's values, for the checks that judge the date as a whole.
+QList<FormKit::FieldSpec> fields(Screen screen, std::function<MarriageRules::Values()> current);
+// "GÉNÉRAL", "ÉPOUX", "ÉPOUSE", "TÉMOINS", "VALIDATION" (the one with the bottom bar).
+QList<FormKit::Tab> tabs(Screen screen);
+
+} // namespace MarriageForm
