@@ -4,12 +4,7 @@
 // town-hall row and signatories, and helpers that act on a screen's fields like the agent.
 
 #include "app/my_app.h"
-#include "fake_server.h"
-#include "services/api.h"
-#include "services/app_config.h"
-#include "services/autres_parametres.h"
-#include "services/database_helper.h"
-#include "test_env.h"
+#include "service_world.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
@@ -26,42 +21,19 @@
 #include <QTest>
 #include <memory>
 
-// A fake server that drops the client's connections before it stops.
-struct Server : FakeServer {
-    ~Server() { Api::resetNetwork(); }
-};
-
 using Pairs = QList<QPair<QString, QString>>;
 
-class CertificateWorld {
+class CertificateWorld : public ServiceWorld {
 public:
-    static QStringList& log() {
-        static QStringList lines;
-        return lines;
-    }
-    static bool logged(const QString& start) {
-        for (const QString& l : log())
-            if (l.startsWith(start)) return true;
-        return false;
-    }
-
     void begin() {
-        env = std::make_unique<TestEnv>();
-        AppConfig::resetForTests();
-        Params::resetAll();
+        ServiceWorld::begin();
         Notices::clearHistory();
         Dialogs::clearTestState();
         Dialogs::setRejectUnanswered(true);
-        log().clear();
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { log() << msg; });
     }
     void end() {
-        qInstallMessageHandler(nullptr);
         window.reset();
-        Api::resetNetwork();
-        Api::setTimeoutScale(1.0);
-        DatabaseHelper::instance().closeForTests();
-        env.reset();
+        ServiceWorld::end();
     }
 
     // Stores the address and the town hall, then opens a wide window.
@@ -73,7 +45,6 @@ public:
         window->show();
     }
     Navigator* nav() const { return window->navigator(); }
-    Database* db() const { return QCoro::waitFor(DatabaseHelper::instance().database()); }
 
     void addTownHallRow(int mairieId) {
         db()->insertOrReplace("mairie_config", {{"mairie_id", mairieId},
@@ -151,6 +122,5 @@ public:
         });
     }
 
-    std::unique_ptr<TestEnv> env;
     std::unique_ptr<MyApp> window;
 };
