@@ -1,6 +1,7 @@
 #pragma once
-// What the widget-free tests of the session share: a private world per test function (HOME,
-// configuration, session values, the captured debug log) and the local database.
+// The world of the widget-free tests: a private HOME and configuration per test, the process-wide values of
+// the services reset before and after, the captured debug log and the local database. The screen tests'
+// world (screen_world.h) builds on it.
 
 #include "fake_server.h"
 #include "services/api.h"
@@ -9,9 +10,11 @@
 #include "services/database_helper.h"
 #include "test_env.h"
 
-#include <QCoro/QCoroTask>
 #include <QStringList>
 #include <QTest>
+
+#include <QCoro/QCoroTask>
+
 #include <memory>
 
 // A fake server that drops the client's connections before it stops.
@@ -19,6 +22,27 @@ struct Server : FakeServer {
     ~Server() { Api::resetNetwork(); }
 };
 
+namespace ServiceState {
+// The services' process-wide values every test starts from.
+inline void reset() {
+    AppConfig::resetForTests();
+    Params::resetAll();
+    Api::setTimeoutScale(1.0);
+}
+// No connection, database or value outlives the test.
+inline void release() {
+    Api::resetNetwork();
+    Api::setTimeoutScale(1.0);
+    DatabaseHelper::instance().closeForTests();
+    AppConfig::resetForTests();
+    Params::resetAll();
+}
+inline Database* db() {
+    return QCoro::waitFor(DatabaseHelper::instance().database());
+}
+} // namespace ServiceState
+
+// A test class's world, begun and ended by its init() and cleanup().
 class ServiceWorld {
 public:
     static QStringList& log() {
@@ -40,20 +64,16 @@ public:
 
     void begin() {
         env = std::make_unique<TestEnv>();
-        AppConfig::resetForTests();
-        Params::resetAll();
+        ServiceState::reset();
         log().clear();
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { log() << msg; });
     }
     void end() {
         qInstallMessageHandler(nullptr);
-        Api::resetNetwork();
-        Api::setTimeoutScale(1.0);
-        DatabaseHelper::instance().closeForTests();
+        ServiceState::release();
         env.reset();
     }
-
-    Database* db() const { return QCoro::waitFor(DatabaseHelper::instance().database()); }
+    Database* db() const { return ServiceState::db(); }
 
     std::unique_ptr<TestEnv> env;
 };
