@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QDate>
 #include <QFrame>
 #include <QHash>
 #include <QIcon>
 #include <QLineEdit>
 #include <QList>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
@@ -17,12 +19,14 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "services/api.h"
 #include "services/form_values.h"
 
 class QBoxLayout;
 class QLabel;
+class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -161,7 +165,16 @@ void recaseField(QLineEdit* field);
 
 // ---- field table
 
-enum class Kind { Text, Choice, Tick };
+// Which screen of a register the form is built for: its labels, sections and shown fields follow it.
+enum class Mode { New, Correction, Consultation };
+
+enum class Kind {
+    Text,      // one line of free text
+    Choice,    // drop-down holding its value
+    Tick,      // check box, "true"/"false"
+    Date,      // read-only dd/MM/yyyy, a tap or its calendar opens the date picker
+    MultiLine, // several lines of free text
+};
 // Judges the trimmed text (or the held choice); "" when valid, else the message shown under the field.
 using Validator = std::function<QString(const QString& trimmed)>;
 Validator required(const QString& message);
@@ -176,37 +189,91 @@ struct FieldSpec {
     QString initial;                // text, choice ("" = none) or "true"/"false"
     bool recase = false;            // recaseField() when the field loses focus
     bool clearPrefillOnTap = false; // a tap empties the field while it holds its untouched initial text
-    Validator validator;
+    Validator validator;            // a screen's own rule, after `required`
+    bool required = false;          // the form's required message when the trimmed text or the choice is empty
+    QString itemsFrom;              // entries read at load from a reference list ("signataires", "centres")
+    bool today = false;             // starts with today's date, dd/MM/yyyy
+    bool calendar = false;          // a text field with a calendar button that writes the picked date
+    bool readOnly = false;          // shown grey, never typed into (an act's system identifier)
+    QMap<Mode, QString> labels;     // the label in a mode where it differs
+    QList<Mode> modes;              // the modes that show the field; empty = every mode
+
+    QString labelIn(Mode mode) const { return labels.value(mode, label); }
+    bool shownIn(Mode mode) const { return modes.isEmpty() || modes.contains(mode); }
 };
 
+class Form;
+
+// One line of a form, top to bottom: the same lines lay out the register pages and the certificate frames.
+struct Line {
+    enum class Type { Section, Fields, Caption, Divider, ParentHeader, TickLine, Custom };
+    Type type = Type::Fields;
+    QString title;                       // Section title, Caption text, ParentHeader caption, TickLine prefix
+    QStringList keys;                    // Fields: one key stands alone, several make a row; the tick(s) otherwise
+    QString id;                          // Section: the name the page shows or hides it by
+    QColor colour;                       // Caption
+    std::function<QWidget*(Form&)> make; // Custom
+    QList<Mode> modes;                   // the modes that show the line; empty = every mode
+
+    Line in(QList<Mode> only) const {
+        Line l = *this;
+        l.modes = std::move(only);
+        return l;
+    }
+    bool shownIn(Mode mode) const { return modes.isEmpty() || modes.contains(mode); }
+};
+Line section(const QString& title, const QString& id = QString());
+Line fields(const QStringList& keys);
+Line caption(const QString& text, const QColor& colour);
+Line divider();
+Line parentHeader(const QString& caption, const QString& tickKey);
+Line tickLine(const QString& prefix, const QStringList& tickKeys);
+Line custom(std::function<QWidget*(Form&)> make);
+
+// The date picker (1 January 1900 to 1 January 2100), opening on today; nullopt when cancelled.
+std::optional<QDate> pickDate(QWidget* parent);
+
 // Builds the fields of a table and reads them back. Widgets are parented to the owner until placed in rows.
+// In Consultation every field is read-only: a choice shows the text it holds, a tick its label as a red tag.
 class Form : public QObject {
     Q_OBJECT
 public:
-    Form(QWidget* owner, const QColor& iconColour);
+    Form(QWidget* owner, const QColor& iconColour, Mode mode = Mode::New);
+    Mode mode() const { return m_mode; }
+    // The message of the fields marked `required` ("Requis" unless the screen says otherwise).
+    void setRequiredText(const QString& text) { m_requiredText = text; }
+    // Adds the fields the form's mode shows.
     void add(const QList<FieldSpec>& specs);
     bool has(const QString& key) const { return m_fields.contains(key); }
     const FieldSpec& spec(const QString& key) const;
+    QStringList keys() const { return m_order; }
 
-    // The field's box (label + input); for ticks, the check box itself.
+    // The field's box (label + input); for ticks, the check box itself (the tag in Consultation).
     QWidget* widget(const QString& key) const;
     FieldEdit* text(const QString& key) const;
-    ChoiceBox* choice(const QString& key) const;
-    QCheckBox* tick(const QString& key) const;
+    ChoiceBox* choice(const QString& key) const; // null in Consultation
+    QCheckBox* tick(const QString& key) const;   // null in Consultation
 
-    // A responsive row of the fields (or any widget placed with extra()).
+    // A responsive row of the fields the form has.
     ResponsiveRow* row(const QStringList& keys);
     // Parent caption with the tick field at its right (red).
     QWidget* parentHeader(const QString& caption, const QString& tickKey, const QColor& titleColour);
     // "Cocher si : " followed by compact ticks.
     QWidget* tickLine(const QString& prefix, const QStringList& tickKeys);
+    // The widget of a line other than a section (null when the form's mode does not show it).
+    QWidget* lineWidget(const Line& line, const QColor& titleColour);
 
     QString value(const QString& key) const;
+    // Refused for a key the form lacks (an assertion in debug builds, nothing otherwise).
     void setValue(const QString& key, const QString& value);
+    // Sets the keys the form has; other keys are left alone (a loaded record holds more than a form shows).
+    void setValues(const Values& values);
     Values values() const;
     Fields fields(const QStringList& keys, bool trimmed = false) const;
     // Runs every validator, shows the messages, true when all pass.
     bool validate();
+    // Fills the drop-downs whose entries come from a reference list.
+    void setItemsFrom(const QString& list, const QStringList& items);
 
     // The declarant ticks of the register forms: ticking one turns the other off and copies, once, its
     // fields (from -> to) and writes its link text into linkKey; unticking changes no text.
@@ -225,18 +292,28 @@ public:
     void onChosen(const QString& key, std::function<void(const QString&)> fn);
     void onToggled(const QString& key, std::function<void(bool)> fn);
 
+Q_SIGNALS:
+    // The agent chose an entry or picked a date.
+    void picked(const QString& key);
+
 private:
     struct Entry {
         FieldSpec spec;
         QWidget* box = nullptr;
         FieldEdit* edit = nullptr;
+        QPlainTextEdit* lines = nullptr;
         ChoiceBox* choice = nullptr;
         QCheckBox* tick = nullptr;
+        QLabel* tag = nullptr; // a tick in Consultation
         bool prefillUntouched = false;
     };
     const Entry& entry(const QString& key) const;
+    void buildText(Entry& e);
+    void pickInto(const QString& key);
     QWidget* m_owner;
     QColor m_iconColour;
+    Mode m_mode;
+    QString m_requiredText = QStringLiteral("Requis");
     QHash<QString, Entry> m_fields;
     QStringList m_order;
 };
