@@ -49,48 +49,10 @@ void OwnWidthRow::resizeEvent(QResizeEvent* e) {
 QWidget* loadingPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    auto* spinner = new QProgressBar(page);
-    spinner->setObjectName(QStringLiteral("loadingIndicator"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    QProgressBar* spinner = FormKit::loadingIndicator(page);
     spinner->setMaximumWidth(200);
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     return page;
-}
-
-bool confirmDeletion(QWidget* parent, const QString& text) {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("deletionDialog"));
-    dialog.setWindowTitle(QStringLiteral("Confirmation"));
-    auto* col = new QVBoxLayout(&dialog);
-    auto* head = new QHBoxLayout;
-    auto* warning = new QLabel(QStringLiteral("⚠"), &dialog);
-    warning->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:22px;}").arg(Theme::error.name()));
-    head->addWidget(warning);
-    head->addSpacing(10);
-    auto* title = new QLabel(QStringLiteral("Confirmation"), &dialog);
-    title->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:16px;}"));
-    head->addWidget(title, 1);
-    col->addLayout(head);
-    auto* question = new QLabel(&dialog);
-    question->setObjectName(QStringLiteral("deletionQuestion"));
-    question->setTextFormat(Qt::PlainText);
-    question->setWordWrap(true);
-    question->setText(text);
-    col->addWidget(question);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
-    cancel->setFlat(true);
-    cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#455A64;}"));
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), &dialog);
-    confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
-    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    col->addLayout(buttons);
-    return Dialogs::exec(&dialog) == QDialog::Accepted;
 }
 
 CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(parent), m_config(std::move(config)) {

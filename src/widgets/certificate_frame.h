@@ -82,8 +82,7 @@ protected:
 // A page holding only a centred progress indicator (named "loadingIndicator").
 QWidget* loadingPage(QWidget* parent);
 
-// The deletion's question: red warning and "Confirmation", then "ANNULER" or a red "SUPPRIMER".
-bool confirmDeletion(QWidget* parent, const QString& text);
+using FormKit::confirmDeletion;
 using FormKit::pickDate;
 
 // The texts of a screen's deletion.

@@ -158,8 +158,13 @@ void ActionButton::setLook(const QString& label, const QString& glyph, const QCo
 
 void ActionButton::setCompact(bool compact) {
     m_compact = compact;
-    setMinimumSize(compact ? QSize(120, 48) : QSize(150, 55));
+    setMinimumSize((compact ? QSize(120, 48) : QSize(150, 55)).expandedTo(m_floor));
     updateGeometry();
+}
+
+void ActionButton::setFloor(const QSize& floor) {
+    m_floor = floor;
+    setCompact(m_compact);
 }
 
 ActionButton* actionButton(const QString& label, const QString& glyph, const QColor& colour,
@@ -691,8 +696,55 @@ void Form::onToggled(const QString& key, std::function<void(bool)> fn) {
     connect(entry(key).tick, &QCheckBox::clicked, this, [fn](bool on) { fn(on); });
 }
 
-FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, QWidget* parent)
-    : QWidget(parent), m_colour(colour), m_breakWidth(breakWidth) {
+QProgressBar* loadingIndicator(QWidget* parent, const QColor& colour) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("loadingIndicator"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    if (colour.isValid())
+        bar->setStyleSheet(
+            QStringLiteral("QProgressBar{border:none;background:#E0E0E0;}QProgressBar::chunk{background:%1;}")
+                .arg(colour.name()));
+    return bar;
+}
+
+bool confirmDeletion(QWidget* parent, const QString& text) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("deletionDialog"));
+    dialog.setWindowTitle(QStringLiteral("Confirmation"));
+    auto* col = new QVBoxLayout(&dialog);
+    auto* head = new QHBoxLayout;
+    auto* warning = new QLabel(QStringLiteral("⚠"), &dialog);
+    warning->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:22px;}").arg(Theme::error.name()));
+    head->addWidget(warning);
+    head->addSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Confirmation"), &dialog);
+    title->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:16px;}"));
+    head->addWidget(title, 1);
+    col->addLayout(head);
+    auto* question = new QLabel(&dialog);
+    question->setObjectName(QStringLiteral("deletionQuestion"));
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    question->setText(text);
+    col->addWidget(question);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
+    cancel->setFlat(true);
+    cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#455A64;}"));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), &dialog);
+    confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    col->addLayout(buttons);
+    return Dialogs::exec(&dialog) == QDialog::Accepted;
+}
+
+FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, QWidget* parent, Actions actions)
+    : QWidget(parent), m_colour(colour), m_breakWidth(breakWidth), m_actionsPlace(actions) {
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("FormKit--FormPage{background:#F0F2F0;}"));
     auto* root = new QVBoxLayout(this);
@@ -701,15 +753,10 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
     m_appBar = makeAppBar(this, title, colour).bar;
     root->addWidget(m_appBar);
 
-    m_loadingIndicator = new QProgressBar(this);
-    m_loadingIndicator->setObjectName(QStringLiteral("loadingIndicator"));
-    m_loadingIndicator->setRange(0, 0);
-    m_loadingIndicator->setTextVisible(false);
-    m_loadingIndicator->setFixedHeight(4);
-    m_loadingIndicator->setStyleSheet(
-        QStringLiteral("QProgressBar{border:none;background:#E0E0E0;}QProgressBar::chunk{background:%1;}")
-            .arg(colour.name()));
-    m_loadingIndicator->hide();
+    QProgressBar* indicator = loadingIndicator(this, colour);
+    indicator->setFixedHeight(4);
+    indicator->hide();
+    m_loadingIndicator = indicator;
     root->addWidget(m_loadingIndicator);
 
     m_scroll = new QScrollArea(this);
@@ -728,17 +775,45 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
     m_column->setSpacing(0);
     m_savingBar = new SavingBar(columnWidget);
     m_column->addWidget(m_savingBar);
+    m_loadError = new QLabel(columnWidget);
+    m_loadError->setObjectName(QStringLiteral("loadError"));
+    m_loadError->setTextFormat(Qt::PlainText);
+    m_loadError->setWordWrap(true);
+    m_loadError->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;font-weight:bold;padding:8px 0;}").arg(Theme::error.name()));
+    m_loadError->hide();
+    m_column->addWidget(m_loadError);
     centre->addStretch(0);
     centre->addWidget(columnWidget, 1);
     centre->addStretch(0);
     m_scroll->setWidget(m_outer);
     root->addWidget(m_scroll, 1);
 
-    m_actions = new QWidget(columnWidget);
+    m_actions = new QWidget;
     m_actions->setObjectName(QStringLiteral("actionButtons"));
     new FlowLayout(m_actions, 10, 10, Qt::AlignHCenter | Qt::AlignTop);
-    m_column->addSpacing(20);
-    m_column->addWidget(m_actions);
+    if (m_actionsPlace == Actions::FixedBar) {
+        // Outside the scrolling part: the buttons stay in view whatever the length of the form.
+        m_bottomBar = new QFrame(this);
+        m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+        m_bottomBar->setAttribute(Qt::WA_StyledBackground, true);
+        m_bottomBar->setStyleSheet(QStringLiteral("#bottomBar{background:white;}"));
+        auto* shadow = new QGraphicsDropShadowEffect(m_bottomBar);
+        shadow->setBlurRadius(8);
+        shadow->setOffset(0, -1);
+        shadow->setColor(QColor(0, 0, 0, 40));
+        m_bottomBar->setGraphicsEffect(shadow);
+        auto* barLayout = new QVBoxLayout(m_bottomBar);
+        barLayout->setContentsMargins(20, 20, 20, 20);
+        barLayout->addWidget(m_actions);
+        root->addWidget(m_bottomBar);
+        m_column->addSpacing(100);
+        m_column->addWidget(new QWidget(columnWidget)); // keeps the column's tail: spacing, slot, stretch
+    } else {
+        m_actions->setParent(columnWidget);
+        m_column->addSpacing(20);
+        m_column->addWidget(m_actions);
+    }
     m_column->addStretch(1);
     m_narrow = true;
     applyNarrow(false);
@@ -755,20 +830,51 @@ FormPage::Section FormPage::addSection(const QString& title, const QList<QWidget
     return s;
 }
 
+void FormPage::addLines(Form& form, const QList<Line>& lines) {
+    QString title;
+    QString id;
+    QList<QWidget*> children;
+    bool open = false;
+    auto flush = [&] {
+        if (!open) return;
+        const Section s = addSection(title, children);
+        if (!id.isEmpty()) m_sections.insert(id, s);
+        children.clear();
+        open = false;
+    };
+    for (const Line& line : lines) {
+        if (!line.shownIn(form.mode())) continue;
+        if (line.type == Line::Type::Section) {
+            flush();
+            title = line.title;
+            id = line.id;
+            open = true;
+            continue;
+        }
+        if (QWidget* w = form.lineWidget(line, m_colour)) children << w;
+    }
+    flush();
+}
+
 void FormPage::showSection(const Section& section, bool visible) {
     if (section.header) section.header->setVisible(visible);
     if (section.card) section.card->setVisible(visible);
 }
 
 void FormPage::addToColumn(QWidget* w) {
-    // Before the spacing, the buttons and the final stretch.
+    // Before the spacing, the buttons (or their slot) and the final stretch.
     m_column->insertWidget(m_column->count() - 3, w);
 }
 
 ActionButton* FormPage::addAction(const QString& label, const QString& glyph, const QColor& colour,
-                                  std::function<void()> onPress) {
+                                  std::function<void()> onPress, bool needsLoad) {
     ActionButton* b = actionButton(label, glyph, colour, std::move(onPress), m_narrow);
+    if (m_actionsPlace == Actions::FixedBar) b->setFloor(QSize(140, 50));
     m_actions->layout()->addWidget(b);
+    if (needsLoad) {
+        m_gated << b;
+        b->setEnabled(m_loaded);
+    }
     return b;
 }
 
@@ -776,10 +882,31 @@ void FormPage::setLoading(bool loading) {
     m_loading = loading;
     m_loadingIndicator->setVisible(loading);
     m_scroll->setVisible(!loading);
+    if (m_bottomBar) m_bottomBar->setVisible(!loading);
 }
 
 void FormPage::setSaving(bool saving) {
+    m_saving = saving;
     m_savingBar->setVisible(saving);
+}
+
+void FormPage::setLoadFailed(const QString& cause, const QString& disabled) {
+    m_loaded = false;
+    m_loadError->setText(QStringLiteral("❌ Erreur : chargement impossible (") + cause + QStringLiteral("). ") +
+                         disabled);
+    m_loadError->show();
+    refreshGated();
+}
+
+void FormPage::setLoadSucceeded() {
+    m_loaded = true;
+    m_loadError->hide();
+    refreshGated();
+}
+
+void FormPage::refreshGated() {
+    for (const QPointer<ActionButton>& b : std::as_const(m_gated))
+        if (b) b->setEnabled(m_loaded);
 }
 
 void FormPage::resizeEvent(QResizeEvent* e) {

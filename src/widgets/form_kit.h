@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
@@ -69,10 +70,13 @@ public:
     void setLook(const QString& label, const QString& glyph, const QColor& colour);
     void setCompact(bool compact);
     bool isCompact() const { return m_compact; }
+    // The least size whatever the width of the window (the fixed bottom bar's 140 x 50).
+    void setFloor(const QSize& floor);
     QColor colour() const { return m_colour; }
 
 private:
     bool m_compact = false;
+    QSize m_floor;
     QColor m_colour;
 };
 ActionButton* actionButton(const QString& label, const QString& glyph, const QColor& colour,
@@ -327,7 +331,11 @@ private:
 class FormPage : public QWidget {
     Q_OBJECT
 public:
-    FormPage(const QString& title, const QColor& colour, int breakWidth = 700, QWidget* parent = nullptr);
+    // Where the action buttons stand: centred below the last section, or in a bar fixed at the bottom of the
+    // window (buttons at least 140 x 50, hidden while loading).
+    enum class Actions { InColumn, FixedBar };
+    FormPage(const QString& title, const QColor& colour, int breakWidth = 700, QWidget* parent = nullptr,
+             Actions actions = Actions::InColumn);
 
     struct Section {
         QWidget* header = nullptr;
@@ -335,16 +343,40 @@ public:
         QFrame* card = nullptr;
     };
     Section addSection(const QString& title, const QList<QWidget*>& children);
+    // Lays the form's lines out: each section line opens a bar and a card that holds the lines after it.
+    // Lines and sections the form's mode does not show are left out.
+    void addLines(Form& form, const QList<Line>& lines);
+    // A section laid out by addLines under its id (empty when none).
+    Section section(const QString& id) const { return m_sections.value(id); }
+    void showSection(const QString& id, bool visible) { showSection(section(id), visible); }
     // Shows or hides a section's bar and card together (alternative sections such as declarant / judgment).
     static void showSection(const Section& section, bool visible);
     // Any other widget in the column (after the sections added so far).
     void addToColumn(QWidget* w);
+    // A button; with needsLoad it stays off while the last load of the act did not complete.
     ActionButton* addAction(const QString& label, const QString& glyph, const QColor& colour,
-                            std::function<void()> onPress);
+                            std::function<void()> onPress, bool needsLoad = false);
 
+    // ---- state, written once for every register screen
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    // The orange bar above the form while a save runs.
     void setSaving(bool saving);
+    bool isSaving() const { return m_saving; }
+    // A new act saved: the screen does not save it again.
+    void setSaved(bool saved) { m_saved = saved; }
+    bool isSaved() const { return m_saved; }
+    // A correction sent successfully since the screen opened: it stays set.
+    void setModified(bool modified) { m_modified = modified; }
+    bool isModified() const { return m_modified; }
+    // The load gate of correction and consultation screens: a failed or partial load says why in red and keeps
+    // the needsLoad buttons off until a load completes. `disabled` names what stays off.
+    void setLoadFailed(const QString& cause, const QString& disabled);
+    void setLoadSucceeded();
+    bool isLoaded() const { return m_loaded; }
+    // What the back arrow hands back to the screen that opened this one.
+    void setResult(const QVariant& result) { setProperty("screenResult", result); }
+
     bool isNarrow() const { return m_narrow; }
     QColor colour() const { return m_colour; }
     QWidget* appBar() const { return m_appBar; }
@@ -357,17 +389,33 @@ protected:
 
 private:
     void applyNarrow(bool narrow);
+    void refreshGated();
     QColor m_colour;
     int m_breakWidth;
+    Actions m_actionsPlace;
     bool m_narrow = false;
     bool m_loading = false;
+    bool m_saving = false;
+    bool m_saved = false;
+    bool m_modified = false;
+    bool m_loaded = true;
     QWidget* m_appBar;
-    QProgressBar* m_loadingIndicator;
+    QWidget* m_loadingIndicator;
     QScrollArea* m_scroll;
     QWidget* m_outer;
     QVBoxLayout* m_column;
     SavingBar* m_savingBar;
+    QLabel* m_loadError;
     QWidget* m_actions;
+    QWidget* m_bottomBar = nullptr;
+    QList<QPointer<ActionButton>> m_gated;
+    QHash<QString, Section> m_sections;
 };
+
+// The indeterminate progress indicator every screen shows while it loads (named "loadingIndicator").
+QProgressBar* loadingIndicator(QWidget* parent, const QColor& colour = QColor());
+
+// The deletion's question: red warning and "Confirmation", then "ANNULER" or a red "SUPPRIMER".
+bool confirmDeletion(QWidget* parent, const QString& text);
 
 } // namespace FormKit
