@@ -1,12 +1,7 @@
 #include "widgets/form_tabs.h"
 
-#include "widgets/app_bar.h"
-#include "widgets/flow_layout.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -23,32 +18,11 @@ QLabel* buildSectionTitle(const QString& text, const QColor& colour) {
     return label;
 }
 
-TabLine tabTitle(const QString& text) {
-    return {TabLine::Type::Title, text, {}};
-}
-
-TabLine tabFields(const QStringList& keys) {
-    return {TabLine::Type::Fields, {}, keys};
-}
-
-TabLine tabCaption(const QString& text) {
-    return {TabLine::Type::Caption, text, {}};
-}
-
-TabLine tabDivider() {
-    return {TabLine::Type::Divider, {}, {}};
-}
-
-TabbedFormPage::TabbedFormPage(const QString& title, const Colours& colours, int stackWidth, QWidget* parent)
-    : QWidget(parent), m_colours(colours), m_stackWidth(stackWidth) {
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("FormKit--TabbedFormPage{background:#F5F5F5;}"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(makeAppBar(this, title, colours.bar).bar);
-
-    m_tabBar = new QTabBar(this);
+TabbedFormPage::TabbedFormPage(const QString& title, const QColor& colour, const QColor& titleColour, int stackWidth,
+                               QWidget* parent)
+    // FormPage stacks below its break width: one more than the widest stacked page.
+    : FormPage(title, colour, stackWidth + 1, parent, Actions::FixedBar), m_titleColour(titleColour) {
+    m_tabBar = new QTabBar;
     m_tabBar->setObjectName(QStringLiteral("tabBar"));
     // Five titles do not fit a narrow window: the bar scrolls rather than squeezing them.
     m_tabBar->setUsesScrollButtons(true);
@@ -58,39 +32,21 @@ TabbedFormPage::TabbedFormPage(const QString& title, const Colours& colours, int
                                            "QTabBar::tab{background:%1;color:rgba(255,255,255,170);font-weight:bold;"
                                            "padding:10px 16px;border:none;border-bottom:3px solid %1;}"
                                            "QTabBar::tab:selected{color:white;border-bottom:3px solid white;}")
-                                .arg(colours.bar.name()));
+                                .arg(colour.name()));
     auto* tabRow = new QWidget(this);
+    tabRow->setObjectName(QStringLiteral("tabRow"));
     tabRow->setAttribute(Qt::WA_StyledBackground, true);
-    tabRow->setStyleSheet(QStringLiteral("background:%1;").arg(colours.bar.name()));
+    tabRow->setStyleSheet(QStringLiteral("#tabRow{background:%1;}").arg(colour.name()));
     auto* tabRowLayout = new QHBoxLayout(tabRow);
     tabRowLayout->setContentsMargins(0, 0, 0, 0);
     tabRowLayout->addWidget(m_tabBar);
     tabRowLayout->addStretch(1);
-    root->addWidget(tabRow);
-
-    m_loadingIndicator = new QProgressBar(this);
-    m_loadingIndicator->setObjectName(QStringLiteral("loadingIndicator"));
-    m_loadingIndicator->setRange(0, 0);
-    m_loadingIndicator->setTextVisible(false);
-    m_loadingIndicator->setFixedSize(160, 6);
-    m_loadingIndicator->hide();
-    root->addWidget(m_loadingIndicator, 1, Qt::AlignCenter);
-
-    m_savingBar = new SavingBar(this);
-    root->addWidget(m_savingBar);
+    // Under the title bar.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, tabRow);
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("tabPages"));
-    root->addWidget(m_pages, 1);
-
-    m_bottomBar = new QWidget(this);
-    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
-    m_bottomBar->setAttribute(Qt::WA_StyledBackground, true);
-    m_bottomBar->setStyleSheet(QStringLiteral("#bottomBar{background:white;border-top:1px solid #E0E0E0;}"));
-    auto* flow = new FlowLayout(m_bottomBar, 15, 15, Qt::AlignHCenter | Qt::AlignTop);
-    flow->setContentsMargins(16, 12, 16, 12);
-    root->addWidget(m_bottomBar);
-
+    setBody(m_pages);
     // The pages stay built: switching tabs keeps every text, choice and scroll position.
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
@@ -108,7 +64,7 @@ void TabbedFormPage::setTabs(Form* form, const QList<Tab>& tabs) {
     }
     // The rows are made side by side: they follow the page's width from here on.
     for (ResponsiveRow* row : findChildren<ResponsiveRow*>())
-        row->setNarrow(m_stacked);
+        row->setNarrow(isNarrow());
     showBottomBar();
 }
 
@@ -126,26 +82,15 @@ QWidget* TabbedFormPage::buildPage(const Tab& tab) {
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    for (const TabLine& line : tab.lines) {
-        switch (line.type) {
-        case TabLine::Type::Title:
-            col->addWidget(buildSectionTitle(line.text, m_colours.titles));
-            break;
-        case TabLine::Type::Caption:
-            col->addWidget(buildCaption(line.text, m_colours.captions));
-            break;
-        case TabLine::Type::Divider:
-            col->addSpacing(10);
-            col->addWidget(buildDivider());
-            col->addSpacing(10);
-            break;
-        case TabLine::Type::Fields:
-            if (line.keys.size() == 1)
-                col->addWidget(m_form->widget(line.keys.first()));
-            else
-                col->addWidget(m_form->row(line.keys));
-            break;
+    for (const Line& line : tab.lines) {
+        if (!line.shownIn(m_form->mode())) continue;
+        if (line.type == Line::Type::Section) {
+            col->addWidget(buildSectionTitle(line.title, m_titleColour));
+            continue;
         }
+        if (line.type == Line::Type::Divider) col->addSpacing(10);
+        if (QWidget* w = m_form->lineWidget(line, m_titleColour)) col->addWidget(w);
+        if (line.type == Line::Type::Divider) col->addSpacing(10);
     }
     col->addStretch(1);
     centre->addStretch(0);
@@ -153,13 +98,6 @@ QWidget* TabbedFormPage::buildPage(const Tab& tab) {
     centre->addStretch(0);
     scroll->setWidget(outer);
     return scroll;
-}
-
-ActionButton* TabbedFormPage::addAction(const QString& label, const QString& glyph, const QColor& colour,
-                                        std::function<void()> onPress) {
-    ActionButton* b = actionButton(label, glyph, colour, std::move(onPress), false);
-    m_bottomBar->layout()->addWidget(b);
-    return b;
 }
 
 int TabbedFormPage::currentTab() const {
@@ -174,12 +112,17 @@ int TabbedFormPage::validate() {
     if (!m_form || m_form->validate()) return -1;
     // The first failing field in tab order, the tabs' own lines deciding the order.
     for (int i = 0; i < m_tabs.size(); ++i) {
-        for (const TabLine& line : m_tabs.at(i).lines) {
+        for (const Line& line : m_tabs.at(i).lines) {
+            if (line.type != Line::Type::Fields) continue;
             for (const QString& key : line.keys) {
+                if (!m_form->has(key)) continue;
                 const FieldSpec& spec = m_form->spec(key);
-                if (!spec.validator || spec.validator(m_form->value(key).trimmed()).isEmpty()) continue;
+                const QString trimmed = m_form->value(key).trimmed();
+                const bool fails =
+                    (spec.required && trimmed.isEmpty()) || (spec.validator && !spec.validator(trimmed).isEmpty());
+                if (!fails) continue;
                 setCurrentTab(i);
-                QWidget* input = m_form->has(key) ? m_form->widget(key) : nullptr;
+                QWidget* input = m_form->widget(key);
                 if (auto* box = qobject_cast<FieldBox*>(input)) input = box->input();
                 if (input) input->setFocus(Qt::OtherFocusReason);
                 return i;
@@ -190,32 +133,9 @@ int TabbedFormPage::validate() {
     return currentTab();
 }
 
-void TabbedFormPage::setLoading(bool loading) {
-    m_loading = loading;
-    m_loadingIndicator->setVisible(loading);
-    m_pages->setVisible(!loading);
-    showBottomBar();
-}
-
-void TabbedFormPage::setSaving(bool saving) {
-    m_savingBar->setVisible(saving);
-}
-
 void TabbedFormPage::showBottomBar() {
     const int index = m_tabBar->currentIndex();
-    m_bottomBar->setVisible(!m_loading && index >= 0 && m_tabs.value(index).bottomBar);
-}
-
-void TabbedFormPage::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    applyStacked(width() <= m_stackWidth);
-}
-
-void TabbedFormPage::applyStacked(bool stacked) {
-    if (stacked == m_stacked) return;
-    m_stacked = stacked;
-    for (ResponsiveRow* row : findChildren<ResponsiveRow*>())
-        row->setNarrow(stacked);
+    allowBottomBar(index >= 0 && m_tabs.value(index).bottomBar);
 }
 
 } // namespace FormKit

@@ -39,11 +39,19 @@ FieldSpec choice(const QString& key, const QString& label, const QString& icon, 
     return s;
 }
 
+// A label the correction words its own way.
+FieldSpec correctedAs(FieldSpec s, const QString& label) {
+    s.labels.insert(FormKit::Mode::Correction, label);
+    return s;
+}
+
 // The eleven fields of a spouse and the spouse's parents.
 QList<FieldSpec> spouse(const QString& prefix, bool husband, bool correction) {
     const QString figure = correction ? (husband ? QStringLiteral("♂") : QStringLiteral("♀")) : QStringLiteral("☺");
-    const auto parentLabel = [correction](const char* what, const char* parent) {
-        return correction ? QString::fromUtf8(what) + u' ' + QString::fromUtf8(parent) : QString::fromUtf8(what);
+    // The correction names the parent after the profession and the domicile.
+    const auto parentField = [](const QString& key, const char* what, const char* parent, const char* icon) {
+        return correctedAs(text(key, QString::fromUtf8(what), QString::fromUtf8(icon)),
+                           QString::fromUtf8(what) + u' ' + QString::fromUtf8(parent));
     };
     return {
         name(prefix + "nom_prenoms", QStringLiteral("Nom et Prénoms"), figure),
@@ -52,11 +60,11 @@ QList<FieldSpec> spouse(const QString& prefix, bool husband, bool correction) {
         text(prefix + "date_naissance", QStringLiteral("Date Naissance"), QStringLiteral("◷")),
         text(prefix + "lieu_naissance", QStringLiteral("Lieu Naissance"), QStringLiteral("⚑")),
         name(prefix + "pere_nom", QStringLiteral("Nom du Père"), QStringLiteral("☺")),
-        text(prefix + "pere_profession", parentLabel("Profession", "Père"), QStringLiteral("⚒")),
-        text(prefix + "pere_domicile", parentLabel("Domicile", "Père"), QStringLiteral("⌂")),
+        parentField(prefix + "pere_profession", "Profession", "Père", "⚒"),
+        parentField(prefix + "pere_domicile", "Domicile", "Père", "⌂"),
         name(prefix + "mere_nom", QStringLiteral("Nom de la Mère"), QStringLiteral("☺")),
-        text(prefix + "mere_profession", parentLabel("Profession", "Mère"), QStringLiteral("⚒")),
-        text(prefix + "mere_domicile", parentLabel("Domicile", "Mère"), QStringLiteral("⌂")),
+        parentField(prefix + "mere_profession", "Profession", "Mère", "⚒"),
+        parentField(prefix + "mere_domicile", "Domicile", "Mère", "⌂"),
     };
 }
 
@@ -71,38 +79,39 @@ QList<FieldSpec> witness(const QString& prefix) {
     };
 }
 
-QList<FormKit::TabLine> spouseLines(const QString& prefix, const QString& title, const QString& parents) {
+QList<FormKit::Line> spouseLines(const QString& prefix, const QString& title, const QString& parents) {
     using namespace FormKit;
-    return {tabTitle(title),
-            tabFields({prefix + "nom_prenoms"}),
-            tabFields({prefix + "profession", prefix + "domicile"}),
-            tabFields({prefix + "date_naissance", prefix + "lieu_naissance"}),
-            tabDivider(),
-            tabTitle(parents),
-            tabFields({prefix + "pere_nom"}),
-            tabFields({prefix + "pere_profession", prefix + "pere_domicile"}),
-            tabFields({prefix + "mere_nom"}),
-            tabFields({prefix + "mere_profession", prefix + "mere_domicile"})};
+    return {section(title),
+            FormKit::fields({prefix + "nom_prenoms"}),
+            FormKit::fields({prefix + "profession", prefix + "domicile"}),
+            FormKit::fields({prefix + "date_naissance", prefix + "lieu_naissance"}),
+            divider(),
+            section(parents),
+            FormKit::fields({prefix + "pere_nom"}),
+            FormKit::fields({prefix + "pere_profession", prefix + "pere_domicile"}),
+            FormKit::fields({prefix + "mere_nom"}),
+            FormKit::fields({prefix + "mere_profession", prefix + "mere_domicile"})};
 }
 
-QList<FormKit::TabLine> witnessLines(const QString& prefix, const QString& title) {
+QList<FormKit::Line> witnessLines(const QString& prefix, const QString& title) {
     using namespace FormKit;
-    return {tabTitle(title), tabFields({prefix + "sexe"}), tabFields({prefix + "nom"}),
-            tabFields({prefix + "date_naiss", prefix + "lieu_naiss"}),
-            tabFields({prefix + "profession", prefix + "domicile"})};
+    return {section(title), FormKit::fields({prefix + "sexe"}), FormKit::fields({prefix + "nom"}),
+            FormKit::fields({prefix + "date_naiss", prefix + "lieu_naiss"}),
+            FormKit::fields({prefix + "profession", prefix + "domicile"})};
 }
 
 } // namespace
 
 Look look(Screen screen) {
+    using FormKit::Mode;
     switch (screen) {
     case Screen::NewAct:
-        return {QStringLiteral("NOUVEAU MARIAGE"), {Theme::darkRed, Theme::error, Theme::error}, kDarkGreen};
+        return {QStringLiteral("NOUVEAU MARIAGE"), Theme::darkRed, Theme::error, kDarkGreen, Mode::New};
     case Screen::Archive:
-        return {QStringLiteral("ARCHIVE : MARIAGE"), {Theme::blueGrey, Theme::error, Theme::error}, Theme::blueGrey};
+        return {QStringLiteral("ARCHIVE : MARIAGE"), Theme::blueGrey, Theme::error, Theme::blueGrey, Mode::New};
     case Screen::Correction:
-        return {
-            QStringLiteral("MODIFICATION - MARIAGE"), {Theme::warning, Theme::warning, Theme::warning}, Theme::warning};
+        return {QStringLiteral("MODIFICATION - MARIAGE"), Theme::warning, Theme::warning, Theme::warning,
+                Mode::Correction};
     }
     return {};
 }
@@ -116,9 +125,9 @@ QList<FieldSpec> fields(Screen screen, std::function<MarriageRules::Values()> cu
         identifiant.clearPrefillOnTap = true;
     }
     FieldSpec dateImpression =
-        text("date_impression", correction ? QStringLiteral("Date d'Impression") : QStringLiteral("Date Impression"),
-             QStringLiteral("🖨"));
-    dateImpression.initial = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        correctedAs(text("date_impression", QStringLiteral("Date Impression"), QStringLiteral("🖨")),
+                    QStringLiteral("Date d'Impression"));
+    dateImpression.today = true;
 
     QList<FieldSpec> out{
         identifiant,
@@ -148,27 +157,26 @@ QList<FieldSpec> fields(Screen screen, std::function<MarriageRules::Values()> cu
     return out;
 }
 
-QList<FormKit::Tab> tabs(Screen screen) {
+QList<FormKit::Tab> tabs() {
     using namespace FormKit;
-    const bool correction = screen == Screen::Correction;
-    Tab general{
-        QStringLiteral("GÉNÉRAL"),
-        QStringLiteral("ℹ"),
-        {tabFields({"identifiant_acte", "num_registre"}),
-         tabCaption(correction ? QStringLiteral("DATE DU MARIAGE") : QStringLiteral("DATE DU MARIAGE (STATISTIQUES)")),
-         tabFields({"jour_mariage", "mois_mariage", "annee_mariage"}),
-         tabFields({"heure_mariage", "regime_matrimonial"})}};
+    Tab general{QStringLiteral("GÉNÉRAL"),
+                QStringLiteral("ℹ"),
+                {FormKit::fields({"identifiant_acte", "num_registre"}),
+                 caption(QStringLiteral("DATE DU MARIAGE (STATISTIQUES)"), Theme::error).in({Mode::New}),
+                 caption(QStringLiteral("DATE DU MARIAGE"), Theme::warning).in({Mode::Correction}),
+                 FormKit::fields({"jour_mariage", "mois_mariage", "annee_mariage"}),
+                 FormKit::fields({"heure_mariage", "regime_matrimonial"})}};
     Tab epoux{QStringLiteral("ÉPOUX"), QStringLiteral("♂"),
               spouseLines("epoux_", QStringLiteral("L'ÉPOUX"), QStringLiteral("PARENTS DE L'ÉPOUX"))};
     Tab epouse{QStringLiteral("ÉPOUSE"), QStringLiteral("♀"),
                spouseLines("epouse_", QStringLiteral("L'ÉPOUSE"), QStringLiteral("PARENTS DE L'ÉPOUSE"))};
     Tab temoins{QStringLiteral("TÉMOINS"), QStringLiteral("☺"),
-                witnessLines("temoin_epoux_", QStringLiteral("TÉMOIN ÉPOUX")) + QList<TabLine>{tabDivider()} +
+                witnessLines("temoin_epoux_", QStringLiteral("TÉMOIN ÉPOUX")) + QList<Line>{divider()} +
                     witnessLines("temoin_epouse_", QStringLiteral("TÉMOIN ÉPOUSE"))};
     Tab validation{QStringLiteral("VALIDATION"),
                    QStringLiteral("✔"),
-                   {tabTitle(QStringLiteral("SIGNATURE")), tabFields({"officier_nom", "officier_qualite"}),
-                    tabFields({"date_impression"})},
+                   {section(QStringLiteral("SIGNATURE")), FormKit::fields({"officier_nom", "officier_qualite"}),
+                    FormKit::fields({"date_impression"})},
                    true};
     return {general, epoux, epouse, temoins, validation};
 }

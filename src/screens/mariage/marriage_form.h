@@ -18,14 +18,17 @@ enum class Screen { NewAct, Archive, Correction };
 // The screen's title and colours.
 struct Look {
     QString title;
-    FormKit::TabbedFormPage::Colours colours;
-    QColor icons; // the fields' icons
+    QColor bar;    // title bar and tab bar
+    QColor titles; // section titles
+    QColor icons;  // the fields' icons
+    FormKit::Mode mode;
 };
 Look look(Screen screen);
 
 // The fields in screen order. `current` reads the form's values, for the checks that judge the date as a whole.
 QList<FormKit::FieldSpec> fields(Screen screen, std::function<MarriageRules::Values()> current);
-// "GÉNÉRAL", "ÉPOUX", "ÉPOUSE", "TÉMOINS", "VALIDATION" (the one with the bottom bar).
-QList<FormKit::Tab> tabs(Screen screen);
+// "GÉNÉRAL", "ÉPOUX", "ÉPOUSE", "TÉMOINS", "VALIDATION" (the one with the bottom bar); the form's mode
+// picks the lines of its screen.
+QList<FormKit::Tab> tabs();
 
 } // namespace MarriageForm

@@ -30,13 +30,14 @@ MarriageForm::Screen formScreen(bool isArchive) {
 
 NouveauMariagePage::NouveauMariagePage(bool isArchive, QWidget* parent)
     : FormKit::TabbedFormPage(MarriageForm::look(formScreen(isArchive)).title,
-                              MarriageForm::look(formScreen(isArchive)).colours, 800, parent),
+                              MarriageForm::look(formScreen(isArchive)).bar,
+                              MarriageForm::look(formScreen(isArchive)).titles, 800, parent),
       m_isArchive(isArchive) {
     setObjectName(QStringLiteral("NouveauMariagePage"));
     const MarriageForm::Screen screen = formScreen(isArchive);
-    m_form = new FormKit::Form(this, MarriageForm::look(screen).icons);
+    m_form = new FormKit::Form(this, MarriageForm::look(screen).icons, MarriageForm::look(screen).mode);
     m_form->add(MarriageForm::fields(screen, [this] { return m_form->values(); }));
-    setTabs(m_form, MarriageForm::tabs(screen));
+    setTabs(m_form, MarriageForm::tabs());
 
     addAction(QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), kOrange, [this] {
         _afficherExtraitPDF();
@@ -45,7 +46,7 @@ NouveauMariagePage::NouveauMariagePage(bool isArchive, QWidget* parent)
         _afficherCopiePDF();
     })->setObjectName(QStringLiteral("copieButton"));
     m_saveButton = addAction(QStringLiteral("ENREGISTRER"), QStringLiteral("💾"), kGreen, [this] {
-        if (m_saving || m_saved) return;
+        if (isSaving() || isSaved()) return;
         _sauvegarder();
     });
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -117,14 +118,9 @@ Fields NouveauMariagePage::_buildBodyData() const {
     return MarriageDocuments::copyBody(MarriageDocuments::Screen::NewAct, documentSource());
 }
 
-void NouveauMariagePage::setSavingState(bool saving) {
-    m_saving = saving;
-    setSaving(saving);
-}
-
 QCoro::Task<void> NouveauMariagePage::_sauvegarder() {
     QPointer<NouveauMariagePage> self(this);
-    if (m_saving || m_saved) co_return;
+    if (isSaving() || isSaved()) co_return;
     // No impossible or empty act is stored: the tab of the first field to correct is shown.
     const int failing = validate();
     if (failing >= 0) {
@@ -132,7 +128,7 @@ QCoro::Task<void> NouveauMariagePage::_sauvegarder() {
                       Theme::error);
         co_return;
     }
-    setSavingState(true);
+    setSaving(true);
     RegisterSave::Steps steps;
     steps.body = [this] { return saveFields(); };
     steps.script = QStringLiteral("save_nouveau_mariage.php");
@@ -143,7 +139,7 @@ QCoro::Task<void> NouveauMariagePage::_sauvegarder() {
     using Kind = RegisterSave::Outcome::Kind;
     if (out.answered) qDebug().noquote() << QStringLiteral("📬 RÉPONSE BRUTE : ") + QString::fromUtf8(out.rawBody);
     if (out.kind == Kind::Saved) {
-        m_saved = true;
+        setSaved(true);
         // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
         m_idMariage = Json::integer(out.answer.value(QStringLiteral("id_mariage"))).value_or(0);
         m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
@@ -152,7 +148,7 @@ QCoro::Task<void> NouveauMariagePage::_sauvegarder() {
         qDebug().noquote() << QStringLiteral("🚨 CRASH : ") + out.failure;
         Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error);
     }
-    setSavingState(false);
+    setSaving(false);
 }
 
 void NouveauMariagePage::_afficherCopiePDF() {

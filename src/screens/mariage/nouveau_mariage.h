@@ -20,8 +20,6 @@ public:
     explicit NouveauMariagePage(bool isArchive, QWidget* parent = nullptr);
 
     bool isArchive() const { return m_isArchive; }
-    bool isSaved() const { return m_saved; }
-    bool isSaving() const { return m_saving; }
     qint64 idMariage() const { return m_idMariage; }
 
     // The copy's map, read from the form now.
@@ -37,7 +35,6 @@ private:
     QCoro::Task<void> _sauvegarder();
     void _afficherCopiePDF();
     void _afficherExtraitPDF();
-    void setSavingState(bool saving);
     MarriageDocuments::Source documentSource() const;
 
     bool m_isArchive;
@@ -45,7 +42,5 @@ private:
     FormKit::ActionButton* m_saveButton = nullptr;
     QList<Row> m_signataires;
     std::optional<Row> m_mairie;
-    bool m_saving = false;
-    bool m_saved = false;
     qint64 m_idMariage = 0;
 };
