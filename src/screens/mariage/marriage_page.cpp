@@ -1,0 +1,86 @@
+#include "screens/mariage/marriage_page.h"
+
+#include "screens/mariage/marriage_preview.h"
+#include "widgets/date_alert.h"
+
+#include <QPointer>
+
+using MarriageRules::DateEvent;
+
+MarriagePage::MarriagePage(MarriageForm::Screen screen, QWidget* parent)
+    : FormKit::TabbedFormPage(MarriageForm::look(screen).title, MarriageForm::look(screen).bar,
+                              MarriageForm::look(screen).titles, 800, parent),
+      m_documents(screen == MarriageForm::Screen::Correction ? MarriageDocuments::Screen::Correction
+                                                             : MarriageDocuments::Screen::NewAct) {
+    m_form = new FormKit::Form(this, MarriageForm::look(screen).icons, MarriageForm::look(screen).mode);
+    m_form->add(MarriageForm::fields(screen, [this] { return m_form->values(); }));
+    setTabs(m_form, MarriageForm::tabs());
+
+    FormKit::Form& f = *m_form;
+    f.onChosen("officier_nom", [this](const QString& name) { _majQualiteDepuisSignataire(name); });
+    f.onEdited("jour_mariage", [this](const QString&) { onDateEvent(DateEvent::DayEdited); });
+    f.onBlur("jour_mariage", [this] { onDateEvent(DateEvent::DayLeft); });
+    f.onChosen("mois_mariage", [this](const QString&) { onDateEvent(DateEvent::MonthChosen); });
+    f.onBlur("annee_mariage", [this] { onDateEvent(DateEvent::YearLeft); });
+}
+
+QCoro::Task<QStringList> MarriagePage::readReferences() {
+    QPointer<MarriagePage> self(this);
+    DatabaseHelper& helper = DatabaseHelper::instance();
+    const QList<Row> mairies = co_await helper.query(QStringLiteral("mairie_config"));
+    if (!self) co_return {};
+    m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
+    const QList<Row> signataires = co_await helper.query(QStringLiteral("signataires"));
+    if (!self) co_return {};
+    m_signataires = signataires;
+    const QStringList officers = FormKit::columnTexts(m_signataires, QStringLiteral("nom"));
+    m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
+    co_return officers;
+}
+
+void MarriagePage::_majQualiteDepuisSignataire(const QString& name) {
+    m_form->setValue(QStringLiteral("officier_nom"), name);
+    m_form->setValue(QStringLiteral("officier_qualite"), MarriageRules::qualityForOfficer(m_signataires, name));
+}
+
+void MarriagePage::onDateEvent(DateEvent event) {
+    const std::optional<QString> message = MarriageRules::dateAlert(
+        event, m_form->value(QStringLiteral("jour_mariage")), m_form->value(QStringLiteral("mois_mariage")),
+        m_form->value(QStringLiteral("annee_mariage")));
+    if (message) _alerteDate(*message);
+}
+
+void MarriagePage::_alerteDate(const QString& message) {
+    QPointer<MarriagePage> self(this);
+    // Emptying the day from here is no keystroke: it runs no new check.
+    if (DateAlert::show(this, message, QStringLiteral("Erreur Date"), DateAlert::Style::Plain) && self)
+        m_form->setValue(QStringLiteral("jour_mariage"), QString());
+}
+
+MarriageDocuments::Source MarriagePage::documentSource() const {
+    MarriageDocuments::Source source;
+    source.act = MarriageRules::documentValues(m_form->values());
+    source.idMariage = documentId();
+    source.mairie = m_mairie;
+    source.signataires = m_signataires;
+    return source;
+}
+
+Fields MarriagePage::_buildBodyData() const {
+    return MarriageDocuments::copyBody(m_documents, documentSource());
+}
+
+void MarriagePage::_afficherCopiePDF() {
+    QPointer<MarriagePage> self(this);
+    MarriagePreview::_afficherCopiePDF(this, MarriagePreview::look(m_documents),
+                                       [self] { return self ? self->_buildBodyData() : Fields(); });
+}
+
+void MarriagePage::_afficherExtraitPDF() {
+    QPointer<MarriagePage> self(this);
+    MarriagePreview::_afficherExtraitPDF(
+        this, MarriagePreview::look(m_documents), [self](const ExtraitTemplate& choice) {
+            if (!self) return Fields();
+            return MarriageDocuments::extractBody(self->m_documents, self->documentSource(), choice.settings);
+        });
+}
