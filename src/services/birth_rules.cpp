@@ -254,7 +254,7 @@ std::optional<QString> correctionDateMessage(const QString& dayText, const QStri
     yearText.trimmed().toLongLong(&yearOk);
     if (!dayOk || !yearOk) return std::nullopt;
     if (day < 1 || day > 31) return QStringLiteral("Le jour doit être compris entre 1 et 31.");
-    if (month == QLatin1String("Février") && day > 29) return QStringLiteral("Février : max 29 jours");
+    if (month == QStringLiteral("Février") && day > 29) return QStringLiteral("Février : max 29 jours");
     return std::nullopt;
 }
 
