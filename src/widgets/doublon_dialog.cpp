@@ -6,6 +6,7 @@
 #include "widgets/form_kit.h"
 
 #include <QDialog>
+#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,12 +31,28 @@ Layout registerLayout(const QString& name, const QString& sex, const QString& da
     };
 }
 
+namespace {
+// A member of the record, from its fallback when the record lacks it.
+QString memberText(const QJsonObject& record, const QString& key, const QString& fallback) {
+    const QJsonValue v = record.value(key);
+    if ((v.isUndefined() || v.isNull()) && !fallback.isEmpty()) return Json::textOr(record.value(fallback));
+    return Json::textOr(v);
+}
+QString lineMember(const QJsonObject& record, const Line& line, const QString& key) {
+    return memberText(record, key, line.fallbackKeys.value(line.keys.indexOf(key)));
+}
+} // namespace
+
 std::optional<QString> lineText(const QJsonObject& record, const Line& line) {
     if (!line.onlyWhenKey.isEmpty() && Json::textOr(record.value(line.onlyWhenKey)).isEmpty()) return std::nullopt;
+    if (!line.onlyWhenAny.isEmpty() &&
+        std::none_of(line.onlyWhenAny.cbegin(), line.onlyWhenAny.cend(),
+                     [&](const QString& key) { return !lineMember(record, line, key).isEmpty(); }))
+        return std::nullopt;
     QString text = line.prefix;
     for (qsizetype i = 0; i < line.keys.size(); ++i) {
         if (i > 0) text += line.separators.value(i - 1);
-        text += Json::textOr(record.value(line.keys.at(i)));
+        text += memberText(record, line.keys.at(i), line.fallbackKeys.value(i));
     }
     return text;
 }
@@ -51,6 +68,35 @@ QJsonArray recordsFound(const HttpResult& answer) {
 QCoro::Task<QJsonArray> check(QString url, Fields body) {
     const HttpResult answer = co_await Api::postForm(url, body);
     co_return recordsFound(answer);
+}
+
+Search searchOutcome(const HttpResult& answer) {
+    Search s;
+    if (!answer.answered()) {
+        s.error = answer.describe();
+        return s;
+    }
+    const std::optional<QJsonObject> o = answer.jsonObject();
+    if (!o) {
+        s.error = answer.describe();
+        return s;
+    }
+    s.kind = Search::Kind::NoMatch;
+    if (o->value(QStringLiteral("status")).toString() != QLatin1String("found")) return s;
+    const QJsonValue records = o->value(QStringLiteral("records"));
+    if (!records.isArray()) {
+        s.kind = Search::Kind::Failed;
+        s.error = QStringLiteral("réponse sans liste d'actes");
+        return s;
+    }
+    s.records = records.toArray();
+    if (!s.records.isEmpty()) s.kind = Search::Kind::Found;
+    return s;
+}
+
+QCoro::Task<Search> search(QString url, Fields body) {
+    const HttpResult answer = co_await Api::postForm(url, body);
+    co_return searchOutcome(answer);
 }
 
 namespace {
@@ -99,16 +145,19 @@ bool show(QWidget* parent, const QJsonArray& records, const Layout& layout, cons
     auto* col = new QVBoxLayout(dialog);
 
     auto* titleRow = new QHBoxLayout;
-    auto* icon = new QLabel(QStringLiteral("⚠"), dialog);
+    auto* icon = new QLabel(texts.titleGlyph, dialog);
+    icon->setObjectName(QStringLiteral("doublonGlyph"));
     icon->setStyleSheet(QStringLiteral("color:%1;font-size:22px;").arg(Theme::warning.name()));
     titleRow->addWidget(icon);
     auto* title = new QLabel(texts.title, dialog);
+    title->setObjectName(QStringLiteral("doublonTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
     titleRow->addWidget(title, 1);
     col->addLayout(titleRow);
 
     auto* intro = new QLabel(texts.intro, dialog);
+    intro->setObjectName(QStringLiteral("doublonIntro"));
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
     col->addWidget(intro);
@@ -127,9 +176,9 @@ bool show(QWidget* parent, const QJsonArray& records, const Layout& layout, cons
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
-    // As tall as the cards, 250 pixels at most.
-    scroll->setMaximumHeight(250);
-    scroll->setMinimumHeight(qMin(250, list->sizeHint().height()));
+    // As tall as the cards, up to the list's height.
+    scroll->setMaximumHeight(texts.listHeight);
+    scroll->setMinimumHeight(qMin(texts.listHeight, list->sizeHint().height()));
     col->addWidget(scroll);
 
     if (mayOverride) {

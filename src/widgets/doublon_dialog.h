@@ -27,6 +27,8 @@ struct Line {
     QStringList separators; // between keys; size keys - 1 (missing ones are "")
     QString onlyWhenKey;    // the line shows only when this member is not empty
     Style style = Style::Main;
+    QStringList fallbackKeys; // per key: the member read when the record lacks the key (absent or null)
+    QStringList onlyWhenAny;  // the line shows only when one of these members (with their fallbacks) is filled
 };
 using Layout = QList<Line>;
 
@@ -44,6 +46,8 @@ struct Texts {
     QString close = QStringLiteral("FERMER");
     QString saveAnyway = QStringLiteral("ENREGISTRER QUAND MÊME");
     QColor overrideColour = Theme::primary;
+    QString titleGlyph = QStringLiteral("⚠");
+    int listHeight = 250; // the list of cards scrolls beyond this height
 };
 
 // A line's text for a record; nullopt when the line is not shown.
@@ -53,6 +57,17 @@ std::optional<QString> lineText(const QJsonObject& record, const Line& line);
 QJsonArray recordsFound(const HttpResult& answer);
 // Posts the check and returns the records found; never fails (every failure gives the empty list).
 QCoro::Task<QJsonArray> check(QString url, Fields body);
+
+// A search that tells "no match" from "the search could not be made".
+struct Search {
+    enum class Kind { NoMatch, Found, Failed };
+    Kind kind = Kind::Failed;
+    QJsonArray records; // Found: at least one
+    QString error;      // Failed: no answer, a body that is not a JSON object, or "found" without a list
+};
+Search searchOutcome(const HttpResult& answer);
+// Posts the search form-encoded, without time-out.
+QCoro::Task<Search> search(QString url, Fields body);
 
 // Shows the dialog (modal, through Dialogs::exec) and returns true only when the agent chose to save anyway.
 // The override button is there only when Params::roleContainsAdmin(). A dialog that cannot be shown or is
