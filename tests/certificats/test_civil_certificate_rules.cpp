@@ -5,7 +5,7 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/certificate_rules.h"
-#include "widgets/doublon_dialog.h"
+#include "services/doublon_check.h"
 
 #include <QJsonArray>
 #include <QTest>
