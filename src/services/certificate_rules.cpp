@@ -9,57 +9,22 @@
 
 namespace CertificateRules {
 
-BodyKey typed(const QString& key, const QString& field) {
-    return {key, Source::Typed, field};
-}
-
-BodyKey trimmed(const QString& key, const QString& field) {
-    return {key, Source::Trimmed, field};
-}
-
-BodyKey idOrZero(const QString& key, const QString& field) {
-    return {key, Source::IdOrZero, field};
-}
-
-BodyKey mairieId(const QString& key) {
-    return {key, Source::MairieId, {}};
-}
-
-BodyKey entete(const QString& key) {
-    return {key, Source::Entete, {}};
-}
-
 BodyKey frToSql(const QString& key, const QString& field) {
-    return {key, Source::FrToSql, field};
+    return Body::isoDate(key, field);
 }
 
 BodyKey trimmedFrToSql(const QString& key, const QString& field) {
-    return {key, Source::TrimmedFrToSql, field};
+    return Body::trimmedIsoDate(key, field);
 }
 
 BodyKey tick10(const QString& key, const QString& field) {
-    return {key, Source::Tick10, field};
-}
-
-BodyKey fixed(const QString& key, const QString& text) {
-    return {key, Source::Fixed, {}, text};
-}
-
-BodyKey phraseIntro(const QString& ending, const QString& noOfficer) {
-    return {QStringLiteral("phrase_intro"), Source::PhraseIntro, {}, ending, noOfficer};
+    return Body::tick(key, Source::TickOneZero, field);
 }
 
 const QString kCertifionsQue = QStringLiteral(", certifions que :");
 const QString kCertifionsApresRegistres =
     QStringLiteral(", certifions après consultation de nos registres de l'État Civil, que :");
 const QString kSixteenDots = QStringLiteral("................");
-
-BodyTable entetes(const QStringList& keys) {
-    BodyTable table;
-    for (const QString& k : keys)
-        table.append(entete(k));
-    return table;
-}
 
 const QStringList& certificateLetterheadKeys() {
     static const QStringList keys = PdfEntetes::lieux() + QStringList{QStringLiteral("code_registre")};
@@ -80,53 +45,6 @@ QStringList officerNames(const QList<Row>& signataires) {
     for (const Row& row : signataires)
         names << row.value(QStringLiteral("nom")).toString();
     return names;
-}
-
-Fields buildBody(const BodyTable& table, const BodyInput& input) {
-    Fields out;
-    for (const BodyKey& k : table) {
-        const QString field = k.field.isEmpty() ? k.key : k.field;
-        QString value;
-        switch (k.source) {
-        case Source::Typed:
-            value = input.values.value(field);
-            break;
-        case Source::Trimmed:
-            value = input.values.value(field).trimmed();
-            break;
-        case Source::IdOrZero:
-            value = input.values.value(field);
-            if (value.isEmpty()) value = QStringLiteral("0");
-            break;
-        case Source::MairieId:
-            value = QString::number(AppConfig::mairieId());
-            break;
-        case Source::Entete:
-            value = input.entete.value(k.key);
-            break;
-        case Source::FrToSql:
-            value = FrenchDates::_formatFRtoSQL(input.values.value(field));
-            break;
-        case Source::TrimmedFrToSql:
-            value = FrenchDates::_formatFRtoSQL(input.values.value(field).trimmed());
-            break;
-        case Source::Tick10:
-            value = input.values.value(field) == QLatin1String("true") ? QStringLiteral("1") : QStringLiteral("0");
-            break;
-        case Source::Fixed:
-            value = k.text;
-            break;
-        case Source::PhraseIntro: {
-            const auto orDots = [&k](const QString& v) { return v.isEmpty() ? k.noOfficer : v; };
-            value = QStringLiteral("Nous, ") + orDots(input.values.value(QStringLiteral("officier_signataire"))) +
-                    QStringLiteral(", ") + orDots(input.values.value(QStringLiteral("qualite_signataire"))) +
-                    QStringLiteral(" de la commune de ") + input.entete.commune + k.text;
-            break;
-        }
-        }
-        out.append({k.key, value});
-    }
-    return out;
 }
 
 Outcome readAnswer(const HttpResult& result, const QString& refusalFallback, bool http200Only) {
