@@ -12,7 +12,7 @@
 
 namespace DateAlert {
 
-bool show(QWidget* parent, const QString& message, const QString& title, Style style) {
+bool show(QWidget* parent, const QString& message, const QString& title, const QString& button, Style style) {
     const QString weight = style == Style::Bold ? QStringLiteral("bold") : QStringLiteral("normal");
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("alerteDate"));
@@ -30,7 +30,7 @@ bool show(QWidget* parent, const QString& message, const QString& title, Style s
     col->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* corriger = new QPushButton(QStringLiteral("CORRIGER"), dialog);
+    auto* corriger = new QPushButton(button, dialog);
     corriger->setObjectName(QStringLiteral("corrigerButton"));
     corriger->setFlat(true);
     corriger->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:%2;}")

@@ -11,6 +11,7 @@ namespace DateAlert {
 enum class Style { Bold, Plain };
 // Shows the alert modally (through Dialogs::exec); true when the agent pressed "CORRIGER", false when the
 // alert was closed otherwise (the caller then leaves the day as typed).
+// The title and the button are the caller's (the correction screens: "Erreur Date" and "OK").
 bool show(QWidget* parent, const QString& message, const QString& title = QStringLiteral("Date incohérente"),
-          Style style = Style::Bold);
+          const QString& button = QStringLiteral("CORRIGER"), Style style = Style::Bold);
 } // namespace DateAlert

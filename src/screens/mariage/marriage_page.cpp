@@ -53,7 +53,9 @@ void MarriagePage::onDateEvent(DateEvent event) {
 void MarriagePage::_alerteDate(const QString& message) {
     QPointer<MarriagePage> self(this);
     // Emptying the day from here is no keystroke: it runs no new check.
-    if (DateAlert::show(this, message, QStringLiteral("Erreur Date"), DateAlert::Style::Plain) && self)
+    if (DateAlert::show(this, message, QStringLiteral("Erreur Date"), QStringLiteral("CORRIGER"),
+                        DateAlert::Style::Plain) &&
+        self)
         m_form->setValue(QStringLiteral("jour_mariage"), QString());
 }
 
