@@ -5,7 +5,6 @@
 #include "services/form_values.h"
 #include "services/pdf_entete.h"
 
-
 namespace BirthDocuments {
 
 namespace {
@@ -126,23 +125,23 @@ Fields consultationExtractBody(const StoredAct& act, const Row& templateRow, con
 
 Fields copyBody(const NewBirthForm& form) {
     // Every act field of the save in its order, without the derived date text and the archive flag.
-    static const Table table = entetes(PdfEntetes::lieux()) + actHead() + actBody(Source::TickTrueFalse) +
-                               entetes({QStringLiteral("fonction_signataire"), QStringLiteral("mairie_id")}) +
-                               Table{settingOnUnlessOff(QStringLiteral("afficher_logo")),
-                                     entete(QStringLiteral("logo_base64"))};
+    static const Table table =
+        entetes(PdfEntetes::lieux()) + actHead() + actBody(Source::TickTrueFalse) +
+        entetes({QStringLiteral("fonction_signataire"), QStringLiteral("mairie_id")}) +
+        Table{settingOnUnlessOff(QStringLiteral("afficher_logo")), entete(QStringLiteral("logo_base64"))};
     return build(table, {newActValues(form), newActEntete(form), form.extrait.value_or(Row())});
 }
 
 Fields extractBody(const NewBirthForm& form, const Row& settings) {
-    static const Table table =
-        Table{entete(QStringLiteral("mairie_id"))} + entetes(PdfEntetes::lieux()) + extractAct() +
-        Table{settingOn(QStringLiteral("show_sexe"), QStringLiteral("afficher_sexe")),
-              settingOn(QStringLiteral("afficher_logo")),
-              settingTrimmed(QStringLiteral("alignement_timbre"), QStringLiteral("Centré")),
-              setting(QStringLiteral("marge_haut"), QStringLiteral("15.0")),
-              setting(QStringLiteral("marge_bas"), QStringLiteral("15.0")),
-              setting(QStringLiteral("marge_gauche"), QStringLiteral("15.0")),
-              setting(QStringLiteral("marge_droite"), QStringLiteral("15.0"))};
+    static const Table table = Table{entete(QStringLiteral("mairie_id"))} + entetes(PdfEntetes::lieux()) +
+                               extractAct() +
+                               Table{settingOn(QStringLiteral("show_sexe"), QStringLiteral("afficher_sexe")),
+                                     settingOn(QStringLiteral("afficher_logo")),
+                                     settingTrimmed(QStringLiteral("alignement_timbre"), QStringLiteral("Centré")),
+                                     setting(QStringLiteral("marge_haut"), QStringLiteral("15.0")),
+                                     setting(QStringLiteral("marge_bas"), QStringLiteral("15.0")),
+                                     setting(QStringLiteral("marge_gauche"), QStringLiteral("15.0")),
+                                     setting(QStringLiteral("marge_droite"), QStringLiteral("15.0"))};
     return build(table, {newActValues(form), newActEntete(form), settings});
 }
 
