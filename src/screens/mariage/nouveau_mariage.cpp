@@ -14,7 +14,6 @@ namespace {
 
 const QColor kOrange{0xEF, 0x6C, 0x00};
 const QColor kGreen{0x2E, 0x7D, 0x32};
-const QColor kGrey{0x9E, 0x9E, 0x9E};
 
 } // namespace
 
@@ -65,27 +64,22 @@ QCoro::Task<void> NouveauMariagePage::_sauvegarder() {
                       Theme::error);
         co_return;
     }
-    setSaving(true);
     RegisterSave::Steps steps;
     steps.body = [this] { return saveFields(); };
     steps.script = QStringLiteral("save_nouveau_mariage.php");
     steps.refusalFallback = QStringLiteral("Erreur PHP");
     steps.emptyBodyText = QStringLiteral("Le serveur a renvoyé une réponse vide.");
-    const RegisterSave::Outcome out = co_await RegisterSave::run(this, std::move(steps));
+    const RegisterSave::Outcome out =
+        co_await RegisterSave::saveNewAct(this, m_saveButton, std::move(steps), QStringLiteral("✅ Mariage enregistré"));
     if (!self) co_return;
     using Kind = RegisterSave::Outcome::Kind;
     if (out.answered) qDebug().noquote() << QStringLiteral("📬 RÉPONSE BRUTE : ") + QString::fromUtf8(out.rawBody);
     if (out.kind == Kind::Saved) {
-        setSaved(true);
         // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
         m_idMariage = Json::integer(out.answer.value(QStringLiteral("id_mariage"))).value_or(0);
-        m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
-        Notices::show(this, QStringLiteral("✅ Mariage enregistré"), Theme::success, 4000);
     } else if (out.kind == Kind::Failed) {
         qDebug().noquote() << QStringLiteral("🚨 CRASH : ") + out.failure;
-        Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error);
     }
-    setSaving(false);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("NouveauMariagePage"), [](const ScreenArgs& a) {
