@@ -300,9 +300,13 @@ public:
     // One element of the list, an object, as a row of the store.
     bool row(int depth) {
         ++p;
-        store.m_rows.push_back({quint32(store.m_members.size()), 0});
+        store.beginRow();
         blanks();
-        if (p < end && *p == '}') return ++p, true;
+        if (p < end && *p == '}') {
+            ++p;
+            store.m_rows.push_back(store.endRow());
+            return true;
+        }
         bool ok = true;
         do {
             blanks();
@@ -315,15 +319,11 @@ public:
             const int key = keyOf(name);
             const char* start = p;
             RowStore::Kind kind;
-            if (*p == '"') {
-                const qsizetype offset = store.m_arena.size();
-                if (!string(&store.m_arena)) return false;
-                store.m_members.push_back(
-                    {quint32(offset), quint32(store.m_arena.size() - offset), quint16(key), RowStore::Kind::String});
-                ++store.m_rows.back().count;
-                continue;
-            }
             switch (*p) {
+            case '"':
+                if (!string(&store.m_arena)) return false;
+                store.endMember(key, RowStore::Kind::String);
+                continue;
             case 't':
                 kind = RowStore::Kind::True;
                 ok = literal("true");
@@ -349,6 +349,7 @@ public:
             if (!ok) return false;
             store.addMember(key, kind, QByteArrayView(start, p - start));
         } while (next('}', ok));
+        if (ok) store.m_rows.push_back(store.endRow());
         return ok;
     }
 };
@@ -365,33 +366,74 @@ int RowStore::internKey(const QString& name) {
     return int(m_keys.size() - 1);
 }
 
-void RowStore::addMember(int key, Kind kind, QByteArrayView bytes) {
-    const qsizetype offset = m_arena.size();
-    m_arena.append(bytes);
-    m_members.push_back({quint32(offset), quint32(bytes.size()), quint16(key), kind});
-    ++m_rows.back().count;
+void RowStore::beginRow() {
+    m_pending.keys.clear();
+    m_pending.kinds.clear();
+    m_pendingFirst = quint32(m_offsets.size());
+    m_offsets.push_back(quint32(m_arena.size()));
 }
 
-const RowStore::Member* RowStore::find(int row, int key) const {
-    if (row < 0 || row >= size() || key < 0) return nullptr;
-    const Span& s = m_rows[size_t(row)];
-    // The last of repeated names counts, as in QJsonObject.
-    for (quint32 i = s.count; i > 0; --i) {
-        const Member& m = m_members[s.first + i - 1];
-        if (m.key == key) return &m;
+void RowStore::endMember(int key, Kind kind) {
+    m_offsets.push_back(quint32(m_arena.size()));
+    m_pending.keys.push_back(quint16(key));
+    m_pending.kinds.push_back(kind);
+}
+
+void RowStore::addMember(int key, Kind kind, QByteArrayView bytes) {
+    m_arena.append(bytes);
+    endMember(key, kind);
+}
+
+RowStore::Span RowStore::endRow() {
+    const auto same = [this](int shape) {
+        const Shape& s = m_shapes[size_t(shape)];
+        return s.keys == m_pending.keys && s.kinds == m_pending.kinds;
+    };
+    if (m_lastShape < 0 || !same(m_lastShape)) {
+        QByteArray signature(reinterpret_cast<const char*>(m_pending.keys.data()),
+                             qsizetype(m_pending.keys.size() * sizeof(quint16)));
+        signature.append(reinterpret_cast<const char*>(m_pending.kinds.data()), qsizetype(m_pending.kinds.size()));
+        auto it = m_shapeIndex.constFind(signature);
+        if (it == m_shapeIndex.constEnd()) {
+            m_shapes.push_back(m_pending);
+            it = m_shapeIndex.insert(signature, int(m_shapes.size() - 1));
+        }
+        m_lastShape = *it;
     }
-    return nullptr;
+    return {m_pendingFirst, quint32(m_lastShape)};
+}
+
+QByteArrayView RowStore::value(const Span& span, int index) const {
+    const quint32 from = m_offsets[span.first + quint32(index)];
+    const quint32 to = m_offsets[span.first + quint32(index) + 1];
+    return QByteArrayView(m_arena.constData() + from, to - from);
+}
+
+RowStore::Found RowStore::find(int row, int key) const {
+    Found found;
+    if (row < 0 || row >= size() || key < 0) return found;
+    const Span& span = m_rows[size_t(row)];
+    const Shape& shape = m_shapes[span.shape];
+    // The last of repeated names counts, as in QJsonObject.
+    for (int i = int(shape.keys.size()) - 1; i >= 0; --i) {
+        if (shape.keys[size_t(i)] == key) {
+            found.index = i;
+            found.kind = shape.kinds[size_t(i)];
+            found.bytes = value(span, i);
+            return found;
+        }
+    }
+    return found;
 }
 
 std::optional<QString> RowStore::text(int row, int key) const {
-    const Member* m = find(row, key);
-    if (!m) return std::nullopt;
-    const char* bytes = m_arena.constData() + m->offset;
-    switch (m->kind) {
+    const Found m = find(row, key);
+    if (m.index < 0) return std::nullopt;
+    switch (m.kind) {
     case Kind::String:
-        return QString::fromUtf8(bytes, m->length);
+        return QString::fromUtf8(m.bytes);
     case Kind::Number:
-        return Json::text(numberValue(QByteArrayView(bytes, m->length)));
+        return Json::text(numberValue(m.bytes));
     case Kind::True:
         return QStringLiteral("true");
     case Kind::False:
@@ -410,12 +452,12 @@ QString RowStore::textOr(int row, int key, const QString& fallback) const {
 QJsonObject RowStore::object(int row) const {
     QJsonObject o;
     if (row < 0 || row >= size()) return o;
-    const Span& s = m_rows[size_t(row)];
-    for (quint32 i = 0; i < s.count; ++i) {
-        const Member& m = m_members[s.first + i];
-        const QByteArrayView bytes(m_arena.constData() + m.offset, m.length);
+    const Span& span = m_rows[size_t(row)];
+    const Shape& shape = m_shapes[span.shape];
+    for (size_t i = 0; i < shape.keys.size(); ++i) {
+        const QByteArrayView bytes = value(span, int(i));
         QJsonValue v;
-        switch (m.kind) {
+        switch (shape.kinds[i]) {
         case Kind::String:
             v = QString::fromUtf8(bytes);
             break;
@@ -435,7 +477,7 @@ QJsonObject RowStore::object(int row) const {
             v = QJsonDocument::fromJson(QByteArray("[").append(bytes).append(']')).array().at(0);
             break;
         }
-        o.insert(m_keys.at(m.key), v);
+        o.insert(m_keys.at(shape.keys[i]), v);
     }
     return o;
 }
@@ -443,28 +485,26 @@ QJsonObject RowStore::object(int row) const {
 void RowStore::setText(int row, const QString& key, const QString& text) {
     if (row < 0 || row >= size()) return;
     const int k = internKey(key);
-    const QByteArray utf8 = text.toUtf8();
-    if (const Member* found = find(row, k)) {
-        Member& m = m_members[size_t(found - m_members.data())];
-        m.offset = quint32(m_arena.size());
-        m.length = quint32(utf8.size());
-        m.kind = Kind::String;
-        m_arena.append(utf8);
-        return;
+    const int replaced = find(row, k).index;
+    // The row is written again at the end of the arena, with the new value in place of the old one.
+    const Span old = m_rows[size_t(row)];
+    const Shape shape = m_shapes[old.shape];
+    std::vector<QByteArray> values;
+    for (size_t i = 0; i < shape.keys.size(); ++i)
+        values.push_back(value(old, int(i)).toByteArray());
+    beginRow();
+    for (size_t i = 0; i < shape.keys.size(); ++i) {
+        if (int(i) == replaced)
+            addMember(k, Kind::String, text.toUtf8());
+        else
+            addMember(shape.keys[i], shape.kinds[i], values[i]);
     }
-    // The row's members move to the end, where the new one can follow them.
-    Span& s = m_rows[size_t(row)];
-    const quint32 first = quint32(m_members.size());
-    for (quint32 i = 0; i < s.count; ++i)
-        m_members.push_back(m_members[s.first + i]);
-    s.first = first;
-    m_members.push_back({quint32(m_arena.size()), quint32(utf8.size()), quint16(k), Kind::String});
-    ++s.count;
-    m_arena.append(utf8);
+    if (replaced < 0) addMember(k, Kind::String, text.toUtf8());
+    m_rows[size_t(row)] = endRow();
 }
 
 void RowStore::append(const QJsonObject& row) {
-    m_rows.push_back({quint32(m_members.size()), 0});
+    beginRow();
     for (auto it = row.begin(); it != row.end(); ++it) {
         const int key = internKey(it.key());
         const QJsonValue v = it.value();
@@ -491,11 +531,12 @@ void RowStore::append(const QJsonObject& row) {
             break;
         }
     }
+    m_rows.push_back(endRow());
 }
 
 void RowStore::squeeze() {
     m_arena.squeeze();
-    m_members.shrink_to_fit();
+    m_offsets.shrink_to_fit();
     m_rows.shrink_to_fit();
 }
 

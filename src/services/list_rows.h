@@ -38,23 +38,37 @@ public:
 private:
     friend class Reader;
     enum class Kind : quint8 { String, Number, True, False, Null, Raw };
-    struct Member {
-        quint32 offset; // in the arena
-        quint32 length;
-        quint16 key;
-        Kind kind;
+    // Rows mostly share one sequence of member names and kinds: each row names its shape and holds only
+    // where its values start in the arena (and where the last one ends).
+    struct Shape {
+        std::vector<quint16> keys;
+        std::vector<Kind> kinds;
     };
     struct Span {
-        quint32 first; // in m_members
-        quint32 count;
+        quint32 first; // in m_offsets
+        quint32 shape;
     };
-    const Member* find(int row, int key) const;
+    struct Found {
+        int index = -1;
+        Kind kind = Kind::Null;
+        QByteArrayView bytes;
+    };
+    Found find(int row, int key) const;
+    QByteArrayView value(const Span& span, int index) const;
     int internKey(const QString& name);
+    void beginRow();
+    void endMember(int key, Kind kind); // after the member's value went into the arena
+    Span endRow();
     void addMember(int key, Kind kind, QByteArrayView bytes);
 
     QByteArray m_arena;
-    std::vector<Member> m_members;
+    std::vector<quint32> m_offsets;
     std::vector<Span> m_rows;
+    std::vector<Shape> m_shapes;
+    QHash<QByteArray, int> m_shapeIndex;
+    Shape m_pending;
+    quint32 m_pendingFirst = 0;
+    int m_lastShape = -1;
     QStringList m_keys;
     QHash<QString, int> m_keyIndex;
 };

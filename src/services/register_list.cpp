@@ -102,7 +102,7 @@ Model::Model(QList<Column> columns, QList<Filter> filters, QString idKey, QObjec
       m_idKey(std::move(idKey)) {
     for (const Filter& f : m_filters)
         m_filterTexts.append(f.match == Match::Exact ? f.allValue : QString());
-    m_searchSlices.resize(size_t(m_filters.size()));
+    m_searchStarts.resize(size_t(m_filters.size()));
 }
 
 int Model::rowCount(const QModelIndex& parent) const {
@@ -187,28 +187,22 @@ void Model::buildSearchTexts() {
     m_search.clear();
     m_search.squeeze();
     for (int f = 0; f < m_filters.size(); ++f) {
-        std::vector<Slice>& slices = m_searchSlices[size_t(f)];
-        slices.clear();
-        slices.reserve(size_t(m_rows.size()));
-        slices.shrink_to_fit();
+        std::vector<quint32>& starts = m_searchStarts[size_t(f)];
+        starts.clear();
+        starts.shrink_to_fit();
+        starts.reserve(size_t(m_rows.size()) + 1);
         for (int r = 0; r < m_rows.size(); ++r) {
-            const qsizetype offset = m_search.size();
+            starts.push_back(quint32(m_search.size()));
             m_search.append(searchText(r, m_filters.at(f)));
-            slices.push_back({quint32(offset), quint32(m_search.size() - offset)});
         }
+        starts.push_back(quint32(m_search.size()));
     }
     m_search.squeeze();
 }
 
-void Model::setSearchText(int filter, int row) {
-    const qsizetype offset = m_search.size();
-    m_search.append(searchText(row, m_filters.at(filter)));
-    m_searchSlices[size_t(filter)][size_t(row)] = {quint32(offset), quint32(m_search.size() - offset)};
-}
-
 void Model::choose() {
     struct Test {
-        const std::vector<Slice>* slices;
+        const std::vector<quint32>* starts;
         QByteArray needle;
         bool exact;
         int keys;
@@ -219,9 +213,9 @@ void Model::choose() {
         const QString& text = m_filterTexts.at(f);
         if (filter.match == Match::Exact) {
             if (text == filter.allValue) continue;
-            tests.push_back({&m_searchSlices[size_t(f)], text.toUtf8(), true, int(filter.keys.size())});
+            tests.push_back({&m_searchStarts[size_t(f)], text.toUtf8(), true, int(filter.keys.size())});
         } else if (!text.isEmpty()) {
-            tests.push_back({&m_searchSlices[size_t(f)], text.toLower().toUtf8(), false, int(filter.keys.size())});
+            tests.push_back({&m_searchStarts[size_t(f)], text.toLower().toUtf8(), false, int(filter.keys.size())});
         }
     }
     m_shown.clear();
@@ -235,8 +229,8 @@ void Model::choose() {
     for (int r = 0; r < n; ++r) {
         bool pass = true;
         for (const Test& t : tests) {
-            const Slice s = (*t.slices)[size_t(r)];
-            const QByteArrayView hay(base + s.offset, s.length);
+            const quint32 start = (*t.starts)[size_t(r)];
+            const QByteArrayView hay(base + start, (*t.starts)[size_t(r) + 1] - start);
             if (t.exact) {
                 // Any of the members equals the value.
                 bool any = false;
@@ -293,8 +287,13 @@ bool Model::setMember(const QString& id, const QString& name, const QString& tex
     const int row = sourceRowOf(id);
     if (row < 0) return false;
     m_rows.setText(row, name, text);
-    for (int f = 0; f < m_filters.size(); ++f)
-        if (m_filters.at(f).keys.contains(name)) setSearchText(f, row);
+    // A filtered member is rare here (mentions are not filtered): the texts are built again.
+    for (const Filter& f : std::as_const(m_filters)) {
+        if (f.keys.contains(name)) {
+            buildSearchTexts();
+            break;
+        }
+    }
     const auto it = std::lower_bound(m_shown.begin(), m_shown.end(), row);
     if (it != m_shown.end() && *it == row) {
         const int shown = int(it - m_shown.begin());

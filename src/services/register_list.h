@@ -179,13 +179,8 @@ public:
     bool setMember(const QString& id, const QString& key, const QString& text);
 
 private:
-    struct Slice {
-        quint32 offset;
-        quint32 length;
-    };
     QByteArray searchText(int row, const Filter& filter) const;
     void buildSearchTexts();
-    void setSearchText(int filter, int row);
     void choose();
     int key(const QString& name) const;
 
@@ -194,8 +189,8 @@ private:
     QString m_idKey;
     ListRows::RowStore m_rows;
     QList<int> m_columnKeys; // the key index of each column's member
-    QByteArray m_search;     // lower-case texts of every row for every filter
-    std::vector<std::vector<Slice>> m_searchSlices;
+    QByteArray m_search;     // lower-case texts of every row for every filter, one filter after the other
+    std::vector<std::vector<quint32>> m_searchStarts; // per filter: where each row's text starts, then the end
     QStringList m_filterTexts;
     std::vector<int> m_shown;
 };
