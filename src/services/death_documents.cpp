@@ -57,6 +57,17 @@ Fields pdfBody(const Source& source, const QDate& today) {
     return body;
 }
 
+const QStringList& consultationKeys() {
+    static const QStringList keys = bodyKeys() + DeathRules::mentionKeys();
+    return keys;
+}
+
+Fields consultationBody(const Source& source, const DeathRules::Values& mentions, const QDate& today) {
+    Source fromRow = source;
+    fromRow.mairieIdFromRow = true;
+    return pdfBody(fromRow, today) + FormValues::ordered(mentions, DeathRules::mentionKeys());
+}
+
 Titles newActTitles() {
     return {QStringLiteral("Copie Intégrale — Décès"), QStringLiteral(" — Décès")};
 }

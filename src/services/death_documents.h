@@ -35,6 +35,13 @@ const QStringList& bodyKeys();
 // logo and date of issue.
 Fields pdfBody(const Source& source, const QDate& today = QDate::currentDate());
 
+// The consultation's 57 keys: the 54, then the three mentions (DeathRules::mentionKeys()).
+const QStringList& consultationKeys();
+// The consultation's map: the town-hall row's mairie_id (else mairieId), the act as shown (ticks "OUI"/"NON"),
+// then the mention texts by member ("" when absent).
+Fields consultationBody(const Source& source, const DeathRules::Values& mentions,
+                        const QDate& today = QDate::currentDate());
+
 inline const QString kCopyScript = QStringLiteral("apercu_deces_pdf.php");
 
 // A screen's preview titles: the new act adds " — Décès", the correction and consultation nothing.
