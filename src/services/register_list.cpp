@@ -253,6 +253,7 @@ void Model::choose() {
 
 void Model::setRows(ListRows::RowStore rows) {
     beginResetModel();
+    ++m_generation;
     m_rows = std::move(rows);
     buildSearchTexts();
     choose();
@@ -283,9 +284,12 @@ int Model::sourceRowOf(const QString& id) const {
     return -1;
 }
 
-bool Model::setMember(const QString& id, const QString& name, const QString& text) {
-    const int row = sourceRowOf(id);
-    if (row < 0) return false;
+QString Model::sourceMember(int sourceRow, const QString& name) const {
+    return m_rows.textOr(sourceRow, key(name));
+}
+
+void Model::setSourceMember(int row, const QString& name, const QString& text) {
+    if (row < 0 || row >= m_rows.size()) return;
     m_rows.setText(row, name, text);
     // A filtered member is rare here (mentions are not filtered): the texts are built again.
     for (const Filter& f : std::as_const(m_filters)) {
@@ -299,6 +303,12 @@ bool Model::setMember(const QString& id, const QString& name, const QString& tex
         const int shown = int(it - m_shown.begin());
         Q_EMIT dataChanged(index(shown, 0), index(shown, columnCount() - 1));
     }
+}
+
+bool Model::setMember(const QString& id, const QString& name, const QString& text) {
+    const int row = sourceRowOf(id);
+    if (row < 0) return false;
+    setSourceMember(row, name, text);
     return true;
 }
 

@@ -175,8 +175,13 @@ public:
     QStringList cellLines(int shownRow, int column) const;
     // The row whose id member is `id`, -1 when none.
     int sourceRowOf(const QString& id) const;
-    // Sets a member of the row whose id member is `id`; the view repaints that row. False when no row has it.
+    QString sourceMember(int sourceRow, const QString& key) const;
+    // Sets a member of a row; the view repaints it if shown.
+    void setSourceMember(int sourceRow, const QString& key, const QString& text);
+    // Sets a member of the row whose id member is `id`. False when no row has it.
     bool setMember(const QString& id, const QString& key, const QString& text);
+    // Counts the row replacements: a source row index means the same row only within one generation.
+    quint64 generation() const { return m_generation; }
 
 private:
     QByteArray searchText(int row, const Filter& filter) const;
@@ -193,6 +198,7 @@ private:
     std::vector<std::vector<quint32>> m_searchStarts; // per filter: where each row's text starts, then the end
     QStringList m_filterTexts;
     std::vector<int> m_shown;
+    quint64 m_generation = 0;
 };
 
 } // namespace RegisterList

@@ -128,7 +128,8 @@ bool RegisterListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     const QList<QRect> rects = actionRects(option.rect);
     for (int i = 0; i < actions.size(); ++i) {
         if (rects.at(i).contains(mouse->position().toPoint())) {
-            Q_EMIT actionTriggered(actions.at(i).name, m_model->rowAt(index.row()));
+            Q_EMIT actionTriggered(actions.at(i).name, m_model->rowAt(index.row()), m_model->sourceRow(index.row()),
+                                   m_model->generation());
             return true;
         }
     }

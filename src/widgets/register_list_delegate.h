@@ -28,8 +28,8 @@ public:
     QList<QRect> actionRects(const QRect& cell) const;
 
 Q_SIGNALS:
-    // Queued by the page: the row is the one clicked, as it was then.
-    void actionTriggered(const QString& action, const QJsonObject& row);
+    // Queued by the page: the row is the one clicked, as it was then, with its place in that generation of rows.
+    void actionTriggered(const QString& action, const QJsonObject& row, int sourceRow, qulonglong generation);
 
 private:
     int padding() const { return qMax(8, m_gap / 2); }

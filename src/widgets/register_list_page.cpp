@@ -120,7 +120,10 @@ RegisterListPage::RegisterListPage(Descriptor descriptor, QWidget* parent)
     m_view->viewport()->installEventFilter(this);
     connect(
         m_delegate, &RegisterListDelegate::actionTriggered, this,
-        [this](const QString& action, const QJsonObject& row) { onAction(action, row); }, Qt::QueuedConnection);
+        [this](const QString& action, const QJsonObject& row, int source, qulonglong generation) {
+            onAction(action, RowRef{row, source, generation});
+        },
+        Qt::QueuedConnection);
     m_card->addWidget(m_view);
     col->addWidget(m_card, 1);
 
@@ -304,7 +307,7 @@ void RegisterListPage::showFetchFailure(const Fetched& fetched) {
     Notices::show(this, fetched.error, Theme::error);
 }
 
-void RegisterListPage::onAction(const QString&, const QJsonObject&) {}
+void RegisterListPage::onAction(const QString&, const RowRef&) {}
 
 void RegisterListPage::setBusy(bool busy) {
     m_busy = qMax(0, m_busy + (busy ? 1 : -1));

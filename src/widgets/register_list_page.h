@@ -24,6 +24,13 @@ class QTableView;
 class QToolButton;
 class RegisterListDelegate;
 
+// A row as an action found it: a copy, and its place among the rows of that fetch.
+struct RowRef {
+    QJsonObject row;
+    int source = -1;
+    quint64 generation = 0;
+};
+
 class RegisterListPage : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +51,9 @@ public:
     // The names of the actions the current user sees in every row.
     QStringList actionsShown() const;
 
+    // The act's id on the server; "" with a red notice when the row lacks it (nothing must be sent then).
+    QString serverIdOf(const QJsonObject& row);
+
     // Fetches the list again. The answer of a fetch overtaken by a later one is ignored.
     QCoro::Task<void> fetch();
     // The second half of a fetch: reads an answer and shows its rows, or says why not.
@@ -62,7 +72,7 @@ protected:
     // A fetch that was not accepted: a red notice with the reason.
     virtual void showFetchFailure(const RegisterList::Fetched& fetched);
     // An action of a row was clicked.
-    virtual void onAction(const QString& action, const QJsonObject& row);
+    virtual void onAction(const QString& action, const RowRef& row);
 
     void setMairieIdentifier(qint64 id) { m_mairieId = id; }
     void setBusy(bool busy);
@@ -71,8 +81,6 @@ protected:
     QCoro::Task<std::optional<QVariant>> openScreen(QString name, ScreenArgs args);
     // The descriptor's deletion: confirmation, request, notice, and a fetch after a success.
     QCoro::Task<void> deleteRow(QJsonObject row);
-    // The act's id on the server; "" with a red notice when the row lacks it (nothing must be sent then).
-    QString serverIdOf(const QJsonObject& row);
 
 private:
     void buildFilters(QWidget* parent);

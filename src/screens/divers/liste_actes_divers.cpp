@@ -122,9 +122,9 @@ RegisterList::Fetched ListeActesDiversPage::readList(const HttpResult& result) {
     return f;
 }
 
-void ListeActesDiversPage::onAction(const QString& action, const QJsonObject& row) {
-    if (action == kEdit) _handleEdit(row);
-    if (action == kDelete) _handleDelete(row);
+void ListeActesDiversPage::onAction(const QString& action, const RowRef& ref) {
+    if (action == kEdit) _handleEdit(ref.row);
+    if (action == kDelete) _handleDelete(ref.row);
 }
 
 QCoro::Task<void> ListeActesDiversPage::_handleEdit(QJsonObject row) {

@@ -29,5 +29,5 @@ public:
 protected:
     QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
     RegisterList::Fetched readList(const HttpResult& result) override;
-    void onAction(const QString& action, const QJsonObject& row) override;
+    void onAction(const QString& action, const RowRef& row) override;
 };
