@@ -131,7 +131,7 @@ public:
                 run = p;
                 continue;
             }
-            if (c < 0x20) return false;
+            // Qt lets control characters through inside texts; so does this reader.
             if (c < 0x80) {
                 ++p;
                 continue;
@@ -191,7 +191,13 @@ public:
             return true;
         }
         default:
-            return false;
+            // Qt takes an unknown escape for the character itself: answers it read stay readable.
+            if (static_cast<unsigned char>(e) >= 0x80) {
+                --p; // the start of a longer character, checked by the caller
+                return true;
+            }
+            plain = e;
+            break;
         }
         if (out) out->append(plain);
         return true;
