@@ -3,7 +3,6 @@
 #include "services/app_config.h"
 #include "services/json_read.h"
 #include "widgets/app_bar.h"
-#include "widgets/certificate_frame.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
 #include "widgets/navigator.h"
@@ -83,7 +82,10 @@ RegisterListPage::RegisterListPage(Descriptor descriptor, QWidget* parent)
                               ? QStringLiteral("#%1{background:white;border-radius:10px;}").arg(d.cardObjectName)
                               : QStringLiteral("#%1{background:white;border:1px solid #BDBDBD;border-radius:8px;}")
                                     .arg(d.cardObjectName));
-    m_card->addWidget(Certificate::loadingPage(m_card));
+    auto* loading = new QWidget(m_card);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(FormKit::loadingIndicator(loading, colour(d.accent)), 0, Qt::AlignCenter);
+    m_card->addWidget(loading);
     m_empty = new QLabel(m_card);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setTextFormat(Qt::PlainText);

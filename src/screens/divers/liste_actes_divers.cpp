@@ -4,6 +4,7 @@
 #include "services/certificate_rules.h"
 #include "services/database_helper.h"
 #include "widgets/certificate_frame.h"
+#include "widgets/form_kit.h"
 #include "widgets/notices.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
@@ -147,7 +148,7 @@ QCoro::Task<void> ListeActesDiversPage::_handleDelete(QJsonObject row) {
                              member(row, QStringLiteral("nom_complet")) +
                              QStringLiteral(" ?\n\nCette action est irréversible.");
     QPointer<ListeActesDiversPage> self(this);
-    const bool confirmed = Certificate::confirmDeletion(this, question);
+    const bool confirmed = FormKit::confirmDeletion(this, question);
     if (!self || !confirmed) co_return;
     setBusy(true);
     Fields body;
