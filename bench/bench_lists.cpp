@@ -1,6 +1,7 @@
 #include "bench_lists.h"
 
 #include "screens/divers/liste_actes_divers.h"
+#include "screens/naissance/liste_naissances.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,53 +75,6 @@ QJsonObject birthRow(int i) {
     return row;
 }
 
-RegisterList::Descriptor birthLikeList() {
-    using namespace RegisterList;
-    Descriptor d;
-    d.objectName = QStringLiteral("BenchRegisterList");
-    d.title = QStringLiteral("REGISTRE");
-    Column id{QStringLiteral("N° ACTE")};
-    id.key = QStringLiteral("id");
-    id.fallback = QStringLiteral("N/A");
-    id.bold = true;
-    Column date{QStringLiteral("DATE DE NAISSANCE")};
-    date.key = QStringLiteral("date");
-    date.fallback = QStringLiteral("N/A");
-    Column nom{QStringLiteral("NOM & PRÉNOMS")};
-    nom.cell = Cell::Name;
-    nom.key = QStringLiteral("nom");
-    nom.width = 220;
-    Column centre{QStringLiteral("CENTRE")};
-    centre.key = QStringLiteral("centre");
-    centre.fallback = QStringLiteral("N/A");
-    centre.wideOnly = true;
-    Column parents{QStringLiteral("PARENTS")};
-    parents.cell = Cell::TwoLines;
-    parents.lines = {{QStringLiteral("P: "), QStringLiteral("pere"), QStringLiteral("Inconnu")},
-                     {QStringLiteral("M: "), QStringLiteral("mere"), QStringLiteral("Inconnue")}};
-    Column actions{QStringLiteral("ACTIONS")};
-    actions.cell = Cell::Actions;
-    actions.width = 150;
-    d.columns = {id, date, nom, centre, parents, actions};
-    d.filters = {{QStringLiteral("N° Acte"), QStringLiteral("filterId"), {}, {QStringLiteral("id")}, 0},
-                 {QStringLiteral("Nom Enfant"),
-                  QStringLiteral("filterNom"),
-                  {},
-                  {QStringLiteral("nom"), QStringLiteral("prenoms")},
-                  0},
-                 {QStringLiteral("Centre"), QStringLiteral("filterCentre"), {}, {QStringLiteral("centre")}, 0, true},
-                 {QStringLiteral("Nom du Père"), QStringLiteral("filterPere"), {}, {QStringLiteral("pere")}, 1},
-                 {QStringLiteral("Nom de la Mère"), QStringLiteral("filterMere"), {}, {QStringLiteral("mere")}, 1}};
-    d.actions = {{QStringLiteral("Imprimer"), QStringLiteral("printButton"), QStringLiteral("🖨"), 0xFF1565C0}};
-    return d;
-}
-
-// A register list that asks nothing: it is only handed answers.
-class BenchRegisterList : public RegisterListPage {
-public:
-    BenchRegisterList() : RegisterListPage(birthLikeList()) { setBusy(false); }
-};
-
 } // namespace
 
 QString surname(int i) {
@@ -139,7 +93,7 @@ QList<ListCase> lists() {
     return {
         {QStringLiteral("Liste des actes divers"), [] { return new ListeActesDiversPage; },
          [](int acts) { return answerOf(acts, miscRow); }, QStringLiteral("searchField"), typed},
-        {QStringLiteral("Register list (births' columns)"), [] { return new BenchRegisterList; },
+        {QStringLiteral("Liste des naissances"), [] { return new ListeNaissancesPage; },
          [](int acts) { return answerOf(acts, birthRow); }, QStringLiteral("filterNom"), typed},
     };
 }
