@@ -1,6 +1,7 @@
 #include "services/death_rules.h"
 
 #include "services/birth_rules.h"
+#include "services/json_read.h"
 
 namespace DeathRules {
 
@@ -119,6 +120,82 @@ const QStringList& mentionKeys() {
     static const QStringList keys{QStringLiteral("mention_rectification"), QStringLiteral("mention_mort_bf"),
                                   QStringLiteral("autres_mentions")};
     return keys;
+}
+
+namespace {
+QList<FormLoad::Reading> readings(bool consultation) {
+    using namespace FormLoad;
+    static const QStringList dates{QStringLiteral("date_acte"), QStringLiteral("date_mariage"),
+                                   QStringLiteral("jugement_date")};
+    QList<Reading> out{text(kIdDeces)};
+    for (const QString& key : actKeys()) {
+        if (key == u"type_acte")
+            out << text(key, {}, QStringLiteral("Déclaration"));
+        else if (dates.contains(key))
+            out << date(key);
+        else if (key == u"sexe")
+            out << sex(key);
+        else if (key == u"pere_decede" || key == u"mere_decedee")
+            out << tick(key);
+        else if (!consultation && key == u"situation_matrimoniale")
+            out << text(key, {}, QStringLiteral("Célibataire"));
+        else if (!consultation && key == u"mois_deces")
+            out << text(key, {}, QStringLiteral("Inconnu"));
+        else
+            out << text(key);
+    }
+    return out;
+}
+} // namespace
+
+const QList<FormLoad::Reading>& correctionReadings() {
+    static const QList<FormLoad::Reading> r = readings(false);
+    return r;
+}
+
+const QList<FormLoad::Reading>& consultationReadings() {
+    static const QList<FormLoad::Reading> r = readings(true);
+    return r;
+}
+
+QString loadId(const QJsonObject& row) {
+    const QString idSql = Json::textOr(row.value(u"id_sql")).trimmed();
+    return idSql.isEmpty() ? Json::textOr(row.value(u"id_deces")).trimmed() : idSql;
+}
+
+LoadedAct readAct(const HttpResult& result, const QList<FormLoad::Reading>& readings, bool needsId) {
+    LoadedAct out;
+    if (!result.http200()) {
+        out.cause = result.describe();
+        return out;
+    }
+    const std::optional<QJsonObject> answer = result.jsonObject();
+    if (!answer) {
+        out.cause = QStringLiteral("réponse illisible du serveur");
+        return out;
+    }
+    if (!Json::isSuccess(*answer)) {
+        out.cause = Json::message(*answer, QStringLiteral("acte introuvable"));
+        return out;
+    }
+    const QJsonValue data = answer->value(u"data");
+    if (!data.isObject()) {
+        out.cause = QStringLiteral("réponse sans acte");
+        return out;
+    }
+    out.record = data.toObject();
+    const FormLoad::Loaded loaded = FormLoad::load(out.record, readings);
+    out.values = loaded.values;
+    if (!loaded.ok())
+        out.cause = loaded.error();
+    else if (needsId && out.values.value(kIdDeces).trimmed().isEmpty())
+        out.cause = QStringLiteral("acte sans identifiant sur le serveur");
+    return out;
+}
+
+QString mentionText(const QJsonObject& record, const QJsonObject& row, const QString& member) {
+    if (const std::optional<QString> text = Json::text(record.value(member))) return *text;
+    return Json::textOr(row.value(member));
 }
 
 const QStringList& updateKeys() {

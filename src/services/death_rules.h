@@ -7,7 +7,10 @@
 #include <optional>
 
 #include "services/api.h"
+#include "services/form_load.h"
 #include "services/form_values.h"
+
+#include <QJsonObject>
 
 namespace DeathRules {
 
@@ -47,6 +50,34 @@ Fields doublonBody(const Values& form, int mairieId);
 // The members holding the marginal mentions, in the order they are shown and sent: rectification,
 // "Mort pour le Burkina Faso", other mentions.
 const QStringList& mentionKeys();
+
+// ---- reading a stored act (sync_deces.php?action=get)
+
+// The form key of the act's server identifier as read (the record's id_deces).
+inline const QString kIdDeces = QStringLiteral("id_deces");
+// How the correction reads the record into its form: any scalar as text, the three dates as dd/MM/yyyy, the
+// sex by its first letter, the ticks from 1/"1"/true/"true", and the new act's defaults for the type, the
+// situation and the month.
+const QList<FormLoad::Reading>& correctionReadings();
+// The consultation's: the same, but only the type has a default (the situation and the month show "").
+const QList<FormLoad::Reading>& consultationReadings();
+// The identifier an act is read by: the list row's id_sql, else its id_deces; never its register number (id),
+// which could name another act.
+QString loadId(const QJsonObject& row);
+
+// What a read of a stored act gave: the values read (also before a failure), the record, or why it cannot be
+// used.
+struct LoadedAct {
+    FormValues::Values values;
+    QJsonObject record;
+    QString cause; // "" when the whole act was read
+    bool ok() const { return cause.isEmpty(); }
+};
+// Accepted only with status code 200, `status` "success" and `data` an object whose members all read; the
+// correction also needs the act's id_deces.
+LoadedAct readAct(const HttpResult& result, const QList<FormLoad::Reading>& readings, bool needsId);
+// A mention on the consultation: the record's member, else the list row's, else "".
+QString mentionText(const QJsonObject& record, const QJsonObject& row, const QString& member);
 
 // ---- the correction (sync_deces.php)
 
