@@ -71,6 +71,14 @@ Key settingOnUnlessOff(const QString& key) {
 Key fixed(const QString& key, const QString& text) {
     return make(key, Source::Fixed, {}, text);
 }
+Key trimmedIsoDate(const QString& key, const QString& field) {
+    return make(key, Source::TrimmedIsoDate, field);
+}
+Key phraseIntro(const QString& ending, const QString& absent) {
+    Key k = make(QStringLiteral("phrase_intro"), Source::PhraseIntro, {}, ending);
+    k.absent = absent;
+    return k;
+}
 
 Table typedKeys(const QStringList& keys) {
     return many(keys, Source::Typed);
@@ -107,6 +115,9 @@ Fields build(const Table& table, const Input& input) {
         case Source::IsoDate:
             value = FrenchDates::_formatFRtoSQL(held);
             break;
+        case Source::TrimmedIsoDate:
+            value = FrenchDates::_formatFRtoSQL(held.trimmed());
+            break;
         case Source::TickTrueFalse:
         case Source::TickOuiNon:
         case Source::TickOneZero:
@@ -134,6 +145,16 @@ Fields build(const Table& table, const Input& input) {
         case Source::Fixed:
             value = k.fallback;
             break;
+        case Source::PhraseIntro: {
+            const auto held = [&](const char* field) {
+                const QString v = input.values.value(QLatin1String(field));
+                return v.isEmpty() ? k.absent : v;
+            };
+            value = QStringLiteral("Nous, ") + held("officier_signataire") + QStringLiteral(", ") +
+                    held("qualite_signataire") + QStringLiteral(" de la commune de ") + input.entete.commune +
+                    k.fallback;
+            break;
+        }
         }
         out.append({k.key, value});
     }
