@@ -180,9 +180,9 @@ private Q_SLOTS:
         QTest::newRow("tick 1") << "pere_decede" << QJsonValue(1) << "true"
                                 << "true";
         QTest::newRow("tick \"1\"") << "mere_decedee" << QJsonValue("1") << "true"
-                                      << "true";
+                                    << "true";
         QTest::newRow("tick \"true\"") << "pere_decede" << QJsonValue("true") << "true"
-                                         << "true";
+                                       << "true";
         QTest::newRow("tick true") << "pere_decede" << QJsonValue(true) << "true"
                                    << "true";
         QTest::newRow("tick 0") << "pere_decede" << QJsonValue(0) << "false"
@@ -245,8 +245,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cause");
         QTest::newRow("refused") << QByteArray(R"({"status":"error","message":"Acte introuvable"})") << 200 << true
                                  << "Acte introuvable";
-        QTest::newRow("refused without message") << QByteArray(R"({"status":"error"})") << 200 << true
-                                                 << "acte introuvable";
+        QTest::newRow("refused without message")
+            << QByteArray(R"({"status":"error"})") << 200 << true << "acte introuvable";
         QTest::newRow("http 500") << QByteArray(R"({"status":"success","data":{"id_deces":1}})") << 500 << true
                                   << "Erreur HTTP 500";
         QTest::newRow("not json") << QByteArray("<html>") << 200 << true << "réponse illisible du serveur";
@@ -263,15 +263,15 @@ private Q_SLOTS:
         QFETCH(bool, correction);
         QFETCH(QString, cause);
         const DeathRules::LoadedAct act = DeathRules::readAct(
-            answer(body, status),
-            correction ? DeathRules::correctionReadings() : DeathRules::consultationReadings(), correction);
+            answer(body, status), correction ? DeathRules::correctionReadings() : DeathRules::consultationReadings(),
+            correction);
         QVERIFY(!act.ok());
         QCOMPARE(act.cause, cause);
     }
 
     void consultationWithoutIdIsRead() {
-        const DeathRules::LoadedAct act = DeathRules::readAct(record(QJsonObject{{"nom_prenoms", "X"}}),
-                                                              DeathRules::consultationReadings(), false);
+        const DeathRules::LoadedAct act =
+            DeathRules::readAct(record(QJsonObject{{"nom_prenoms", "X"}}), DeathRules::consultationReadings(), false);
         QVERIFY(act.ok());
     }
 

@@ -73,12 +73,15 @@ struct CorrectionWorld : AdminWorld {
         Database* d = db();
         d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Mairie de Koudougou"}});
         d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", "Maire"}, {"mairie_id", 7}});
-        d->insertOrReplace("centres", {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
+        d->insertOrReplace("centres",
+                           {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
         // Row 2 is the screen's layout row at load; row 5, the newest, the extract's.
         d->insertOrReplace("extrait_config", {{"id", 2}, {"mairie_id", 7}, {"marge_haut", 30.0}});
-        d->insertOrReplace("extrait_config",
-                           {{"id", 5}, {"mairie_id", 7}, {"format_extrait", "A5"}, {"modele_selectionne", "Modèle 3"},
-                            {"marge_haut", 12.5}});
+        d->insertOrReplace("extrait_config", {{"id", 5},
+                                              {"mairie_id", 7},
+                                              {"format_extrait", "A5"},
+                                              {"modele_selectionne", "Modèle 3"},
+                                              {"marge_haut", 12.5}});
     }
 
     ModDecesPage* openPage(const QJsonObject& row = {{"id_sql", 41}, {"id_deces", 8}, {"id", "0012/2025"}}) {
@@ -152,9 +155,8 @@ private Q_SLOTS:
         QTest::newRow("judgment") << "Jugement"
                                   << QStringList{refs, defunt, parents, "4. JUGEMENT", "5. DÉCLARANT", "5. SIGNATURE"}
                                   << false;
-        QTest::newRow("lower-case judgment") << "jugement"
-                                             << QStringList{refs, defunt, parents, "5. DÉCLARANT", "5. SIGNATURE"}
-                                             << false;
+        QTest::newRow("lower-case judgment")
+            << "jugement" << QStringList{refs, defunt, parents, "5. DÉCLARANT", "5. SIGNATURE"} << false;
     }
     void sectionsFollowTheType() {
         QFETCH(QString, type);
