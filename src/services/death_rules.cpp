@@ -1,6 +1,7 @@
 #include "services/death_rules.h"
 
 #include "services/birth_rules.h"
+#include "services/body_table.h"
 #include "services/json_read.h"
 
 namespace DeathRules {
@@ -198,28 +199,43 @@ QString mentionText(const QJsonObject& record, const QJsonObject& row, const QSt
     return Json::textOr(row.value(member));
 }
 
+const Body::Table& updateTable() {
+    static const Body::Table table = [] {
+        // Sent as the form holds them: the dates as shown and the drop-downs' held choices.
+        static const QStringList asHeld{QStringLiteral("type_acte"),         QStringLiteral("date_acte"),
+                                        QStringLiteral("centre_etat_civil"), QStringLiteral("sexe"),
+                                        QStringLiteral("mois_deces"),        QStringLiteral("situation_matrimoniale"),
+                                        QStringLiteral("date_mariage"),      QStringLiteral("jugement_date"),
+                                        QStringLiteral("officier_nom"),      QStringLiteral("officier_qualite")};
+        Body::Table t{Body::fixed(QStringLiteral("action"), QStringLiteral("update")),
+                      Body::typed(QStringLiteral("id_sql"), kIdDeces), Body::mairieId()};
+        for (const QString& key : actKeys()) {
+            if (key == u"pere_decede" || key == u"mere_decedee")
+                t << Body::tick(key);
+            else
+                t << (asHeld.contains(key) ? Body::typed(key) : Body::trimmed(key));
+        }
+        t << Body::fixed(QStringLiteral("is_archive"), QStringLiteral("false"));
+        return t;
+    }();
+    return table;
+}
+
 const QStringList& updateKeys() {
-    static const QStringList keys =
-        QStringList{QStringLiteral("action"), QStringLiteral("id_sql"), QStringLiteral("mairie_id")} + actKeys() +
-        QStringList{QStringLiteral("is_archive")};
+    static const QStringList keys = [] {
+        QStringList k;
+        for (const Body::Key& key : updateTable())
+            k << key.key;
+        return k;
+    }();
     return keys;
 }
 
-Fields updateBody(const Values& form, const QString& idSql, int mairieId) {
-    // Sent as the form holds them: the dates as shown and the drop-downs' held choices.
-    static const QStringList asHeld{QStringLiteral("date_acte"),         QStringLiteral("date_mariage"),
-                                    QStringLiteral("jugement_date"),     QStringLiteral("type_acte"),
-                                    QStringLiteral("centre_etat_civil"), QStringLiteral("sexe"),
-                                    QStringLiteral("mois_deces"),        QStringLiteral("situation_matrimoniale"),
-                                    QStringLiteral("officier_nom"),      QStringLiteral("officier_qualite")};
-    Values all = actValues(form, false);
-    for (auto it = all.begin(); it != all.end(); ++it)
-        if (!asHeld.contains(it.key())) it.value() = it.value().trimmed();
-    all.insert(QStringLiteral("action"), QStringLiteral("update"));
-    all.insert(QStringLiteral("id_sql"), idSql);
-    all.insert(QStringLiteral("mairie_id"), QString::number(mairieId));
-    all.insert(QStringLiteral("is_archive"), FormValues::trueFalse(false));
-    return FormValues::ordered(all, updateKeys());
+Fields updateBody(const Values& form, const QString& idSql) {
+    Body::Input input;
+    input.values = form;
+    input.values.insert(kIdDeces, idSql);
+    return Body::build(updateTable(), input);
 }
 
 } // namespace DeathRules

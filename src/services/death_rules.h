@@ -84,7 +84,7 @@ QString mentionText(const QJsonObject& record, const QJsonObject& row, const QSt
 // The update's 42 keys: action, id_sql, mairie_id, the act's keys, is_archive.
 const QStringList& updateKeys();
 // The three dates travel as shown (dd/MM/yyyy, or as loaded when they could not be read); the other typed
-// texts trimmed, the choices as held, the ticks "true"/"false", is_archive "false".
-Fields updateBody(const Values& form, const QString& idSql, int mairieId);
+// texts trimmed, the choices as held, the ticks "true"/"false", the workstation's mairie_id, is_archive "false".
+Fields updateBody(const Values& form, const QString& idSql);
 
 } // namespace DeathRules

@@ -67,7 +67,7 @@ private Q_SLOTS:
     }
 
     void updateBodyHasItsKeysInOrder() {
-        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"), 7);
+        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"));
         const QStringList expected{"action",
                                    "id_sql",
                                    "mairie_id",
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QTest::newRow("loaded id") << "id_sql"
                                    << "41";
         QTest::newRow("town hall") << "mairie_id"
-                                   << "7";
+                                   << "3";
         for (const char* key : {"identifiant_acte", "num_registre", "nom_prenoms", "date_naissance_defunt",
                                 "jour_deces", "annee_deces", "lieu_deces", "nom_epoux_se", "nom_pere", "domicile_mere",
                                 "declarant_nom_prenoms", "declarant_lien_parente", "jugement_num", "jugement_tribunal"})
@@ -144,14 +144,14 @@ private Q_SLOTS:
     void updateBodyValues() {
         QFETCH(QString, key);
         QFETCH(QString, sent);
-        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"), 7);
+        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"));
         const int at = keysOf(body).indexOf(key);
         QVERIFY(at >= 0);
         QCOMPARE(body.at(at).second, sent);
     }
 
     void updateOfAnEmptyForm() {
-        const Fields body = DeathRules::updateBody({}, QString(), 3);
+        const Fields body = DeathRules::updateBody({}, QString());
         QCOMPARE(body.size(), 42);
         for (const auto& [key, value] : body) {
             if (key == u"action" || key == u"mairie_id") continue;

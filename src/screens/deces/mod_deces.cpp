@@ -163,7 +163,7 @@ QCoro::Task<void> ModDecesPage::_chargerDonneesCompletes() {
 }
 
 Fields ModDecesPage::updateFields() const {
-    return DeathRules::updateBody(m_form->values(), m_idSql, AppConfig::mairieId());
+    return DeathRules::updateBody(m_form->values(), m_idSql);
 }
 
 QCoro::Task<void> ModDecesPage::_sauvegarderModification() {
