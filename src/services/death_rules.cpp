@@ -164,39 +164,33 @@ QString loadId(const QJsonObject& row) {
     return idSql.isEmpty() ? Json::textOr(row.value(u"id_deces")).trimmed() : idSql;
 }
 
-LoadedAct readAct(const HttpResult& result, const QList<FormLoad::Reading>& readings, bool needsId) {
-    LoadedAct out;
-    if (!result.http200()) {
-        out.cause = result.describe();
-        return out;
-    }
-    const std::optional<QJsonObject> answer = result.jsonObject();
-    if (!answer) {
-        out.cause = QStringLiteral("réponse illisible du serveur");
-        return out;
-    }
-    if (!Json::isSuccess(*answer)) {
-        out.cause = Json::message(*answer, QStringLiteral("acte introuvable"));
-        return out;
-    }
-    const QJsonValue data = answer->value(u"data");
-    if (!data.isObject()) {
-        out.cause = QStringLiteral("réponse sans acte");
-        return out;
-    }
-    out.record = data.toObject();
-    const FormLoad::Loaded loaded = FormLoad::load(out.record, readings);
-    out.values = loaded.values;
-    if (!loaded.ok())
-        out.cause = loaded.error();
-    else if (needsId && out.values.value(kIdDeces).trimmed().isEmpty())
-        out.cause = QStringLiteral("acte sans identifiant sur le serveur");
-    return out;
+ActLoad readAct(const HttpResult& result, bool correction) {
+    return correction ? FormLoad::readAct(result, correctionReadings(), kIdDeces)
+                      : FormLoad::readAct(result, consultationReadings());
 }
 
-QString mentionText(const QJsonObject& record, const QJsonObject& row, const QString& member) {
-    if (const std::optional<QString> text = Json::text(record.value(member))) return *text;
-    return Json::textOr(row.value(member));
+Values mentions(const QJsonObject& record, const QJsonObject& row) {
+    return FormLoad::recordOrRow(record, row, mentionKeys());
+}
+
+QCoro::Task<StoredAct> readStored(QJsonObject row, bool correction) {
+    StoredAct out;
+    const QString id = loadId(row);
+    if (id.isEmpty()) {
+        out.cause = out.act.cause = QStringLiteral("identifiant de l'acte absent");
+        co_return out;
+    }
+    const Fields query{{QStringLiteral("action"), QStringLiteral("get")}, {QStringLiteral("id_deces"), id}};
+    const QString url = Api::url(QStringLiteral("sync_deces.php?") + Api::encodeQuery(query));
+    const HttpResult result = co_await Api::get(url);
+    out.act = readAct(result, correction);
+    if (!out.act.ok) {
+        out.cause = out.act.cause;
+        co_return out;
+    }
+    out.refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
+    out.cause = out.refs.error;
+    co_return out;
 }
 
 const Body::Table& updateTable() {

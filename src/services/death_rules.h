@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <optional>
 
+#include <QCoro/QCoroTask>
+
 #include "services/api.h"
 #include "services/form_load.h"
 #include "services/form_values.h"
+#include "services/local_refs.h"
 
 #include <QJsonObject>
 
@@ -65,19 +68,22 @@ const QList<FormLoad::Reading>& consultationReadings();
 // which could name another act.
 QString loadId(const QJsonObject& row);
 
-// What a read of a stored act gave: the values read (also before a failure), the record, or why it cannot be
-// used.
-struct LoadedAct {
-    FormValues::Values values;
-    QJsonObject record;
-    QString cause; // "" when the whole act was read
-    bool ok() const { return cause.isEmpty(); }
-};
-// Accepted only with status code 200, `status` "success" and `data` an object whose members all read; the
+using FormLoad::ActLoad;
+// Accepted only for an answer 200 whose status is "success" and whose data is an object of scalars; the
 // correction also needs the act's id_deces.
-LoadedAct readAct(const HttpResult& result, const QList<FormLoad::Reading>& readings, bool needsId);
-// A mention on the consultation: the record's member, else the list row's, else "".
-QString mentionText(const QJsonObject& record, const QJsonObject& row, const QString& member);
+ActLoad readAct(const HttpResult& result, bool correction);
+// The three mentions: the record's, else the list row's, else "".
+Values mentions(const QJsonObject& record, const QJsonObject& row);
+
+// A stored act and the local reference data its screen needs.
+struct StoredAct {
+    ActLoad act;
+    LocalRefs::Refs refs;
+    QString cause; // why the screen cannot use them ("" when it can)
+};
+// Asks sync_deces.php for the act of a list row (by loadId; nothing is asked without one), then reads the local
+// tables, only for an act that was read whole.
+QCoro::Task<StoredAct> readStored(QJsonObject row, bool correction);
 
 // ---- the correction (sync_deces.php)
 

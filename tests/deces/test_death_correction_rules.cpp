@@ -226,12 +226,10 @@ private Q_SLOTS:
             data.remove(key);
         else
             data.insert(key, member);
-        const DeathRules::LoadedAct forCorrection =
-            DeathRules::readAct(record(data), DeathRules::correctionReadings(), true);
-        const DeathRules::LoadedAct forConsultation =
-            DeathRules::readAct(record(data), DeathRules::consultationReadings(), false);
-        QVERIFY2(forCorrection.ok(), qPrintable(forCorrection.cause));
-        QVERIFY2(forConsultation.ok(), qPrintable(forConsultation.cause));
+        const DeathRules::ActLoad forCorrection = DeathRules::readAct(record(data), true);
+        const DeathRules::ActLoad forConsultation = DeathRules::readAct(record(data), false);
+        QVERIFY2(forCorrection.ok, qPrintable(forCorrection.cause));
+        QVERIFY2(forConsultation.ok, qPrintable(forConsultation.cause));
         QCOMPARE(forCorrection.values.value(key), correction);
         QCOMPARE(forConsultation.values.value(key), consultation);
         QCOMPARE(forCorrection.values.value("nom_prenoms"), QString("SAWADOGO Awa"));
@@ -249,30 +247,27 @@ private Q_SLOTS:
             << QByteArray(R"({"status":"error"})") << 200 << true << "acte introuvable";
         QTest::newRow("http 500") << QByteArray(R"({"status":"success","data":{"id_deces":1}})") << 500 << true
                                   << "Erreur HTTP 500";
-        QTest::newRow("not json") << QByteArray("<html>") << 200 << true << "réponse illisible du serveur";
+        QTest::newRow("not json") << QByteArray("<html>") << 200 << true << "Réponse invalide du serveur";
         QTest::newRow("data a list") << QByteArray(R"({"status":"success","data":[]})") << 200 << true
-                                     << "réponse sans acte";
+                                     << "acte absent de la réponse";
         QTest::newRow("member a list") << QByteArray(R"({"status":"success","data":{"id_deces":1,"nom_pere":[]}})")
                                        << 200 << false << "valeur illisible pour « nom_pere »";
         QTest::newRow("correction without id") << QByteArray(R"({"status":"success","data":{"nom_prenoms":"X"}})")
-                                               << 200 << true << "acte sans identifiant sur le serveur";
+                                               << 200 << true << "identifiant de l'acte absent";
     }
     void unreadableActs() {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(bool, correction);
         QFETCH(QString, cause);
-        const DeathRules::LoadedAct act = DeathRules::readAct(
-            answer(body, status), correction ? DeathRules::correctionReadings() : DeathRules::consultationReadings(),
-            correction);
-        QVERIFY(!act.ok());
+        const DeathRules::ActLoad act = DeathRules::readAct(answer(body, status), correction);
+        QVERIFY(!act.ok);
         QCOMPARE(act.cause, cause);
     }
 
     void consultationWithoutIdIsRead() {
-        const DeathRules::LoadedAct act =
-            DeathRules::readAct(record(QJsonObject{{"nom_prenoms", "X"}}), DeathRules::consultationReadings(), false);
-        QVERIFY(act.ok());
+        const DeathRules::ActLoad act = DeathRules::readAct(record(QJsonObject{{"nom_prenoms", "X"}}), false);
+        QVERIFY(act.ok);
     }
 
     // The act is read by id_sql, then id_deces; never by the register number.
@@ -294,10 +289,12 @@ private Q_SLOTS:
     void mentionFallsBackOnTheRow() {
         const QJsonObject record{{"mention_rectification", "[1/2/2025] : A"}, {"mention_mort_bf", ""}};
         const QJsonObject row{{"mention_rectification", "old"}, {"mention_mort_bf", "row"}, {"autres_mentions", "B"}};
-        QCOMPARE(DeathRules::mentionText(record, row, "mention_rectification"), QString("[1/2/2025] : A"));
-        QCOMPARE(DeathRules::mentionText(record, row, "mention_mort_bf"), QString());
-        QCOMPARE(DeathRules::mentionText(record, row, "autres_mentions"), QString("B"));
-        QCOMPARE(DeathRules::mentionText({}, {}, "autres_mentions"), QString());
+        const DeathRules::Values mentions = DeathRules::mentions(record, row);
+        QCOMPARE(mentions.value("mention_rectification"), QString("[1/2/2025] : A"));
+        QCOMPARE(mentions.value("mention_mort_bf"), QString());
+        QCOMPARE(mentions.value("autres_mentions"), QString("B"));
+        QCOMPARE(DeathRules::mentions({}, {}).value("autres_mentions"), QString());
+        QCOMPARE(DeathRules::mentions({}, {}).size(), 3);
     }
 
     // The 57 keys are the 54 of the other death screens, the town hall's id taken from its row, then the

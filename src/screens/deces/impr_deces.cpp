@@ -128,31 +128,16 @@ void ImprDecesPage::showLoaded() {
 QCoro::Task<void> ImprDecesPage::_chargerDonneesCompletes() {
     QPointer<ImprDecesPage> self(this);
     setLoading(true);
-    const QString id = DeathRules::loadId(m_decesData);
-    DeathRules::LoadedAct act;
-    if (id.isEmpty()) {
-        act.cause = QStringLiteral("acte sans identifiant sur le serveur");
-    } else {
-        const Fields query{{QStringLiteral("action"), QStringLiteral("get")}, {QStringLiteral("id_deces"), id}};
-        const QString url = Api::url(QStringLiteral("sync_deces.php?") + Api::encodeQuery(query));
-        const HttpResult r = co_await Api::get(url);
-        if (!self) co_return;
-        act = DeathRules::readAct(r, DeathRules::consultationReadings(), false);
-        m_form->setValues(act.values);
-        m_idDeces = act.values.value(DeathRules::kIdDeces);
-    }
-    QString cause = act.cause;
-    if (act.ok()) {
-        // A mention just added from the list may not be in the record yet.
-        for (const QString& key : DeathRules::mentionKeys())
-            m_mentions.insert(key, DeathRules::mentionText(act.record, m_decesData, key));
-        const LocalRefs::Refs refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
-        if (!self) co_return;
-        m_signataires = refs.signataires;
-        m_mairie = refs.mairie;
-        m_layout = refs.extrait;
-        cause = refs.error;
-    }
+    const DeathRules::StoredAct stored = co_await DeathRules::readStored(m_decesData, false);
+    if (!self) co_return;
+    m_form->setValues(stored.act.values);
+    m_idDeces = stored.act.values.value(DeathRules::kIdDeces);
+    // The row's mentions stand in only for an act that was read.
+    if (stored.act.ok) m_mentions = DeathRules::mentions(stored.act.record, m_decesData);
+    m_signataires = stored.refs.signataires;
+    m_mairie = stored.refs.mairie;
+    m_layout = stored.refs.extrait;
+    const QString cause = stored.cause;
     showLoaded();
     if (cause.isEmpty()) {
         setLoadSucceeded();

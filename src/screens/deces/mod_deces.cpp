@@ -125,32 +125,17 @@ void ModDecesPage::setSituation(const QString& situation) {
 QCoro::Task<void> ModDecesPage::_chargerDonneesCompletes() {
     QPointer<ModDecesPage> self(this);
     setLoading(true);
-    const QString id = DeathRules::loadId(m_decesData);
-    DeathRules::LoadedAct act;
-    if (id.isEmpty()) {
-        // Nothing names the act on the server: no request could find it.
-        act.cause = QStringLiteral("acte sans identifiant sur le serveur");
-    } else {
-        const Fields query{{QStringLiteral("action"), QStringLiteral("get")}, {QStringLiteral("id_deces"), id}};
-        const QString url = Api::url(QStringLiteral("sync_deces.php?") + Api::encodeQuery(query));
-        const HttpResult r = co_await Api::get(url);
-        if (!self) co_return;
-        act = DeathRules::readAct(r, DeathRules::correctionReadings(), true);
-        m_form->setValues(act.values);
-        m_idSql = act.values.value(DeathRules::kIdDeces);
-    }
-    QString cause = act.cause;
-    // The local lists are read only for an act that can be corrected.
-    if (act.ok()) {
-        const LocalRefs::Refs refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
-        if (!self) co_return;
-        m_signataires = refs.signataires;
-        m_mairie = refs.mairie;
-        m_layout = refs.extrait;
-        m_form->setItemsFrom(QStringLiteral("signataires"), refs.officerNames());
-        m_form->setItemsFrom(QStringLiteral("centres"), refs.centreNames());
-        cause = refs.error;
-    }
+    const DeathRules::StoredAct stored = co_await DeathRules::readStored(m_decesData, true);
+    if (!self) co_return;
+    // What could be read is shown; the gate below keeps a partial act from being saved or printed.
+    m_form->setValues(stored.act.values);
+    m_idSql = stored.act.values.value(DeathRules::kIdDeces);
+    m_signataires = stored.refs.signataires;
+    m_mairie = stored.refs.mairie;
+    m_layout = stored.refs.extrait;
+    m_form->setItemsFrom(QStringLiteral("signataires"), stored.refs.officerNames());
+    m_form->setItemsFrom(QStringLiteral("centres"), stored.refs.centreNames());
+    const QString cause = stored.cause;
     setTypeActe(m_form->value(QStringLiteral("type_acte")));
     setSituation(m_form->value(QStringLiteral("situation_matrimoniale")));
     if (cause.isEmpty()) {
