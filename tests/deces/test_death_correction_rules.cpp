@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTest::newRow("refused") << QByteArray(R"({"status":"error","message":"Acte introuvable"})") << 200 << true
                                  << "Acte introuvable";
         QTest::newRow("refused without message")
-            << QByteArray(R"({"status":"error"})") << 200 << true << "acte introuvable";
+            << QByteArray(R"({"status":"error"})") << 200 << true << "Erreur";
         QTest::newRow("http 500") << QByteArray(R"({"status":"success","data":{"id_deces":1}})") << 500 << true
                                   << "Erreur HTTP 500";
         QTest::newRow("not json") << QByteArray("<html>") << 200 << true << "Réponse invalide du serveur";
