@@ -26,7 +26,6 @@ namespace {
 const QColor kArchiveColour{0x37, 0x47, 0x4F};
 const QColor kExtraitColour{0x45, 0x5A, 0x64};
 const QColor kArchiveSaveColour{0x60, 0x7D, 0x8B};
-const QColor kGrey{0x9E, 0x9E, 0x9E};
 const QString kOfficierSaisi = DeathRules::kOfficierSaisi;
 
 } // namespace
@@ -188,25 +187,16 @@ Fields NouveauDecesPage::_buildPdfBody() const {
 QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     QPointer<NouveauDecesPage> self(this);
     if (isSaving() || isSaved()) co_return;
-    setSaving(true);
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
     steps.body = [this] { return saveFields(); };
     steps.script = QStringLiteral("save_nouveau_deces.php");
-    const RegisterSave::Outcome out = co_await RegisterSave::run(this, std::move(steps));
-    if (!self) co_return;
-    using Kind = RegisterSave::Outcome::Kind;
-    if (out.kind == Kind::Saved) {
-        setSaved(true);
-        // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
-        m_savedId = Json::integer(out.answer.value(QStringLiteral("id_deces"))).value_or(0);
-        m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
-        Notices::show(this, QStringLiteral("✅ Acte de décès enregistré"), Theme::success, 4000);
-    } else if (out.kind == Kind::Failed) {
-        Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error);
-    }
-    setSaving(false);
+    const RegisterSave::Outcome out = co_await RegisterSave::saveNewAct(this, m_saveButton, std::move(steps),
+                                                                        QStringLiteral("✅ Acte de décès enregistré"));
+    if (!self || out.kind != RegisterSave::Outcome::Kind::Saved) co_return;
+    // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
+    m_savedId = Json::integer(out.answer.value(QStringLiteral("id_deces"))).value_or(0);
 }
 
 void NouveauDecesPage::_afficherCopiePDF() {
