@@ -5,6 +5,7 @@
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/flow_layout.h"
+#include "widgets/glyph_icons.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>
@@ -30,19 +31,7 @@ QStringList columnTexts(const QList<QVariantMap>& rows, const QString& column) {
 }
 
 QIcon glyphIcon(const QString& glyph, const QColor& colour, int size) {
-    if (glyph.isEmpty()) return {};
-    QPixmap pix(size * 2, size * 2);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    QFont f = p.font();
-    f.setPixelSize(size * 2 - 6);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(colour);
-    p.drawText(pix.rect(), Qt::AlignCenter, glyph);
-    p.end();
-    pix.setDevicePixelRatio(2.0);
-    return QIcon(pix);
+    return GlyphIcons::icon(glyph, colour, size);
 }
 
 QWidget* buildHeader(const QString& title, const QColor& colour) {
