@@ -4,6 +4,7 @@
 #include "services/autres_parametres.h"
 #include "services/birth_rules.h"
 #include "services/json_read.h"
+#include "services/local_refs.h"
 #include "widgets/date_alert.h"
 #include "widgets/document_openers.h"
 #include "widgets/doublon_dialog.h"
@@ -178,7 +179,7 @@ void NouveauDecesPage::buildForm() {
     })->setObjectName(QStringLiteral("copieButton"));
     m_saveButton = addAction(QStringLiteral("ENREGISTRER"), QStringLiteral("💾"),
                              m_isArchive ? kArchiveSaveColour : Theme::primary, [this] {
-                                 if (m_saving || m_saved) return;
+                                 if (isSaving() || isSaved()) return;
                                  _sauvegarderActe();
                              });
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -218,34 +219,18 @@ QCoro::Task<void> NouveauDecesPage::_initialiserDonnees() {
     QPointer<NouveauDecesPage> self(this);
     setLoading(true);
     m_form->setValue(QStringLiteral("jugement_tribunal"), DeathRules::defaultTribunal(Params::nomMairieEntete));
-    try {
-        DatabaseHelper& helper = DatabaseHelper::instance();
-        const QList<Row> centres = co_await helper.query(QStringLiteral("centres"));
-        if (!self) co_return;
-        const QStringList centreNames = FormKit::columnTexts(centres, QStringLiteral("nom_centre"));
-        m_form->choice(QStringLiteral("centre_etat_civil"))->setItems(centreNames);
-
-        m_signataires = co_await helper.query(QStringLiteral("signataires"));
-        if (!self) co_return;
-        const QStringList officers = FormKit::columnTexts(m_signataires, QStringLiteral("nom"));
-        if (!m_isArchive) m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
-
-        const QList<Row> mairies = co_await helper.query(QStringLiteral("mairie_config"));
-        if (!self) co_return;
-        m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
-
-        Database* db = co_await helper.database();
-        if (!self) co_return;
-        const QList<Row> layouts =
-            db->select(QStringLiteral("SELECT * FROM extrait_config WHERE mairie_id = ?"), {AppConfig::mairieId()});
-        m_layout = layouts.isEmpty() ? std::nullopt : std::optional<Row>(layouts.first());
-
-        if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());
-        if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
-    } catch (const DatabaseError& e) {
-        qDebug().noquote() << QStringLiteral("Erreur SQLite Décès: ") + e.message();
-    }
+    const LocalRefs::Refs refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
     if (!self) co_return;
+    m_signataires = refs.signataires;
+    m_mairie = refs.mairie;
+    m_layout = refs.extrait;
+    const QStringList centreNames = refs.centreNames();
+    const QStringList officers = refs.officerNames();
+    m_form->choice(QStringLiteral("centre_etat_civil"))->setItems(centreNames);
+    if (!m_isArchive) m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
+    if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());
+    if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
+    if (!refs.ok()) qDebug().noquote() << QStringLiteral("Erreur SQLite Décès: ") + refs.error;
     setLoading(false);
 }
 
@@ -295,15 +280,10 @@ Fields NouveauDecesPage::_buildPdfBody() const {
     return DeathDocuments::pdfBody(source);
 }
 
-void NouveauDecesPage::setSavingState(bool saving) {
-    m_saving = saving;
-    setSaving(saving);
-}
-
 QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     QPointer<NouveauDecesPage> self(this);
-    if (m_saving || m_saved) co_return;
-    setSavingState(true);
+    if (isSaving() || isSaved()) co_return;
+    setSaving(true);
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
@@ -313,7 +293,7 @@ QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     if (!self) co_return;
     using Kind = RegisterSave::Outcome::Kind;
     if (out.kind == Kind::Saved) {
-        m_saved = true;
+        setSaved(true);
         // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
         m_savedId = Json::integer(out.answer.value(QStringLiteral("id_deces"))).value_or(0);
         m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
@@ -321,7 +301,7 @@ QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     } else if (out.kind == Kind::Failed) {
         Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error);
     }
-    setSavingState(false);
+    setSaving(false);
 }
 
 void NouveauDecesPage::_afficherCopiePDF() {
