@@ -21,7 +21,6 @@
 namespace {
 
 const QColor kArchiveColour{0x37, 0x47, 0x4F};
-const QColor kGrey{0x9E, 0x9E, 0x9E};
 
 QColor titleColour(bool isArchive) {
     return isArchive ? kArchiveColour : Theme::primary;
@@ -132,26 +131,15 @@ Fields NouvelleNaissancePage::saveFields() const {
 }
 
 QCoro::Task<void> NouvelleNaissancePage::_sauvegarderActe() {
-    QPointer<NouvelleNaissancePage> self(this);
     if (isSaving() || isSaved()) co_return;
-    setSaving(true);
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
     steps.body = [this] { return saveFields(); };
     steps.script = QStringLiteral("save_nouvelle_naissance.php");
     steps.refusalFallback = QStringLiteral("Erreur");
-    const RegisterSave::Outcome out = co_await RegisterSave::run(this, std::move(steps));
-    if (!self) co_return;
-    using Kind = RegisterSave::Outcome::Kind;
-    if (out.kind == Kind::Saved) {
-        setSaved(true);
-        m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
-        Notices::show(this, QStringLiteral("✅ Acte enregistré avec succès"), Theme::success, 4000);
-    } else if (out.kind == Kind::Failed) {
-        Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error, 4000);
-    }
-    setSaving(false);
+    co_await RegisterSave::saveNewAct(this, m_saveButton, std::move(steps),
+                                      QStringLiteral("✅ Acte enregistré avec succès"));
 }
 
 void NouvelleNaissancePage::_afficherApercuPDF() {
