@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <malloc.h>
 
 namespace trial {
 
@@ -245,6 +246,17 @@ QStringList ScriptRegistry::names() const {
 }
 
 void ScriptRegistry::installOn(httplib::Server& server) {
+    // An answer goes out as two writes, head then body: with Nagle's algorithm on, the body waits for the
+    // client's delayed acknowledgement of the head, about 40 ms on a kept connection.
+    server.set_tcp_nodelay(true);
+    // Each worker thread would allocate in an arena of its own, which keeps that thread's freed peak: a few
+    // lists of 100 000 acts on different threads pinned hundreds of MiB. One arena, and what a large answer
+    // left free is handed back before the answer is sent.
+    mallopt(M_ARENA_MAX, 1);
+    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        constexpr size_t kLargeAnswer = 1024 * 1024;
+        if (res.body.size() >= kLargeAnswer) malloc_trim(0);
+    });
     server.Get(R"(/veltaro/api/(.+))",
                [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, Body{}); });
     // Bodies are read here rather than by the library, whose own reading refuses form bodies above 8 KiB

@@ -87,6 +87,8 @@ public:
     void add(const QString& script, ScriptHandler handler);
     void addPattern(const std::string& regex, ScriptHandler handler);
     QStringList names() const;
+    // Routes every script, answers JSON for every failure, sends each answer without delay and keeps the
+    // server's memory flat over repeated large answers.
     void installOn(httplib::Server& server);
 
 private:

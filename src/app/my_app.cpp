@@ -1,5 +1,8 @@
 #include "app/my_app.h"
 
+#include "app/startup_probe.h"
+#include "services/app_config.h"
+#include "services/startup.h"
 #include "widgets/navigator.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
@@ -38,4 +41,14 @@ void MyApp::installLocaleAndTheme() {
     QPalette p = qApp->palette();
     p.setColor(QPalette::Highlight, Theme::primary);
     qApp->setPalette(p);
+}
+
+QCoro::Task<void> MyApp::startUp(std::unique_ptr<MyApp>* window) {
+    co_await AppConfig::loadConfig();
+    // Runs up to the server's answer (or to its end without a server) before the window is built.
+    QCoro::Task<void> extract = Startup::_initialiserConfigExtrait();
+    *window = std::make_unique<MyApp>();
+    StartupProbe::watch(window->get());
+    co_await extract;
+    (*window)->show();
 }

@@ -3,6 +3,10 @@
 
 #include <QMainWindow>
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
 class Navigator;
 class QStackedWidget;
 
@@ -13,6 +17,10 @@ public:
     Navigator* navigator() const { return m_navigator; }
     // Qt's French texts, the French locale and the green theme, once per process.
     static void installLocaleAndTheme();
+    // The start order: the configuration, then the extract settings (asked of the server when one is set),
+    // then the window on its login screen. The window is built while the settings are being fetched and is
+    // shown once they are in; `window` receives it.
+    static QCoro::Task<void> startUp(std::unique_ptr<MyApp>* window);
 
 private:
     QStackedWidget* m_stack;

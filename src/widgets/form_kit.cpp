@@ -6,6 +6,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
+#include "widgets/glyph_icons.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -36,19 +37,7 @@ QStringList columnTexts(const QList<QVariantMap>& rows, const QString& column) {
 }
 
 QIcon glyphIcon(const QString& glyph, const QColor& colour, int size) {
-    if (glyph.isEmpty()) return {};
-    QPixmap pix(size * 2, size * 2);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    QFont f = p.font();
-    f.setPixelSize(size * 2 - 6);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(colour);
-    p.drawText(pix.rect(), Qt::AlignCenter, glyph);
-    p.end();
-    pix.setDevicePixelRatio(2.0);
-    return QIcon(pix);
+    return GlyphIcons::icon(glyph, colour, size);
 }
 
 QWidget* buildHeader(const QString& title, const QColor& colour) {

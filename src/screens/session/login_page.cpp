@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,13 +34,24 @@
 
 namespace {
 
+// The emblem is a PNG: read as such, without asking every image plugin whether it knows the format, and
+// decoded once for both layouts.
+const QImage& emblemImage() {
+    static const QImage image = [] {
+        QImageReader reader(QStringLiteral(":/armoiries.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
+    }();
+    return image;
+}
+
 QLabel* emblem(int height, int fallbackHeight, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("armoiries"));
     label->setAlignment(Qt::AlignCenter);
-    const QPixmap pix(QStringLiteral(":/armoiries.png"));
-    label->setPixmap(pix.isNull() ? drawnPixmap(DrawnIcon::PublicBuilding, Qt::white, fallbackHeight)
-                                  : pix.scaledToHeight(height, Qt::SmoothTransformation));
+    const QImage& image = emblemImage();
+    label->setPixmap(image.isNull() ? drawnPixmap(DrawnIcon::PublicBuilding, Qt::white, fallbackHeight)
+                                    : QPixmap::fromImage(image.scaledToHeight(height, Qt::SmoothTransformation)));
     return label;
 }
 
