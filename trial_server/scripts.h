@@ -17,6 +17,8 @@ void registerCoreScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerBirthScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerDeathScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerCertificateScripts(ScriptRegistry& registry, ServerContext& ctx);
+// Residence and life certificates, booklet extracts and their documents (which list children and wives).
+void registerCertificateVieScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerStatsScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerDocumentScripts(ScriptRegistry& registry, ServerContext& ctx);
 
@@ -25,6 +27,7 @@ inline void registerAllScripts(ScriptRegistry& registry, ServerContext& ctx) {
     registerBirthScripts(registry, ctx);
     registerDeathScripts(registry, ctx);
     registerCertificateScripts(registry, ctx);
+    registerCertificateVieScripts(registry, ctx);
     registerStatsScripts(registry, ctx);
     registerDocumentScripts(registry, ctx);
 }
