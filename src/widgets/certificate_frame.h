@@ -195,6 +195,8 @@ protected:
     // The screen's own buttons: enabled states and labels, after every redraw.
     virtual void refreshActions() {}
     void resizeEvent(QResizeEvent* e) override;
+    // Screens that read more than the frame's load keep the progress indicator up until they are done.
+    void setLoading(bool loading);
 
 private:
     void buildField(const Field& f);
@@ -202,7 +204,6 @@ private:
     void buildForm();
     QWidget* buildSectionTitle(const QString& title) const;
     void fillFromActe(const QJsonObject& acte);
-    void setLoading(bool loading);
     void setSaving(bool saving);
     void applyWidth();
 

@@ -1,0 +1,161 @@
+#include "screens/certificats/certificat_vie_individuel.h"
+
+#include "screens/certificats/certificat_residence.h"
+#include "services/api.h"
+#include "widgets/notices.h"
+#include "widgets/screen_factory.h"
+
+#include <QPointer>
+
+using namespace Certificate;
+
+namespace VieIndividuel {
+QList<Field> fields(bool correction) {
+    auto fromRow = [correction](Field f, bool storedDate = false) {
+        if (correction) {
+            f.acteKey = f.key;
+            f.storedDate = storedDate;
+        }
+        return f;
+    };
+    QList<Field> list;
+    if (correction) list << Field{.key = "id_acte", .label = "ID Système (Protégé)", .kind = FieldKind::Protected};
+    list << fromRow({.key = "numero_identifiant",
+                     .label = correction ? "N° d'Identifiant de l'acte" : "N° d'Identifiant",
+                     .icon = "#",
+                     .required = true})
+         << fromRow({.key = "date_delivrance",
+                     .label = "Date d'établissement",
+                     .kind = FieldKind::StandardDate,
+                     .today = !correction},
+                    true)
+         << fromRow({.key = "civilite",
+                     .label = "Civilité",
+                     .kind = FieldKind::Choice,
+                     .icon = "👤",
+                     .required = true,
+                     .items = VieCertificats::civilites()})
+         << fromRow({.key = "nom_complet", .label = "Nom et Prénoms", .icon = "👤", .required = true, .recase = true})
+         // A plain text: a bare year or a full date, converted at load on the correction.
+         << fromRow({.key = "date_naissance", .label = "Né(e) le", .icon = "🎂", .hint = "JJ/MM/AAAA", .required = true},
+                    true)
+         << fromRow({.key = "lieu_naissance",
+                     .label = correction ? "À (Lieu de naissance)" : "Lieu de naissance",
+                     .icon = "📍",
+                     .required = true})
+         << fromRow({.key = "profession", .label = "Profession", .icon = "💼", .required = true})
+         << fromRow({.key = "domicile", .label = "Domicile actuel", .icon = "🏠", .required = true})
+         << fromRow({.key = "type_piece",
+                     .label = "Type de pièce",
+                     .kind = FieldKind::Choice,
+                     .icon = "🪪",
+                     .required = true,
+                     .items = VieCertificats::typesPiece()})
+         << fromRow({.key = "piece_num",
+                     .label = correction ? "N° de la pièce" : "N° de pièce",
+                     .icon = "#",
+                     .required = true})
+         << fromRow({.key = "piece_date", .label = "Délivrée le", .kind = FieldKind::StandardDate}, true)
+         << fromRow({.key = "officier_signataire",
+                     .label = correction ? "Officier Signataire" : "Signataire",
+                     .kind = FieldKind::Choice,
+                     .icon = "✍",
+                     .required = true,
+                     .officers = true})
+         << fromRow({.key = "qualite_signataire",
+                     .label = correction ? "En qualité de" : "Qualité",
+                     .kind = FieldKind::Choice,
+                     .icon = "🏅",
+                     .required = true,
+                     .items = Certificate::qualites()});
+    return list;
+}
+} // namespace VieIndividuel
+
+namespace {
+Config vieIndividuelConfig() {
+    Config c;
+    c.objectName = QStringLiteral("CertificatVieIndividuelPage");
+    c.title = QStringLiteral("CERTIFICAT DE VIE INDIVIDUEL");
+    c.loadLogLabel = QStringLiteral("Erreur initialisation : ");
+    c.fields = VieIndividuel::fields(false);
+    c.lines = {
+        section("RÉFÉRENCES DE L'ACTE"),
+        fields({"numero_identifiant", "date_delivrance"}),
+        divider(),
+        section("IDENTITÉ DU TITULAIRE"),
+        fields({"civilite"}),
+        fields({"nom_complet"}),
+        fields({"date_naissance", "lieu_naissance"}),
+        fields({"profession"}),
+        fields({"domicile"}),
+        divider(),
+        section("PIÈCE PRODUITE"),
+        fields({"type_piece"}),
+        fields({"piece_num", "piece_date"}),
+        divider(),
+        section("SIGNATURE"),
+        fields({"officier_signataire", "qualite_signataire"}),
+    };
+    return c;
+}
+} // namespace
+
+CertificatVieIndividuelPage::CertificatVieIndividuelPage(QWidget* parent)
+    : CertificateFrame(vieIndividuelConfig(), parent) {
+    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
+                                Theme::warning, [this] { _afficherApercuPDF(); });
+    m_saveButton = addButton(QStringLiteral("saveButton"), QStringLiteral("ENREGISTRER"), QStringLiteral("💾"),
+                             Theme::primary, [this] { _sauvegarder(); });
+    setBusyButton(m_saveButton, QStringLiteral("💾"));
+    _initialiserPage();
+}
+
+QCoro::Task<void> CertificatVieIndividuelPage::_initialiserPage() {
+    QPointer<CertificatVieIndividuelPage> self(this);
+    const bool loaded = co_await load();
+    if (!self || !loaded) co_return; // a failed local read skips the prediction
+    // The form shows only once the prediction has been answered.
+    setLoading(true);
+    co_await _fetchNextId();
+    if (!self) co_return;
+    setLoading(false);
+}
+
+QCoro::Task<void> CertificatVieIndividuelPage::_fetchNextId() {
+    QPointer<CertificatVieIndividuelPage> self(this);
+    const HttpResult r = co_await Api::get(Api::url(QStringLiteral("get_next_acte_id.php")));
+    if (!self) co_return;
+    m_predictedId = CertificateRules::VieIndividuel::nextId(r).value_or(QString());
+}
+
+void CertificatVieIndividuelPage::refreshActions() {
+    if (!m_saveButton) return;
+    m_saveButton->setText(isSaved() ? QStringLiteral("ENREGISTRÉ") : QStringLiteral("ENREGISTRER"));
+    m_saveButton->setEnabled(!isSaving() && !isSaved());
+    const bool previewable = isSaved() || !idActe().isEmpty() || !m_predictedId.isEmpty();
+    m_previewButton->setEnabled(previewable);
+    m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"),
+                             previewable ? Theme::warning : Theme::disabledGrey);
+}
+
+QCoro::Task<void> CertificatVieIndividuelPage::_sauvegarder() {
+    // The prediction is never posted as the act's identifier: another workstation may have taken it meanwhile.
+    // The first save sends "0" and keeps what the server answers.
+    co_await save(QStringLiteral("save_certificat_vie_individuel.php"), CertificateRules::VieIndividuel::saveBody(),
+                  QStringLiteral("Erreur serveur"));
+}
+
+void CertificatVieIndividuelPage::_afficherApercuPDF() {
+    if (idActe().isEmpty() && m_predictedId.isEmpty() && !isSaved()) {
+        Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"), Theme::defaultNotice);
+        return;
+    }
+    CertificateRules::Values extra;
+    if (idActe().isEmpty()) extra.insert(QStringLiteral("id_acte"), m_predictedId);
+    preview(QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_vie_individuel_pdf.php"),
+            CertificateRules::VieIndividuel::previewBody(), CertificateRules::VieIndividuel::previewFallbacks(), extra);
+}
+
+VELTARO_REGISTER_SCREEN(QStringLiteral("CertificatVieIndividuelPage"),
+                        [](const ScreenArgs&) { return new CertificatVieIndividuelPage(); });
