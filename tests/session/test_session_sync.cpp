@@ -1,7 +1,7 @@
 // The session download at login: the four reference tables and the letterhead values.
 #include "faults.h"
+#include "screen_world.h"
 #include "services/session_sync.h"
-#include "signin_world.h"
 
 #include <QtTest>
 
