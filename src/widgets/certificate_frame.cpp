@@ -66,6 +66,21 @@ Line custom(std::function<QWidget*(CertificateFrame&)> make) {
     return l;
 }
 
+void addCalendarAction(QLineEdit* edit, const QString& objectName, const QColor& colour, std::function<void()> after) {
+    QAction* calendar = edit->addAction(FormKit::glyphIcon(QStringLiteral("📅"), colour), QLineEdit::TrailingPosition);
+    calendar->setObjectName(objectName);
+    QObject::connect(
+        calendar, &QAction::triggered, edit,
+        [edit, after = std::move(after)] {
+            QPointer<QLineEdit> field(edit);
+            const std::optional<QDate> date = pickDate(edit);
+            if (!field || !date) return;
+            field->setText(date->toString(kDateFormat));
+            if (after) after();
+        },
+        Qt::QueuedConnection);
+}
+
 OwnWidthRow::OwnWidthRow(const QList<QWidget*>& children, QWidget* parent)
     : FormKit::ResponsiveRow(children, true, parent) {}
 
@@ -243,7 +258,7 @@ void CertificateFrame::buildField(const Field& f) {
     kitField.hint = f.hint;
     kitField.items = f.items;
     kitField.recase = f.recase;
-    if (f.today) kitField.initial = QDate::currentDate().toString(kDateFormat);
+    kitField.initial = f.today ? QDate::currentDate().toString(kDateFormat) : f.initial;
     if (f.required) kitField.validator = FormKit::required(m_config.validatorText);
     m_form->add({kitField});
 
@@ -269,16 +284,11 @@ void CertificateFrame::buildField(const Field& f) {
             edit, &FormKit::FieldEdit::tapped, this, [this, edit] { pickInto(edit); }, Qt::QueuedConnection);
         break;
     }
-    case FieldKind::FlexibleDate: {
+    case FieldKind::FlexibleDate:
         edit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;font-weight:bold;font-size:12px;}")
                                 .arg(Theme::primary.name()));
-        QAction* calendar =
-            edit->addAction(FormKit::glyphIcon(QStringLiteral("📅"), Theme::primary), QLineEdit::TrailingPosition);
-        calendar->setObjectName(f.key + QStringLiteral("Calendar"));
-        connect(
-            calendar, &QAction::triggered, this, [this, edit] { pickInto(edit); }, Qt::QueuedConnection);
+        addCalendarAction(edit, f.key + QStringLiteral("Calendar"), Theme::primary, [this] { redraw(); });
         break;
-    }
     case FieldKind::Text:
     case FieldKind::Choice:
         break;

@@ -47,6 +47,7 @@ struct Field {
     QStringList items;     // drop-down entries
     bool officers = false; // drop-down of the officer names read at load
     bool today = false;    // starts with today's date, dd/MM/yyyy
+    QString initial;       // the text or choice it starts with otherwise
     // Correction screens: the member of the list's row that fills the field, and whether it is a stored date.
     QString acteKey;
     bool storedDate = false;
@@ -106,6 +107,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
 };
+
+// Puts the date picked in the picker (dd/MM/yyyy) into the field; a cancelled picker leaves it as it was.
+// Queued from the field's calendar action, so that the picker's loop does not run inside the tap.
+void addCalendarAction(QLineEdit* edit, const QString& objectName, const QColor& colour, std::function<void()> after);
 
 // A page holding only a centred progress indicator (named "loadingIndicator").
 QWidget* loadingPage(QWidget* parent);

@@ -1,6 +1,6 @@
 // The certificate of residence and its correction, driven through their screens against a fake server.
-#include "certificate_world.h"
 #include "faults.h"
+#include "screen_world.h"
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/mod_residence.h"
 #include "widgets/screen_factory.h"

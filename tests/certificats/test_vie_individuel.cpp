@@ -1,6 +1,6 @@
 // The individual life certificate and its correction, driven through their screens against a fake server.
-#include "certificate_world.h"
 #include "faults.h"
+#include "screen_world.h"
 #include "screens/certificats/certificat_vie_individuel.h"
 #include "screens/certificats/mod_vie_individuel.h"
 #include "widgets/screen_factory.h"

@@ -1,6 +1,8 @@
 #include "screens/divers/liste_actes_divers.h"
 
 #include "screens/certificats/mod_celibat.h"
+#include "screens/certificats/mod_residence.h"
+#include "screens/certificats/mod_vie_individuel.h"
 #include "services/app_config.h"
 #include "services/certificate_rules.h"
 #include "services/database_helper.h"
@@ -36,6 +38,8 @@ struct CorrectionRoute {
 const QList<CorrectionRoute>& correctionRoutes() {
     static const QList<CorrectionRoute> routes{
         {{QStringLiteral("CELIBAT")}, [](const QJsonObject& row) { return new ModCelibatPage(row); }},
+        {{QStringLiteral("RESIDENCE")}, [](const QJsonObject& row) { return new ModResidencePage(row); }},
+        {{QStringLiteral("VIE_INDIVIDUEL")}, [](const QJsonObject& row) { return new ModVieIndividuelPage(row); }},
     };
     return routes;
 }
