@@ -9,33 +9,6 @@
 
 namespace CertificateRules {
 
-BodyKey typed(const QString& key, const QString& field) {
-    return {key, Source::Typed, field};
-}
-
-BodyKey trimmed(const QString& key, const QString& field) {
-    return {key, Source::Trimmed, field};
-}
-
-BodyKey idOrZero(const QString& key, const QString& field) {
-    return {key, Source::IdOrZero, field};
-}
-
-BodyKey mairieId(const QString& key) {
-    return {key, Source::MairieId, {}};
-}
-
-BodyKey entete(const QString& key) {
-    return {key, Source::Entete, {}};
-}
-
-BodyTable entetes(const QStringList& keys) {
-    BodyTable table;
-    for (const QString& k : keys)
-        table.append(entete(k));
-    return table;
-}
-
 const QStringList& certificateLetterheadKeys() {
     static const QStringList keys = PdfEntetes::lieux() + QStringList{QStringLiteral("code_registre")};
     return keys;
@@ -55,34 +28,6 @@ QStringList officerNames(const QList<Row>& signataires) {
     for (const Row& row : signataires)
         names << row.value(QStringLiteral("nom")).toString();
     return names;
-}
-
-Fields buildBody(const BodyTable& table, const BodyInput& input) {
-    Fields out;
-    for (const BodyKey& k : table) {
-        const QString field = k.field.isEmpty() ? k.key : k.field;
-        QString value;
-        switch (k.source) {
-        case Source::Typed:
-            value = input.values.value(field);
-            break;
-        case Source::Trimmed:
-            value = input.values.value(field).trimmed();
-            break;
-        case Source::IdOrZero:
-            value = input.values.value(field);
-            if (value.isEmpty()) value = QStringLiteral("0");
-            break;
-        case Source::MairieId:
-            value = QString::number(AppConfig::mairieId());
-            break;
-        case Source::Entete:
-            value = input.entete.value(k.key);
-            break;
-        }
-        out.append({k.key, value});
-    }
-    return out;
 }
 
 Outcome readAnswer(const HttpResult& result, const QString& refusalFallback, bool http200Only) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "services/api.h"
+#include "services/body_table.h"
 #include "services/database_helper.h"
 #include "services/pdf_entete.h"
 
@@ -19,40 +20,26 @@ namespace CertificateRules {
 // What a screen holds by field key: texts as typed, choices as held ("" = none).
 using Values = QHash<QString, QString>;
 
-// Where the value of one body key comes from.
-enum class Source {
-    Typed,    // the field's text as it stands
-    Trimmed,  // the field's text trimmed
-    IdOrZero, // the id field's text, "0" while it is empty
-    MairieId, // the workstation's town hall as decimal text
-    Entete,   // the letterhead value of that key (PdfEntete: mairie_nom ... fonction_signataire, logo_base64)
-};
-
-struct BodyKey {
-    QString key;
-    Source source = Source::Typed;
-    QString field; // the field read by Typed, Trimmed and IdOrZero; "" = the key itself
-};
-using BodyTable = QList<BodyKey>;
-
-BodyKey typed(const QString& key, const QString& field = {});
-BodyKey trimmed(const QString& key, const QString& field = {});
-BodyKey idOrZero(const QString& key = QStringLiteral("id_acte"), const QString& field = QStringLiteral("id_acte"));
-BodyKey mairieId(const QString& key = QStringLiteral("mairie_id"));
-BodyKey entete(const QString& key);
-// Several letterhead keys in the given order.
-BodyTable entetes(const QStringList& keys);
+// The certificate bodies are ordered tables of the shared body kind (services/body_table.h).
+using Body::Source;
+using BodyKey = Body::Key;
+using BodyTable = Body::Table;
+using Body::entete;
+using Body::entetes;
+using Body::idOrZero;
+using Body::mairieId;
+using Body::trimmed;
+using Body::typed;
 // mairie_nom, region, province, departement, commune, code_registre.
 const QStringList& certificateLetterheadKeys();
 
 // The celibacy screens fill a missing town-hall value from the letterhead values, commune from nomMairieInfo.
 PdfEnteteFallbacks celibatFallbacks();
 
-struct BodyInput {
-    Values values;
-    PdfEntete entete;
-};
-Fields buildBody(const BodyTable& table, const BodyInput& input);
+using BodyInput = Body::Input;
+inline Fields buildBody(const BodyTable& table, const BodyInput& input) {
+    return Body::build(table, input);
+}
 
 // The `nom` of every signatory row, as text, in row order.
 QStringList officerNames(const QList<Row>& signataires);

@@ -22,23 +22,9 @@ void RowList::addRow(const CertificateRules::Values& values) {
     widget->setAttribute(Qt::WA_StyledBackground, true);
     widget->setStyleSheet(QStringLiteral(".QFrame{background:white;border:1px solid #E0E0E0;border-radius:6px;}"));
     auto* form = new FormKit::Form(widget, Theme::primary);
-    for (const Field& f : m_spec.fields) {
-        FormKit::FieldSpec kit;
-        kit.key = f.key;
-        kit.label = f.label;
-        kit.kind = f.kind == FieldKind::Choice ? FormKit::Kind::Choice : FormKit::Kind::Text;
-        kit.icon = f.icon;
-        kit.hint = f.hint;
-        kit.items = f.items;
-        kit.recase = f.recase;
-        kit.initial = f.initial;
-        if (f.required) kit.validator = FormKit::required(m_spec.validatorText);
-        form->add({kit});
-        if (f.kind == FieldKind::FlexibleDate)
-            addCalendarAction(form->text(f.key), f.key + "Calendar", Theme::primary, {});
-    }
-    for (auto it = values.begin(); it != values.end(); ++it)
-        if (form->has(it.key())) form->setValue(it.key(), it.value());
+    form->setRequiredText(m_spec.validatorText);
+    form->add(m_spec.fields);
+    form->setValues(values);
 
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(15, 15, 15, 15);
@@ -138,7 +124,7 @@ void RowList::renumber() {
         const Card& c = m_cards.at(i);
         c.widget->setObjectName(m_spec.name + QStringLiteral("Card") + QString::number(i));
         if (m_spec.numberedKey.isEmpty()) continue;
-        for (const Field& f : m_spec.fields)
+        for (const FieldSpec& f : m_spec.fields)
             if (f.key == m_spec.numberedKey)
                 if (auto* box = qobject_cast<FormKit::FieldBox*>(c.form->widget(f.key)))
                     box->label()->setText(f.label + QString::number(i + 1));

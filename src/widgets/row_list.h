@@ -18,7 +18,7 @@ namespace Certificate {
 
 struct RowListSpec {
     QString name;             // object name of the list; the cards are name + "Card" + position from 0
-    QList<Field> fields;      // Text, FlexibleDate or Choice
+    QList<FieldSpec> fields;  // texts (with a calendar where they hold dates) and drop-downs
     QList<QStringList> lines; // the card's lines of keys, top to bottom; the delete button ends the last one
     QString numberedKey;      // the field whose label is followed by the card's position from 1
     QString validatorText = QStringLiteral("Requis");

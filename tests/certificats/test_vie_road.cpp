@@ -120,7 +120,8 @@ private Q_SLOTS:
         choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
-        QVERIFY(!page->idActe().isEmpty());
+        const QString id = page->idActe();
+        QVERIFY(!id.isEmpty());
         const QString text = previewText(page);
         QVERIFY2(text.contains("SAWADOGO Aminata"), qPrintable(text));
         back(page);
@@ -132,7 +133,7 @@ private Q_SLOTS:
 
         auto* correction = openCorrection<ModResidencePage>(list, "RES-7/2025");
         QCOMPARE(title(correction), QString("MODIFIER : SAWADOGO Aminata"));
-        QCOMPARE(textOf(correction, "id_acte"), page->idActe());
+        QCOMPARE(textOf(correction, "id_acte"), id);
         QCOMPARE(textOf(correction, "date_delivrance"), QDate::currentDate().toString("dd/MM/yyyy"));
         QCOMPARE(textOf(correction, "date_naissance"), QString("1996"));
         QCOMPARE(textOf(correction, "date_residence"), QString("2015-09-01")); // as stored

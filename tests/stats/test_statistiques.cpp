@@ -10,12 +10,12 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/stats_requests.h"
-#include "services/url_opener.h"
 #include "test_env.h"
 #include "waits.h"
 #include "widgets/dialogs.h"
 #include "widgets/screen_factory.h"
 #include "widgets/stat_tables.h"
+#include "widgets/url_opener.h"
 
 #include <QBuffer>
 #include <QComboBox>

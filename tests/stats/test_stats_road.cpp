@@ -7,10 +7,10 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
-#include "services/url_opener.h"
 #include "test_env.h"
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
+#include "widgets/url_opener.h"
 
 #include <QComboBox>
 #include <QLabel>

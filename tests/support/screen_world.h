@@ -4,13 +4,8 @@
 // that act on a screen's fields like the agent. Every flavour below differs only in how it starts.
 
 #include "app/my_app.h"
-#include "fake_server.h"
-#include "services/api.h"
-#include "services/app_config.h"
-#include "services/autres_parametres.h"
-#include "services/database_helper.h"
+#include "service_world.h"
 #include "services/text_utils.h"
-#include "test_env.h"
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
@@ -39,34 +34,23 @@
 
 #include <memory>
 
-// A fake server that drops the client's connections before it stops.
-struct Server : FakeServer {
-    ~Server() { Api::resetNetwork(); }
-};
-
 using Pairs = QList<QPair<QString, QString>>;
 
 namespace ProcessState {
 // The process-wide values every test starts from.
 inline void reset() {
-    AppConfig::resetForTests();
-    Params::resetAll();
+    ServiceState::reset();
     Notices::clearHistory();
     Dialogs::clearTestState();
     Dialogs::setRejectUnanswered(true);
-    Api::setTimeoutScale(1.0);
 }
 // After the screens are gone: no connection, database or value outlives the test.
 inline void release() {
-    Api::resetNetwork();
-    Api::setTimeoutScale(1.0);
-    DatabaseHelper::instance().closeForTests();
-    AppConfig::resetForTests();
-    Params::resetAll();
+    ServiceState::release();
     Dialogs::clearTestState();
 }
 inline Database* db() {
-    return QCoro::waitFor(DatabaseHelper::instance().database());
+    return ServiceState::db();
 }
 } // namespace ProcessState
 
@@ -176,36 +160,17 @@ inline QString lastNoticeText() {
 }
 
 // A test class's world, begun and ended by its init() and cleanup(): the captured log and the whole window.
-class ScreenWorld : public ScreenKit {
+class ScreenWorld : public ServiceWorld, public ScreenKit {
 public:
-    static QStringList& log() {
-        static QStringList lines;
-        return lines;
-    }
-    static bool logged(const QString& start) {
-        for (const QString& l : log())
-            if (l.startsWith(start)) return true;
-        return false;
-    }
-    // The first log line that holds one of the texts, "" when none does.
-    static QString lineHolding(const QStringList& texts) {
-        for (const QString& l : log())
-            for (const QString& t : texts)
-                if (l.contains(t)) return l;
-        return {};
-    }
-
     void begin() {
-        env = std::make_unique<TestEnv>();
+        ServiceWorld::begin();
         ProcessState::reset();
-        log().clear();
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { log() << msg; });
     }
     void end() {
         qInstallMessageHandler(nullptr);
         window.reset();
         ProcessState::release();
-        env.reset();
+        ServiceWorld::end();
     }
 
     // Stores the address (when one is given) and the town hall (when above 0), then opens the window on
@@ -219,9 +184,7 @@ public:
         return QTest::qWaitForWindowExposed(window.get());
     }
     Navigator* nav() const { return window->navigator(); }
-    Database* db() const { return ProcessState::db(); }
 
-    std::unique_ptr<TestEnv> env;
     std::unique_ptr<MyApp> window;
 };
 

@@ -16,75 +16,83 @@ const QStringList& typesPiece() {
                                    QStringLiteral("Passeport"), QStringLiteral("Permis"), QStringLiteral("Carte AES")};
     return items;
 }
+
+FieldSpec field(const QString& key, bool correction) {
+    if (key == u"id_acte") return {.key = key, .label = "ID Système (Protégé)", .icon = "🔒", .readOnly = true};
+    if (key == u"civilite")
+        return {
+            .key = key, .label = "Civilité", .kind = Kind::Choice, .icon = "👤", .items = civilites(), .required = true};
+    if (key == u"nom_complet")
+        return {.key = key, .label = "Nom et Prénoms", .icon = "👤", .recase = true, .required = true};
+    if (key == u"lieu_naissance")
+        return {.key = key,
+                .label = correction ? "À (Lieu de naissance)" : "Lieu de naissance",
+                .icon = "📍",
+                .required = true};
+    if (key == u"profession") return {.key = key, .label = "Profession", .icon = "💼", .required = true};
+    if (key == u"type_piece")
+        return {.key = key,
+                .label = "Type de pièce",
+                .kind = Kind::Choice,
+                .icon = "🪪",
+                .items = typesPiece(),
+                .required = true};
+    if (key == u"piece_num")
+        return {.key = key, .label = correction ? "N° de la pièce" : "N° de pièce", .icon = "#", .required = true};
+    if (key == u"officier_signataire")
+        return {.key = key,
+                .label = correction ? "Officier Signataire" : "Signataire",
+                .kind = Kind::Choice,
+                .icon = "✍",
+                .required = true,
+                .itemsFrom = "signataires"};
+    if (key == u"qualite_signataire")
+        return {.key = key,
+                .label = correction ? "En qualité de" : "Qualité",
+                .kind = Kind::Choice,
+                .icon = "🏅",
+                .items = Certificate::qualites(),
+                .required = true};
+    // date_delivrance
+    return {.key = key, .label = "Date d'établissement", .kind = Kind::Date, .today = !correction};
+}
 } // namespace VieCertificats
 
 namespace Residence {
-QList<Field> fields(bool correction) {
-    // The correction reads each field from the row member of its name; only these dates are converted.
-    auto fromRow = [correction](Field f, bool storedDate = false) {
-        if (correction) {
-            f.acteKey = f.key;
-            f.storedDate = storedDate;
-        }
-        return f;
-    };
-    QList<Field> list;
-    if (correction) list << Field{.key = "id_acte", .label = "ID Système (Protégé)", .kind = FieldKind::Protected};
-    list << fromRow({.key = "numero_identifiant", .label = "N° d'Identifiant de l'acte", .icon = "#", .required = true})
-         << fromRow({.key = "date_delivrance",
-                     .label = "Date d'établissement",
-                     .kind = FieldKind::StandardDate,
-                     .today = !correction},
-                    true)
-         << fromRow({.key = "civilite",
-                     .label = "Civilité",
-                     .kind = FieldKind::Choice,
-                     .icon = "👤",
-                     .required = true,
-                     .items = VieCertificats::civilites()})
-         << fromRow({.key = "nom_complet", .label = "Nom et Prénoms", .icon = "👤", .required = true, .recase = true})
-         // Shown as stored on the correction: a bare year stays one.
-         << fromRow({.key = "date_naissance",
-                     .label = correction ? "Né(e) le" : "Né(e) le (ex: 1985)",
-                     .kind = FieldKind::FlexibleDate,
-                     .icon = "🎂",
-                     .required = true})
-         << fromRow({.key = "lieu_naissance",
-                     .label = correction ? "À (Lieu de naissance)" : "Lieu de naissance",
-                     .icon = "📍",
-                     .required = true})
-         << fromRow({.key = "profession", .label = "Profession", .icon = "💼", .required = true})
-         << fromRow({.key = "domicile", .label = "Résidant actuellement à", .icon = "🏠", .required = true})
-         << fromRow({.key = "date_residence", .label = "Résidant depuis", .kind = FieldKind::FlexibleDate, .icon = "📅"})
-         << fromRow({.key = "type_piece",
-                     .label = "Type de pièce",
-                     .kind = FieldKind::Choice,
-                     .icon = "🪪",
-                     .required = true,
-                     .items = VieCertificats::typesPiece()})
-         << fromRow({.key = "piece_num",
-                     .label = correction ? "N° de la pièce" : "N° de pièce",
-                     .icon = "#",
-                     .required = true})
-         << fromRow({.key = "piece_date",
-                     .label = correction ? "Délivrée le" : "Date établissement pièce",
-                     .kind = FieldKind::StandardDate},
-                    true)
-         << fromRow({.key = "quittance_num", .label = "Quittance N°", .icon = "🧾", .required = true})
-         << fromRow({.key = "quittance_date", .label = "Date quittance", .kind = FieldKind::StandardDate}, true)
-         << fromRow({.key = "officier_signataire",
-                     .label = correction ? "Officier Signataire" : "Signataire",
-                     .kind = FieldKind::Choice,
-                     .icon = "✍",
-                     .required = true,
-                     .officers = true})
-         << fromRow({.key = "qualite_signataire",
-                     .label = correction ? "En qualité de" : "Qualité",
-                     .kind = FieldKind::Choice,
-                     .icon = "🏅",
-                     .required = true,
-                     .items = Certificate::qualites()});
+QList<FieldSpec> fields(bool correction) {
+    QList<FieldSpec> list;
+    if (correction) list << VieCertificats::field("id_acte", correction);
+    list << FieldSpec{.key = "numero_identifiant", .label = "N° d'Identifiant de l'acte", .icon = "#", .required = true}
+         << VieCertificats::field("date_delivrance", correction) << VieCertificats::field("civilite", correction)
+         << VieCertificats::field("nom_complet", correction)
+         << FieldSpec{.key = "date_naissance",
+                      .label = correction ? "Né(e) le" : "Né(e) le (ex: 1985)",
+                      .icon = "🎂",
+                      .required = true,
+                      .calendar = true}
+         << VieCertificats::field("lieu_naissance", correction) << VieCertificats::field("profession", correction)
+         << FieldSpec{.key = "domicile", .label = "Résidant actuellement à", .icon = "🏠", .required = true}
+         << FieldSpec{.key = "date_residence", .label = "Résidant depuis", .icon = "📅", .calendar = true}
+         << VieCertificats::field("type_piece", correction) << VieCertificats::field("piece_num", correction)
+         << FieldSpec{.key = "piece_date",
+                      .label = correction ? "Délivrée le" : "Date établissement pièce",
+                      .kind = Kind::Date}
+         << FieldSpec{.key = "quittance_num", .label = "Quittance N°", .icon = "🧾", .required = true}
+         << FieldSpec{.key = "quittance_date", .label = "Date quittance", .kind = Kind::Date}
+         << VieCertificats::field("officier_signataire", correction)
+         << VieCertificats::field("qualite_signataire", correction);
     return list;
+}
+
+QList<FormLoad::Reading> readings() {
+    // The birth date and the residence date are shown as stored; the other dates are converted.
+    using FormLoad::date;
+    using FormLoad::text;
+    return {
+        text("numero_identifiant"), date("date_delivrance"), date("piece_date"),          date("quittance_date"),
+        text("nom_complet"),        text("lieu_naissance"),  text("profession"),          text("domicile"),
+        text("date_naissance"),     text("date_residence"),  text("piece_num"),           text("quittance_num"),
+        text("civilite"),           text("type_piece"),      text("officier_signataire"), text("qualite_signataire")};
 }
 } // namespace Residence
 

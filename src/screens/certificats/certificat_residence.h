@@ -24,11 +24,15 @@ private:
 namespace Residence {
 // The residence form's fields, named after the list row's members; the correction adds the protected
 // identifier, its labels, the row's keys and the dates converted at load.
-QList<Certificate::Field> fields(bool correction);
+QList<Certificate::FieldSpec> fields(bool correction);
+// How the correction fills them from the list's row, in the row's reading order.
+QList<FormLoad::Reading> readings();
 } // namespace Residence
 
 namespace VieCertificats {
 // The vocabularies of the residence and life certificates.
 const QStringList& civilites();
 const QStringList& typesPiece();
+// A field the residence and life forms share (the holder, the paper, the signature), with the correction's label.
+Certificate::FieldSpec field(const QString& key, bool correction);
 } // namespace VieCertificats

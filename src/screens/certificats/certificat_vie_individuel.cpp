@@ -10,65 +10,34 @@
 using namespace Certificate;
 
 namespace VieIndividuel {
-QList<Field> fields(bool correction) {
-    auto fromRow = [correction](Field f, bool storedDate = false) {
-        if (correction) {
-            f.acteKey = f.key;
-            f.storedDate = storedDate;
-        }
-        return f;
-    };
-    QList<Field> list;
-    if (correction) list << Field{.key = "id_acte", .label = "ID Système (Protégé)", .kind = FieldKind::Protected};
-    list << fromRow({.key = "numero_identifiant",
-                     .label = correction ? "N° d'Identifiant de l'acte" : "N° d'Identifiant",
-                     .icon = "#",
-                     .required = true})
-         << fromRow({.key = "date_delivrance",
-                     .label = "Date d'établissement",
-                     .kind = FieldKind::StandardDate,
-                     .today = !correction},
-                    true)
-         << fromRow({.key = "civilite",
-                     .label = "Civilité",
-                     .kind = FieldKind::Choice,
-                     .icon = "👤",
-                     .required = true,
-                     .items = VieCertificats::civilites()})
-         << fromRow({.key = "nom_complet", .label = "Nom et Prénoms", .icon = "👤", .required = true, .recase = true})
-         // A plain text: a bare year or a full date, converted at load on the correction.
-         << fromRow({.key = "date_naissance", .label = "Né(e) le", .icon = "🎂", .hint = "JJ/MM/AAAA", .required = true},
-                    true)
-         << fromRow({.key = "lieu_naissance",
-                     .label = correction ? "À (Lieu de naissance)" : "Lieu de naissance",
-                     .icon = "📍",
-                     .required = true})
-         << fromRow({.key = "profession", .label = "Profession", .icon = "💼", .required = true})
-         << fromRow({.key = "domicile", .label = "Domicile actuel", .icon = "🏠", .required = true})
-         << fromRow({.key = "type_piece",
-                     .label = "Type de pièce",
-                     .kind = FieldKind::Choice,
-                     .icon = "🪪",
-                     .required = true,
-                     .items = VieCertificats::typesPiece()})
-         << fromRow({.key = "piece_num",
-                     .label = correction ? "N° de la pièce" : "N° de pièce",
-                     .icon = "#",
-                     .required = true})
-         << fromRow({.key = "piece_date", .label = "Délivrée le", .kind = FieldKind::StandardDate}, true)
-         << fromRow({.key = "officier_signataire",
-                     .label = correction ? "Officier Signataire" : "Signataire",
-                     .kind = FieldKind::Choice,
-                     .icon = "✍",
-                     .required = true,
-                     .officers = true})
-         << fromRow({.key = "qualite_signataire",
-                     .label = correction ? "En qualité de" : "Qualité",
-                     .kind = FieldKind::Choice,
-                     .icon = "🏅",
-                     .required = true,
-                     .items = Certificate::qualites()});
+QList<FieldSpec> fields(bool correction) {
+    QList<FieldSpec> list;
+    if (correction) list << VieCertificats::field("id_acte", correction);
+    list << FieldSpec{.key = "numero_identifiant",
+                      .label = correction ? "N° d'Identifiant de l'acte" : "N° d'Identifiant",
+                      .icon = "#",
+                      .required = true}
+         << VieCertificats::field("date_delivrance", correction) << VieCertificats::field("civilite", correction)
+         << VieCertificats::field("nom_complet", correction)
+         // A plain text: a bare year or a full date.
+         << FieldSpec{.key = "date_naissance", .label = "Né(e) le", .icon = "🎂", .hint = "JJ/MM/AAAA", .required = true}
+         << VieCertificats::field("lieu_naissance", correction) << VieCertificats::field("profession", correction)
+         << FieldSpec{.key = "domicile", .label = "Domicile actuel", .icon = "🏠", .required = true}
+         << VieCertificats::field("type_piece", correction) << VieCertificats::field("piece_num", correction)
+         << FieldSpec{.key = "piece_date", .label = "Délivrée le", .kind = Kind::Date}
+         << VieCertificats::field("officier_signataire", correction)
+         << VieCertificats::field("qualite_signataire", correction);
     return list;
+}
+
+QList<FormLoad::Reading> readings() {
+    // Unlike the residence, the birth date is converted too.
+    using FormLoad::date;
+    using FormLoad::text;
+    return {text("numero_identifiant"), date("date_delivrance"), date("date_naissance"), date("piece_date"),
+            text("nom_complet"),        text("lieu_naissance"),  text("profession"),     text("domicile"),
+            text("piece_num"),          text("civilite"),        text("type_piece"),     text("officier_signataire"),
+            text("qualite_signataire")};
 }
 } // namespace VieIndividuel
 

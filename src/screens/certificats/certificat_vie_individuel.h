@@ -29,5 +29,7 @@ private:
 namespace VieIndividuel {
 // The individual life form's fields, named after the list row's members; the correction adds the protected
 // identifier, its labels, the row's keys and the dates converted at load.
-QList<Certificate::Field> fields(bool correction);
+QList<Certificate::FieldSpec> fields(bool correction);
+// How the correction fills them from the list's row, in the row's reading order.
+QList<FormLoad::Reading> readings();
 } // namespace VieIndividuel

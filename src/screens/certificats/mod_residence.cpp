@@ -16,6 +16,7 @@ Config modResidenceConfig() {
     c.titleField = QStringLiteral("nom_complet");
     c.loadLogLabel = QStringLiteral("Erreur chargement : ");
     c.fields = Residence::fields(true);
+    c.readings = Residence::readings();
     c.lines = {
         section("RÉFÉRENCES"),
         fields({"id_acte", "numero_identifiant"}),

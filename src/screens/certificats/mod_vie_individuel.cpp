@@ -16,6 +16,7 @@ Config modVieIndividuelConfig() {
     c.titleField = QStringLiteral("nom_complet");
     c.loadLogLabel = QStringLiteral("Erreur chargement : ");
     c.fields = VieIndividuel::fields(true);
+    c.readings = VieIndividuel::readings();
     c.lines = {
         section("RÉFÉRENCES SYSTÈME"),
         fields({"id_acte", "numero_identifiant"}),
