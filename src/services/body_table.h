@@ -16,11 +16,12 @@ namespace Body {
 using FormValues::Values;
 
 enum class Source {
-    Typed,       // the form's value as it stands
-    Trimmed,     // the form's value trimmed
-    IdOrZero,    // the form's value, "0" while it is empty
-    BeforeSlash, // the form's value up to its first "/" (the whole text when it holds none)
-    IsoDate,     // a typed dd/MM/yyyy written yyyy-mm-dd (FrenchDates::_formatFRtoSQL)
+    Typed,          // the form's value as it stands
+    Trimmed,        // the form's value trimmed
+    IdOrZero,       // the form's value, "0" while it is empty
+    BeforeSlash,    // the form's value up to its first "/" (the whole text when it holds none)
+    IsoDate,        // a typed dd/MM/yyyy written yyyy-mm-dd (FrenchDates::_formatFRtoSQL)
+    TrimmedIsoDate, // the same of the trimmed value
     TickTrueFalse,
     TickOuiNon,
     TickOneZero,        // a tick held "true"/"false" written "1"/"0"
@@ -31,13 +32,15 @@ enum class Source {
     SettingOn,          // "true" when the layout row's value is 1 (or true), else "false"
     SettingOnUnlessOff, // "false" only when the layout row holds the value and it is not 1; else "true"
     Fixed,              // the fallback text itself
+    PhraseIntro,        // "Nous, " officer ", " quality " de la commune de " the letterhead's commune + fallback
 };
 
 struct Key {
     QString key;
     Source source = Source::Typed;
-    QString field;    // the form value read; "" = the key itself
-    QString fallback; // Setting: the value when absent; Fixed: the text
+    QString field;    // the form value (or setting) read; "" = the key itself
+    QString fallback; // Setting: the value when absent; Fixed: the text; PhraseIntro: the sentence's ending
+    QString absent;   // PhraseIntro: what stands for an officer or a quality not chosen
 };
 using Table = QList<Key>;
 
@@ -49,11 +52,15 @@ Key isoDate(const QString& key, const QString& field = {});
 Key tick(const QString& key, Source form = Source::TickTrueFalse, const QString& field = {});
 Key mairieId(const QString& key = QStringLiteral("mairie_id"));
 Key entete(const QString& key);
-Key setting(const QString& key, const QString& fallback);
-Key settingTrimmed(const QString& key, const QString& fallback);
-Key settingOn(const QString& key);
-Key settingOnUnlessOff(const QString& key);
+// The setting read is `field` ("" = the key itself).
+Key setting(const QString& key, const QString& fallback, const QString& field = {});
+Key settingTrimmed(const QString& key, const QString& fallback, const QString& field = {});
+Key settingOn(const QString& key, const QString& field = {});
+Key settingOnUnlessOff(const QString& key, const QString& field = {});
 Key fixed(const QString& key, const QString& text);
+Key trimmedIsoDate(const QString& key, const QString& field = {});
+// phrase_intro: the officer and the quality held under officier_signataire and qualite_signataire.
+Key phraseIntro(const QString& ending, const QString& absent = {});
 
 // Several keys of one source, in the given order.
 Table typedKeys(const QStringList& keys);

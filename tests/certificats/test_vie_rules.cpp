@@ -242,8 +242,10 @@ private slots:
         QTest::newRow("individual correction preview")
             << "individuel correction preview"
             << "57"
-            << QStringList{"mairie_id=42"} + kLetterhead + QStringList{"phrase_intro=Nous, X"} + individuelDocument +
-                   QStringList{"logo_base64=TE9HTw=="};
+            << QStringList{"mairie_id=42"} + kLetterhead +
+                   QStringList{"phrase_intro=Nous, ZONGO Marc, Officier de l'Etat Civil Délégué de la commune de "
+                               "Koudougou, certifions que :"} +
+                   individuelDocument + QStringList{"logo_base64=TE9HTw=="};
     }
     void bodies() {
         QFETCH(QString, table);
@@ -263,7 +265,6 @@ private slots:
         };
         Values form = table.startsWith("residence") ? residenceForm() : individuelForm();
         form["id_acte"] = idActe;
-        form["phrase_intro"] = QStringLiteral("Nous, X");
         QCOMPARE(lines(buildBody(*tables.value(table), {form, letterhead()})), expected);
         AppConfig::resetForTests();
     }

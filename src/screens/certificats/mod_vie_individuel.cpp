@@ -78,14 +78,10 @@ QCoro::Task<void> ModVieIndividuelPage::_sauvegarderModification() {
 
 void ModVieIndividuelPage::_afficherApercuPDF() {
     if (!isLoaded()) return;
-    const PdfEnteteFallbacks fallbacks = CertificateRules::VieIndividuel::correctionPreviewFallbacks();
-    const QString intro = QStringLiteral("Nous, ") + text(QStringLiteral("officier_signataire")) +
-                          QStringLiteral(", ") + text(QStringLiteral("qualite_signataire")) +
-                          QStringLiteral(" de la commune de ") + entete(fallbacks).commune +
-                          QStringLiteral(", certifions que :");
+    // The body opens with the officer's sentence ("Nous, … certifions que :").
     preview(QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_vie_individuel_pdf.php"),
-            CertificateRules::VieIndividuel::correctionPreviewBody(), fallbacks,
-            {{QStringLiteral("phrase_intro"), intro}});
+            CertificateRules::VieIndividuel::correctionPreviewBody(),
+            CertificateRules::VieIndividuel::correctionPreviewFallbacks());
 }
 
 QCoro::Task<void> ModVieIndividuelPage::_supprimerActe() {

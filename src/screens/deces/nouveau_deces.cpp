@@ -4,6 +4,7 @@
 #include "services/autres_parametres.h"
 #include "services/birth_rules.h"
 #include "services/json_read.h"
+#include "services/local_refs.h"
 #include "widgets/date_alert.h"
 #include "widgets/document_openers.h"
 #include "widgets/doublon_dialog.h"
@@ -218,34 +219,18 @@ QCoro::Task<void> NouveauDecesPage::_initialiserDonnees() {
     QPointer<NouveauDecesPage> self(this);
     setLoading(true);
     m_form->setValue(QStringLiteral("jugement_tribunal"), DeathRules::defaultTribunal(Params::nomMairieEntete));
-    try {
-        DatabaseHelper& helper = DatabaseHelper::instance();
-        const QList<Row> centres = co_await helper.query(QStringLiteral("centres"));
-        if (!self) co_return;
-        const QStringList centreNames = FormKit::columnTexts(centres, QStringLiteral("nom_centre"));
-        m_form->choice(QStringLiteral("centre_etat_civil"))->setItems(centreNames);
-
-        m_signataires = co_await helper.query(QStringLiteral("signataires"));
-        if (!self) co_return;
-        const QStringList officers = FormKit::columnTexts(m_signataires, QStringLiteral("nom"));
-        if (!m_isArchive) m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
-
-        const QList<Row> mairies = co_await helper.query(QStringLiteral("mairie_config"));
-        if (!self) co_return;
-        m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
-
-        Database* db = co_await helper.database();
-        if (!self) co_return;
-        const QList<Row> layouts =
-            db->select(QStringLiteral("SELECT * FROM extrait_config WHERE mairie_id = ?"), {AppConfig::mairieId()});
-        m_layout = layouts.isEmpty() ? std::nullopt : std::optional<Row>(layouts.first());
-
-        if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());
-        if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
-    } catch (const DatabaseError& e) {
-        qDebug().noquote() << QStringLiteral("Erreur SQLite Décès: ") + e.message();
-    }
+    const LocalRefs::Refs refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
     if (!self) co_return;
+    m_signataires = refs.signataires;
+    m_mairie = refs.mairie;
+    m_layout = refs.extrait;
+    const QStringList centreNames = refs.centreNames();
+    const QStringList officers = refs.officerNames();
+    m_form->choice(QStringLiteral("centre_etat_civil"))->setItems(centreNames);
+    if (!m_isArchive) m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
+    if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());
+    if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
+    if (!refs.ok()) qDebug().noquote() << QStringLiteral("Erreur SQLite Décès: ") + refs.error;
     setLoading(false);
 }
 
