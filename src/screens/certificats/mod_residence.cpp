@@ -83,3 +83,4 @@ void ModResidencePage::_afficherApercuPDF() {
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModResidencePage"), [](const ScreenArgs& args) {
     return new ModResidencePage(args.value(QStringLiteral("acteData")).toJsonObject());
 });
+VELTARO_REGISTER_TYPE_CODES(QStringLiteral("ModResidencePage"), QStringLiteral("RESIDENCE"));

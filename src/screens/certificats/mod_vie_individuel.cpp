@@ -94,3 +94,4 @@ QCoro::Task<void> ModVieIndividuelPage::_supprimerActe() {
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModVieIndividuelPage"), [](const ScreenArgs& args) {
     return new ModVieIndividuelPage(args.value(QStringLiteral("acteData")).toJsonObject());
 });
+VELTARO_REGISTER_TYPE_CODES(QStringLiteral("ModVieIndividuelPage"), QStringLiteral("VIE_INDIVIDUEL"));
