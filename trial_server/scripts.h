@@ -18,6 +18,8 @@ void registerBirthScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerDeathScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerMarriageScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerCertificateScripts(ScriptRegistry& registry, ServerContext& ctx);
+// Residence and life certificates, booklet extracts and their documents (which list children and wives).
+void registerCertificateVieScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerStatsScripts(ScriptRegistry& registry, ServerContext& ctx);
 void registerDocumentScripts(ScriptRegistry& registry, ServerContext& ctx);
 
@@ -27,6 +29,7 @@ inline void registerAllScripts(ScriptRegistry& registry, ServerContext& ctx) {
     registerDeathScripts(registry, ctx);
     registerMarriageScripts(registry, ctx);
     registerCertificateScripts(registry, ctx);
+    registerCertificateVieScripts(registry, ctx);
     registerStatsScripts(registry, ctx);
     registerDocumentScripts(registry, ctx);
 }

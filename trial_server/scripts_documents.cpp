@@ -12,7 +12,7 @@ struct DocumentScript {
     const char* title;
 };
 
-// Adding a document is one line here.
+// Adding a document is one line here (the documents that list children and wives are drawn with their scripts).
 const DocumentScript kDocuments[] = {
     {"apercu_naissance_pdf.php", "COPIE INTÉGRALE D'ACTE DE NAISSANCE"},
     {"apercu_mariage_pdf.php", "COPIE INTÉGRALE D'ACTE DE MARIAGE"},
@@ -23,8 +23,6 @@ const DocumentScript kDocuments[] = {
     {"apercu_non_inscription_pdf.php", "ATTESTATION DE NON-INSCRIPTION"},
     {"apercu_residence_pdf.php", "CERTIFICAT DE RÉSIDENCE"},
     {"apercu_vie_individuel_pdf.php", "CERTIFICAT DE VIE INDIVIDUEL"},
-    {"apercu_vie_collectif_pdf.php", "CERTIFICAT DE VIE COLLECTIF"},
-    {"apercu_livret_pdf.php", "EXTRAIT DU LIVRET DE FAMILLE"},
 };
 
 void answerDocument(const ScriptRequest& req, httplib::Response& res, const QString& title, const QString& subtitle,

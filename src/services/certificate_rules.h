@@ -179,4 +179,41 @@ const BodyTable& radarBody();
 PdfEnteteFallbacks fallbacks();
 } // namespace NonInscription
 
+// ---- lists of rows sent as one JSON text (children, wives)
+
+// One member of each row's object: its name, and the row field and source it is read from.
+using ListMembers = BodyTable;
+// The rows' objects in row order, members in the declared order, as one compact JSON text ("[]" for no row).
+QString listJson(const ListMembers& members, const QList<Values>& rows);
+
+// ---- the certificate of residence (creation and correction share the fields, named after the list's row)
+
+namespace Residence {
+// save_certificat_residence.php: 18 keys.
+const BodyTable& saveBody();
+// update_residence.php: the same keys, id_acte as held, reordered.
+const BodyTable& updateBody();
+// apercu_residence_pdf.php from the creation screen: 24 keys, id_acte first, no civilité, no logo.
+const BodyTable& previewBody();
+// apercu_residence_pdf.php from the correction: 25 keys, no id_acte, ending with id and logo_base64.
+const BodyTable& correctionPreviewBody();
+} // namespace Residence
+
+// ---- the individual life certificate
+
+namespace VieIndividuel {
+// save_certificat_vie_individuel.php: 15 keys, the birth date untrimmed.
+const BodyTable& saveBody();
+// update_vie_individuel.php: the same keys, id_acte as held, the birth date trimmed.
+const BodyTable& updateBody();
+// apercu_vie_individuel_pdf.php from the creation screen: 21 keys; commune falls back to mairie_nom.
+const BodyTable& previewBody();
+PdfEnteteFallbacks previewFallbacks();
+// apercu_vie_individuel_pdf.php from the correction: 22 keys with phrase_intro and logo_base64, no id_acte.
+const BodyTable& correctionPreviewBody();
+PdfEnteteFallbacks correctionPreviewFallbacks();
+// get_next_acte_id.php: the predicted identifier only when the answer is 200 with an integer next_id.
+std::optional<QString> nextId(const HttpResult& result);
+} // namespace VieIndividuel
+
 } // namespace CertificateRules

@@ -165,13 +165,14 @@ protected:
     // The screen's own buttons: enabled states and labels, after every redraw.
     virtual void refreshActions() {}
     void resizeEvent(QResizeEvent* e) override;
+    // Screens that read more than the frame's load keep the progress indicator up until they are done.
+    void setLoading(bool loading);
 
 private:
     void buildForm();
     QWidget* buildSectionTitle(const QString& title) const;
     // The row's values by the screen's readings; the first member that could not be read otherwise.
     FormLoad::Loaded fillFromActe(const QJsonObject& acte);
-    void setLoading(bool loading);
     void setSaving(bool saving);
     void applyWidth();
 

@@ -1,0 +1,286 @@
+// The certificate of residence and its correction, driven through their screens against a fake server.
+#include "faults.h"
+#include "screen_world.h"
+#include "screens/certificats/certificat_residence.h"
+#include "screens/certificats/mod_residence.h"
+#include "widgets/screen_factory.h"
+#include "widgets/theme.h"
+
+#include <QtTest>
+
+namespace {
+
+FakeAnswer pdf() {
+    return FakeAnswer{200, "%PDF-1.4 residence", "application/pdf"};
+}
+
+QJsonObject residenceRow() {
+    return {{"id_acte", 31},
+            {"type_acte", "RESIDENCE"},
+            {"numero_identifiant", "R-12/2025"},
+            {"date_delivrance", "2024-03-05"},
+            {"civilite", "Mademoiselle"},
+            {"nom_complet", "KABORÉ Awa"},
+            {"date_naissance", "1985-03-12"},
+            {"lieu_naissance", "Ouagadougou"},
+            {"profession", "Commerçante"},
+            {"domicile", "Secteur 4"},
+            {"date_residence", "2010-01-09"},
+            {"type_piece", "CNIB"},
+            {"piece_num", "B123"},
+            {"piece_date", "0000-00-00"},
+            {"quittance_num", "Q-77"},
+            {"quittance_date", "2025-01-02"},
+            // No longer a local signatory: shown empty, kept for the preview.
+            {"officier_signataire", "ANCIEN Officier"},
+            {"qualite_signataire", "Officier de l'Etat Civil"}};
+}
+
+} // namespace
+
+class TestResidence : public QObject, CertificateWorld {
+    Q_OBJECT
+
+    void openWindow(Server& server) {
+        open(server.address(), 42);
+        addTownHallRow(42);
+        addSignatory("ZONGO Marc", "Maire");
+        addSignatory("SOME Ida", "Adjointe");
+    }
+    CertificatResidencePage* openCreation() {
+        auto* page = new CertificatResidencePage;
+        nav()->open(page);
+        return waitLoaded(page);
+    }
+    ModResidencePage* openCorrection(const QJsonObject& row = residenceRow()) {
+        auto* page = new ModResidencePage(row);
+        nav()->open(page);
+        return waitLoaded(page);
+    }
+    static void fill(QWidget* page) {
+        type(page, "numero_identifiant", " R-12/2025 ");
+        choice(page, "civilite")->choose("Mademoiselle");
+        type(page, "nom_complet", " KABORÉ Awa ");
+        type(page, "date_naissance", " 1985 ");
+        type(page, "lieu_naissance", " Ouagadougou ");
+        type(page, "profession", " Commerçante ");
+        type(page, "domicile", " Secteur 4 ");
+        choice(page, "type_piece")->choose("Carte AES");
+        type(page, "piece_num", " B123 ");
+        type(page, "quittance_num", " Q-77 ");
+        choice(page, "officier_signataire")->choose("SOME Ida");
+        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil Délégué");
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() { end(); }
+
+    void screensAreRegistered() {
+        QVERIFY(ScreenFactory::has("CertificatResidencePage"));
+        QVERIFY(ScreenFactory::has("ModResidencePage"));
+    }
+
+    // A "success" counts as saved with or without id_acte: the server holds the act either way.
+    void saveThenPreview_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("heldId");
+        QTest::newRow("with id_acte") << QJsonObject{{"status", "success"}, {"id_acte", 31}} << "31";
+        QTest::newRow("without id_acte") << QJsonObject{{"status", "success"}} << "";
+    }
+    void saveThenPreview() {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, heldId);
+        Server server;
+        server.setJson("save_certificat_residence.php", answer);
+        server.setAnswer("apercu_residence_pdf.php", pdf());
+        openWindow(server);
+        auto* page = openCreation();
+        QCOMPARE(title(page), QString("CERTIFICAT DE RÉSIDENCE"));
+        QCOMPARE(choice(page, "civilite")->items(), (QStringList{"Monsieur", "Madame", "Mademoiselle"}));
+        QCOMPARE(choice(page, "type_piece")->items(),
+                 (QStringList{"Acte de naissance", "CNIB", "Passeport", "Permis", "Carte AES"}));
+        QVERIFY(!button(page, "previewButton")->isEnabled());
+        fill(page);
+        const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest("save_certificat_residence.php"));
+        const RecordedRequest save = server.last("save_certificat_residence.php");
+        QVERIFY(save.contentType.startsWith("multipart/form-data"));
+        QCOMPARE(save.fields, (Pairs{{"id_acte", "0"},
+                                     {"mairie_id", "42"},
+                                     {"identifiant_complet", "R-12/2025"},
+                                     {"date_delivrance", today},
+                                     {"civilite_titulaire", "Mademoiselle"},
+                                     {"nom_complet_titulaire", "KABORÉ Awa"},
+                                     {"date_naissance", "1985"},
+                                     {"lieu_naissance", "Ouagadougou"},
+                                     {"domicile_titulaire", "Secteur 4"},
+                                     {"date_residence", ""},
+                                     {"profession_titulaire", "Commerçante"},
+                                     {"type_piece", "Carte AES"},
+                                     {"num_piece", "B123"},
+                                     {"date_etablissement_piece", ""},
+                                     {"quittance_num", "Q-77"},
+                                     {"quittance_date", ""},
+                                     {"nom_officier", "SOME Ida"},
+                                     {"qualite_officier", "Officier de l'Etat Civil Délégué"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
+        QCOMPARE(page->idActe(), heldId);
+        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
+        QVERIFY(!button(page, "saveButton")->isEnabled());
+        QVERIFY(button(page, "previewButton")->isEnabled());
+        press(page, "saveButton");
+        QTest::qWait(50);
+        QCOMPARE(server.count("save_certificat_residence.php"), 1);
+
+        closePreviewWhenLoaded();
+        press(page, "previewButton");
+        QCOMPARE(Dialogs::shownTitles().last(), QString("Aperçu PDF"));
+        const RecordedRequest preview = server.last("apercu_residence_pdf.php");
+        QVERIFY(preview.contentType.startsWith("application/x-www-form-urlencoded"));
+        QCOMPARE(preview.fieldKeys().size(), 24);
+        QCOMPARE(preview.fieldKeys().first(), QString("id_acte"));
+        QCOMPARE(preview.field("id_acte"), heldId);
+        QCOMPARE(preview.field("identifiant"), QString(" R-12/2025 ")); // as typed
+        QCOMPARE(preview.field("piece_num"), QString(" B123 "));
+        QCOMPARE(preview.field("fonction_signataire"), QString("Adjointe"));
+        QVERIFY(!preview.fieldKeys().contains("civilite"));
+        QVERIFY(!preview.fieldKeys().contains("logo_base64"));
+    }
+
+    void refusedOrFailedSaveKeepsTheForm_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("refused with message") << "message"
+                                              << "❌ Erreur : Numéro déjà utilisé";
+        QTest::newRow("refused without message") << "status_error_no_message"
+                                                 << "❌ Erreur : Erreur serveur";
+        QTest::newRow("not json") << "not_json"
+                                  << "❌ Erreur : Réponse invalide du serveur";
+    }
+    void refusedOrFailedSaveKeepsTheForm() {
+        QFETCH(QString, fault);
+        QFETCH(QString, notice);
+        Server server;
+        openWindow(server);
+        if (fault == "message")
+            server.setJson("save_certificat_residence.php",
+                           QJsonObject{{"status", "error"}, {"message", "Numéro déjà utilisé"}});
+        else
+            applyFault(server, "save_certificat_residence.php", fault);
+        auto* page = openCreation();
+        fill(page);
+        press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
+        QCOMPARE(Notices::last().color, Theme::error);
+        QVERIFY(button(page, "saveButton")->isEnabled());
+        QVERIFY(!button(page, "previewButton")->isEnabled());
+        QCOMPARE(textOf(page, "nom_complet"), QString(" KABORÉ Awa "));
+    }
+
+    void requiredAndOptionalFields() {
+        Server server;
+        openWindow(server);
+        auto* page = openCreation();
+        press(page, "saveButton");
+        QTest::qWait(50);
+        QCOMPARE(server.count("save_certificat_residence.php"), 0);
+        for (const char* key :
+             {"numero_identifiant", "nom_complet", "date_naissance", "lieu_naissance", "profession", "domicile",
+              "piece_num", "quittance_num", "civilite", "type_piece", "officier_signataire", "qualite_signataire"})
+            QCOMPARE(errorUnder(page, key), QString("Requis"));
+        for (const char* key : {"date_residence", "piece_date", "quittance_date"})
+            QCOMPARE(errorUnder(page, key), QString());
+    }
+
+    // ---------------------------------------------------------------- correction
+
+    void correctionFillsUpdatesAndStaysOpen() {
+        Server server;
+        server.setJson("update_residence.php", QJsonObject{{"status", "success"}});
+        openWindow(server);
+        auto* page = openCorrection();
+        QCOMPARE(title(page), QString("MODIFIER : KABORÉ Awa"));
+        QCOMPARE(textOf(page, "id_acte"), QString("31"));
+        QVERIFY(edit(page, "id_acte")->isReadOnly());
+        QCOMPARE(textOf(page, "date_delivrance"), QString("05/03/2024"));
+        // The birth date and the residence date are shown as stored.
+        QCOMPARE(textOf(page, "date_naissance"), QString("1985-03-12"));
+        QCOMPARE(textOf(page, "date_residence"), QString("2010-01-09"));
+        QCOMPARE(textOf(page, "piece_date"), QString(""));
+        QCOMPARE(textOf(page, "quittance_date"), QString("02/01/2025"));
+        QCOMPARE(choice(page, "civilite")->value(), QString("Mademoiselle"));
+
+        // The stored officer is no local signatory any more: shown as such and kept.
+        QCOMPARE(choice(page, "officier_signataire")->value(), QString("ANCIEN Officier"));
+        type(page, "nom_complet", "KABORÉ Awa Née SANKARA");
+        press(page, "updateButton");
+        QVERIFY(server.waitForRequest("update_residence.php"));
+        QCOMPARE(server.last("update_residence.php").fields, (Pairs{{"id_acte", "31"},
+                                                                    {"mairie_id", "42"},
+                                                                    {"identifiant_complet", "R-12/2025"},
+                                                                    {"date_delivrance", "05/03/2024"},
+                                                                    {"civilite_titulaire", "Mademoiselle"},
+                                                                    {"nom_complet_titulaire", "KABORÉ Awa Née SANKARA"},
+                                                                    {"date_naissance", "1985-03-12"},
+                                                                    {"lieu_naissance", "Ouagadougou"},
+                                                                    {"type_piece", "CNIB"},
+                                                                    {"num_piece", "B123"},
+                                                                    {"date_etablissement_piece", ""},
+                                                                    {"profession_titulaire", "Commerçante"},
+                                                                    {"domicile_titulaire", "Secteur 4"},
+                                                                    {"date_residence", "2010-01-09"},
+                                                                    {"quittance_num", "Q-77"},
+                                                                    {"quittance_date", "02/01/2025"},
+                                                                    {"nom_officier", "ANCIEN Officier"},
+                                                                    {"qualite_officier", "Officier de l'Etat Civil"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Résidence mise à jour"), 20000);
+        QCOMPARE(title(page), QString("MODIFIER : KABORÉ Awa Née SANKARA"));
+        QCOMPARE(nav()->current(), page);
+        QVERIFY(button(page, "updateButton")->isEnabled());
+        QVERIFY(!page->findChild<QPushButton*>("deleteButton")); // no deletion here
+    }
+
+    void correctionRefusalIsShown() {
+        Server server;
+        server.setJson("update_residence.php", QJsonObject{{"status", "error"}, {"message", "Acte verrouillé"}});
+        openWindow(server);
+        auto* page = openCorrection();
+        press(page, "updateButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("❌ Erreur : Acte verrouillé"), 20000);
+        QCOMPARE(Notices::last().color, Theme::error);
+        QCOMPARE(nav()->current(), page);
+    }
+
+    // The correction's document: no system identifier, no civilité, ending with id and the logo; the stored
+    // officer is sent although the drop-down shows none.
+    void correctionPreview() {
+        Server server;
+        server.setAnswer("apercu_residence_pdf.php", pdf());
+        openWindow(server);
+        auto* page = openCorrection();
+        closePreviewWhenLoaded();
+        press(page, "previewButton");
+        QCOMPARE(Dialogs::shownTitles().last(), QString("Aperçu PDF - Résidence"));
+        const RecordedRequest preview = server.last("apercu_residence_pdf.php");
+        const QStringList keys = preview.fieldKeys();
+        QCOMPARE(keys.size(), 25);
+        QCOMPARE(keys.first(), QString("mairie_id"));
+        QCOMPARE(keys.mid(23), (QStringList{"id", "logo_base64"}));
+        QVERIFY(!keys.contains("id_acte"));
+        QVERIFY(!keys.contains("civilite"));
+        QCOMPARE(preview.field("id"), QString("R-12/2025"));
+        QCOMPARE(preview.field("identifiant"), QString("R-12/2025"));
+        QCOMPARE(preview.field("officier_signataire"), QString("ANCIEN Officier"));
+        QCOMPARE(preview.field("logo_base64"), QString(""));
+    }
+};
+
+QTEST_MAIN(TestResidence)
+#include "test_residence.moc"
