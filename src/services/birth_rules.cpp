@@ -1,5 +1,7 @@
 #include "services/birth_rules.h"
 
+#include "services/json_read.h"
+
 namespace BirthRules {
 
 const QStringList& months() {
@@ -120,12 +122,15 @@ const QStringList& saveKeys() {
     return keys;
 }
 
+QString dateNaissanceTexte(const Values& v) {
+    return v.value(QStringLiteral("jour_naissance")) + u' ' + v.value(QStringLiteral("mois_naissance")) + u' ' +
+           v.value(QStringLiteral("annee_naissance"));
+}
+
 Fields saveBody(const Values& v, int mairieId, bool isArchive) {
     Values all = v;
     all.insert(QStringLiteral("mairie_id"), QString::number(mairieId));
-    all.insert(QStringLiteral("date_naissance_texte"), v.value(QStringLiteral("jour_naissance")) + u' ' +
-                                                           v.value(QStringLiteral("mois_naissance")) + u' ' +
-                                                           v.value(QStringLiteral("annee_naissance")));
+    all.insert(QStringLiteral("date_naissance_texte"), dateNaissanceTexte(v));
     if (isArchive) all.insert(QStringLiteral("officier_nom"), v.value(kOfficierSaisi));
     for (const QString key : {QStringLiteral("pere_decede"), QStringLiteral("mere_decedee")})
         all.insert(key, FormValues::tick(v, key));
@@ -139,6 +144,161 @@ Fields doublonBody(const Values& v, int mairieId) {
         QStringLiteral("jour_naissance"),   QStringLiteral("mois_naissance"),  QStringLiteral("annee_naissance"),
         QStringLiteral("pere_nom_prenoms"), QStringLiteral("mere_nom_prenoms")};
     return Fields{{QStringLiteral("mairie_id"), QString::number(mairieId)}} + FormValues::ordered(v, keys, true);
+}
+
+} // namespace BirthRules
+
+namespace BirthRules {
+
+QList<FormLoad::Reading> actReadings(bool correction) {
+    using namespace FormLoad;
+    return {
+        text(QStringLiteral("id_sql"), QStringLiteral("id_naissance")),
+        text(QStringLiteral("identifiant_acte")),
+        text(QStringLiteral("type_acte"), {}, QStringLiteral("Déclaration")),
+        date(QStringLiteral("date_acte")),
+        text(QStringLiteral("num_registre")),
+        text(QStringLiteral("centre_etat_civil")),
+        text(QStringLiteral("nom_prenoms")),
+        sex(QStringLiteral("sexe")),
+        text(QStringLiteral("heure_naissance")),
+        text(QStringLiteral("jour_naissance")),
+        text(QStringLiteral("mois_naissance"), {}, correction ? QStringLiteral("Inconnu") : QString()),
+        text(QStringLiteral("annee_naissance")),
+        text(QStringLiteral("lieu_naissance")),
+        text(QStringLiteral("pere_nom_prenoms")),
+        text(QStringLiteral("pere_date_naissance")),
+        text(QStringLiteral("pere_lieu_naissance")),
+        text(QStringLiteral("pere_profession")),
+        text(QStringLiteral("pere_domicile")),
+        tick(QStringLiteral("pere_decede")),
+        text(QStringLiteral("mere_nom_prenoms")),
+        text(QStringLiteral("mere_date_naissance")),
+        text(QStringLiteral("mere_lieu_naissance")),
+        text(QStringLiteral("mere_profession")),
+        text(QStringLiteral("mere_domicile")),
+        tick(QStringLiteral("mere_decedee")),
+        text(QStringLiteral("declarant_nom_prenoms")),
+        text(QStringLiteral("declarant_lien_parente")),
+        text(QStringLiteral("declarant_profession")),
+        text(QStringLiteral("declarant_domicile")),
+        text(QStringLiteral("jugement_num")),
+        date(QStringLiteral("jugement_date")),
+        text(QStringLiteral("jugement_tribunal")),
+        text(QStringLiteral("officier_nom")),
+        text(QStringLiteral("officier_qualite")),
+    };
+}
+
+const QStringList& mentionKeys() {
+    static const QStringList keys{QStringLiteral("mention_mariage"), QStringLiteral("mention_divorce"),
+                                  QStringLiteral("mention_deces"), QStringLiteral("autres_mentions")};
+    return keys;
+}
+
+Values mentions(const QJsonObject& record, const QJsonObject& row) {
+    Values out;
+    for (const QString& key : mentionKeys()) {
+        std::optional<QString> v = Json::text(record.value(key));
+        if (!v) v = Json::text(row.value(key));
+        out.insert(key, v.value_or(QString()));
+    }
+    return out;
+}
+
+QString actId(const QJsonObject& row) {
+    if (const auto id = Json::text(row.value(QStringLiteral("id_sql")))) return *id;
+    return Json::textOr(row.value(QStringLiteral("id_naissance")));
+}
+
+ActLoad readAct(const HttpResult& result, bool correction) {
+    ActLoad out;
+    if (!result.http200()) {
+        out.cause = result.describe();
+        return out;
+    }
+    const std::optional<QJsonObject> answer = result.jsonObject();
+    if (!answer) {
+        out.cause = result.describe();
+        return out;
+    }
+    if (!Json::isSuccess(*answer)) {
+        out.cause = Json::message(*answer, QStringLiteral("Erreur"));
+        return out;
+    }
+    const QJsonValue data = answer->value(QStringLiteral("data"));
+    if (!data.isObject()) {
+        out.cause = QStringLiteral("acte absent de la réponse");
+        return out;
+    }
+    out.record = data.toObject();
+    const FormLoad::Loaded loaded = FormLoad::load(out.record, actReadings(correction));
+    out.values = loaded.values;
+    if (!loaded.ok()) {
+        out.cause = loaded.error();
+        return out;
+    }
+    if (correction && out.values.value(QStringLiteral("id_sql")).isEmpty()) {
+        // Without it the update could not name the act it replaces.
+        out.cause = QStringLiteral("identifiant de l'acte absent");
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+std::optional<QString> correctionDateMessage(const QString& dayText, const QString& month, const QString& yearText) {
+    bool dayOk = false;
+    bool yearOk = false;
+    const qint64 day = dayText.trimmed().toLongLong(&dayOk);
+    yearText.trimmed().toLongLong(&yearOk);
+    if (!dayOk || !yearOk) return std::nullopt;
+    if (day < 1 || day > 31) return QStringLiteral("Le jour doit être compris entre 1 et 31.");
+    if (month == QStringLiteral("Février") && day > 29) return QStringLiteral("Février : max 29 jours");
+    return std::nullopt;
+}
+
+const Body::Table& updateTable() {
+    using namespace Body;
+    static const Table table =
+        Table{fixed(QStringLiteral("action"), QStringLiteral("update")),
+              typed(QStringLiteral("id_sql")),
+              mairieId(),
+              typed(QStringLiteral("type_acte")),
+              trimmed(QStringLiteral("identifiant_acte")),
+              typed(QStringLiteral("date_acte")),
+              trimmed(QStringLiteral("num_registre")),
+              typed(QStringLiteral("centre_etat_civil")),
+              trimmed(QStringLiteral("nom_prenoms")),
+              typed(QStringLiteral("sexe")),
+              trimmed(QStringLiteral("jour_naissance")),
+              typed(QStringLiteral("mois_naissance")),
+              trimmed(QStringLiteral("annee_naissance")),
+              typed(QStringLiteral("date_naissance_texte")),
+              trimmed(QStringLiteral("heure_naissance")),
+              trimmed(QStringLiteral("lieu_naissance"))} +
+        trimmedKeys({QStringLiteral("pere_nom_prenoms"), QStringLiteral("pere_date_naissance"),
+                     QStringLiteral("pere_lieu_naissance"), QStringLiteral("pere_profession"),
+                     QStringLiteral("pere_domicile")}) +
+        Table{tick(QStringLiteral("pere_decede"))} +
+        trimmedKeys({QStringLiteral("mere_nom_prenoms"), QStringLiteral("mere_date_naissance"),
+                     QStringLiteral("mere_lieu_naissance"), QStringLiteral("mere_profession"),
+                     QStringLiteral("mere_domicile")}) +
+        Table{tick(QStringLiteral("mere_decedee"))} +
+        trimmedKeys({QStringLiteral("declarant_nom_prenoms"), QStringLiteral("declarant_lien_parente"),
+                     QStringLiteral("declarant_profession"), QStringLiteral("declarant_domicile"),
+                     QStringLiteral("jugement_num")}) +
+        Table{typed(QStringLiteral("jugement_date")), trimmed(QStringLiteral("jugement_tribunal")),
+              typed(QStringLiteral("officier_nom")), typed(QStringLiteral("officier_qualite")),
+              fixed(QStringLiteral("is_archive"), QStringLiteral("false"))};
+    return table;
+}
+
+Fields updateBody(const Values& form, const QString& idSql) {
+    Values all = form;
+    all.insert(QStringLiteral("id_sql"), idSql);
+    all.insert(QStringLiteral("date_naissance_texte"), dateNaissanceTexte(form));
+    return Body::build(updateTable(), {all, {}, {}});
 }
 
 } // namespace BirthRules

@@ -56,17 +56,17 @@ Key mairieId(const QString& key) {
 Key entete(const QString& key) {
     return make(key, Source::Entete);
 }
-Key setting(const QString& key, const QString& fallback) {
-    return make(key, Source::Setting, {}, fallback);
+Key setting(const QString& key, const QString& fallback, const QString& field) {
+    return make(key, Source::Setting, field, fallback);
 }
-Key settingTrimmed(const QString& key, const QString& fallback) {
-    return make(key, Source::SettingTrimmed, {}, fallback);
+Key settingTrimmed(const QString& key, const QString& fallback, const QString& field) {
+    return make(key, Source::SettingTrimmed, field, fallback);
 }
-Key settingOn(const QString& key) {
-    return make(key, Source::SettingOn);
+Key settingOn(const QString& key, const QString& field) {
+    return make(key, Source::SettingOn, field);
 }
-Key settingOnUnlessOff(const QString& key) {
-    return make(key, Source::SettingOnUnlessOff);
+Key settingOnUnlessOff(const QString& key, const QString& field) {
+    return make(key, Source::SettingOnUnlessOff, field);
 }
 Key fixed(const QString& key, const QString& text) {
     return make(key, Source::Fixed, {}, text);
@@ -97,7 +97,8 @@ Fields build(const Table& table, const Input& input) {
     Fields out;
     out.reserve(table.size());
     for (const Key& k : table) {
-        const QString held = input.values.value(k.field.isEmpty() ? k.key : k.field);
+        const QString name = k.field.isEmpty() ? k.key : k.field;
+        const QString held = input.values.value(name);
         QString value;
         switch (k.source) {
         case Source::Typed:
@@ -130,17 +131,17 @@ Fields build(const Table& table, const Input& input) {
             value = input.entete.value(k.key);
             break;
         case Source::Setting:
-            value = settingText(input.settings, k.key, k.fallback);
+            value = settingText(input.settings, name, k.fallback);
             break;
         case Source::SettingTrimmed:
-            value = settingText(input.settings, k.key, k.fallback).trimmed();
+            value = settingText(input.settings, name, k.fallback).trimmed();
             break;
         case Source::SettingOn:
-            value = FormValues::trueFalse(settingIsOne(input.settings.value(k.key)));
+            value = FormValues::trueFalse(settingIsOne(input.settings.value(name)));
             break;
         case Source::SettingOnUnlessOff:
             value =
-                FormValues::trueFalse(!hasSetting(input.settings, k.key) || settingIsOne(input.settings.value(k.key)));
+                FormValues::trueFalse(!hasSetting(input.settings, name) || settingIsOne(input.settings.value(name)));
             break;
         case Source::Fixed:
             value = k.fallback;

@@ -38,7 +38,7 @@ enum class Source {
 struct Key {
     QString key;
     Source source = Source::Typed;
-    QString field;    // the form value read; "" = the key itself
+    QString field;    // the form value (or setting) read; "" = the key itself
     QString fallback; // Setting: the value when absent; Fixed: the text; PhraseIntro: the sentence's ending
     QString absent;   // PhraseIntro: what stands for an officer or a quality not chosen
 };
@@ -52,10 +52,11 @@ Key isoDate(const QString& key, const QString& field = {});
 Key tick(const QString& key, Source form = Source::TickTrueFalse, const QString& field = {});
 Key mairieId(const QString& key = QStringLiteral("mairie_id"));
 Key entete(const QString& key);
-Key setting(const QString& key, const QString& fallback);
-Key settingTrimmed(const QString& key, const QString& fallback);
-Key settingOn(const QString& key);
-Key settingOnUnlessOff(const QString& key);
+// The setting read is `field` ("" = the key itself).
+Key setting(const QString& key, const QString& fallback, const QString& field = {});
+Key settingTrimmed(const QString& key, const QString& fallback, const QString& field = {});
+Key settingOn(const QString& key, const QString& field = {});
+Key settingOnUnlessOff(const QString& key, const QString& field = {});
 Key fixed(const QString& key, const QString& text);
 Key trimmedIsoDate(const QString& key, const QString& field = {});
 // phrase_intro: the officer and the quality held under officier_signataire and qualite_signataire.

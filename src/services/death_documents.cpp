@@ -1,5 +1,6 @@
 #include "services/death_documents.h"
 
+#include "services/body_table.h"
 #include "services/extrait_template.h"
 #include "services/form_values.h"
 #include "services/pdf_entete.h"
@@ -20,36 +21,28 @@ const QStringList& bodyKeys() {
 }
 
 Fields pdfBody(const Source& source, const QDate& today) {
-    using ExtraitTemplates::hasSetting;
-    using ExtraitTemplates::settingIsOne;
-    using ExtraitTemplates::settingText;
+    using namespace Body;
+    // The logo shows unless the settings hide it; the stamp only when they ask for it; the margins' defaults
+    // are those the server's templates were drawn for.
+    static const Table table =
+        entetes(PdfEntetes::lieux() + QStringList{QStringLiteral("mairie_id")}) +
+        Table{typed(QStringLiteral("id_deces_sql")), settingOnUnlessOff(QStringLiteral("afficher_logo"))} +
+        typedKeys(DeathRules::actKeys()) +
+        Table{entete(QStringLiteral("fonction_signataire")),
+              setting(QStringLiteral("marge_haut"), QStringLiteral("20.0")),
+              setting(QStringLiteral("marge_bas"), QStringLiteral("20.0")),
+              setting(QStringLiteral("marge_gauche"), QStringLiteral("15.0")),
+              setting(QStringLiteral("marge_droite"), QStringLiteral("15.0")),
+              settingOn(QStringLiteral("afficher_timbre")),
+              entete(QStringLiteral("logo_base64")),
+              entete(QStringLiteral("date_delivrance_texte"))};
     PdfEnteteFallbacks fallbacks;
     fallbacks.mairieIdFromRow = source.mairieIdFromRow;
     const PdfEntete entete = PdfEntete::build(source.mairie, source.signataires,
                                               source.act.value(QStringLiteral("officier_nom")), fallbacks, today);
-    const Row layout = source.layout.value_or(Row());
-    // The logo shows unless the settings hide it; the stamp shows only when they ask for it.
-    const bool logo = !hasSetting(layout, QStringLiteral("afficher_logo")) ||
-                      settingIsOne(layout.value(QStringLiteral("afficher_logo")));
-    const bool timbre = settingIsOne(layout.value(QStringLiteral("afficher_timbre")));
-
-    Fields body;
-    entete.appendTo(body, PdfEntetes::lieux());
-    entete.appendTo(body, {QStringLiteral("mairie_id")});
-    body.append({QStringLiteral("id_deces_sql"), source.idDecesSql});
-    body.append({QStringLiteral("afficher_logo"), FormValues::trueFalse(logo)});
-    body += FormValues::ordered(source.act, DeathRules::actKeys());
-    entete.appendTo(body, {QStringLiteral("fonction_signataire")});
-    // Margins in millimetres as stored; the defaults the server's templates were drawn for.
-    const QList<QPair<QString, QString>> margins{{QStringLiteral("marge_haut"), QStringLiteral("20.0")},
-                                                 {QStringLiteral("marge_bas"), QStringLiteral("20.0")},
-                                                 {QStringLiteral("marge_gauche"), QStringLiteral("15.0")},
-                                                 {QStringLiteral("marge_droite"), QStringLiteral("15.0")}};
-    for (const auto& [key, fallback] : margins)
-        body.append({key, settingText(layout, key, fallback)});
-    body.append({QStringLiteral("afficher_timbre"), FormValues::trueFalse(timbre)});
-    entete.appendTo(body, {QStringLiteral("logo_base64"), QStringLiteral("date_delivrance_texte")});
-    return body;
+    FormValues::Values values = source.act;
+    values.insert(QStringLiteral("id_deces_sql"), source.idDecesSql);
+    return build(table, {values, entete, source.layout.value_or(Row())});
 }
 
 const QStringList& consultationKeys() {

@@ -12,7 +12,7 @@
 
 namespace DateAlert {
 
-bool show(QWidget* parent, const QString& message, const QString& title) {
+bool show(QWidget* parent, const QString& message, const QString& title, const QString& button) {
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("alerteDate"));
     dialog->setWindowTitle(title);
@@ -29,7 +29,7 @@ bool show(QWidget* parent, const QString& message, const QString& title) {
     col->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* corriger = new QPushButton(QStringLiteral("CORRIGER"), dialog);
+    auto* corriger = new QPushButton(button, dialog);
     corriger->setObjectName(QStringLiteral("corrigerButton"));
     corriger->setFlat(true);
     corriger->setStyleSheet(

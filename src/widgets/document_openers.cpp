@@ -7,19 +7,29 @@
 
 #include <QPointer>
 
+namespace {
+
+// The extract template of an act; a local database failure is shown in red and gives none.
+QCoro::Task<std::optional<ExtraitTemplate>> chooseTemplate(QPointer<QWidget> parent, QString suffix) {
+    try {
+        ExtraitTemplate choice = co_await ExtraitTemplates::choisirModele(suffix);
+        co_return choice;
+    } catch (const DatabaseError& e) {
+        if (parent) Notices::error(parent, e.message());
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
 namespace BirthDocuments {
 
 namespace {
 
 QCoro::Task<void> openExtract(QPointer<QWidget> parent, NewBirthForm form) {
-    ExtraitTemplate choice;
-    try {
-        choice = co_await ExtraitTemplates::choisirModele(ExtraitTemplates::naissance);
-    } catch (const DatabaseError& e) {
-        if (parent) Notices::error(parent, e.message());
-        co_return;
-    }
-    if (!parent) co_return;
+    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(parent, ExtraitTemplates::naissance);
+    if (!parent || !found) co_return;
+    const ExtraitTemplate& choice = *found;
     DocumentRequest request;
     request.title = QStringLiteral("EXTRAIT ") + choice.format + QStringLiteral(" - ") + choice.modele;
     request.color = Theme::darkBlueGrey;
@@ -47,6 +57,29 @@ void _afficherExtraitPDF(QWidget* parent, NewBirthForm form) {
     openExtract(QPointer<QWidget>(parent), std::move(form));
 }
 
+void openStoredCopy(QWidget* parent, Fields body) {
+    DocumentRequest request;
+    request.title = QStringLiteral("Copie Intégrale");
+    request.color = Theme::primary;
+    request.script = QStringLiteral("apercu_naissance_pdf.php");
+    request.body = DocumentRequest::fixed(std::move(body));
+    request.testAnswer = false;
+    DocumentPreview::open(parent, std::move(request));
+}
+
+QCoro::Task<void> openStoredExtract(QWidget* parent, std::function<Fields(const Row& templateRow)> body) {
+    QPointer<QWidget> self(parent);
+    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(self, ExtraitTemplates::naissance);
+    if (!self || !found) co_return;
+    DocumentRequest request;
+    request.title = QStringLiteral("Extrait ") + found->format;
+    request.color = Theme::darkBlueGrey;
+    request.script = found->script;
+    request.body = DocumentRequest::fixed(body(found->settings));
+    request.testAnswer = false;
+    DocumentPreview::open(self, std::move(request));
+}
+
 } // namespace BirthDocuments
 
 namespace DeathDocuments {
@@ -65,14 +98,9 @@ void _afficherCopiePDF(QWidget* parent, const Titles& titles, std::function<Fiel
 QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Titles titles, std::function<void(const Row&)> setLayout,
                                       std::function<Fields()> body) {
     QPointer<QWidget> self(parent);
-    ExtraitTemplate choice;
-    try {
-        choice = co_await ExtraitTemplates::choisirModele(ExtraitTemplates::deces);
-    } catch (const DatabaseError& e) {
-        if (self) Notices::error(self, e.message());
-        co_return;
-    }
-    if (!self) co_return;
+    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(self, ExtraitTemplates::deces);
+    if (!self || !found) co_return;
+    const ExtraitTemplate& choice = *found;
     if (setLayout) setLayout(choice.settings);
     DocumentRequest request;
     request.title = titles.extract(choice.format);

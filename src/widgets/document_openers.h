@@ -19,6 +19,13 @@ void _afficherApercuPDF(QWidget* parent, NewBirthForm form);
 // failure is shown in red instead.
 void _afficherExtraitPDF(QWidget* parent, NewBirthForm form);
 
+// The copy of a stored act (correction and consultation): "Copie Intégrale" on dark green; whatever the server
+// answers goes to the preview.
+void openStoredCopy(QWidget* parent, Fields body);
+// Its extract: the template choice, then "Extrait " + format on dark blue-grey, the map built on the template
+// row; a local database failure is shown in red and opens nothing.
+QCoro::Task<void> openStoredExtract(QWidget* parent, std::function<Fields(const Row& templateRow)> body);
+
 } // namespace BirthDocuments
 
 namespace DeathDocuments {

@@ -905,6 +905,11 @@ void FormPage::setLoadSucceeded() {
     refreshGated();
 }
 
+void FormPage::setLoadPending() {
+    m_loaded = false;
+    refreshGated();
+}
+
 void FormPage::refreshGated() {
     for (const QPointer<ActionButton>& b : std::as_const(m_gated))
         if (b) b->setEnabled(m_loaded);

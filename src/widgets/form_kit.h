@@ -373,6 +373,8 @@ public:
     // the needsLoad buttons off until a load completes. `disabled` names what stays off.
     void setLoadFailed(const QString& cause, const QString& disabled);
     void setLoadSucceeded();
+    // A load under way: the needsLoad buttons wait for it, without a red line.
+    void setLoadPending();
     bool isLoaded() const { return m_loaded; }
     // What the back arrow hands back to the screen that opened this one.
     void setResult(const QVariant& result) { setProperty("screenResult", result); }

@@ -12,6 +12,10 @@
 #include "services/api.h"
 
 class QWidget;
+namespace FormKit {
+class FormPage;
+class ActionButton;
+} // namespace FormKit
 
 namespace RegisterSave {
 
@@ -33,5 +37,11 @@ struct Outcome {
 // Runs the steps for `screen`; stops with ScreenGone as soon as the screen is destroyed. The status code
 // of the answer is not looked at: its JSON status decides.
 QCoro::Task<Outcome> run(QWidget* screen, Steps steps);
+
+// The save of a new-act screen: the page's saving state around run(); once saved, the page is marked saved, its
+// button greyed as "ENREGISTRÉ" and `savedNotice` shown in green; a failure in red ("❌ Erreur: " + why).
+// ScreenGone when the page closed meanwhile (nothing is touched then).
+QCoro::Task<Outcome> saveNewAct(FormKit::FormPage* page, FormKit::ActionButton* button, Steps steps,
+                                QString savedNotice);
 
 } // namespace RegisterSave

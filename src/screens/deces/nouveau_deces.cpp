@@ -4,6 +4,7 @@
 #include "services/autres_parametres.h"
 #include "services/birth_rules.h"
 #include "services/json_read.h"
+#include "services/local_refs.h"
 #include "widgets/date_alert.h"
 #include "widgets/document_openers.h"
 #include "widgets/doublon_dialog.h"
@@ -27,7 +28,6 @@ namespace {
 const QColor kArchiveColour{0x37, 0x47, 0x4F};
 const QColor kExtraitColour{0x45, 0x5A, 0x64};
 const QColor kArchiveSaveColour{0x60, 0x7D, 0x8B};
-const QColor kGrey{0x9E, 0x9E, 0x9E};
 const QString kOfficierSaisi = DeathRules::kOfficierSaisi;
 
 QString prefilledIdentifier(bool isArchive) {
@@ -218,34 +218,18 @@ QCoro::Task<void> NouveauDecesPage::_initialiserDonnees() {
     QPointer<NouveauDecesPage> self(this);
     setLoading(true);
     m_form->setValue(QStringLiteral("jugement_tribunal"), DeathRules::defaultTribunal(Params::nomMairieEntete));
-    try {
-        DatabaseHelper& helper = DatabaseHelper::instance();
-        const QList<Row> centres = co_await helper.query(QStringLiteral("centres"));
-        if (!self) co_return;
-        const QStringList centreNames = FormKit::columnTexts(centres, QStringLiteral("nom_centre"));
-        m_form->choice(QStringLiteral("centre_etat_civil"))->setItems(centreNames);
-
-        m_signataires = co_await helper.query(QStringLiteral("signataires"));
-        if (!self) co_return;
-        const QStringList officers = FormKit::columnTexts(m_signataires, QStringLiteral("nom"));
-        if (!m_isArchive) m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
-
-        const QList<Row> mairies = co_await helper.query(QStringLiteral("mairie_config"));
-        if (!self) co_return;
-        m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
-
-        Database* db = co_await helper.database();
-        if (!self) co_return;
-        const QList<Row> layouts =
-            db->select(QStringLiteral("SELECT * FROM extrait_config WHERE mairie_id = ?"), {AppConfig::mairieId()});
-        m_layout = layouts.isEmpty() ? std::nullopt : std::optional<Row>(layouts.first());
-
-        if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());
-        if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
-    } catch (const DatabaseError& e) {
-        qDebug().noquote() << QStringLiteral("Erreur SQLite Décès: ") + e.message();
-    }
+    const LocalRefs::Refs refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
     if (!self) co_return;
+    m_signataires = refs.signataires;
+    m_mairie = refs.mairie;
+    m_layout = refs.extrait;
+    const QStringList centreNames = refs.centreNames();
+    const QStringList officers = refs.officerNames();
+    m_form->choice(QStringLiteral("centre_etat_civil"))->setItems(centreNames);
+    if (!m_isArchive) m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
+    if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());
+    if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
+    if (!refs.ok()) qDebug().noquote() << QStringLiteral("Erreur SQLite Décès: ") + refs.error;
     setLoading(false);
 }
 
@@ -298,25 +282,16 @@ Fields NouveauDecesPage::_buildPdfBody() const {
 QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     QPointer<NouveauDecesPage> self(this);
     if (isSaving() || isSaved()) co_return;
-    setSaving(true);
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
     steps.body = [this] { return saveFields(); };
     steps.script = QStringLiteral("save_nouveau_deces.php");
-    const RegisterSave::Outcome out = co_await RegisterSave::run(this, std::move(steps));
-    if (!self) co_return;
-    using Kind = RegisterSave::Outcome::Kind;
-    if (out.kind == Kind::Saved) {
-        setSaved(true);
-        // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
-        m_savedId = Json::integer(out.answer.value(QStringLiteral("id_deces"))).value_or(0);
-        m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
-        Notices::show(this, QStringLiteral("✅ Acte de décès enregistré"), Theme::success, 4000);
-    } else if (out.kind == Kind::Failed) {
-        Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error);
-    }
-    setSaving(false);
+    const RegisterSave::Outcome out = co_await RegisterSave::saveNewAct(this, m_saveButton, std::move(steps),
+                                                                        QStringLiteral("✅ Acte de décès enregistré"));
+    if (!self || out.kind != RegisterSave::Outcome::Kind::Saved) co_return;
+    // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
+    m_savedId = Json::integer(out.answer.value(QStringLiteral("id_deces"))).value_or(0);
 }
 
 void NouveauDecesPage::_afficherCopiePDF() {

@@ -41,8 +41,6 @@ private:
 
     const bool m_isArchive;
     FormKit::Form* m_form = nullptr;
-    FormKit::FormPage::Section m_declarant;
-    FormKit::FormPage::Section m_jugement;
     FormKit::ActionButton* m_saveButton = nullptr;
     QList<Row> m_signataires;
     std::optional<Row> m_mairie;

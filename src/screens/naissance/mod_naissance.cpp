@@ -1,0 +1,95 @@
+#include "screens/naissance/mod_naissance.h"
+
+#include "screens/naissance/birth_form.h"
+#include "services/birth_rules.h"
+#include "services/certificate_rules.h"
+#include "widgets/date_alert.h"
+#include "widgets/document_openers.h"
+#include "widgets/notices.h"
+#include "widgets/screen_factory.h"
+#include "widgets/theme.h"
+
+#include <QPointer>
+
+ModNaissancePage::ModNaissancePage(QJsonObject naissanceData, bool /*isArchive: changes nothing here*/, QWidget* parent)
+    : StoredBirthPage(std::move(naissanceData), FormKit::Mode::Correction,
+                      QStringLiteral("MODIFICATION D'UNE NAISSANCE"), Theme::primary, parent) {
+    setObjectName(QStringLiteral("ModNaissancePage"));
+    FormKit::Form& f = *m_form;
+    BirthForm::bindDeclarantTicks(f);
+    // The copied declarant's name is re-cased like a typed one.
+    for (const QString& tick : {QStringLiteral("declarant_pere"), QStringLiteral("declarant_mere")})
+        f.onToggled(tick, [this](bool on) {
+            if (on) FormKit::recaseField(m_form->text(QStringLiteral("declarant_nom_prenoms")));
+        });
+    f.onBlur(QStringLiteral("jour_naissance"), [this] { _verifierCoherenceDate(); });
+    f.onBlur(QStringLiteral("annee_naissance"), [this] { _verifierCoherenceDate(); });
+
+    addAction(
+        QStringLiteral("EXTRAIT"), QStringLiteral("▤"), Theme::info, [this] { _afficherExtraitPDF(); }, true)
+        ->setObjectName(QStringLiteral("extraitButton"));
+    addAction(
+        QStringLiteral("COPIE INTÉGRALE"), QStringLiteral("🖨"), Theme::warning, [this] { _afficherApercuPDF(); },
+        true)
+        ->setObjectName(QStringLiteral("copieButton"));
+    m_saveButton = addAction(
+        QStringLiteral("ENREGISTRER"), QStringLiteral("💾"), Theme::primary, [this] { _sauvegarderModification(); },
+        true);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    _chargerDonneesCompletes();
+}
+
+void ModNaissancePage::_verifierCoherenceDate() {
+    const std::optional<QString> message = BirthRules::correctionDateMessage(
+        m_form->value(QStringLiteral("jour_naissance")), m_form->value(QStringLiteral("mois_naissance")),
+        m_form->value(QStringLiteral("annee_naissance")));
+    if (message) _alerteDate(*message);
+}
+
+void ModNaissancePage::_alerteDate(const QString& message) {
+    // The day is left as typed: the alert only says what is wrong.
+    DateAlert::show(this, message, QStringLiteral("Erreur Date"), QStringLiteral("OK"));
+}
+
+Fields ModNaissancePage::updateFields() const {
+    return BirthRules::updateBody(m_form->values(), m_idSql);
+}
+
+QCoro::Task<void> ModNaissancePage::_sauvegarderModification() {
+    if (isSaving() || !isLoaded() || !m_form->validate()) co_return;
+    QPointer<ModNaissancePage> self(this);
+    setSaving(true);
+    const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("sync_naissance.php")), updateFields());
+    if (!self) co_return;
+    setSaving(false);
+    const CertificateRules::Outcome o = CertificateRules::readAnswer(r, QStringLiteral("Erreur"));
+    if (!o.ok()) {
+        Notices::show(this, QStringLiteral("❌ Erreur : ") + o.error, Theme::error);
+        co_return;
+    }
+    // Once set, the list reloads when the screen closes, whatever comes after.
+    setModified(true);
+    setResult(true);
+    m_saveButton->setText(QStringLiteral("MODIFIÉ"));
+    Notices::show(this, QStringLiteral("✅ Acte mis à jour avec succès"), Theme::success, 4000);
+}
+
+void ModNaissancePage::_afficherApercuPDF() {
+    if (!isLoaded() || !m_form->validate()) return;
+    BirthDocuments::openStoredCopy(this, BirthDocuments::correctionCopyBody(storedAct()));
+}
+
+QCoro::Task<void> ModNaissancePage::_afficherExtraitPDF() {
+    if (!isLoaded() || !m_form->validate()) co_return;
+    const BirthDocuments::StoredAct act = storedAct();
+    // Named first: g++ 12 destroys a temporary lambda twice inside a co_await expression.
+    std::function<Fields(const Row&)> body = [act](const Row& templateRow) {
+        return BirthDocuments::correctionExtractBody(act, templateRow);
+    };
+    co_await BirthDocuments::openStoredExtract(this, std::move(body));
+}
+
+VELTARO_REGISTER_SCREEN(QStringLiteral("ModNaissancePage"), [](const ScreenArgs& a) {
+    return new ModNaissancePage(a.value(QStringLiteral("naissanceData")).toJsonObject(),
+                                a.value(QStringLiteral("isArchive")).toBool());
+});
