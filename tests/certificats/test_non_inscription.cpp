@@ -4,6 +4,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/mod_non_inscription.h"
+#include "screens/divers/liste_actes_divers.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
@@ -281,6 +282,37 @@ private Q_SLOTS:
     }
 
     // ---------------------------------------------------------------- correction
+
+    // The list of miscellaneous acts opens these corrections by their exact type codes.
+    void correctionRoutes_data() {
+        QTest::addColumn<QString>("typeActe");
+        QTest::addColumn<QString>("screen"); // "" = none
+        QTest::newRow("non-remarriage") << "NON_REMARIAGE"
+                                        << "ModNonRemariagePage";
+        QTest::newRow("non-divorce") << "NON_DIVORCE"
+                                     << "ModNonDivorcePage";
+        QTest::newRow("older non-registration") << "NON_INSCRIPTION"
+                                                << "ModNonInscriptionPage";
+        QTest::newRow("non-registration of a birth") << "NON_INS_NAISSANCE"
+                                                     << "ModNonInscriptionPage";
+        QTest::newRow("non-registration of a death") << "NON_INS_DECES"
+                                                     << "ModNonInscriptionPage";
+        QTest::newRow("lower case") << "non_divorce"
+                                    << "";
+        QTest::newRow("trailing blank") << "NON_DIVORCE "
+                                        << "";
+    }
+    void correctionRoutes() {
+        QFETCH(QString, typeActe);
+        QFETCH(QString, screen);
+        Server server;
+        openWindow(server);
+        const ListeActesDiversPage::CorrectionMaker make = ListeActesDiversPage::correctionScreenFor(typeActe);
+        QCOMPARE(bool(make), !screen.isEmpty());
+        if (!make) return;
+        std::unique_ptr<QWidget> page(make(inscriptionRow(typeActe)));
+        QCOMPARE(page->objectName(), screen);
+    }
 
     void correctionModeAndTicksFromTheRow_data() {
         QTest::addColumn<QJsonValue>("typeActe");

@@ -1,6 +1,9 @@
 #include "screens/divers/liste_actes_divers.h"
 
 #include "screens/certificats/mod_celibat.h"
+#include "screens/certificats/mod_non_divorce.h"
+#include "screens/certificats/mod_non_inscription.h"
+#include "screens/certificats/mod_non_remariage.h"
 #include "services/app_config.h"
 #include "services/certificate_rules.h"
 #include "services/database_helper.h"
@@ -36,6 +39,10 @@ struct CorrectionRoute {
 const QList<CorrectionRoute>& correctionRoutes() {
     static const QList<CorrectionRoute> routes{
         {{QStringLiteral("CELIBAT")}, [](const QJsonObject& row) { return new ModCelibatPage(row); }},
+        {{QStringLiteral("NON_REMARIAGE")}, [](const QJsonObject& row) { return new ModNonRemariagePage(row); }},
+        {{QStringLiteral("NON_DIVORCE")}, [](const QJsonObject& row) { return new ModNonDivorcePage(row); }},
+        {{QStringLiteral("NON_INSCRIPTION"), QStringLiteral("NON_INS_NAISSANCE"), QStringLiteral("NON_INS_DECES")},
+         [](const QJsonObject& row) { return new ModNonInscriptionPage(row); }},
     };
     return routes;
 }
