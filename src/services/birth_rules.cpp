@@ -197,13 +197,7 @@ const QStringList& mentionKeys() {
 }
 
 Values mentions(const QJsonObject& record, const QJsonObject& row) {
-    Values out;
-    for (const QString& key : mentionKeys()) {
-        std::optional<QString> v = Json::text(record.value(key));
-        if (!v) v = Json::text(row.value(key));
-        out.insert(key, v.value_or(QString()));
-    }
-    return out;
+    return FormLoad::recordOrRow(record, row, mentionKeys());
 }
 
 QString actId(const QJsonObject& row) {
@@ -212,39 +206,7 @@ QString actId(const QJsonObject& row) {
 }
 
 ActLoad readAct(const HttpResult& result, bool correction) {
-    ActLoad out;
-    if (!result.http200()) {
-        out.cause = result.describe();
-        return out;
-    }
-    const std::optional<QJsonObject> answer = result.jsonObject();
-    if (!answer) {
-        out.cause = result.describe();
-        return out;
-    }
-    if (!Json::isSuccess(*answer)) {
-        out.cause = Json::message(*answer, QStringLiteral("Erreur"));
-        return out;
-    }
-    const QJsonValue data = answer->value(QStringLiteral("data"));
-    if (!data.isObject()) {
-        out.cause = QStringLiteral("acte absent de la réponse");
-        return out;
-    }
-    out.record = data.toObject();
-    const FormLoad::Loaded loaded = FormLoad::load(out.record, actReadings(correction));
-    out.values = loaded.values;
-    if (!loaded.ok()) {
-        out.cause = loaded.error();
-        return out;
-    }
-    if (correction && out.values.value(QStringLiteral("id_sql")).isEmpty()) {
-        // Without it the update could not name the act it replaces.
-        out.cause = QStringLiteral("identifiant de l'acte absent");
-        return out;
-    }
-    out.ok = true;
-    return out;
+    return FormLoad::readAct(result, actReadings(correction), correction ? QStringLiteral("id_sql") : QString());
 }
 
 std::optional<QString> correctionDateMessage(const QString& dayText, const QString& month, const QString& yearText) {

@@ -66,13 +66,7 @@ Values mentions(const QJsonObject& record, const QJsonObject& row);
 // The id a stored act is asked for by: the row's id_sql, else its id_naissance (never its register number).
 QString actId(const QJsonObject& row);
 
-// What the load of a stored act gave.
-struct ActLoad {
-    bool ok = false;
-    QString cause;      // why it failed, for the red line
-    Values values;      // the values read (also those read before a failure)
-    QJsonObject record; // `data`
-};
+using FormLoad::ActLoad;
 // Accepted only for an answer 200 whose status is "success", whose data is an object of scalars and, for the
 // correction, names its id_naissance.
 ActLoad readAct(const HttpResult& result, bool correction);

@@ -1,6 +1,8 @@
 #include "services/death_rules.h"
 
 #include "services/birth_rules.h"
+#include "services/body_table.h"
+#include "services/json_read.h"
 
 namespace DeathRules {
 
@@ -121,28 +123,113 @@ const QStringList& mentionKeys() {
     return keys;
 }
 
+namespace {
+QList<FormLoad::Reading> readings(bool consultation) {
+    using namespace FormLoad;
+    static const QStringList dates{QStringLiteral("date_acte"), QStringLiteral("date_mariage"),
+                                   QStringLiteral("jugement_date")};
+    QList<Reading> out{text(kIdDeces)};
+    for (const QString& key : actKeys()) {
+        if (key == u"type_acte")
+            out << text(key, {}, QStringLiteral("Déclaration"));
+        else if (dates.contains(key))
+            out << date(key);
+        else if (key == u"sexe")
+            out << sex(key);
+        else if (key == u"pere_decede" || key == u"mere_decedee")
+            out << tick(key);
+        else if (!consultation && key == u"situation_matrimoniale")
+            out << text(key, {}, QStringLiteral("Célibataire"));
+        else if (!consultation && key == u"mois_deces")
+            out << text(key, {}, QStringLiteral("Inconnu"));
+        else
+            out << text(key);
+    }
+    return out;
+}
+} // namespace
+
+const QList<FormLoad::Reading>& correctionReadings() {
+    static const QList<FormLoad::Reading> r = readings(false);
+    return r;
+}
+
+const QList<FormLoad::Reading>& consultationReadings() {
+    static const QList<FormLoad::Reading> r = readings(true);
+    return r;
+}
+
+QString loadId(const QJsonObject& row) {
+    const QString idSql = Json::textOr(row.value(u"id_sql")).trimmed();
+    return idSql.isEmpty() ? Json::textOr(row.value(u"id_deces")).trimmed() : idSql;
+}
+
+ActLoad readAct(const HttpResult& result, bool correction) {
+    return correction ? FormLoad::readAct(result, correctionReadings(), kIdDeces)
+                      : FormLoad::readAct(result, consultationReadings());
+}
+
+Values mentions(const QJsonObject& record, const QJsonObject& row) {
+    return FormLoad::recordOrRow(record, row, mentionKeys());
+}
+
+QCoro::Task<StoredAct> readStored(QJsonObject row, bool correction) {
+    StoredAct out;
+    const QString id = loadId(row);
+    if (id.isEmpty()) {
+        out.cause = out.act.cause = QStringLiteral("identifiant de l'acte absent");
+        co_return out;
+    }
+    const Fields query{{QStringLiteral("action"), QStringLiteral("get")}, {QStringLiteral("id_deces"), id}};
+    const QString url = Api::url(QStringLiteral("sync_deces.php?") + Api::encodeQuery(query));
+    const HttpResult result = co_await Api::get(url);
+    out.act = readAct(result, correction);
+    if (!out.act.ok) {
+        out.cause = out.act.cause;
+        co_return out;
+    }
+    out.refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
+    out.cause = out.refs.error;
+    co_return out;
+}
+
+const Body::Table& updateTable() {
+    static const Body::Table table = [] {
+        // Sent as the form holds them: the dates as shown and the drop-downs' held choices.
+        static const QStringList asHeld{QStringLiteral("type_acte"),         QStringLiteral("date_acte"),
+                                        QStringLiteral("centre_etat_civil"), QStringLiteral("sexe"),
+                                        QStringLiteral("mois_deces"),        QStringLiteral("situation_matrimoniale"),
+                                        QStringLiteral("date_mariage"),      QStringLiteral("jugement_date"),
+                                        QStringLiteral("officier_nom"),      QStringLiteral("officier_qualite")};
+        Body::Table t{Body::fixed(QStringLiteral("action"), QStringLiteral("update")),
+                      Body::typed(QStringLiteral("id_sql"), kIdDeces), Body::mairieId()};
+        for (const QString& key : actKeys()) {
+            if (key == u"pere_decede" || key == u"mere_decedee")
+                t << Body::tick(key);
+            else
+                t << (asHeld.contains(key) ? Body::typed(key) : Body::trimmed(key));
+        }
+        t << Body::fixed(QStringLiteral("is_archive"), QStringLiteral("false"));
+        return t;
+    }();
+    return table;
+}
+
 const QStringList& updateKeys() {
-    static const QStringList keys =
-        QStringList{QStringLiteral("action"), QStringLiteral("id_sql"), QStringLiteral("mairie_id")} + actKeys() +
-        QStringList{QStringLiteral("is_archive")};
+    static const QStringList keys = [] {
+        QStringList k;
+        for (const Body::Key& key : updateTable())
+            k << key.key;
+        return k;
+    }();
     return keys;
 }
 
-Fields updateBody(const Values& form, const QString& idSql, int mairieId) {
-    // Sent as the form holds them: the dates as shown and the drop-downs' held choices.
-    static const QStringList asHeld{QStringLiteral("date_acte"),         QStringLiteral("date_mariage"),
-                                    QStringLiteral("jugement_date"),     QStringLiteral("type_acte"),
-                                    QStringLiteral("centre_etat_civil"), QStringLiteral("sexe"),
-                                    QStringLiteral("mois_deces"),        QStringLiteral("situation_matrimoniale"),
-                                    QStringLiteral("officier_nom"),      QStringLiteral("officier_qualite")};
-    Values all = actValues(form, false);
-    for (auto it = all.begin(); it != all.end(); ++it)
-        if (!asHeld.contains(it.key())) it.value() = it.value().trimmed();
-    all.insert(QStringLiteral("action"), QStringLiteral("update"));
-    all.insert(QStringLiteral("id_sql"), idSql);
-    all.insert(QStringLiteral("mairie_id"), QString::number(mairieId));
-    all.insert(QStringLiteral("is_archive"), FormValues::trueFalse(false));
-    return FormValues::ordered(all, updateKeys());
+Fields updateBody(const Values& form, const QString& idSql) {
+    Body::Input input;
+    input.values = form;
+    input.values.insert(kIdDeces, idSql);
+    return Body::build(updateTable(), input);
 }
 
 } // namespace DeathRules

@@ -6,8 +6,14 @@
 #include <QStringList>
 #include <optional>
 
+#include <QCoro/QCoroTask>
+
 #include "services/api.h"
+#include "services/form_load.h"
 #include "services/form_values.h"
+#include "services/local_refs.h"
+
+#include <QJsonObject>
 
 namespace DeathRules {
 
@@ -48,12 +54,43 @@ Fields doublonBody(const Values& form, int mairieId);
 // "Mort pour le Burkina Faso", other mentions.
 const QStringList& mentionKeys();
 
+// ---- reading a stored act (sync_deces.php?action=get)
+
+// The form key of the act's server identifier as read (the record's id_deces).
+inline const QString kIdDeces = QStringLiteral("id_deces");
+// How the correction reads the record into its form: any scalar as text, the three dates as dd/MM/yyyy, the
+// sex by its first letter, the ticks from 1/"1"/true/"true", and the new act's defaults for the type, the
+// situation and the month.
+const QList<FormLoad::Reading>& correctionReadings();
+// The consultation's: the same, but only the type has a default (the situation and the month show "").
+const QList<FormLoad::Reading>& consultationReadings();
+// The identifier an act is read by: the list row's id_sql, else its id_deces; never its register number (id),
+// which could name another act.
+QString loadId(const QJsonObject& row);
+
+using FormLoad::ActLoad;
+// Accepted only for an answer 200 whose status is "success" and whose data is an object of scalars; the
+// correction also needs the act's id_deces.
+ActLoad readAct(const HttpResult& result, bool correction);
+// The three mentions: the record's, else the list row's, else "".
+Values mentions(const QJsonObject& record, const QJsonObject& row);
+
+// A stored act and the local reference data its screen needs.
+struct StoredAct {
+    ActLoad act;
+    LocalRefs::Refs refs;
+    QString cause; // why the screen cannot use them ("" when it can)
+};
+// Asks sync_deces.php for the act of a list row (by loadId; nothing is asked without one), then reads the local
+// tables, only for an act that was read whole.
+QCoro::Task<StoredAct> readStored(QJsonObject row, bool correction);
+
 // ---- the correction (sync_deces.php)
 
 // The update's 42 keys: action, id_sql, mairie_id, the act's keys, is_archive.
 const QStringList& updateKeys();
 // The three dates travel as shown (dd/MM/yyyy, or as loaded when they could not be read); the other typed
-// texts trimmed, the choices as held, the ticks "true"/"false", is_archive "false".
-Fields updateBody(const Values& form, const QString& idSql, int mairieId);
+// texts trimmed, the choices as held, the ticks "true"/"false", the workstation's mairie_id, is_archive "false".
+Fields updateBody(const Values& form, const QString& idSql);
 
 } // namespace DeathRules

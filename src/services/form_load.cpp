@@ -1,5 +1,6 @@
 #include "services/form_load.h"
 
+#include "services/api.h"
 #include "services/french_dates.h"
 #include "services/json_read.h"
 
@@ -63,6 +64,51 @@ Loaded load(const QJsonObject& record, const QList<Reading>& readings) {
             break;
         }
         out.values.insert(r.key, value);
+    }
+    return out;
+}
+
+ActLoad readAct(const HttpResult& result, const QList<Reading>& readings, const QString& idKey) {
+    ActLoad out;
+    if (!result.http200()) {
+        out.cause = result.describe();
+        return out;
+    }
+    const std::optional<QJsonObject> answer = result.jsonObject();
+    if (!answer) {
+        out.cause = result.describe();
+        return out;
+    }
+    if (!Json::isSuccess(*answer)) {
+        out.cause = Json::message(*answer, QStringLiteral("Erreur"));
+        return out;
+    }
+    const QJsonValue data = answer->value(QStringLiteral("data"));
+    if (!data.isObject()) {
+        out.cause = QStringLiteral("acte absent de la réponse");
+        return out;
+    }
+    out.record = data.toObject();
+    const Loaded loaded = load(out.record, readings);
+    out.values = loaded.values;
+    if (!loaded.ok()) {
+        out.cause = loaded.error();
+        return out;
+    }
+    if (!idKey.isEmpty() && out.values.value(idKey).isEmpty()) {
+        out.cause = QStringLiteral("identifiant de l'acte absent");
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+FormValues::Values recordOrRow(const QJsonObject& record, const QJsonObject& row, const QStringList& members) {
+    FormValues::Values out;
+    for (const QString& key : members) {
+        std::optional<QString> v = Json::text(record.value(key));
+        if (!v) v = Json::text(row.value(key));
+        out.insert(key, v.value_or(QString()));
     }
     return out;
 }

@@ -8,6 +8,8 @@
 
 #include "services/form_values.h"
 
+struct HttpResult;
+
 namespace FormLoad {
 
 enum class How {
@@ -38,5 +40,21 @@ struct Loaded {
     QString error() const;
 };
 Loaded load(const QJsonObject& record, const QList<Reading>& readings);
+
+// ---- a stored act read back from the server (the registers' sync scripts, action get)
+
+// What the load of a stored act gave.
+struct ActLoad {
+    bool ok = false;
+    QString cause;             // why it failed, for the red line
+    FormValues::Values values; // the values read (also those read before a failure)
+    QJsonObject record;        // `data`
+};
+// Accepted only for an answer 200 whose status is "success", whose data is an object of scalars and, when
+// idKey is given, whose reading under idKey is not empty (an update could not name the act without it).
+ActLoad readAct(const HttpResult& result, const QList<Reading>& readings, const QString& idKey = QString());
+// Each member from the record, else from the list's row, else "" (a mention just added from the list may not
+// be in the record yet).
+FormValues::Values recordOrRow(const QJsonObject& record, const QJsonObject& row, const QStringList& members);
 
 } // namespace FormLoad

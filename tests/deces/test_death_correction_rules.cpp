@@ -4,6 +4,7 @@
 #include "services/death_rules.h"
 #include "test_env.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 #include <QCoro/QCoroTask>
@@ -24,6 +25,20 @@ DeathRules::Values paddedForm() {
     v.insert(QStringLiteral("declarant_domicile"), QStringLiteral("Secteur 4"));
     v.insert(DeathRules::kOfficierSaisi, QStringLiteral("typed officer"));
     return v;
+}
+
+// An answer of sync_deces.php as it arrives.
+HttpResult answer(const QByteArray& body, int status = 200) {
+    HttpResult r;
+    r.failure = HttpResult::Failure::None;
+    r.status = status;
+    r.body = body;
+    r.contentType = QStringLiteral("application/json");
+    return r;
+}
+
+HttpResult record(const QJsonObject& data) {
+    return answer(QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson());
 }
 
 QStringList keysOf(const Fields& body) {
@@ -52,7 +67,7 @@ private Q_SLOTS:
     }
 
     void updateBodyHasItsKeysInOrder() {
-        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"), 7);
+        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"));
         const QStringList expected{"action",
                                    "id_sql",
                                    "mairie_id",
@@ -109,7 +124,7 @@ private Q_SLOTS:
         QTest::newRow("loaded id") << "id_sql"
                                    << "41";
         QTest::newRow("town hall") << "mairie_id"
-                                   << "7";
+                                   << "3";
         for (const char* key : {"identifiant_acte", "num_registre", "nom_prenoms", "date_naissance_defunt",
                                 "jour_deces", "annee_deces", "lieu_deces", "nom_epoux_se", "nom_pere", "domicile_mere",
                                 "declarant_nom_prenoms", "declarant_lien_parente", "jugement_num", "jugement_tribunal"})
@@ -129,14 +144,14 @@ private Q_SLOTS:
     void updateBodyValues() {
         QFETCH(QString, key);
         QFETCH(QString, sent);
-        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"), 7);
+        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"));
         const int at = keysOf(body).indexOf(key);
         QVERIFY(at >= 0);
         QCOMPARE(body.at(at).second, sent);
     }
 
     void updateOfAnEmptyForm() {
-        const Fields body = DeathRules::updateBody({}, QString(), 3);
+        const Fields body = DeathRules::updateBody({}, QString());
         QCOMPARE(body.size(), 42);
         for (const auto& [key, value] : body) {
             if (key == u"action" || key == u"mairie_id") continue;
@@ -145,6 +160,141 @@ private Q_SLOTS:
             else
                 QVERIFY2(value.isEmpty(), qPrintable(key));
         }
+    }
+
+    // How a member of the stored act reads, on the correction and on the consultation.
+    void readings_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("member"); // undefined: absent
+        QTest::addColumn<QString>("correction");
+        QTest::addColumn<QString>("consultation");
+        const QJsonValue absent(QJsonValue::Undefined);
+        QTest::newRow("sex f") << "sexe" << QJsonValue("f") << "Féminin"
+                               << "Féminin";
+        QTest::newRow("sex Féminin") << "sexe" << QJsonValue("Féminin") << "Féminin"
+                                     << "Féminin";
+        QTest::newRow("sex M") << "sexe" << QJsonValue("M") << "Masculin"
+                               << "Masculin";
+        QTest::newRow("sex none") << "sexe" << absent << "Masculin"
+                                  << "Masculin";
+        QTest::newRow("tick 1") << "pere_decede" << QJsonValue(1) << "true"
+                                << "true";
+        QTest::newRow("tick \"1\"") << "mere_decedee" << QJsonValue("1") << "true"
+                                    << "true";
+        QTest::newRow("tick \"true\"") << "pere_decede" << QJsonValue("true") << "true"
+                                       << "true";
+        QTest::newRow("tick true") << "pere_decede" << QJsonValue(true) << "true"
+                                   << "true";
+        QTest::newRow("tick 0") << "pere_decede" << QJsonValue(0) << "false"
+                                << "false";
+        QTest::newRow("tick none") << "mere_decedee" << absent << "false"
+                                   << "false";
+        QTest::newRow("no date") << "date_acte" << QJsonValue("0000-00-00") << ""
+                                 << "";
+        QTest::newRow("ISO date") << "date_mariage" << QJsonValue("2024-03-05") << "05/03/2024"
+                                  << "05/03/2024";
+        QTest::newRow("ISO date and time") << "jugement_date" << QJsonValue("2024-03-05 10:00:00") << "05/03/2024"
+                                           << "05/03/2024";
+        QTest::newRow("date with slashes") << "date_acte" << QJsonValue("5/3/2024") << "5/3/2024"
+                                           << "5/3/2024";
+        QTest::newRow("numeric day") << "jour_deces" << QJsonValue(5) << "5"
+                                     << "5";
+        QTest::newRow("numeric year") << "annee_deces" << QJsonValue(2024) << "2024"
+                                      << "2024";
+        QTest::newRow("numeric register") << "num_registre" << QJsonValue(12) << "12"
+                                          << "12";
+        QTest::newRow("null text") << "nom_pere" << QJsonValue(QJsonValue::Null) << ""
+                                   << "";
+        QTest::newRow("no type") << "type_acte" << absent << "Déclaration"
+                                 << "Déclaration";
+        QTest::newRow("no situation") << "situation_matrimoniale" << absent << "Célibataire"
+                                      << "";
+        QTest::newRow("no month") << "mois_deces" << absent << "Inconnu"
+                                  << "";
+        QTest::newRow("officer as stored") << "officier_nom" << QJsonValue("ILBOUDO Jean") << "ILBOUDO Jean"
+                                           << "ILBOUDO Jean";
+        QTest::newRow("numeric id") << "id_deces" << QJsonValue(41) << "41"
+                                    << "41";
+    }
+    void readings() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, member);
+        QFETCH(QString, correction);
+        QFETCH(QString, consultation);
+        QJsonObject data{{"id_deces", 41}, {"nom_prenoms", "SAWADOGO Awa"}};
+        if (member.isUndefined())
+            data.remove(key);
+        else
+            data.insert(key, member);
+        const DeathRules::ActLoad forCorrection = DeathRules::readAct(record(data), true);
+        const DeathRules::ActLoad forConsultation = DeathRules::readAct(record(data), false);
+        QVERIFY2(forCorrection.ok, qPrintable(forCorrection.cause));
+        QVERIFY2(forConsultation.ok, qPrintable(forConsultation.cause));
+        QCOMPARE(forCorrection.values.value(key), correction);
+        QCOMPARE(forConsultation.values.value(key), consultation);
+        QCOMPARE(forCorrection.values.value("nom_prenoms"), QString("SAWADOGO Awa"));
+    }
+
+    // Anything but a whole act says why and is not taken for one.
+    void unreadableActs_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("correction");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("refused") << QByteArray(R"({"status":"error","message":"Acte introuvable"})") << 200 << true
+                                 << "Acte introuvable";
+        QTest::newRow("refused without message")
+            << QByteArray(R"({"status":"error"})") << 200 << true << "Erreur";
+        QTest::newRow("http 500") << QByteArray(R"({"status":"success","data":{"id_deces":1}})") << 500 << true
+                                  << "Erreur HTTP 500";
+        QTest::newRow("not json") << QByteArray("<html>") << 200 << true << "Réponse invalide du serveur";
+        QTest::newRow("data a list") << QByteArray(R"({"status":"success","data":[]})") << 200 << true
+                                     << "acte absent de la réponse";
+        QTest::newRow("member a list") << QByteArray(R"({"status":"success","data":{"id_deces":1,"nom_pere":[]}})")
+                                       << 200 << false << "valeur illisible pour « nom_pere »";
+        QTest::newRow("correction without id") << QByteArray(R"({"status":"success","data":{"nom_prenoms":"X"}})")
+                                               << 200 << true << "identifiant de l'acte absent";
+    }
+    void unreadableActs() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(bool, correction);
+        QFETCH(QString, cause);
+        const DeathRules::ActLoad act = DeathRules::readAct(answer(body, status), correction);
+        QVERIFY(!act.ok);
+        QCOMPARE(act.cause, cause);
+    }
+
+    void consultationWithoutIdIsRead() {
+        const DeathRules::ActLoad act = DeathRules::readAct(record(QJsonObject{{"nom_prenoms", "X"}}), false);
+        QVERIFY(act.ok);
+    }
+
+    // The act is read by id_sql, then id_deces; never by the register number.
+    void loadId_data() {
+        QTest::addColumn<QJsonObject>("row");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("id_sql") << QJsonObject{{"id_sql", 41}, {"id_deces", 7}, {"id", "0012/2025"}} << "41";
+        QTest::newRow("id_sql as text") << QJsonObject{{"id_sql", "41"}, {"id", "0012/2025"}} << "41";
+        QTest::newRow("null id_sql") << QJsonObject{{"id_sql", QJsonValue::Null}, {"id_deces", 7}} << "7";
+        QTest::newRow("id_deces only") << QJsonObject{{"id_deces", "7"}, {"id", "0012/2025"}} << "7";
+        QTest::newRow("register number only") << QJsonObject{{"id", "0012/2025"}} << "";
+    }
+    void loadId() {
+        QFETCH(QJsonObject, row);
+        QFETCH(QString, id);
+        QCOMPARE(DeathRules::loadId(row), id);
+    }
+
+    void mentionFallsBackOnTheRow() {
+        const QJsonObject record{{"mention_rectification", "[1/2/2025] : A"}, {"mention_mort_bf", ""}};
+        const QJsonObject row{{"mention_rectification", "old"}, {"mention_mort_bf", "row"}, {"autres_mentions", "B"}};
+        const DeathRules::Values mentions = DeathRules::mentions(record, row);
+        QCOMPARE(mentions.value("mention_rectification"), QString("[1/2/2025] : A"));
+        QCOMPARE(mentions.value("mention_mort_bf"), QString());
+        QCOMPARE(mentions.value("autres_mentions"), QString("B"));
+        QCOMPARE(DeathRules::mentions({}, {}).value("autres_mentions"), QString());
+        QCOMPARE(DeathRules::mentions({}, {}).size(), 3);
     }
 
     // The 57 keys are the 54 of the other death screens, the town hall's id taken from its row, then the

@@ -1,5 +1,6 @@
 #include "screens/deces/nouveau_deces.h"
 
+#include "screens/deces/death_fields.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/birth_rules.h"
@@ -13,15 +14,12 @@
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QDate>
 #include <QDebug>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 
 using DeathRules::DateEvent;
-using FormKit::FieldSpec;
-using FormKit::Kind;
 
 namespace {
 
@@ -29,99 +27,6 @@ const QColor kArchiveColour{0x37, 0x47, 0x4F};
 const QColor kExtraitColour{0x45, 0x5A, 0x64};
 const QColor kArchiveSaveColour{0x60, 0x7D, 0x8B};
 const QString kOfficierSaisi = DeathRules::kOfficierSaisi;
-
-QString prefilledIdentifier(bool isArchive) {
-    return isArchive ? QString() : QStringLiteral("0000/") + QString::number(QDate::currentDate().year());
-}
-
-FieldSpec text(QString key, QString label, QString icon, QString hint = QString(), bool recase = false) {
-    FieldSpec s;
-    s.key = std::move(key);
-    s.label = std::move(label);
-    s.icon = std::move(icon);
-    s.hint = std::move(hint);
-    s.recase = recase;
-    return s;
-}
-
-FieldSpec choice(QString key, QString label, QString icon, QStringList items, QString initial) {
-    FieldSpec s;
-    s.key = std::move(key);
-    s.label = std::move(label);
-    s.kind = Kind::Choice;
-    s.icon = std::move(icon);
-    s.items = std::move(items);
-    s.initial = std::move(initial);
-    return s;
-}
-
-FieldSpec tick(QString key, QString label) {
-    FieldSpec s;
-    s.key = std::move(key);
-    s.label = std::move(label);
-    s.kind = Kind::Tick;
-    s.initial = QStringLiteral("false");
-    return s;
-}
-
-// The form's fields, in screen order.
-QList<FieldSpec> deathFields(bool isArchive) {
-    FieldSpec identifiant = text("identifiant_acte", "N° d'Identifiant *", "#", "ex: 0025/1995");
-    identifiant.initial = prefilledIdentifier(isArchive);
-    // Only the untouched prefill goes away on a tap: a typed identifier is kept.
-    identifiant.clearPrefillOnTap = true;
-    FieldSpec dateImp = text("date_impression", "Date Imp.", "🖨");
-    dateImp.initial = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    // The registers share their vocabularies: types, sexes, months with "Inconnu", qualities.
-    using namespace BirthRules;
-
-    return {
-        choice("type_acte", "Type d'acte *", "☰", actTypes(), "Déclaration"),
-        identifiant,
-        text("date_acte", "Du * (Date acte/joug.)", "◷", "JJ/MM/AAAA"),
-        text("num_registre", "N° Registre *", "▤"),
-        choice("centre_etat_civil", "Centre *", "⌂", {}, {}),
-        text("nom_prenoms", "Nom et Prénoms *", "☺", {}, true),
-        choice("sexe", "Sexe *", "⚥", sexes(), "Masculin"),
-        text("date_naissance_defunt", "Date de naissance", "◷", "ex: Vers 1950"),
-        text("heure_naissance_defunt", "Heure naiss.", "◔"),
-        text("lieu_naissance_defunt", "Lieu naissance", "⚑"),
-        text("jour_deces", "Jour", "◷", "01-31"),
-        choice("mois_deces", "Mois", "◷", months(), "Inconnu"),
-        text("annee_deces", "Année *", "◷", "2024"),
-        text("heure_deces", "Heure décès", "◔", "HH:MM"),
-        text("lieu_deces", "Lieu du décès *", "⚑"),
-        text("profession_defunt", "Profession", "⚒"),
-        text("domicile_defunt", "Domicile", "⌂"),
-        choice("situation_matrimoniale", "Situation Matrimoniale", "⚭", DeathRules::maritalSituations(), "Célibataire"),
-        text("date_mariage", "Date de mariage", "◷"),
-        text("nom_epoux_se", "Conjoint(e)", "☺", {}, true),
-        tick("pere_decede", "Père décédé"),
-        text("nom_pere", "Nom du Père", "☺", {}, true),
-        text("date_naissance_pere", "Né le", "◷"),
-        text("lieu_naissance_pere", "Lieu", "⚑"),
-        text("profession_pere", "Profession", "⚒"),
-        text("domicile_pere", "Domicile", "⌂"),
-        tick("mere_decedee", "Mère décédée"),
-        text("nom_mere", "Nom de la Mère", "☺", {}, true),
-        text("date_naissance_mere", "Née le", "◷"),
-        text("lieu_naissance_mere", "Lieu", "⚑"),
-        text("profession_mere", "Profession", "⚒"),
-        text("domicile_mere", "Domicile", "⌂"),
-        tick("declarant_pere", "Le Père"),
-        tick("declarant_mere", "La Mère"),
-        text("declarant_nom_prenoms", "Nom du déclarant", "☺", {}, true),
-        text("declarant_lien_parente", "Lien parenté", "↔"),
-        text("declarant_profession", "Profession", "⚒"),
-        text("declarant_domicile", "Domicile", "⌂"),
-        text("jugement_num", "N° Jugement", "§"),
-        text("jugement_date", "Date Jugement", "◷", "JJ/MM/AAAA"),
-        text("jugement_tribunal", "Tribunal", "⚖"),
-        isArchive ? text(kOfficierSaisi, "Nom Officier", "✒") : choice("officier_nom", "Officier", "✒", {}, {}),
-        choice("officier_qualite", "Qualité", "★", qualities(), {}),
-        dateImp,
-    };
-}
 
 } // namespace
 
@@ -138,7 +43,7 @@ NouveauDecesPage::NouveauDecesPage(bool isArchive, QWidget* parent)
 
 void NouveauDecesPage::buildForm() {
     m_form = new FormKit::Form(this, m_isArchive ? Theme::blueGrey : Theme::primary);
-    m_form->add(deathFields(m_isArchive));
+    m_form->add(DeathFields::fields(FormKit::Mode::New, m_isArchive));
     FormKit::Form& f = *m_form;
     const QColor parentColour = m_isArchive ? kArchiveColour : Theme::primary;
 
