@@ -43,7 +43,7 @@ std::optional<QString> lineText(const QJsonObject& record, const Line& line) {
         if (i > 0) text += line.separators.value(i - 1);
         text += memberText(record, line.keys.at(i), line.fallbackKeys.value(i));
     }
-    return text;
+    return text + line.suffix;
 }
 
 QJsonArray recordsFound(const HttpResult& answer) {

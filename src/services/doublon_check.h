@@ -24,6 +24,7 @@ struct Line {
     Style style = Style::Main;
     QStringList fallbackKeys; // per key: the member read when the record lacks the key (absent or null)
     QStringList onlyWhenAny;  // the line shows only when one of these members (with their fallbacks) is filled
+    QString suffix;           // after the members
 };
 using Layout = QList<Line>;
 

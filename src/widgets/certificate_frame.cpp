@@ -58,7 +58,8 @@ QWidget* loadingPage(QWidget* parent) {
 CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(parent), m_config(std::move(config)) {
     setObjectName(m_config.objectName);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#%1{background:#F5F5F5;}").arg(m_config.objectName));
+    const bool steps = m_config.look == Look::Steps;
+    setStyleSheet(QStringLiteral("#%1{background:%2;}").arg(m_config.objectName, steps ? "white" : "#F5F5F5"));
     m_form = new FormKit::Form(this, m_config.colour);
 
     auto* outer = new QVBoxLayout(this);
@@ -79,6 +80,10 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     contentLayout->setSpacing(0);
     m_savingBar = new FormKit::SavingBar(content);
     contentLayout->addWidget(m_savingBar);
+    if (!m_config.steps.isEmpty()) {
+        contentLayout->addWidget(buildStepper());
+        contentLayout->addWidget(buildBand());
+    }
 
     auto* scroll = new QScrollArea(content);
     scroll->setObjectName(QStringLiteral("formScroll"));
@@ -115,7 +120,8 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     auto* buttonsLayout = new QHBoxLayout(m_buttons);
     buttonsLayout->setContentsMargins(0, 0, 0, 0);
     buttonsLayout->setSpacing(isCorrection(m_config) ? 10 : 20);
-    barLayout->addWidget(m_buttons, 1, Qt::AlignHCenter);
+    // The creation of a step screen lines its buttons up at the right.
+    barLayout->addWidget(m_buttons, 1, m_config.footer == Footer::Right ? Qt::AlignRight : Qt::AlignHCenter);
     contentLayout->addWidget(m_bottomBar);
     m_body->addWidget(content);
 
@@ -179,25 +185,32 @@ QWidget* CertificateFrame::buildSectionTitle(const QString& title) const {
 }
 
 void CertificateFrame::buildForm() {
+    if (!m_config.steps.isEmpty())
+        buildSteps(m_formLayout);
+    else
+        addLines(m_formLayout, m_config.lines);
+    if (m_config.look == Look::Plain) m_formLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CertificateFrame::addLines(QVBoxLayout* layout, const QList<Line>& lines) {
     const bool plain = m_config.look == Look::Plain;
     const int sectionGap = plain ? 15 : 25;
     bool first = true;
-    for (const Line& line : m_config.lines) {
+    for (const Line& line : lines) {
         if (!line.shownIn(m_form->mode())) continue;
         if (line.type == Line::Type::Section) {
-            if (!first) m_formLayout->addSpacing(sectionGap);
-            m_formLayout->addWidget(buildSectionTitle(line.title));
+            if (!first) layout->addSpacing(sectionGap);
+            layout->addWidget(buildSectionTitle(line.title));
         } else if (line.type == Line::Type::Fields && line.keys.size() > 1) {
             QList<QWidget*> children;
             for (const QString& key : line.keys)
                 if (m_form->has(key)) children << m_form->widget(key);
-            m_formLayout->addWidget(row(children));
+            layout->addWidget(row(children));
         } else if (QWidget* w = m_form->lineWidget(line, m_config.colour)) {
-            m_formLayout->addWidget(w);
+            layout->addWidget(w);
         }
         first = false;
     }
-    if (plain) m_formLayout->setContentsMargins(0, 0, 0, 0);
 }
 
 QWidget* CertificateFrame::row(const QList<QWidget*>& children) {
@@ -225,7 +238,13 @@ void CertificateFrame::applyWidth() {
         const int inner = m_wide ? 30 : 16;
         m_formArea->layout()->setContentsMargins(inner, inner, inner, inner);
     }
-    m_buttons->setMaximumWidth(m_wide ? 600 : QWIDGETSIZE_MAX);
+    if (m_config.look == Look::Steps) {
+        // Centred, at most 700 px, in the white of the screen.
+        m_formArea->setMaximumWidth(m_config.maxWidth);
+        const int inner = isCorrection(m_config) ? 30 : 20;
+        m_formArea->layout()->setContentsMargins(inner, inner, inner, inner);
+    }
+    if (m_config.footer == Footer::Centred) m_buttons->setMaximumWidth(m_wide ? 600 : QWIDGETSIZE_MAX);
 }
 
 FormKit::ActionButton* CertificateFrame::addButton(const QString& objectName, const QString& label,
@@ -236,8 +255,9 @@ FormKit::ActionButton* CertificateFrame::addButton(const QString& objectName, co
     // Queued: a handler that opens a dialog, or closes the screen, does not run inside the button's click.
     connect(
         b, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); }, Qt::QueuedConnection);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    static_cast<QHBoxLayout*>(m_buttons->layout())->addWidget(b, 1);
+    const bool right = m_config.footer == Footer::Right;
+    b->setSizePolicy(right ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    static_cast<QHBoxLayout*>(m_buttons->layout())->addWidget(b, right ? 0 : 1);
     return b;
 }
 
@@ -249,7 +269,9 @@ void CertificateFrame::setBusyButton(FormKit::ActionButton* button, const QStrin
 void CertificateFrame::redraw() {
     if (isCorrection(m_config)) m_title->setText(m_config.title + text(m_config.titleField));
     m_body->setCurrentIndex(m_loading ? 0 : 1);
-    m_savingBar->setVisible(m_saving);
+    // The step screens show their saving state in their main button only.
+    m_savingBar->setVisible(m_saving && m_config.look != Look::Steps);
+    refreshSteps();
     refreshActions();
     if (m_busyButton)
         m_busyButton->setLook(m_busyButton->text(), m_saving ? QStringLiteral("⏳") : m_busyGlyph,
@@ -275,7 +297,7 @@ QString CertificateFrame::text(const QString& key) const {
 }
 
 bool CertificateFrame::validate() {
-    return m_form->validate();
+    return m_form->validate(stepKeys());
 }
 
 void CertificateFrame::setSaved(bool saved) {

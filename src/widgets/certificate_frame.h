@@ -17,12 +17,15 @@
 #include <QCoro/QCoroTask>
 
 #include "services/certificate_rules.h"
+#include "services/doublon_check.h"
 #include "services/form_load.h"
 #include "services/pdf_entete.h"
+#include "widgets/doublon_dialog.h"
 #include "widgets/form_kit.h"
 #include "widgets/theme.h"
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
@@ -40,11 +43,77 @@ using FormKit::section;
 enum class Look {
     Card,  // a card at most maxWidth wide, section headers with a green bar
     Plain, // no card, 25 px margin, capital captions, 15 px gaps
+    Steps, // white, no saving bar, the stepper and the step's band above the form
 };
 enum class RowRule {
     Window,   // rows side by side when the window is wider than 900 px
     OwnWidth, // each row side by side when it has at least 480 px
 };
+
+// ---- steps, blocks and the registry search
+
+class CertificateFrame;
+
+// What leaving a step does: a save of the step's fields, or a read that fills the next step.
+struct StepLeave {
+    enum class Kind { Nothing, Save, Read };
+    Kind kind = Kind::Nothing;
+    QString script;
+    CertificateRules::BodyTable body;
+    bool multipart = true;      // else form-encoded
+    bool answerGivesId = false; // the answer's id_acte names the act for the later steps; none is a failure
+    int timeoutMs = 0;
+    // Read: fills the form from the answer; "" when the step may be left, else the error shown in red.
+    std::function<QString(const HttpResult&, CertificateFrame&)> read;
+};
+StepLeave saveStep(const QString& script, const CertificateRules::BodyTable& body, bool multipart = true,
+                   bool answerGivesId = false);
+StepLeave readStep(const QString& script, const CertificateRules::BodyTable& body, int timeoutMs,
+                   std::function<QString(const HttpResult&, CertificateFrame&)> read);
+
+struct Step {
+    QString stepperLabel;
+    QString bandTitle;
+    QList<Line> lines;
+    QList<Line> block; // the band's (+) shows it, (−) hides it; validated only while shown, always sent
+    QString blockHint; // in its place while it is hidden
+    StepLeave leave;
+};
+
+enum class StepperLook {
+    Reached, // orange up to the current step, a check mark on the steps passed
+    Current, // only the current step in orange, numbers throughout
+};
+enum class Footer {
+    Centred, // a centred bar of equal buttons
+    Right,   // the buttons at the right, as wide as their labels
+};
+
+// A row laid out by its own width (480 px) among rows that follow the window.
+Line ownWidthRow(const QStringList& keys);
+// A correction shares its certificate's fields under some labels of its own.
+void relabel(QList<FieldSpec>& specs, const QHash<QString, QString>& labels);
+
+// A search of the registers before a save, shown by the duplicate dialog.
+struct RegistrySearch {
+    QString script;
+    CertificateRules::BodyTable body;
+    Doublon::Layout layout;
+    std::function<Doublon::Texts(int count)> texts;
+    // A search that could not be made: the question asked of whoever may override a match (%1 = the error),
+    // and the notice shown to anyone else.
+    QString failedTitle;
+    QString failedQuestion;
+    QString failedConfirm;
+    QString failedNotice;
+};
+
+// Colours of the step screens and of the notices without a colour of their own.
+inline const QColor kBrown{0x6D, 0x4C, 0x41};
+inline const QColor kIndigo{0x1A, 0x23, 0x7E};
+inline const QColor kBlueGrey800{0x37, 0x47, 0x4F};
+inline const QColor kGrey400{0xBD, 0xBD, 0xBD};
+inline const QColor kDefaultNotice{0x32, 0x32, 0x32};
 
 struct Config {
     QString objectName; // the screen's class name
@@ -60,6 +129,11 @@ struct Config {
     QList<Line> lines;
     // Correction screens: how the list's row fills the form.
     QList<FormLoad::Reading> readings;
+    // Step screens: the steps in order (their lines replace `lines`), the stepper's look and the footer.
+    QList<Step> steps;
+    StepperLook stepper = StepperLook::Reached;
+    int stepLineLength = 100;
+    Footer footer = Footer::Centred;
 };
 
 // The two qualities offered on every certificate screen, in this order.
@@ -161,6 +235,20 @@ public:
     // Closes the screen through the navigator with a result.
     void closeWith(const QVariant& result);
 
+    // ---- steps
+    int step() const { return m_step; }
+    bool isBlockShown() const { return m_blockShown; }
+    void setBlockShown(bool shown);
+    // Shows another step; going back sends nothing.
+    void goToStep(int index);
+    // Leaves the current step as it declares: validates it, then runs its save or its read. True when the step
+    // may be left (a save of the last step sets the saved flag and says so in green).
+    QCoro::Task<bool> leaveStep();
+    // leaveStep(), then the next step when there is one.
+    QCoro::Task<bool> next();
+    // Runs a registry search before a save; true when the save may go on (no match, or an override).
+    QCoro::Task<bool> searchBeforeSave(RegistrySearch search);
+
 protected:
     // The screen's own buttons: enabled states and labels, after every redraw.
     virtual void refreshActions() {}
@@ -168,12 +256,20 @@ protected:
     // Screens that read more than the frame's load keep the progress indicator up until they are done.
     void setLoading(bool loading);
 
+    void setSaving(bool saving);
+
 private:
     void buildForm();
+    void addLines(QVBoxLayout* layout, const QList<Line>& lines);
+    QWidget* buildStepper();
+    QWidget* buildBand();
+    void buildSteps(QVBoxLayout* into);
+    void refreshSteps();
+    // The keys the current step validates: its fields, and the block's while it is shown.
+    QStringList stepKeys() const;
     QWidget* buildSectionTitle(const QString& title) const;
     // The row's values by the screen's readings; the first member that could not be read otherwise.
     FormLoad::Loaded fillFromActe(const QJsonObject& acte);
-    void setSaving(bool saving);
     void applyWidth();
 
     Config m_config;
@@ -196,6 +292,17 @@ private:
     bool m_saved = false;
     bool m_loaded = false;
     bool m_wide = false;
+    // Step screens.
+    int m_step = 0;
+    bool m_blockShown = false;
+    QStackedWidget* m_stepStack = nullptr;
+    QLabel* m_bandTitle = nullptr;
+    QPushButton* m_blockToggle = nullptr;
+    QList<QWidget*> m_blocks;
+    QList<QLabel*> m_blockHints;
+    QList<QLabel*> m_stepCircles;
+    QList<QLabel*> m_stepLabels;
+    QList<QWidget*> m_stepLines;
 };
 
 } // namespace Certificate

@@ -636,9 +636,10 @@ Fields Form::fields(const QStringList& keys, bool trimmed) const {
     return ordered(values(), keys, trimmed);
 }
 
-bool Form::validate() {
+bool Form::validate(const QStringList& keys) {
     bool ok = true;
-    for (const QString& key : m_order) {
+    for (const QString& key : keys.isEmpty() ? m_order : keys) {
+        if (!m_fields.contains(key)) continue;
         Entry& e = m_fields[key];
         if (!e.spec.validator && !e.spec.required) continue;
         const QString trimmed = value(key).trimmed();

@@ -282,8 +282,8 @@ public:
     void setValues(const Values& values);
     Values values() const;
     Fields fields(const QStringList& keys, bool trimmed = false) const;
-    // Runs every validator, shows the messages, true when all pass.
-    bool validate();
+    // Runs every validator (or those of `keys`: a step's fields), shows the messages, true when all pass.
+    bool validate(const QStringList& keys = {});
     // Fills the drop-downs whose entries come from a reference list.
     void setItemsFrom(const QString& list, const QStringList& items);
 

@@ -1,0 +1,137 @@
+#include "screens/certificats/mod_non_divorce.h"
+
+#include "screens/certificats/certificat_non_divorce.h"
+#include "widgets/notices.h"
+#include "widgets/screen_factory.h"
+
+#include <QPointer>
+
+using namespace Certificate;
+
+namespace {
+
+// The spouse read on leaving step 1: found, it fills the marriage block and shows it; none stored leaves the
+// block as it was; a read that failed keeps the agent on step 1.
+QString fillSpouse(const HttpResult& r, CertificateFrame& frame) {
+    const CertificateRules::NonDivorce::Conjoint c = CertificateRules::NonDivorce::readConjoint(r);
+    switch (c.kind) {
+    case CertificateRules::NonDivorce::Conjoint::Kind::Found:
+        frame.form().setValues(c.values);
+        frame.setBlockShown(true);
+        return {};
+    case CertificateRules::NonDivorce::Conjoint::Kind::None:
+        return {};
+    case CertificateRules::NonDivorce::Conjoint::Kind::Failed:
+        break;
+    }
+    qDebug().noquote() << c.error;
+    return c.error;
+}
+
+Config modNonDivorceConfig() {
+    Config c;
+    c.objectName = QStringLiteral("ModNonDivorcePage");
+    c.title = QStringLiteral("MODIFIER : ");
+    c.titleField = QStringLiteral("nom_complet");
+    c.colour = kBrown;
+    c.look = Look::Steps;
+    c.maxWidth = 700;
+    c.stepper = StepperLook::Current;
+    c.stepLineLength = 80;
+    c.fields = NonDivorceForm::fieldSpecs();
+    relabel(c.fields, {{"date_naissance", "Né(e) le (ex: 1985) *"}, {"qualite_signataire", "En qualité de"}});
+    for (FieldSpec& f : c.fields) {
+        if (f.key == QLatin1String("date_delivrance")) f.today = false;
+        if (f.calendar) f.icon.clear();
+    }
+    using FormLoad::date;
+    using FormLoad::text;
+    // The birth date shows as stored; the marriage is read from the server on leaving step 1.
+    c.readings = {
+        text("numero_identifiant"), text("nom_complet"), text("lieu_naissance"),      text("profession"),
+        text("domicile"),           text("temoin1_nom"), text("temoin2_nom"),         text("date_naissance"),
+        date("date_delivrance"),    text("civilite"),    text("officier_signataire"), text("qualite_signataire")};
+    using namespace CertificateRules;
+    c.steps = {
+        Step{.stepperLabel = "Identité",
+             .bandTitle = "Identité & Témoins",
+             .lines = {fields({"numero_identifiant", "date_delivrance"}), fields({"civilite", "nom_complet"}),
+                       fields({"date_naissance", "lieu_naissance"}), fields({"profession", "domicile"}),
+                       fields({"temoin1_nom", "temoin2_nom"})},
+             .leave =
+                 readStep(QStringLiteral("get_conjoint.php"), {typed(QStringLiteral("id_acte"))}, 10000, fillSpouse)},
+        Step{.stepperLabel = "Mariage",
+             .bandTitle = "Mariage & Conjoint",
+             .lines = {ownWidthRow({"officier_signataire", "qualite_signataire"})},
+             .block = NonDivorceForm::marriageBlock(true),
+             .blockHint = "Cliquer sur le bouton (+) pour modifier les informations du mariage."},
+    };
+    return c;
+}
+} // namespace
+
+ModNonDivorcePage::ModNonDivorcePage(QJsonObject acteData, QWidget* parent)
+    : CertificateFrame(modNonDivorceConfig(), parent), m_acteData(std::move(acteData)) {
+    m_nextButton = addButton(QStringLiteral("nextButton"), QStringLiteral("SUIVANT"), QStringLiteral("➜"), kBlueGrey800,
+                             [this] { _chargerDonneesConjointEtPasser(); });
+    m_previousButton = addButton(QStringLiteral("previousButton"), QStringLiteral("PRÉCÉDENT"), QStringLiteral("←"),
+                                 Qt::transparent, [this] { goToStep(0); });
+    m_previousButton->setFlat(true);
+    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
+                                Theme::warning, [this] { _afficherApercuPDF(); });
+    m_updateButton = addButton(QStringLiteral("updateButton"), QStringLiteral("MODIFIER"), QStringLiteral("💾"),
+                               Theme::primary, [this] { _sauvegarderModification(); });
+    setBusyButton(m_updateButton, QStringLiteral("💾"));
+    _chargerEtRemplirEtape1();
+}
+
+QCoro::Task<void> ModNonDivorcePage::_chargerEtRemplirEtape1() {
+    co_await load(m_acteData);
+}
+
+void ModNonDivorcePage::refreshActions() {
+    if (!m_updateButton) return;
+    const bool marriage = step() == 1;
+    m_nextButton->setVisible(!marriage);
+    m_nextButton->setEnabled(isLoaded());
+    m_previousButton->setVisible(marriage);
+    m_previewButton->setVisible(marriage);
+    m_previewButton->setEnabled(isLoaded());
+    m_updateButton->setVisible(marriage);
+    m_updateButton->setText(m_updated ? QStringLiteral("MODIFIÉ") : QStringLiteral("MODIFIER"));
+    m_updateButton->setEnabled(isLoaded() && !isSaving() && !m_updated);
+}
+
+QCoro::Task<void> ModNonDivorcePage::_chargerDonneesConjointEtPasser() {
+    // Read again at every passage: the server's spouse replaces what was typed.
+    if (!isLoaded()) co_return;
+    co_await next();
+}
+
+QCoro::Task<void> ModNonDivorcePage::_sauvegarderModification() {
+    if (isSaving() || m_updated || !isLoaded() || step() != 1 || !validate()) co_return;
+    QPointer<ModNonDivorcePage> self(this);
+    const Fields body = CertificateRules::buildBody(CertificateRules::NonDivorce::updateBody(), {values(), {}});
+    const auto outcome = co_await send(QStringLiteral("update_non_divorce.php"), body, SendOptions{});
+    if (!self || !outcome) co_return;
+    if (outcome->ok()) {
+        m_updated = true;
+        Notices::success(this, QStringLiteral("Mis à jour réussie"));
+        closeWith(true);
+    } else if (outcome->kind == CertificateRules::Outcome::Kind::Refused) {
+        Notices::error(this, outcome->error);
+    } else {
+        Notices::show(this, QStringLiteral("Erreur : ") + outcome->error, Theme::error);
+    }
+}
+
+void ModNonDivorcePage::_afficherApercuPDF() {
+    if (!isLoaded() || step() != 1) return;
+    preview(QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_non_divorce_pdf.php"),
+            CertificateRules::NonDivorce::correctionPreviewBody(), CertificateRules::NonDivorce::fallbacks());
+}
+
+VELTARO_REGISTER_SCREEN(QStringLiteral("ModNonDivorcePage"), [](const ScreenArgs& args) {
+    return new ModNonDivorcePage(args.value(QStringLiteral("acteData")).toJsonObject());
+});
+VELTARO_REGISTER_TYPE_CODES(QStringLiteral("ModNonDivorcePage"), QStringLiteral("NON_DIVORCE"));

@@ -1,0 +1,287 @@
+// The step screens' part of the certificate frame: the stepper, the step band with the block it shows or
+// hides, each step's page, and what leaving a step does; the registry search before a save.
+#include "widgets/certificate_frame.h"
+
+#include "services/autres_parametres.h"
+#include "services/json_read.h"
+#include "widgets/dialogs.h"
+#include "widgets/notices.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Certificate {
+
+namespace {
+const QColor kOrange{0xFF, 0x98, 0x00};
+const QColor kGrey300{0xE0, 0xE0, 0xE0};
+
+QStringList keysOf(const QList<Line>& lines) {
+    QStringList keys;
+    for (const Line& l : lines)
+        keys << l.keys;
+    return keys;
+}
+} // namespace
+
+StepLeave saveStep(const QString& script, const CertificateRules::BodyTable& body, bool multipart, bool answerGivesId) {
+    StepLeave l;
+    l.kind = StepLeave::Kind::Save;
+    l.script = script;
+    l.body = body;
+    l.multipart = multipart;
+    l.answerGivesId = answerGivesId;
+    return l;
+}
+
+StepLeave readStep(const QString& script, const CertificateRules::BodyTable& body, int timeoutMs,
+                   std::function<QString(const HttpResult&, CertificateFrame&)> read) {
+    StepLeave l;
+    l.kind = StepLeave::Kind::Read;
+    l.script = script;
+    l.body = body;
+    l.multipart = false;
+    l.timeoutMs = timeoutMs;
+    l.read = std::move(read);
+    return l;
+}
+
+Line ownWidthRow(const QStringList& keys) {
+    Line l = FormKit::custom([keys](FormKit::Form& f) -> QWidget* {
+        QList<QWidget*> children;
+        for (const QString& key : keys)
+            if (f.has(key)) children << f.widget(key);
+        return new OwnWidthRow(children);
+    });
+    l.keys = keys;
+    return l;
+}
+
+void relabel(QList<FieldSpec>& specs, const QHash<QString, QString>& labels) {
+    for (FieldSpec& s : specs)
+        if (labels.contains(s.key)) s.label = labels.value(s.key);
+}
+
+QWidget* CertificateFrame::buildStepper() {
+    auto* stepper = new QWidget;
+    stepper->setObjectName(QStringLiteral("stepper"));
+    auto* row = new QHBoxLayout(stepper);
+    row->setContentsMargins(0, 20, 0, 20);
+    row->addStretch();
+    for (int i = 0; i < m_config.steps.size(); ++i) {
+        if (i > 0) {
+            auto* line = new QWidget(stepper);
+            line->setObjectName(QStringLiteral("stepLine%1").arg(i));
+            line->setAttribute(Qt::WA_StyledBackground, true);
+            line->setFixedSize(m_config.stepLineLength, 2);
+            row->addWidget(line, 0, Qt::AlignTop | Qt::AlignHCenter);
+            m_stepLines << line;
+        }
+        auto* col = new QVBoxLayout;
+        col->setSpacing(4);
+        auto* circle = new QLabel(stepper);
+        circle->setObjectName(QStringLiteral("stepCircle%1").arg(i));
+        circle->setFixedSize(30, 30);
+        circle->setAlignment(Qt::AlignCenter);
+        col->addWidget(circle, 0, Qt::AlignHCenter);
+        auto* label = new QLabel(m_config.steps.at(i).stepperLabel, stepper);
+        label->setObjectName(QStringLiteral("stepLabel%1").arg(i));
+        label->setTextFormat(Qt::PlainText);
+        col->addWidget(label, 0, Qt::AlignHCenter);
+        row->addLayout(col);
+        m_stepCircles << circle;
+        m_stepLabels << label;
+    }
+    row->addStretch();
+    return stepper;
+}
+
+QWidget* CertificateFrame::buildBand() {
+    auto* band = new QWidget;
+    band->setObjectName(QStringLiteral("stepBand"));
+    band->setAttribute(Qt::WA_StyledBackground, true);
+    band->setStyleSheet(QStringLiteral("#stepBand{background:%1;}").arg(m_config.colour.name()));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(20, 8, 20, 8);
+    m_bandTitle = new QLabel(band);
+    m_bandTitle->setObjectName(QStringLiteral("bandTitle"));
+    m_bandTitle->setTextFormat(Qt::PlainText);
+    m_bandTitle->setStyleSheet(QStringLiteral("QLabel{color:white;font-weight:bold;font-size:18px;}"));
+    row->addWidget(m_bandTitle, 1);
+    m_blockToggle = new QPushButton(band);
+    m_blockToggle->setObjectName(QStringLiteral("blockToggle"));
+    m_blockToggle->setFlat(true);
+    m_blockToggle->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;font-size:24px;border:none;background:transparent;}").arg(kOrange.name()));
+    connect(m_blockToggle, &QPushButton::clicked, this, [this] { setBlockShown(!m_blockShown); });
+    row->addWidget(m_blockToggle);
+    return band;
+}
+
+void CertificateFrame::buildSteps(QVBoxLayout* into) {
+    m_stepStack = new QStackedWidget;
+    m_stepStack->setObjectName(QStringLiteral("steps"));
+    for (int i = 0; i < m_config.steps.size(); ++i) {
+        const Step& s = m_config.steps.at(i);
+        auto* page = new QWidget(m_stepStack);
+        page->setObjectName(QStringLiteral("step%1").arg(i));
+        auto* col = new QVBoxLayout(page);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(25);
+        QWidget* block = nullptr;
+        QLabel* hint = nullptr;
+        if (!s.block.isEmpty()) {
+            hint = new QLabel(s.blockHint, page);
+            hint->setObjectName(QStringLiteral("blockHint"));
+            hint->setTextFormat(Qt::PlainText);
+            hint->setWordWrap(true);
+            hint->setContentsMargins(0, 40, 0, 40);
+            hint->setStyleSheet(QStringLiteral("QLabel{color:grey;font-style:italic;}"));
+            col->addWidget(hint);
+            block = new QWidget(page);
+            block->setObjectName(QStringLiteral("block"));
+            auto* blockCol = new QVBoxLayout(block);
+            blockCol->setContentsMargins(0, 0, 0, 0);
+            blockCol->setSpacing(25);
+            addLines(blockCol, s.block);
+            col->addWidget(block);
+        }
+        addLines(col, s.lines);
+        col->addStretch();
+        m_stepStack->addWidget(page);
+        m_blocks << block;
+        m_blockHints << hint;
+    }
+    into->addWidget(m_stepStack);
+}
+
+void CertificateFrame::refreshSteps() {
+    if (!m_stepStack) return;
+    m_stepStack->setCurrentIndex(m_step);
+    const Step& s = m_config.steps.at(m_step);
+    m_bandTitle->setText(s.bandTitle);
+    const bool hasBlock = !s.block.isEmpty();
+    m_blockToggle->setVisible(hasBlock);
+    m_blockToggle->setText(m_blockShown ? QStringLiteral("⊖") : QStringLiteral("⊕"));
+    for (int i = 0; i < m_blocks.size(); ++i) {
+        if (m_blocks.at(i)) m_blocks.at(i)->setVisible(m_blockShown);
+        if (m_blockHints.at(i)) m_blockHints.at(i)->setVisible(!m_blockShown);
+    }
+    const bool reachedLook = m_config.stepper == StepperLook::Reached;
+    for (int i = 0; i < m_stepCircles.size(); ++i) {
+        // Reached: every step up to the current one in orange, a check mark on those passed.
+        const bool lit = reachedLook ? m_step >= i : m_step == i;
+        const bool passed = reachedLook && i < m_step;
+        QLabel* c = m_stepCircles.at(i);
+        c->setText(passed ? QStringLiteral("✓") : QString::number(i + 1));
+        c->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:15px;font-size:%2px;}")
+                             .arg((lit ? kOrange : kGrey300).name())
+                             .arg(passed ? 16 : 12));
+        m_stepLabels.at(i)->setStyleSheet(
+            QStringLiteral("QLabel{font-weight:bold;font-size:10px;color:%1;}").arg(m_step == i ? "black" : "grey"));
+    }
+    for (int i = 0; i < m_stepLines.size(); ++i)
+        m_stepLines.at(i)->setStyleSheet(
+            QStringLiteral("background:%1;").arg((m_step > i ? kOrange : kGrey300).name()));
+}
+
+void CertificateFrame::setBlockShown(bool shown) {
+    m_blockShown = shown;
+    redraw();
+}
+
+void CertificateFrame::goToStep(int index) {
+    if (index < 0 || index >= m_config.steps.size()) return;
+    m_step = index;
+    redraw();
+}
+
+QStringList CertificateFrame::stepKeys() const {
+    if (m_config.steps.isEmpty()) return m_form->keys();
+    const Step& s = m_config.steps.at(m_step);
+    QStringList keys = keysOf(s.lines);
+    // The block's fields count only while it is shown; hidden, their texts are still sent.
+    if (m_blockShown) keys << keysOf(s.block);
+    return keys;
+}
+
+QCoro::Task<bool> CertificateFrame::leaveStep() {
+    if (m_saving || m_config.steps.isEmpty() || !validate()) co_return false;
+    QPointer<CertificateFrame> self(this);
+    const StepLeave leave = m_config.steps.at(m_step).leave;
+    if (leave.kind == StepLeave::Kind::Nothing) co_return true;
+    const Fields body = CertificateRules::buildBody(leave.body, {values(), {}});
+    if (leave.kind == StepLeave::Kind::Read) {
+        setLoading(true);
+        const HttpResult r = co_await Api::postForm(Api::url(leave.script), body, leave.timeoutMs);
+        if (!self) co_return false;
+        const QString error = leave.read(r, *this);
+        setLoading(false);
+        if (!error.isEmpty()) {
+            Notices::error(this, error);
+            co_return false;
+        }
+        co_return true;
+    }
+    setSaving(true);
+    // One co_await per statement: g++ 12 mishandles the temporaries of a co_await inside a conditional.
+    HttpResult r;
+    if (leave.multipart)
+        r = co_await Api::postMultipart(Api::url(leave.script), body);
+    else
+        r = co_await Api::postForm(Api::url(leave.script), body);
+    if (!self) co_return false;
+    setSaving(false);
+    CertificateRules::Outcome o = CertificateRules::readAnswer(r, QStringLiteral("Erreur serveur"));
+    const std::optional<QString> id = o.ok() ? CertificateRules::idActe(o.answer) : std::nullopt;
+    if (o.ok() && leave.answerGivesId && !id) {
+        // The later steps would have no act to name.
+        o.kind = CertificateRules::Outcome::Kind::Failed;
+        o.error = QStringLiteral("réponse du serveur sans identifiant d'acte");
+    }
+    if (!o.ok()) {
+        Notices::error(this, o.error);
+        co_return false;
+    }
+    if (id && leave.answerGivesId) setIdActe(*id);
+    if (m_step == m_config.steps.size() - 1) {
+        setSaved(true);
+        Notices::success(this, QStringLiteral("Enregistré avec succès"));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> CertificateFrame::next() {
+    QPointer<CertificateFrame> self(this);
+    const bool left = co_await leaveStep();
+    if (!self || !left) co_return false;
+    if (m_step + 1 < m_config.steps.size()) goToStep(m_step + 1);
+    co_return true;
+}
+
+QCoro::Task<bool> CertificateFrame::searchBeforeSave(RegistrySearch search) {
+    QPointer<CertificateFrame> self(this);
+    const Fields body = CertificateRules::buildBody(search.body, {values(), {}});
+    const Doublon::Search found = co_await Doublon::search(Api::url(search.script), body);
+    if (!self) co_return false;
+    switch (found.kind) {
+    case Doublon::Search::Kind::NoMatch:
+        co_return true;
+    case Doublon::Search::Kind::Found:
+        co_return Doublon::show(this, found.records, search.layout, search.texts(int(found.records.size())));
+    case Doublon::Search::Kind::Failed:
+        break;
+    }
+    // A search that could not be made is not "no match": only whoever may override a match may go on.
+    if (Params::roleContainsAdmin())
+        co_return Dialogs::confirm(this, search.failedTitle, search.failedQuestion.arg(found.error),
+                                   search.failedConfirm, QStringLiteral("ANNULER"));
+    Notices::error(this, search.failedNotice.arg(found.error));
+    co_return false;
+}
+
+} // namespace Certificate

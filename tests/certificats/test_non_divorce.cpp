@@ -1,0 +1,331 @@
+// The certificate of non-divorce and its correction: two steps, the block the band shows or hides, the spouse
+// read back by the correction, against a fake server.
+#include "faults.h"
+#include "screen_world.h"
+#include "screens/certificats/certificat_non_divorce.h"
+#include "screens/certificats/mod_non_divorce.h"
+#include "services/french_dates.h"
+#include "widgets/theme.h"
+
+#include <QtTest>
+
+namespace {
+
+QJsonObject divorceRow() {
+    return {{"id_acte", "27"},
+            {"type_acte", "NON_DIVORCE"},
+            {"numero_identifiant", "8/2025"},
+            {"date_delivrance", "2024-03-05"},
+            {"civilite", "Monsieur"},
+            {"nom_complet", "OUÉDRAOGO Ali"},
+            {"date_naissance", "1985-03-12"},
+            {"lieu_naissance", "Ziniaré"},
+            {"profession", "Maçon"},
+            {"domicile", "Secteur 4"},
+            {"temoin1_nom", "KONÉ Adama"},
+            {"temoin2_nom", "ZONGO Rasmata"},
+            {"officier_signataire", "ZONGO Marc"},
+            {"qualite_signataire", "Officier de l'Etat Civil"}};
+}
+
+const QJsonObject kSpouse{{"status", "success"},
+                          {"data", QJsonObject{{"nom_conjoint", "SANOU Mariam"},
+                                               {"profession", "Couturière"},
+                                               {"domicile", "Pô"},
+                                               {"date_naissance", "2010-06-12"},
+                                               {"lieu_naissance", "Ziniaré"}}}};
+
+} // namespace
+
+class TestNonDivorce : public QObject, CertificateWorld {
+    Q_OBJECT
+
+    void openWindow(Server& server) {
+        open(server.address(), 42);
+        addTownHallRow(42);
+        addSignatory("ZONGO Marc", "Maire");
+    }
+    static void fillStep1(QWidget* page) {
+        type(page, "numero_identifiant", " 8/2025 ");
+        type(page, "nom_complet", " OUÉDRAOGO Ali ");
+        type(page, "date_naissance", " 5/3/1985 ");
+        type(page, "lieu_naissance", "Ziniaré");
+        type(page, "profession", "Maçon");
+        type(page, "domicile", "Secteur 4");
+        type(page, "temoin1_nom", "KONÉ Adama");
+        type(page, "temoin2_nom", "ZONGO Rasmata");
+        choice(page, "civilite")->choose("Monsieur");
+    }
+    static bool visible(QWidget* page, const char* name) {
+        auto* w = page->findChild<QWidget*>(name);
+        return w && w->isVisible();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() { end(); }
+
+    void stepOneTwiceThenStepTwoWithTheBlockHidden() {
+        Server server;
+        server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
+        server.setJson("save_non_divorceE2.php", QJsonObject{{"status", "success"}});
+        openWindow(server);
+        auto* page = new CertificatNonDivorcePage;
+        nav()->open(page);
+        waitLoaded(page);
+        QCOMPARE(title(page), QString("Certificat de Non-Divorce"));
+        QCOMPARE(page->step(), 0);
+        QVERIFY(!visible(page, "previousButton"));
+        QCOMPARE(button(page, "saveButton")->text(), QString("SUIVANT"));
+        const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+        // Every field is required, with "*".
+        press(page, "saveButton");
+        QCOMPARE(errorUnder(page, "nom_complet"), QString("*"));
+        QCOMPARE(server.count("save_non_divorceE1.php"), 0);
+        fillStep1(page);
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest("save_non_divorceE1.php"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        const RecordedRequest e1 = server.last("save_non_divorceE1.php");
+        QVERIFY(e1.contentType.startsWith("multipart/form-data"));
+        QCOMPARE(e1.fields, (Pairs{{"id_acte", "0"},
+                                   {"mairie_id", "42"},
+                                   {"numero_identifiant", "8/2025"},
+                                   {"date_delivrance", FrenchDates::_formatFRtoSQL(today)},
+                                   {"civilite", "Monsieur"},
+                                   {"nom_complet", "OUÉDRAOGO Ali"},
+                                   {"date_naissance", "1985-03-05"},
+                                   {"lieu_naissance", "Ziniaré"},
+                                   {"profession", "Maçon"},
+                                   {"domicile", "Secteur 4"},
+                                   {"temoin1_nom", "KONÉ Adama"},
+                                   {"temoin2_nom", "ZONGO Rasmata"}}));
+        QVERIFY(Notices::history().isEmpty()); // step 1 says nothing
+        QCOMPARE(page->findChild<QLabel*>("bandTitle")->text(), QString("Mariage & Conjoint"));
+        QVERIFY(visible(page, "blockHint"));
+        QVERIFY(!visible(page, "block"));
+        QCOMPARE(page->findChild<QLabel*>("stepCircle0")->text(), QString("✓"));
+        // PRÉCÉDENT sends nothing; SUIVANT sends step 1 again, with the held id.
+        press(page, "previousButton");
+        QCOMPARE(page->step(), 0);
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest("save_non_divorceE1.php", 2));
+        QCOMPARE(server.last("save_non_divorceE1.php").field("id_acte"), QString("27"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        QVERIFY(!button(page, "previewButton")->isEnabled());
+        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
+
+        // Hidden, the block is not validated and its texts are still sent.
+        press(page, "saveButton");
+        QCOMPARE(errorUnder(page, "officier_signataire"), QString("*"));
+        QCOMPARE(server.count("save_non_divorceE2.php"), 0);
+        type(page, "lieu_mariage", " typed before ");
+        choice(page, "officier_signataire")->choose("ZONGO Marc");
+        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest("save_non_divorceE2.php"));
+        QCOMPARE(server.last("save_non_divorceE2.php").fields,
+                 (Pairs{{"id_acte", "27"},
+                        {"mairie_id", "42"},
+                        {"nom_conjoint", ""},
+                        {"profession_conjoint", ""},
+                        {"domicile_conjoint", ""},
+                        {"date_mariage", ""},
+                        {"lieu_mariage", "typed before"},
+                        {"nom_officier", "ZONGO Marc"},
+                        {"qualite_officier", "Officier de l'Etat Civil"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
+        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
+        QVERIFY(!button(page, "saveButton")->isEnabled());
+        QVERIFY(button(page, "previewButton")->isEnabled());
+
+        server.setAnswer("apercu_non_divorce_pdf.php", FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        closePreviewWhenLoaded();
+        press(page, "previewButton");
+        const RecordedRequest preview = server.last("apercu_non_divorce_pdf.php");
+        QCOMPARE(preview.field("date_naissance"), QString(" 5/3/1985 "));
+        QCOMPARE(preview.field("date_delivrance"), today);
+        QCOMPARE(preview.field("mairie_id"), QString("42"));
+        QVERIFY(!preview.fieldKeys().contains("departement"));
+        QVERIFY(!preview.fieldKeys().contains("profession_conjoint"));
+    }
+
+    void theBlockShownIsValidated() {
+        Server server;
+        server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
+        server.setJson("save_non_divorceE2.php", QJsonObject{{"status", "success"}});
+        openWindow(server);
+        auto* page = new CertificatNonDivorcePage;
+        nav()->open(page);
+        waitLoaded(page);
+        fillStep1(page);
+        press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        press(page, "blockToggle");
+        QVERIFY(visible(page, "block"));
+        QVERIFY(!visible(page, "blockHint"));
+        type(page, "date_mariage", "2010");
+        type(page, "lieu_mariage", "Pô");
+        type(page, "nom_conjoint", "SANOU Mariam");
+        type(page, "profession_conjoint", "Couturière");
+        choice(page, "officier_signataire")->choose("ZONGO Marc");
+        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        press(page, "saveButton");
+        QCOMPARE(errorUnder(page, "domicile_conjoint"), QString("*"));
+        QTest::qWait(50);
+        QCOMPARE(server.count("save_non_divorceE2.php"), 0);
+        type(page, "domicile_conjoint", "Pô");
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest("save_non_divorceE2.php"));
+        QCOMPARE(server.last("save_non_divorceE2.php").field("date_mariage"), QString("2010"));
+    }
+
+    void refusedStepsKeepTheirStep_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("step 1 refused") << 0 << "message"
+                                        << "❌ Erreur : Numéro déjà utilisé";
+        QTest::newRow("step 1 without identifier") << 0 << "no_id"
+                                                   << "❌ Erreur : réponse du serveur sans identifiant d'acte";
+        QTest::newRow("step 1 not json") << 0 << "not_json"
+                                         << "❌ Erreur : Réponse invalide du serveur";
+        QTest::newRow("step 2 refused") << 1 << "message"
+                                        << "❌ Erreur : Numéro déjà utilisé";
+        QTest::newRow("step 2 unreachable") << 1 << "unreachable"
+                                            << "❌ Erreur : Connexion refusée par le serveur";
+    }
+    void refusedStepsKeepTheirStep() {
+        QFETCH(int, step);
+        QFETCH(QString, fault);
+        QFETCH(QString, notice);
+        Server server;
+        const QString script = step == 0 ? "save_non_divorceE1.php" : "save_non_divorceE2.php";
+        server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
+        openWindow(server);
+        auto* page = new CertificatNonDivorcePage;
+        nav()->open(page);
+        waitLoaded(page);
+        fillStep1(page);
+        if (step == 1) {
+            press(page, "saveButton");
+            QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+            choice(page, "officier_signataire")->choose("ZONGO Marc");
+            choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        }
+        if (fault == "message")
+            server.setJson(script, QJsonObject{{"status", "error"}, {"message", "Numéro déjà utilisé"}});
+        else if (fault == "no_id")
+            server.setJson(script, QJsonObject{{"status", "success"}});
+        else
+            applyFault(server, script, fault);
+        press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
+        QCOMPARE(Notices::last().color, Theme::error);
+        QCOMPARE(page->step(), step);
+        QVERIFY(!page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
+        if (fault == "no_id") QCOMPARE(page->idActe(), QString());
+    }
+
+    // ---------------------------------------------------------------- correction
+
+    void correctionReadsTheSpouseAtEveryPassageThenUpdates() {
+        Server server;
+        server.setJson("get_conjoint.php", kSpouse);
+        server.setJson("update_non_divorce.php", QJsonObject{{"status", "success"}});
+        openWindow(server);
+        auto* page = new ModNonDivorcePage(divorceRow());
+        QCoro::Task<QVariant> closed = nav()->push(page);
+        waitLoaded(page);
+        QCOMPARE(title(page), QString("MODIFIER : OUÉDRAOGO Ali"));
+        QCOMPARE(textOf(page, "date_naissance"), QString("1985-03-12")); // as stored
+        QCOMPARE(textOf(page, "date_delivrance"), QString("05/03/2024"));
+        press(page, "nextButton");
+        QVERIFY(server.waitForRequest("get_conjoint.php"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        const RecordedRequest read = server.last("get_conjoint.php");
+        QVERIFY(read.contentType.startsWith("application/x-www-form-urlencoded"));
+        QCOMPARE(read.fields, (Pairs{{"id_acte", "27"}}));
+        QVERIFY(visible(page, "block"));
+        QCOMPARE(textOf(page, "nom_conjoint"), QString("SANOU Mariam"));
+        QCOMPARE(textOf(page, "date_mariage"), QString("12/06/2010"));
+        QCOMPARE(textOf(page, "profession_conjoint"), QString("Couturière"));
+        // Typed marriage texts give way to the server's at the next passage.
+        type(page, "nom_conjoint", "AUTRE Nom");
+        press(page, "previousButton");
+        press(page, "nextButton");
+        QVERIFY(server.waitForRequest("get_conjoint.php", 2));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(page, "nom_conjoint"), QString("SANOU Mariam"), 20000);
+        press(page, "updateButton");
+        QVERIFY(server.waitForRequest("update_non_divorce.php"));
+        const RecordedRequest update = server.last("update_non_divorce.php");
+        QVERIFY(update.contentType.startsWith("multipart/form-data"));
+        QCOMPARE(update.fieldKeys(),
+                 (QStringList{"id_acte", "mairie_id", "numero_identifiant", "date_delivrance", "civilite",
+                              "nom_complet", "date_naissance", "lieu_naissance", "profession", "domicile",
+                              "nom_conjoint", "profession_conjoint", "domicile_conjoint", "date_mariage",
+                              "lieu_mariage", "temoin1_nom", "temoin2_nom", "nom_officier", "qualite_officier"}));
+        QCOMPARE(update.field("date_delivrance"), QString("05/03/2024"));
+        QCOMPARE(update.field("date_naissance"), QString("1985-03-12"));
+        QCOMPARE(update.field("date_mariage"), QString("12/06/2010"));
+        QCOMPARE(update.field("nom_officier"), QString("ZONGO Marc"));
+        QTRY_VERIFY_WITH_TIMEOUT(closed.isReady(), 20000);
+        QCOMPARE(QCoro::waitFor(closed), QVariant(true));
+        QCOMPARE(Notices::last().text, QString("✅ Mis à jour réussie"));
+    }
+
+    void spouseReadOutcomes_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("blockShown");
+        QTest::addColumn<QString>("notice"); // "" = none
+        QTest::newRow("no spouse stored") << "none" << 1 << false << "";
+        QTest::newRow("refused") << "message" << 0 << false << "❌ Erreur : Acte inconnu";
+        QTest::newRow("code 500") << "http500_json" << 0 << false << "❌ Erreur : Erreur HTTP 500";
+        QTest::newRow("not json") << "not_json" << 0 << false << "❌ Erreur : Réponse invalide du serveur";
+        QTest::newRow("unreachable") << "unreachable" << 0 << false << "❌ Erreur : Connexion refusée par le serveur";
+    }
+    void spouseReadOutcomes() {
+        QFETCH(QString, answer);
+        QFETCH(int, step);
+        QFETCH(bool, blockShown);
+        QFETCH(QString, notice);
+        Server server;
+        if (answer == "none")
+            server.setJson("get_conjoint.php", QJsonObject{{"status", "success"}});
+        else if (answer == "message")
+            server.setJson("get_conjoint.php", QJsonObject{{"status", "error"}, {"message", "Acte inconnu"}});
+        else
+            applyFault(server, "get_conjoint.php", answer);
+        server.setJson("update_non_divorce.php", QJsonObject{{"status", "success"}});
+        openWindow(server);
+        auto* page = new ModNonDivorcePage(divorceRow());
+        nav()->open(page);
+        waitLoaded(page);
+        press(page, "nextButton");
+        if (notice.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        }
+        QCOMPARE(page->step(), step);
+        QCOMPARE(page->isBlockShown(), blockShown);
+        if (step == 0) return;
+        // Hidden, the block is not validated and its five keys are sent as "".
+        press(page, "updateButton");
+        QVERIFY(server.waitForRequest("update_non_divorce.php"));
+        const RecordedRequest update = server.last("update_non_divorce.php");
+        for (const char* key :
+             {"nom_conjoint", "profession_conjoint", "domicile_conjoint", "date_mariage", "lieu_mariage"})
+            QCOMPARE(update.field(key), QString(""));
+    }
+};
+
+QTEST_MAIN(TestNonDivorce)
+#include "test_non_divorce.moc"

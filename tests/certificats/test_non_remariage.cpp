@@ -1,0 +1,187 @@
+// The certificate of non-remarriage and its correction, driven through their screens against a fake server.
+#include "faults.h"
+#include "screen_world.h"
+#include "screens/certificats/certificat_non_remariage.h"
+#include "screens/certificats/mod_non_remariage.h"
+#include "widgets/theme.h"
+
+#include <QtTest>
+
+namespace {
+
+QJsonObject remariageRow() {
+    return {{"id_acte", 12},
+            {"type_acte", "NON_REMARIAGE"},
+            {"numero_identifiant", "5/2025"},
+            {"date_delivrance", "2025-03-05"},
+            {"civilite", "Madame"},
+            {"nom_complet", "KABORÉ Awa"},
+            {"date_naissance", "1980-02-01"},
+            {"lieu_naissance", "Pô"},
+            {"profession", "Commerçante"},
+            {"domicile", "Koudougou"},
+            {"conjoint_decede", "ZONGO Paul"},
+            {"date_deces", "2019"},
+            {"temoin1_nom", "SAWADOGO Ali"},
+            {"temoin1_piece_num", "B1"},
+            {"temoin1_piece_date", "2020-02-01"},
+            {"temoin2_nom", "SANOU Issa"},
+            {"officier_signataire", "ZONGO Marc"},
+            {"qualite_signataire", "Officier de l'Etat Civil"}};
+}
+
+} // namespace
+
+class TestNonRemariage : public QObject, CertificateWorld {
+    Q_OBJECT
+
+    void openWindow(Server& server) {
+        open(server.address(), 42);
+        addTownHallRow(42);
+        addSignatory("ZONGO Marc", "Maire");
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() { end(); }
+
+    void saveThenPreview() {
+        Server server;
+        server.setJson("save_non_remariage.php", QJsonObject{{"status", "success"}, {"id_acte", 12}});
+        server.setAnswer("apercu_non_remariage_pdf.php", FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        openWindow(server);
+        auto* page = new CertificatNonRemariagePage;
+        nav()->open(page);
+        waitLoaded(page);
+        QCOMPARE(title(page), QString("NON-REMARIAGE"));
+        // Inert until saved.
+        QVERIFY(!button(page, "previewButton")->isEnabled());
+        press(page, "previewButton");
+        QVERIFY(Dialogs::shownTitles().isEmpty());
+        type(page, "numero_identifiant", " 5/2025 ");
+        type(page, "nom_complet", "KABORÉ Awa");
+        type(page, "date_naissance", "1980");
+        type(page, "lieu_naissance", "Pô");
+        type(page, "profession", "Commerçante");
+        type(page, "domicile", "Koudougou");
+        type(page, "conjoint_nom", " ZONGO Paul ");
+        type(page, "temoin1_nom", "SAWADOGO Ali");
+        type(page, "temoin2_nom", "SANOU Issa");
+        choice(page, "civilite")->choose("Madame");
+        choice(page, "officier_signataire")->choose("ZONGO Marc");
+        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest("save_non_remariage.php"));
+        const RecordedRequest save = server.last("save_non_remariage.php");
+        QVERIFY(save.contentType.startsWith("multipart/form-data"));
+        QCOMPARE(save.fields.size(), 21);
+        QCOMPARE(save.field("id_acte"), QString("0"));
+        QCOMPARE(save.field("conjoint_nom"), QString("ZONGO Paul"));
+        QCOMPARE(save.field("lieu_deces"), QString(""));
+        QCOMPARE(save.field("temoin2_piece_date"), QString(""));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
+        // Saved with an identifier: "MODIFIER", disabled for good; the preview opens.
+        QCOMPARE(button(page, "saveButton")->text(), QString("MODIFIER"));
+        QVERIFY(!button(page, "saveButton")->isEnabled());
+        QVERIFY(button(page, "previewButton")->isEnabled());
+        closePreviewWhenLoaded();
+        press(page, "previewButton");
+        QCOMPARE(Dialogs::shownTitles().last(), QString("Aperçu PDF"));
+        const RecordedRequest preview = server.last("apercu_non_remariage_pdf.php");
+        QCOMPARE(preview.fields.size(), 24);
+        QCOMPARE(preview.field("identifiant"), QString(" 5/2025 "));
+        QCOMPARE(preview.field("conjoint_nom"), QString(" ZONGO Paul "));
+        QCOMPARE(preview.field("phrase_intro"),
+                 QString("Nous, ZONGO Marc, Officier de l'Etat Civil de la commune de Koudougou, certifions que :"));
+        QCOMPARE(preview.field("logo_base64"), QString(""));
+        QVERIFY(!preview.fieldKeys().contains("temoin1_piece_num"));
+    }
+
+    void refusedSaveFallsBackOnErreurSql() {
+        Server server;
+        applyFault(server, "save_non_remariage.php", "status_error_no_message");
+        openWindow(server);
+        auto* page = new CertificatNonRemariagePage;
+        nav()->open(page);
+        waitLoaded(page);
+        for (const char* key : {"numero_identifiant", "nom_complet", "date_naissance", "lieu_naissance", "profession",
+                                "domicile", "conjoint_nom", "temoin1_nom", "temoin2_nom"})
+            type(page, key, "x");
+        choice(page, "civilite")->choose("Madame");
+        choice(page, "officier_signataire")->choose("ZONGO Marc");
+        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("❌ Erreur : Erreur SQL"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
+        QVERIFY(!button(page, "previewButton")->isEnabled());
+    }
+
+    // ---------------------------------------------------------------- correction
+
+    void correctionUpdatesWithoutTownHallAndStaysOpen() {
+        Server server;
+        server.setJson("update_non_remariage.php", QJsonObject{{"status", "success"}});
+        openWindow(server);
+        auto* page = new ModNonRemariagePage(remariageRow());
+        QCoro::Task<QVariant> closed = nav()->push(page);
+        waitLoaded(page);
+        QCOMPARE(title(page), QString("MODIFIER : KABORÉ Awa"));
+        QCOMPARE(textOf(page, "id_acte"), QString("12"));
+        QCOMPARE(textOf(page, "conjoint_nom"), QString("ZONGO Paul"));
+        QCOMPARE(textOf(page, "date_naissance"), QString("1980-02-01")); // as stored
+        QCOMPARE(textOf(page, "date_delivrance"), QString("05/03/2025"));
+        QCOMPARE(textOf(page, "temoin1_piece_date"), QString("01/02/2020"));
+        QCOMPARE(textOf(page, "lieu_deces"), QString(""));
+        // The place of death stays optional, as at creation.
+        press(page, "updateButton");
+        QVERIFY(server.waitForRequest("update_non_remariage.php"));
+        const RecordedRequest update = server.last("update_non_remariage.php");
+        QVERIFY(update.contentType.startsWith("multipart/form-data"));
+        QVERIFY(!update.fieldKeys().contains("mairie_id"));
+        QCOMPARE(update.fieldKeys().first(), QString("id_acte"));
+        QCOMPARE(update.field("id_acte"), QString("12"));
+        QCOMPARE(update.field("conjoint_nom"), QString("ZONGO Paul"));
+        QCOMPARE(update.field("date_delivrance"), QString("05/03/2025"));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Mis à jour réussie"), 20000);
+        QTest::qWait(50);
+        QVERIFY(!closed.isReady());
+        // A refusal says so in red.
+        server.setJson("update_non_remariage.php", QJsonObject{{"status", "error"}, {"message", "Acte verrouillé"}});
+        press(page, "updateButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("❌ Erreur : Acte verrouillé"), 20000);
+    }
+
+    void correctionPreviewAndDeletion() {
+        Server server;
+        server.setAnswer("apercu_non_remariage_pdf.php", FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        server.setJson("delete_acte_divers.php", QJsonObject{{"status", "success"}});
+        openWindow(server);
+        QJsonObject row = remariageRow();
+        row.remove("officier_signataire");
+        auto* page = new ModNonRemariagePage(row);
+        QCoro::Task<QVariant> closed = nav()->push(page);
+        waitLoaded(page);
+        closePreviewWhenLoaded();
+        press(page, "previewButton");
+        const RecordedRequest preview = server.last("apercu_non_remariage_pdf.php");
+        QCOMPARE(preview.fields.size(), 22);
+        QVERIFY(!preview.fieldKeys().contains("mairie_id"));
+        QCOMPARE(preview.field("phrase_intro"),
+                 QString("Nous, , Officier de l'Etat Civil de la commune de Koudougou, certifions que :"));
+        QCOMPARE(preview.field("conjoint_date"), QString("2019"));
+        QString question;
+        answerDeletion(&question, true);
+        press(page, "deleteButton");
+        QTRY_VERIFY_WITH_TIMEOUT(closed.isReady(), 20000);
+        QCOMPARE(question, QString("Voulez-vous supprimer l'acte de KABORÉ Awa ?"));
+        QVERIFY(Notices::history().isEmpty()); // closes without a notice
+        QCOMPARE(QCoro::waitFor(closed), QVariant(true));
+    }
+};
+
+QTEST_MAIN(TestNonRemariage)
+#include "test_non_remariage.moc"
