@@ -3,12 +3,14 @@
 #include "services/app_config.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslError>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -51,6 +53,12 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
     } else {
         reply = Api::network()->post(request, body);
     }
+    // Never ignored: the errors are only kept, so the agent is told the certificate was the cause.
+    QStringList tlsErrors;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&tlsErrors](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors)
+            tlsErrors << e.errorString();
+    });
     // A whole-request bound: the transfer timeout of Qt only bounds inactivity.
     bool timedOut = false;
     QTimer timer;
@@ -78,6 +86,11 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         result.failure = HttpResult::Failure::ConnectionRefused;
     } else {
         result.failure = HttpResult::Failure::Network;
+        if (!tlsErrors.isEmpty()) {
+            result.certificateError = tlsErrors.join(QStringLiteral(" ; "));
+            qWarning().noquote() << QStringLiteral("🚨 Certificat du serveur refusé (%1) : %2")
+                                        .arg(request.url().toString(QUrl::RemoveQuery), result.certificateError);
+        }
     }
     reply->deleteLater();
     co_return result;
@@ -120,6 +133,8 @@ QString HttpResult::describe() const {
     case Failure::Timeout:
         return QStringLiteral("Délai d'attente dépassé");
     case Failure::Network:
+        if (!certificateError.isEmpty())
+            return QStringLiteral("certificat du serveur refusé (") + certificateError + u')';
         return errorString.isEmpty() ? QStringLiteral("Erreur réseau") : errorString;
     }
     return errorString;

@@ -129,7 +129,8 @@ private Q_SLOTS:
         const QList<Row> users = db()->select("SELECT * FROM utilisateurs");
         QCOMPARE(users.size(), 1);
         QCOMPARE(users.first().value("nom").toString(), QString("KABORÉ Awa"));
-        QCOMPARE(users.first().value("password").toString(), TextUtils::sha256Hex("s3cret+mot"));
+        // Not the digest the login sends: the file alone must not be enough to sign in.
+        QCOMPARE(users.first().value("password").toString(), QString(""));
         QCOMPARE(users.first().value("role").toString(), QString("Administrateur"));
         QCOMPARE(users.first().value("is_active").toInt(), 1);
 
