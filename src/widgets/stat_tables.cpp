@@ -8,6 +8,7 @@
 #include "widgets/card_page.h"
 #include "widgets/flow_layout.h"
 #include "widgets/form_kit.h"
+#include "widgets/notices.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -415,7 +416,10 @@ QCoro::Task<void> StatistiquesPage::run() {
 void StatistiquesPage::_exporterPdf() {
     // The PDF of the sheet on the screen, which may differ from the panel after a late answer.
     if (!m_result) return;
-    UrlOpener::open(Stats::pdfUrl(m_resultDemande));
+    const QString address = Stats::pdfUrl(m_resultDemande);
+    // Without a browser nothing would happen at all: the agent gets the address to open elsewhere.
+    if (!UrlOpener::open(address))
+        Notices::error(this, QStringLiteral("aucun navigateur n'a pu ouvrir le PDF. Son adresse : ") + address);
 }
 
 void StatistiquesPage::showState() {

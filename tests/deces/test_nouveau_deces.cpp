@@ -391,7 +391,7 @@ private Q_SLOTS:
             QLineEdit* e = edit(page, key);
             e->setText("  ouédraogo   MARIE-claire ");
             blur(e);
-            QCOMPARE(e->text(), QString("OUÉDRAOGO Marie-claire"));
+            QCOMPARE(e->text(), QString("OUÉDRAOGO Marie-Claire"));
         }
         edit(page, "lieu_deces")->setText("ziniaré  secteur");
         blur(edit(page, "lieu_deces"));

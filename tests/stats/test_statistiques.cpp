@@ -17,6 +17,8 @@
 #include "widgets/screen_factory.h"
 #include "widgets/stat_tables.h"
 
+#include "widgets/notices.h"
+#include "widgets/theme.h"
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
@@ -149,6 +151,7 @@ private slots:
         w = std::make_unique<World>();
         Params::resetAll();
         UrlOpener::clearHistory();
+        Notices::clearHistory();
     }
     void cleanup() {
         Api::setTimeoutScale(1.0);
@@ -236,6 +239,15 @@ private slots:
         pdfButton(page.get())->click();
         QCOMPARE(UrlOpener::history().size(), 1);
         QCOMPARE(UrlOpener::lastUrl().toString(QUrl::FullyEncoded), w->server.url(pdf));
+        QVERIFY(Notices::history().isEmpty());
+
+        // Without a browser the button still says something: a red notice with the address to open elsewhere.
+        UrlOpener::setRecordedAnswer(false);
+        pdfButton(page.get())->click();
+        UrlOpener::setRecordedAnswer(true);
+        QCOMPARE(Notices::last().text,
+                 "❌ Erreur : aucun navigateur n'a pu ouvrir le PDF. Son adresse : " + w->server.url(pdf));
+        QCOMPARE(Notices::last().color, Theme::error);
     }
 
     void outcomes_data() {
