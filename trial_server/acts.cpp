@@ -253,6 +253,11 @@ void seedActs(Store& store, qint64 mairieId, int perRegister) {
             death.insert("lieu_deces", "Ziniaré");
             death.insert("nom_pere", father);
             death.insert("nom_mere", mother);
+            // One death in ten carries a marginal mention, as real registers do.
+            if (i % 10 == 0)
+                death.insert(
+                    "mention_rectification",
+                    QStringLiteral("[2/1/%1] : Lire « %2 » au lieu de « %3 »").arg(year + 1).arg(name, father));
             rows.push_back(insertParams("deces", mairieId, actColumns(kDeathAct, type, death), death));
 
             const QString miscType = QString::fromLatin1(miscTypes[i % 8]);

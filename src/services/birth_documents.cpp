@@ -4,11 +4,6 @@
 #include "services/extrait_template.h"
 #include "services/form_values.h"
 #include "services/pdf_entete.h"
-#include "widgets/document_preview.h"
-#include "widgets/notices.h"
-#include "widgets/theme.h"
-
-#include <QPointer>
 
 namespace BirthDocuments {
 
@@ -27,25 +22,6 @@ void appendFields(Fields& body, const Fields& from, const QStringList& keys) {
 
 PdfEntete enteteOf(const NewBirthForm& form) {
     return PdfEntete::build(form.mairie, form.signataires, field(form.saveFields, QStringLiteral("officier_nom")));
-}
-
-QCoro::Task<void> openExtract(QPointer<QWidget> parent, NewBirthForm form) {
-    ExtraitTemplate choice;
-    try {
-        choice = co_await ExtraitTemplates::choisirModele(ExtraitTemplates::naissance);
-    } catch (const DatabaseError& e) {
-        if (parent) Notices::error(parent, e.message());
-        co_return;
-    }
-    if (!parent) co_return;
-    DocumentRequest request;
-    request.title = QStringLiteral("EXTRAIT ") + choice.format + QStringLiteral(" - ") + choice.modele;
-    request.color = Theme::darkBlueGrey;
-    request.script = choice.script;
-    request.body = DocumentRequest::fixed(extractBody(form, choice.settings));
-    request.testAnswer = true;
-    request.debugLabel = QStringLiteral("🚨 ERREUR PHP (") + choice.script + QStringLiteral(") : ");
-    DocumentPreview::open(parent, std::move(request));
 }
 
 } // namespace
@@ -101,21 +77,6 @@ Fields extractBody(const NewBirthForm& form, const Row& settings) {
                                QStringLiteral("marge_gauche"), QStringLiteral("marge_droite")})
         body.append({key, settingText(settings, key, QStringLiteral("15.0"))});
     return body;
-}
-
-void _afficherApercuPDF(QWidget* parent, NewBirthForm form) {
-    DocumentRequest request;
-    request.title = QStringLiteral("Aperçu de la Copie Intégrale");
-    request.color = Theme::primary;
-    request.script = QStringLiteral("apercu_naissance_pdf.php");
-    request.body = DocumentRequest::fixed(copyBody(form));
-    request.testAnswer = true;
-    request.debugLabel = QStringLiteral("🚨 ERREUR SERVEUR : ");
-    DocumentPreview::open(parent, std::move(request));
-}
-
-void _afficherExtraitPDF(QWidget* parent, NewBirthForm form) {
-    openExtract(QPointer<QWidget>(parent), std::move(form));
 }
 
 } // namespace BirthDocuments

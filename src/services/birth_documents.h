@@ -1,13 +1,12 @@
 #pragma once
-// The full copy and the extract of the new birth act screen: their maps and their previews.
+// The full copy and the extract of the new birth act screen: their maps (their previews open from
+// widgets/document_openers.h).
 
 #include "services/api.h"
 #include "services/database_helper.h"
 
 #include <QList>
 #include <optional>
-
-class QWidget;
 
 namespace BirthDocuments {
 
@@ -25,11 +24,5 @@ struct NewBirthForm {
 Fields copyBody(const NewBirthForm& form);
 // The extract's body: 31 keys; `settings` is the row the template choice found (empty when none).
 Fields extractBody(const NewBirthForm& form, const Row& settings);
-
-// "COPIE INTÉGRALE": opens the preview of the copy over `parent`'s window.
-void _afficherApercuPDF(QWidget* parent, NewBirthForm form);
-// "EXTRAIT": chooses the template from the local settings and opens its preview; a local database
-// failure is shown in red instead.
-void _afficherExtraitPDF(QWidget* parent, NewBirthForm form);
 
 } // namespace BirthDocuments

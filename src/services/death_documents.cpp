@@ -3,11 +3,6 @@
 #include "services/extrait_template.h"
 #include "services/form_values.h"
 #include "services/pdf_entete.h"
-#include "widgets/document_preview.h"
-#include "widgets/notices.h"
-#include "widgets/theme.h"
-
-#include <QPointer>
 
 namespace DeathDocuments {
 
@@ -57,44 +52,23 @@ Fields pdfBody(const Source& source, const QDate& today) {
     return body;
 }
 
+const QStringList& consultationKeys() {
+    static const QStringList keys = bodyKeys() + DeathRules::mentionKeys();
+    return keys;
+}
+
+Fields consultationBody(const Source& source, const DeathRules::Values& mentions, const QDate& today) {
+    Source fromRow = source;
+    fromRow.mairieIdFromRow = true;
+    return pdfBody(fromRow, today) + FormValues::ordered(mentions, DeathRules::mentionKeys());
+}
+
 Titles newActTitles() {
     return {QStringLiteral("Copie Intégrale — Décès"), QStringLiteral(" — Décès")};
 }
 
 Titles plainTitles() {
     return {QStringLiteral("Copie Intégrale"), QString()};
-}
-
-void _afficherCopiePDF(QWidget* parent, const Titles& titles, std::function<Fields()> body) {
-    DocumentRequest request;
-    request.title = titles.copy;
-    request.color = Theme::darkRed;
-    request.script = kCopyScript;
-    request.body = std::move(body);
-    // Whatever the server answers goes to the preview, which says when it cannot read it.
-    request.testAnswer = false;
-    DocumentPreview::open(parent, std::move(request));
-}
-
-QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Titles titles, std::function<void(const Row&)> setLayout,
-                                      std::function<Fields()> body) {
-    QPointer<QWidget> self(parent);
-    ExtraitTemplate choice;
-    try {
-        choice = co_await ExtraitTemplates::choisirModele(ExtraitTemplates::deces);
-    } catch (const DatabaseError& e) {
-        if (self) Notices::error(self, e.message());
-        co_return;
-    }
-    if (!self) co_return;
-    if (setLayout) setLayout(choice.settings);
-    DocumentRequest request;
-    request.title = titles.extract(choice.format);
-    request.color = Theme::darkBlueGrey;
-    request.script = choice.script;
-    request.body = std::move(body);
-    request.testAnswer = false;
-    DocumentPreview::open(self, std::move(request));
 }
 
 } // namespace DeathDocuments

@@ -1,6 +1,6 @@
 #pragma once
 // The death act's documents: the full copy and the extract post one map, the death PdfBody, built here for
-// every death screen (new act, correction, consultation), and their previews.
+// every death screen (new act, correction, consultation); their previews open from widgets/document_openers.h.
 
 #include "services/api.h"
 #include "services/database_helper.h"
@@ -10,12 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
-
-#include <QCoro/QCoroTask>
-
-class QWidget;
 
 namespace DeathDocuments {
 
@@ -35,6 +30,13 @@ const QStringList& bodyKeys();
 // logo and date of issue.
 Fields pdfBody(const Source& source, const QDate& today = QDate::currentDate());
 
+// The consultation's 57 keys: the 54, then the three mentions (DeathRules::mentionKeys()).
+const QStringList& consultationKeys();
+// The consultation's map: the town-hall row's mairie_id (else mairieId), the act as shown (ticks "OUI"/"NON"),
+// then the mention texts by member ("" when absent).
+Fields consultationBody(const Source& source, const DeathRules::Values& mentions,
+                        const QDate& today = QDate::currentDate());
+
 inline const QString kCopyScript = QStringLiteral("apercu_deces_pdf.php");
 
 // A screen's preview titles: the new act adds " — Décès", the correction and consultation nothing.
@@ -45,12 +47,5 @@ struct Titles {
 };
 Titles newActTitles();
 Titles plainTitles();
-
-// Opens the full copy's preview over `parent`'s window; the map is built afresh at every request.
-void _afficherCopiePDF(QWidget* parent, const Titles& titles, std::function<Fields()> body);
-// Reads the layout row and the template, hands the row to `setLayout` (it becomes the screen's layout row),
-// then opens the extract's preview. A local database failure is shown in red and opens nothing.
-QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Titles titles, std::function<void(const Row&)> setLayout,
-                                      std::function<Fields()> body);
 
 } // namespace DeathDocuments

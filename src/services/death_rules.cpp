@@ -115,4 +115,34 @@ Fields doublonBody(const Values& form, int mairieId) {
     return Fields{{QStringLiteral("mairie_id"), QString::number(mairieId)}} + FormValues::ordered(form, keys, true);
 }
 
+const QStringList& mentionKeys() {
+    static const QStringList keys{QStringLiteral("mention_rectification"), QStringLiteral("mention_mort_bf"),
+                                  QStringLiteral("autres_mentions")};
+    return keys;
+}
+
+const QStringList& updateKeys() {
+    static const QStringList keys =
+        QStringList{QStringLiteral("action"), QStringLiteral("id_sql"), QStringLiteral("mairie_id")} + actKeys() +
+        QStringList{QStringLiteral("is_archive")};
+    return keys;
+}
+
+Fields updateBody(const Values& form, const QString& idSql, int mairieId) {
+    // Sent as the form holds them: the dates as shown and the drop-downs' held choices.
+    static const QStringList asHeld{QStringLiteral("date_acte"),         QStringLiteral("date_mariage"),
+                                    QStringLiteral("jugement_date"),     QStringLiteral("type_acte"),
+                                    QStringLiteral("centre_etat_civil"), QStringLiteral("sexe"),
+                                    QStringLiteral("mois_deces"),        QStringLiteral("situation_matrimoniale"),
+                                    QStringLiteral("officier_nom"),      QStringLiteral("officier_qualite")};
+    Values all = actValues(form, false);
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (!asHeld.contains(it.key())) it.value() = it.value().trimmed();
+    all.insert(QStringLiteral("action"), QStringLiteral("update"));
+    all.insert(QStringLiteral("id_sql"), idSql);
+    all.insert(QStringLiteral("mairie_id"), QString::number(mairieId));
+    all.insert(QStringLiteral("is_archive"), FormValues::trueFalse(false));
+    return FormValues::ordered(all, updateKeys());
+}
+
 } // namespace DeathRules

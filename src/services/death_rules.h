@@ -44,4 +44,16 @@ Fields saveBody(const Values& form, int mairieId, bool isArchive);
 // The duplicate check body: the texts trimmed.
 Fields doublonBody(const Values& form, int mairieId);
 
+// The members holding the marginal mentions, in the order they are shown and sent: rectification,
+// "Mort pour le Burkina Faso", other mentions.
+const QStringList& mentionKeys();
+
+// ---- the correction (sync_deces.php)
+
+// The update's 42 keys: action, id_sql, mairie_id, the act's keys, is_archive.
+const QStringList& updateKeys();
+// The three dates travel as shown (dd/MM/yyyy, or as loaded when they could not be read); the other typed
+// texts trimmed, the choices as held, the ticks "true"/"false", is_archive "false".
+Fields updateBody(const Values& form, const QString& idSql, int mairieId);
+
 } // namespace DeathRules

@@ -5,36 +5,14 @@
 
 #include <QColor>
 #include <QJsonArray>
-#include <QJsonObject>
-#include <QList>
 #include <QString>
-#include <QStringList>
 
-#include <QCoro/QCoroTask>
-
-#include "services/api.h"
+#include "services/doublon_check.h"
 #include "widgets/theme.h"
 
 class QWidget;
 
 namespace Doublon {
-
-// One line of a record's card: prefix + the members joined by the separators (members absent read "").
-struct Line {
-    enum class Style { Title, Main, Detail };
-    QString prefix;
-    QStringList keys;
-    QStringList separators; // between keys; size keys - 1 (missing ones are "")
-    QString onlyWhenKey;    // the line shows only when this member is not empty
-    Style style = Style::Main;
-};
-using Layout = QList<Line>;
-
-// The register card: name (bold); sex — day month year — place; "Père : " and "Mère : " lines when filled;
-// "N° " and the identifier.
-Layout registerLayout(const QString& name, const QString& sex, const QString& day, const QString& month,
-                      const QString& year, const QString& place, const QString& father, const QString& mother,
-                      const QString& identifier);
 
 struct Texts {
     QString title = QStringLiteral("Acte similaire détecté");
@@ -45,14 +23,6 @@ struct Texts {
     QString saveAnyway = QStringLiteral("ENREGISTRER QUAND MÊME");
     QColor overrideColour = Theme::primary;
 };
-
-// A line's text for a record; nullopt when the line is not shown.
-std::optional<QString> lineText(const QJsonObject& record, const Line& line);
-
-// The records when the answer's status is "found" and records is a list; empty in every other case.
-QJsonArray recordsFound(const HttpResult& answer);
-// Posts the check and returns the records found; never fails (every failure gives the empty list).
-QCoro::Task<QJsonArray> check(QString url, Fields body);
 
 // Shows the dialog (modal, through Dialogs::exec) and returns true only when the agent chose to save anyway.
 // The override button is there only when Params::roleContainsAdmin(). A dialog that cannot be shown or is

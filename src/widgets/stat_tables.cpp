@@ -3,12 +3,12 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
-#include "services/url_opener.h"
 #include "widgets/app_bar.h"
 #include "widgets/card_page.h"
 #include "widgets/flow_layout.h"
 #include "widgets/form_kit.h"
 #include "widgets/notices.h"
+#include "widgets/url_opener.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // An administrator against the trial server: creates an agent and a centre, edits the town hall's record and
 // logo, adds a signatory and changes the extract layout; a new birth act then offers that signatory and its
 // extract takes that layout.
-#include "admin_world.h"
+#include "screen_world.h"
 #include "screens/admin/centre.h"
 #include "screens/admin/config_mairie.h"
 #include "screens/admin/format_extraits.h"
@@ -10,7 +10,6 @@
 #include "screens/menu/menu_principal.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/extrait_template.h"
-#include "trial_road_world.h"
 #include "widgets/form_kit.h"
 #include "widgets/menu_overlay.h"
 

@@ -1,6 +1,6 @@
 // The users and centres screens against a fake server: lists, form dialogs, saves and deletions.
-#include "admin_world.h"
 #include "faults.h"
+#include "screen_world.h"
 #include "waits.h"
 
 #include "app/my_app.h"

@@ -1,6 +1,6 @@
 // The town-hall screen: which record it asks for, what it writes locally, and the multipart save.
-#include "admin_world.h"
 #include "faults.h"
+#include "screen_world.h"
 
 #include "app/my_app.h"
 #include "screens/admin/config_mairie.h"

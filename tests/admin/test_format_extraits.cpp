@@ -1,7 +1,7 @@
 // The extract settings screen: where its values come from, how they fill the form, how the save reads the
 // numbers, and the 13-key push (after a save and on connectivity events while the screen is open).
-#include "admin_world.h"
 #include "faults.h"
+#include "screen_world.h"
 
 #include "app/my_app.h"
 #include "screens/admin/format_extraits.h"

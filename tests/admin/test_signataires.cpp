@@ -1,6 +1,6 @@
 // The signatories screen: local saves, the push of every row, the download of the rows the workstation lacks.
-#include "admin_world.h"
 #include "faults.h"
+#include "screen_world.h"
 
 #include "app/my_app.h"
 #include "screens/admin/gestion_signataires.h"

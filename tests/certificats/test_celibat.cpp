@@ -1,6 +1,6 @@
 // The certificate of celibacy and its correction, driven through their screens against a fake server.
-#include "certificate_world.h"
 #include "faults.h"
+#include "screen_world.h"
 #include "screens/certificats/certificat_celibat.h"
 #include "screens/certificats/mod_celibat.h"
 #include "widgets/certificate_frame.h"

@@ -1,6 +1,6 @@
 // The road of one certificate of celibacy against the trial server: issued, previewed, found in the list,
 // corrected and deleted.
-#include "certificate_world.h"
+#include "screen_world.h"
 #include "screens/certificats/certificat_celibat.h"
 #include "screens/certificats/mod_celibat.h"
 #include "screens/divers/liste_actes_divers.h"

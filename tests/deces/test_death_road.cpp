@@ -1,9 +1,9 @@
 // Deaths registered from the menu against the trial server: signed in as an agent, a new act and an archive
 // act are saved, a second identical act is stopped by the duplicate dialog, and the copy and the extract of
 // the saved act open as PDFs that name the deceased.
+#include "screen_world.h"
 #include "screens/deces/nouveau_deces.h"
 #include "screens/menu/menu_principal.h"
-#include "trial_road_world.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
 #include "widgets/menu_overlay.h"

@@ -1,7 +1,7 @@
 // The new death act screen against a fake server: opening state, form reactions, the date check's moments,
 // the duplicate check and its dialog, the save's body and outcomes, and the copy and extract maps.
-#include "admin_world.h"
 #include "faults.h"
+#include "screen_world.h"
 
 #include "app/my_app.h"
 #include "screens/deces/nouveau_deces.h"

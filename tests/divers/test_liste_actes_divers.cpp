@@ -1,6 +1,6 @@
 // The list of miscellaneous acts: load, search, routing to the correction screens, deletion.
-#include "certificate_world.h"
 #include "faults.h"
+#include "screen_world.h"
 #include "screens/certificats/mod_celibat.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "widgets/screen_factory.h"

@@ -7,7 +7,6 @@
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "services/session_sync.h"
-#include "services/url_opener.h"
 #include "test_env.h"
 #include "widgets/dialogs.h"
 #include "widgets/menu_overlay.h"
@@ -15,6 +14,7 @@
 #include "widgets/notices.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
+#include "widgets/url_opener.h"
 
 #include <QCoro/QCoroTask>
 #include <QGridLayout>
@@ -763,6 +763,18 @@ private Q_SLOTS:
         QVERIFY(name->text().endsWith(QChar(0x2026)));
         QVERIFY(name->text().size() < 80);
         QCOMPARE(name->toolTip(), QString(80, 'A'));
+    }
+
+    void urlOpenerRecords() {
+        UrlOpener::setRecording(true);
+        UrlOpener::clearHistory();
+        QVERIFY(UrlOpener::open(QStringLiteral("http://10.0.0.2/veltaro/api/stat.php?mois=1&annee=2024&x=a%2Bb")));
+        QCOMPARE(UrlOpener::lastUrl().toEncoded(),
+                 QByteArray("http://10.0.0.2/veltaro/api/stat.php?mois=1&annee=2024&x=a%2Bb"));
+        QCOMPARE(UrlOpener::history().size(), 1);
+        UrlOpener::clearHistory();
+        QVERIFY(UrlOpener::lastUrl().isEmpty());
+        UrlOpener::setRecording(false);
     }
 };
 

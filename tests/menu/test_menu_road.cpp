@@ -1,11 +1,11 @@
 // The main menu against the trial server, as each role sees it after signing in on the login screen:
 // the town hall's name and motto, the counts the server gives, the drawer by role, the document sheet,
 // a screen opened and closed, and the logout.
+#include "screen_world.h"
 #include "screens/menu/menu_principal.h"
 #include "screens/session/login_page.h"
 #include "services/json_read.h"
 #include "services/text_utils.h"
-#include "signin_world.h"
 #include "trial_server_process.h"
 #include "widgets/menu_overlay.h"
 #include "widgets/screen_factory.h"

@@ -6,7 +6,6 @@
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "services/menu_sync.h"
-#include "services/url_opener.h"
 #include "test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -395,18 +394,6 @@ private Q_SLOTS:
         QCOMPARE(Params::regionMairie, QString("Centre-Ouest"));
         QCOMPARE(Params::nomMairieInfo, QString("K"));
         QCOMPARE(Params::formatExtrait, QString("A5"));
-    }
-
-    void urlOpenerRecords() {
-        UrlOpener::setRecording(true);
-        UrlOpener::clearHistory();
-        QVERIFY(UrlOpener::open(QStringLiteral("http://10.0.0.2/veltaro/api/stat.php?mois=1&annee=2024&x=a%2Bb")));
-        QCOMPARE(UrlOpener::lastUrl().toEncoded(),
-                 QByteArray("http://10.0.0.2/veltaro/api/stat.php?mois=1&annee=2024&x=a%2Bb"));
-        QCOMPARE(UrlOpener::history().size(), 1);
-        UrlOpener::clearHistory();
-        QVERIFY(UrlOpener::lastUrl().isEmpty());
-        UrlOpener::setRecording(false);
     }
 };
 

@@ -2,10 +2,10 @@
 #include "fake_server.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
-#include "services/birth_documents.h"
 #include "services/database_helper.h"
 #include "test_env.h"
 #include "widgets/dialogs.h"
+#include "widgets/document_openers.h"
 #include "widgets/document_preview.h"
 #include "widgets/notices.h"
 

@@ -1,7 +1,7 @@
 // The birth register's rules without widgets: re-casing, date check, officer rule, request bodies.
 #include "services/birth_rules.h"
+#include "services/doublon_check.h"
 #include "services/text_utils.h"
-#include "widgets/doublon_dialog.h"
 
 #include <QJsonDocument>
 #include <QTest>

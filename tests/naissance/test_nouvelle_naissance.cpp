@@ -1,7 +1,7 @@
 // The new birth act screen against a fake server: opening state, form reactions, date alert, duplicate
 // check and its dialog, the save's body and outcomes, and the layout break.
-#include "admin_world.h"
 #include "faults.h"
+#include "screen_world.h"
 #include "waits.h"
 
 #include "app/my_app.h"

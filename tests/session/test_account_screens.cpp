@@ -1,9 +1,9 @@
 // The first administrator's creation and the password change, driven through their screens.
 #include "faults.h"
+#include "screen_world.h"
 #include "screens/session/changer_mot_de_passe.h"
 #include "screens/session/creer_admin_page.h"
 #include "services/text_utils.h"
-#include "signin_world.h"
 #include "widgets/form_kit.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"

@@ -1,9 +1,9 @@
 // The login screen driven as an agent would: the form, the outcomes of login.php, the layouts and the
 // settings button that prepares a new workstation.
 #include "faults.h"
+#include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
-#include "signin_world.h"
 #include "tls_server.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"

@@ -1,7 +1,7 @@
 // The session download at login: the four reference tables and the letterhead values.
 #include "faults.h"
+#include "service_world.h"
 #include "services/session_sync.h"
-#include "signin_world.h"
 
 #include <QtTest>
 
@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(SyncOutcome)
 
 class TestSessionSync : public QObject {
     Q_OBJECT
-    SignInWorld world;
+    ServiceWorld world;
 
     Database* db() { return world.db(); }
     QList<Row> rows(const QString& table, const QString& order = "id") {
@@ -106,8 +106,8 @@ private Q_SLOTS:
         QCOMPARE(Params::logoMairie, std::optional<QByteArray>(logo));
         QCOMPARE(Params::nomMairieInfo, QString("info du menu"));
         QCOMPARE(Params::deviseMairie, QString("devise du menu"));
-        QVERIFY(SignInWorld::log().contains(kDone));
-        QVERIFY(!SignInWorld::logged(kWarning));
+        QVERIFY(ServiceWorld::log().contains(kDone));
+        QVERIFY(!ServiceWorld::logged(kWarning));
     }
 
     void absentMembersEmptyTheirTables() {
@@ -245,8 +245,8 @@ private Q_SLOTS:
         QCOMPARE(sync(), outcome);
         Api::setTimeoutScale(1.0);
         verifyPreviousCopies();
-        QCOMPARE(SignInWorld::logged(kWarning), logsWarning);
-        QVERIFY(!SignInWorld::log().contains(kDone));
+        QCOMPARE(ServiceWorld::logged(kWarning), logsWarning);
+        QVERIFY(!ServiceWorld::log().contains(kDone));
     }
 };
 

@@ -1,9 +1,9 @@
 // A new workstation against the trial server, as a new user would go: the server address and the
 // town hall set from the login screen, the first administrator created, a login, a password change,
 // a logout and a login again with the new password.
+#include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
-#include "signin_world.h"
 #include "trial_server_process.h"
 #include "widgets/screen_factory.h"
 

@@ -1,16 +1,16 @@
 // The statistics screens against the trial server: acts saved through plain requests come back
 // counted on both monthly sheets and on the annual report, and the PDF addresses answer a PDF.
 #include "app/my_app.h"
+#include "screen_world.h"
 #include "screens/stats/statistiques_annuelles.h"
 #include "screens/stats/statistiques_mensuelles.h"
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
-#include "services/url_opener.h"
-#include "stats_test_kit.h"
 #include "test_env.h"
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
+#include "widgets/url_opener.h"
 
 #include <QComboBox>
 #include <QLabel>

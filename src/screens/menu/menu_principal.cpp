@@ -4,12 +4,12 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/session_sync.h"
-#include "services/url_opener.h"
 #include "widgets/app_bar.h"
 #include "widgets/menu_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
+#include "widgets/url_opener.h"
 
 #include <QEvent>
 #include <QFrame>

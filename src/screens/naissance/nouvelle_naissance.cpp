@@ -2,9 +2,9 @@
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
-#include "services/birth_documents.h"
 #include "services/birth_rules.h"
 #include "widgets/date_alert.h"
+#include "widgets/document_openers.h"
 #include "widgets/doublon_dialog.h"
 #include "widgets/notices.h"
 #include "widgets/register_save.h"

@@ -1,4 +1,4 @@
-#include "services/url_opener.h"
+#include "widgets/url_opener.h"
 
 #include <QDesktopServices>
 #include <QList>

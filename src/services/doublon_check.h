@@ -1,0 +1,42 @@
+#pragma once
+// The duplicate check of a new act: the server's records found and the lines each record's card shows.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "services/api.h"
+
+namespace Doublon {
+
+// One line of a record's card: prefix + the members joined by the separators (members absent read "").
+struct Line {
+    enum class Style { Title, Main, Detail };
+    QString prefix;
+    QStringList keys;
+    QStringList separators; // between keys; size keys - 1 (missing ones are "")
+    QString onlyWhenKey;    // the line shows only when this member is not empty
+    Style style = Style::Main;
+};
+using Layout = QList<Line>;
+
+// The register card: name (bold); sex — day month year — place; "Père : " and "Mère : " lines when filled;
+// "N° " and the identifier.
+Layout registerLayout(const QString& name, const QString& sex, const QString& day, const QString& month,
+                      const QString& year, const QString& place, const QString& father, const QString& mother,
+                      const QString& identifier);
+
+// A line's text for a record; nullopt when the line is not shown.
+std::optional<QString> lineText(const QJsonObject& record, const Line& line);
+
+// The records when the answer's status is "found" and records is a list; empty in every other case.
+QJsonArray recordsFound(const HttpResult& answer);
+// Posts the check and returns the records found; never fails (every failure gives the empty list).
+QCoro::Task<QJsonArray> check(QString url, Fields body);
+
+} // namespace Doublon

@@ -1,0 +1,195 @@
+// The bodies of a stored death act: the correction's 42-key update and the consultation's 57-key document map.
+#include "services/app_config.h"
+#include "services/death_documents.h"
+#include "services/death_rules.h"
+#include "test_env.h"
+
+#include <QtTest>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace {
+
+// Every act key with its own text, blanks around it.
+DeathRules::Values paddedForm() {
+    DeathRules::Values v;
+    for (const QString& key : DeathRules::actKeys())
+        v.insert(key, QStringLiteral(" %1 ").arg(key));
+    v.insert(QStringLiteral("pere_decede"), QStringLiteral("true"));
+    v.insert(QStringLiteral("mere_decedee"), QStringLiteral("false"));
+    // Fields of the screen only.
+    v.insert(QStringLiteral("declarant_profession"), QStringLiteral("Cultivateur"));
+    v.insert(QStringLiteral("declarant_domicile"), QStringLiteral("Secteur 4"));
+    v.insert(DeathRules::kOfficierSaisi, QStringLiteral("typed officer"));
+    return v;
+}
+
+QStringList keysOf(const Fields& body) {
+    QStringList keys;
+    for (const auto& [k, v] : body)
+        keys << k;
+    return keys;
+}
+
+} // namespace
+
+class TestDeathCorrectionRules : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnv>();
+        AppConfig::resetForTests();
+        QCoro::waitFor(AppConfig::saveConfig(3, QStringLiteral("Ziniaré")));
+    }
+    void cleanup() {
+        AppConfig::resetForTests();
+        m_env.reset();
+    }
+
+    void updateBodyHasItsKeysInOrder() {
+        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"), 7);
+        const QStringList expected{"action",
+                                   "id_sql",
+                                   "mairie_id",
+                                   "type_acte",
+                                   "identifiant_acte",
+                                   "date_acte",
+                                   "num_registre",
+                                   "centre_etat_civil",
+                                   "nom_prenoms",
+                                   "sexe",
+                                   "date_naissance_defunt",
+                                   "lieu_naissance_defunt",
+                                   "jour_deces",
+                                   "mois_deces",
+                                   "annee_deces",
+                                   "heure_deces",
+                                   "lieu_deces",
+                                   "profession_defunt",
+                                   "domicile_defunt",
+                                   "situation_matrimoniale",
+                                   "date_mariage",
+                                   "nom_epoux_se",
+                                   "nom_pere",
+                                   "date_naissance_pere",
+                                   "lieu_naissance_pere",
+                                   "profession_pere",
+                                   "domicile_pere",
+                                   "pere_decede",
+                                   "nom_mere",
+                                   "date_naissance_mere",
+                                   "lieu_naissance_mere",
+                                   "profession_mere",
+                                   "domicile_mere",
+                                   "mere_decedee",
+                                   "declarant_nom_prenoms",
+                                   "declarant_lien_parente",
+                                   "jugement_num",
+                                   "jugement_date",
+                                   "jugement_tribunal",
+                                   "officier_nom",
+                                   "officier_qualite",
+                                   "is_archive"};
+        QCOMPARE(keysOf(body), expected);
+        QCOMPARE(body.size(), 42);
+        QCOMPARE(DeathRules::updateKeys(), expected);
+    }
+
+    // What each key carries: typed texts trimmed, dates as shown, choices as held, ticks and fixed values.
+    void updateBodyValues_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("action") << "action"
+                                << "update";
+        QTest::newRow("loaded id") << "id_sql"
+                                   << "41";
+        QTest::newRow("town hall") << "mairie_id"
+                                   << "7";
+        for (const char* key : {"identifiant_acte", "num_registre", "nom_prenoms", "date_naissance_defunt",
+                                "jour_deces", "annee_deces", "lieu_deces", "nom_epoux_se", "nom_pere", "domicile_mere",
+                                "declarant_nom_prenoms", "declarant_lien_parente", "jugement_num", "jugement_tribunal"})
+            QTest::addRow("%s trimmed", key) << key << key;
+        for (const char* key : {"date_acte", "date_mariage", "jugement_date"})
+            QTest::addRow("%s as shown", key) << key << QStringLiteral(" %1 ").arg(QLatin1String(key));
+        for (const char* key : {"type_acte", "centre_etat_civil", "sexe", "mois_deces", "situation_matrimoniale",
+                                "officier_nom", "officier_qualite"})
+            QTest::addRow("%s as held", key) << key << QStringLiteral(" %1 ").arg(QLatin1String(key));
+        QTest::newRow("father ticked") << "pere_decede"
+                                       << "true";
+        QTest::newRow("mother not ticked") << "mere_decedee"
+                                           << "false";
+        QTest::newRow("never an archive entry") << "is_archive"
+                                                << "false";
+    }
+    void updateBodyValues() {
+        QFETCH(QString, key);
+        QFETCH(QString, sent);
+        const Fields body = DeathRules::updateBody(paddedForm(), QStringLiteral("41"), 7);
+        const int at = keysOf(body).indexOf(key);
+        QVERIFY(at >= 0);
+        QCOMPARE(body.at(at).second, sent);
+    }
+
+    void updateOfAnEmptyForm() {
+        const Fields body = DeathRules::updateBody({}, QString(), 3);
+        QCOMPARE(body.size(), 42);
+        for (const auto& [key, value] : body) {
+            if (key == u"action" || key == u"mairie_id") continue;
+            if (key == u"pere_decede" || key == u"mere_decedee" || key == u"is_archive")
+                QCOMPARE(value, QString("false"));
+            else
+                QVERIFY2(value.isEmpty(), qPrintable(key));
+        }
+    }
+
+    // The 57 keys are the 54 of the other death screens, the town hall's id taken from its row, then the
+    // three mentions; the act's texts go as shown (OUI/NON included).
+    void consultationMap_data() {
+        QTest::addColumn<bool>("withRow");
+        QTest::addColumn<QString>("mairieId");
+        QTest::newRow("town-hall row") << true << "9";
+        QTest::newRow("no town-hall row") << false << "3";
+    }
+    void consultationMap() {
+        QFETCH(bool, withRow);
+        QFETCH(QString, mairieId);
+        DeathDocuments::Source source;
+        source.act = paddedForm();
+        source.act.insert(QStringLiteral("pere_decede"), QStringLiteral("OUI"));
+        source.act.insert(QStringLiteral("mere_decedee"), QStringLiteral("NON"));
+        source.idDecesSql = QStringLiteral("41");
+        if (withRow) source.mairie = Row{{"nom_mairie", "Ziniaré"}, {"commune", "Ziniaré"}, {"mairie_id", 9}};
+        source.layout = Row{{"marge_haut", 12.5}, {"afficher_timbre", 1}};
+        const DeathRules::Values mentions{{"mention_rectification", "[5/3/2025] : Lire Awa"},
+                                          {"autres_mentions", "[6/3/2025] : Transcrit"}};
+        const QDate today(2025, 3, 5);
+
+        const Fields map = DeathDocuments::consultationBody(source, mentions, today);
+        QCOMPARE(map.size(), 57);
+        QCOMPARE(keysOf(map), DeathDocuments::consultationKeys());
+        QCOMPARE(keysOf(map).mid(0, 54), DeathDocuments::bodyKeys());
+
+        Fields expected = DeathDocuments::pdfBody(source, today);
+        expected[5].second = mairieId;
+        expected << qMakePair(QString("mention_rectification"), QString("[5/3/2025] : Lire Awa"))
+                 << qMakePair(QString("mention_mort_bf"), QString())
+                 << qMakePair(QString("autres_mentions"), QString("[6/3/2025] : Transcrit"));
+        QCOMPARE(map, expected);
+        QCOMPARE(map.at(5), qMakePair(QString("mairie_id"), mairieId));
+        QCOMPARE(map.at(6), qMakePair(QString("id_deces_sql"), QString("41")));
+        QCOMPARE(map.at(32), qMakePair(QString("pere_decede"), QString("OUI")));
+        QCOMPARE(map.at(38), qMakePair(QString("mere_decedee"), QString("NON")));
+        QCOMPARE(map.at(47), qMakePair(QString("marge_haut"), QString("12.5")));
+        QCOMPARE(map.at(51), qMakePair(QString("afficher_timbre"), QString("true")));
+        // The other screens keep their own town-hall id.
+        QCOMPARE(DeathDocuments::pdfBody(source, today).at(5).second, QString("3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeathCorrectionRules)
+#include "test_death_correction_rules.moc"

@@ -1,0 +1,368 @@
+#pragma once
+// The one world of the screen tests: a private HOME and configuration per test, process-wide values reset
+// before and after, the captured debug log, the window (or a bare navigation stack) on screen, and helpers
+// that act on a screen's fields like the agent. Every flavour below differs only in how it starts.
+
+#include "app/my_app.h"
+#include "service_world.h"
+#include "services/text_utils.h"
+#include "trial_server_process.h"
+#include "widgets/dialogs.h"
+#include "widgets/document_preview.h"
+#include "widgets/form_kit.h"
+#include "widgets/navigator.h"
+#include "widgets/notices.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+using Pairs = QList<QPair<QString, QString>>;
+
+namespace ProcessState {
+// The process-wide values every test starts from.
+inline void reset() {
+    ServiceState::reset();
+    Notices::clearHistory();
+    Dialogs::clearTestState();
+    Dialogs::setRejectUnanswered(true);
+}
+// After the screens are gone: no connection, database or value outlives the test.
+inline void release() {
+    ServiceState::release();
+    Dialogs::clearTestState();
+}
+inline Database* db() {
+    return ServiceState::db();
+}
+} // namespace ProcessState
+
+// Helpers that act on a screen like the agent; a test class may inherit them to call them unqualified.
+struct ScreenKit {
+    static QLineEdit* edit(QWidget* page, const QString& key) {
+        auto* e = page->findChild<QLineEdit*>(key);
+        if (!e) qFatal("no field %s", qPrintable(key));
+        return e;
+    }
+    static void type(QWidget* page, const QString& key, const QString& text) { edit(page, key)->setText(text); }
+    static QString textOf(QWidget* page, const QString& key) { return edit(page, key)->text(); }
+    static FormKit::ChoiceBox* choice(QWidget* page, const QString& key) {
+        auto* box = page->findChild<FormKit::ChoiceBox*>(key);
+        if (!box) qFatal("no drop-down %s", qPrintable(key));
+        return box;
+    }
+    // The validation message shown under a field ("" when none).
+    static QString errorUnder(QWidget* page, const QString& key) {
+        auto* box = page->findChild<FormKit::FieldBox*>(key + "Box");
+        if (!box) qFatal("no field box %s", qPrintable(key));
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (l != box->label() && !l->isHidden() && !l->text().isEmpty()) return l->text();
+        return {};
+    }
+    static QPushButton* button(QWidget* page, const char* name) {
+        auto* b = page->findChild<QPushButton*>(name);
+        if (!b) qFatal("no button %s", name);
+        return b;
+    }
+    // Clicks like the agent; the screens run their handlers from the event loop, so they are let run.
+    static void tap(QAbstractButton* b) {
+        if (!b) qFatal("no button to tap");
+        b->click();
+        QCoreApplication::processEvents();
+    }
+    static void press(QWidget* page, const char* name) { tap(button(page, name)); }
+    static QString title(QWidget* page) { return page->findChild<QLabel*>("appBarTitle")->text(); }
+
+    // Answers the next deletion question; the question's text lands in `question`.
+    static void answerDeletion(QString* question, bool confirm) {
+        Dialogs::answerNext([question, confirm](QDialog* d) {
+            if (question) *question = d->findChild<QLabel*>("deletionQuestion")->text();
+            if (!confirm) {
+                d->reject();
+                return;
+            }
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == "SUPPRIMER") b->click();
+        });
+    }
+    // Closes the next preview once its document request has ended; its document lands in `shown`.
+    static void closePreviewWhenLoaded(QByteArray* shown = nullptr) {
+        Dialogs::answerNext([shown](QDialog* d) {
+            auto* preview = qobject_cast<DocumentPreview*>(d);
+            QVERIFY(preview);
+            QVERIFY(QTest::qWaitFor([preview] { return !preview->isLoading(); }, 10000));
+            if (shown) *shown = preview->documentBytes();
+            d->reject();
+        });
+    }
+    template <typename Page> static Page* waitLoaded(Page* page) {
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("screen still loading");
+        return page;
+    }
+};
+
+// The validation message under a form field ("" when none, a marker when the field is absent).
+inline QString fieldError(QWidget* within, const QString& key) {
+    auto* box = within->findChild<FormKit::FieldBox*>(key + QStringLiteral("Box"));
+    if (!box) return QStringLiteral("<no field %1>").arg(key);
+    const QList<QLabel*> labels = box->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QLabel* error = labels.value(1);
+    return error && !error->isHidden() ? error->text() : QString();
+}
+
+inline void clickButton(QWidget* within, const QString& text) {
+    for (QAbstractButton* b : within->findChildren<QAbstractButton*>())
+        if (b->text() == text && b->isVisible()) {
+            b->click();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no button %1").arg(text)));
+}
+
+// Answers the next question dialog with this button, keeping its text.
+inline void answerQuestion(QString* text, const QString& button) {
+    Dialogs::answerNext([text, button](QDialog* d) {
+        if (auto* box = qobject_cast<QMessageBox*>(d)) *text = box->text();
+        clickButton(d, button);
+    });
+}
+
+// A small PNG image of one colour.
+inline QByteArray pngBytes(const QColor& colour = Qt::green, int size = 8) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+inline QString lastNoticeText() {
+    return Notices::last().text;
+}
+
+// A test class's world, begun and ended by its init() and cleanup(): the captured log and the whole window.
+class ScreenWorld : public ServiceWorld, public ScreenKit {
+public:
+    void begin() {
+        ServiceWorld::begin();
+        ProcessState::reset();
+    }
+    void end() {
+        qInstallMessageHandler(nullptr);
+        window.reset();
+        ProcessState::release();
+        ServiceWorld::end();
+    }
+
+    // Stores the address (when one is given) and the town hall (when above 0), then opens the window on
+    // its login screen, at `size` when one is given. False when the window did not show.
+    bool openWindow(const QString& address, int mairieId, const QString& nomMairie, QSize size = {}) {
+        if (!address.isEmpty() && !QCoro::waitFor(AppConfig::saveIP(address))) return false;
+        if (mairieId > 0) QCoro::waitFor(AppConfig::saveConfig(mairieId, nomMairie));
+        window = std::make_unique<MyApp>();
+        if (size.isValid()) window->resize(size);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+    Navigator* nav() const { return window->navigator(); }
+
+    std::unique_ptr<MyApp> window;
+};
+
+// The sign-in tests: the window on its login screen.
+class SignInWorld : public ScreenWorld {
+public:
+    bool open(const QString& address, int mairieId) {
+        return openWindow(address, mairieId, QStringLiteral("Mairie de Pô"));
+    }
+};
+
+// The certificate tests: a wide window, the local town-hall row and signatories.
+class CertificateWorld : public ScreenWorld {
+public:
+    void open(const QString& address, int mairieId) {
+        if (!QCoro::waitFor(AppConfig::saveIP(address))) qFatal("address refused");
+        openWindow(QString(), mairieId, QStringLiteral("Mairie de Koudougou"), QSize(1200, 900));
+    }
+    void addTownHallRow(int mairieId) {
+        db()->insertOrReplace("mairie_config", {{"mairie_id", mairieId},
+                                                {"nom_mairie", "Mairie de Koudougou"},
+                                                {"region", "Centre-Ouest"},
+                                                {"province", "Boulkiemdé"},
+                                                {"departement", "Koudougou"},
+                                                {"commune", "Koudougou"},
+                                                {"code_registre", "KDG"}});
+    }
+    void addSignatory(const QString& nom, const QString& fonction) {
+        db()->insertOrReplace("signataires", {{"nom", nom}, {"fonction", fonction}});
+    }
+};
+
+// The world of one administration-screen test, alive for one scope: a fake server, a signed-in role of town
+// hall `mairieId`, a navigation stack on screen, dialogs that never block.
+struct AdminWorld {
+    TestEnv env;
+    FakeServer server;
+    QStackedWidget stack;
+    Navigator nav{&stack};
+
+    explicit AdminWorld(int mairieId = 7, const QString& role = QStringLiteral("Administrateur")) {
+        ProcessState::reset();
+        QCoro::waitFor(AppConfig::saveIP(server.address()));
+        QCoro::waitFor(AppConfig::saveConfig(mairieId, QStringLiteral("Mairie de Test")));
+        Params::userRole = role;
+        stack.resize(1000, 700);
+        stack.show();
+    }
+    ~AdminWorld() {
+        // Screens go first, so that no answer resumes one against a stopped world.
+        for (int i = stack.count() - 1; i >= 0; --i)
+            delete stack.widget(i);
+        Api::resetNetwork();
+        server.stop();
+        ProcessState::release();
+    }
+
+    // Rows that test a time-out shorten every time-out below the fault's delay; the others keep the program's
+    // own, so that a loaded machine never turns an answer into a time-out.
+    void shortTimeoutsOnTimeoutRow() {
+        if (QByteArray(QTest::currentDataTag()).startsWith("timeout")) Api::setTimeoutScale(0.1);
+    }
+
+    template <typename Screen> Screen* open() {
+        auto* screen = new Screen;
+        nav.open(screen);
+        return screen;
+    }
+
+    Database* db() { return ProcessState::db(); }
+};
+
+// A road test against the trial server: the server on a free port with an administrator ("admin" / "Secret 1")
+// and an agent ("agent" / "Agent 1") of town hall 1, and the window on its login screen.
+class TrialRoadWorld {
+public:
+    // False (with the server's own words in `why`) when the server or an account could not be set up.
+    bool begin(QString* why = nullptr) {
+        env = std::make_unique<TestEnv>();
+        serverDir = std::make_unique<QTemporaryDir>();
+        server = std::make_unique<TrialServerProcess>(serverDir->path());
+        if (!server->isRunning()) {
+            if (why) *why = server->errorOutput();
+            return false;
+        }
+        ProcessState::reset();
+        if (!QCoro::waitFor(AppConfig::saveIP(server->address()))) return false;
+        QCoro::waitFor(AppConfig::saveConfig(1, QStringLiteral("Ziniaré")));
+        if (!post("create_admin.php",
+                  {{"mairie_id", "1"}, {"nom", "KABORÉ Admin"}, {"identifiant", "admin"}, {"password", "Secret 1"}},
+                  why))
+            return false;
+        if (!post("create_user.php",
+                  {{"mairie_id", "1"},
+                   {"nom", "ZONGO Agent"},
+                   {"identifiant", "agent"},
+                   {"role", "Utilisateur"},
+                   {"code_user", "AG1"},
+                   {"password", TextUtils::sha256Hex("Agent 1")}},
+                  why))
+            return false;
+        window = std::make_unique<MyApp>();
+        window->resize(1100, 800);
+        window->show();
+        return true;
+    }
+
+    void end() {
+        window.reset();
+        Api::resetNetwork();
+        server.reset();
+        serverDir.reset();
+        ProcessState::release();
+        env.reset();
+    }
+
+    bool post(const char* script, const Fields& fields, QString* why = nullptr) {
+        const HttpResult r = QCoro::waitFor(Api::postForm(Api::url(QString::fromLatin1(script)), fields, 10000));
+        if (!r.http200() && why) *why = r.describe() + QStringLiteral(" ") + r.text();
+        return r.http200();
+    }
+
+    // Signs in from the login screen; true once the menu shows.
+    bool signIn(const QString& identifiant, const QString& password) {
+        QWidget* login = nav()->current();
+        if (!login || login->objectName() != QLatin1String("LoginPage")) return false;
+        login->findChild<QLineEdit*>(QStringLiteral("identifiantField"))->setText(identifiant);
+        login->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(password);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+        return QTest::qWaitFor(
+            [this] { return nav()->current() && nav()->current()->objectName() == QLatin1String("MenuPrincipal"); },
+            15000);
+    }
+
+    Navigator* nav() const { return window->navigator(); }
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QTemporaryDir> serverDir;
+    std::unique_ptr<TrialServerProcess> server;
+    std::unique_ptr<MyApp> window;
+};
+
+// Reading the statistics screens: the cells of a table, a named label, the panel.
+namespace StatsTestKit {
+using Rows = QList<QStringList>;
+
+// The cell texts of a table, row by row, in layout order.
+inline Rows rowsOf(QWidget* table) {
+    Rows rows;
+    if (!table) return rows;
+    for (int i = 0; i < table->layout()->count(); ++i) {
+        QLayout* row = table->layout()->itemAt(i)->widget()->layout();
+        QStringList cells;
+        for (int j = 0; j < row->count(); ++j)
+            cells << qobject_cast<QLabel*>(row->itemAt(j)->widget())->text();
+        rows << cells;
+    }
+    return rows;
+}
+
+inline QString textOf(QWidget* root, const char* name) {
+    auto* l = root->findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QStringLiteral("<absent>");
+}
+
+// Presses "GÉNÉRER" and waits for the answer; false when it never came.
+inline bool generate(QWidget* page, int timeoutMs = 15000) {
+    QPushButton* g = page->findChild<QPushButton*>(QStringLiteral("genererButton"));
+    g->click();
+    return QTest::qWaitFor([g] { return g->isEnabled(); }, timeoutMs);
+}
+
+// Chooses the item holding `value` in the named drop-down; false when there is none.
+inline bool choose(QWidget* page, const char* comboName, const QVariant& value) {
+    auto* c = page->findChild<QComboBox*>(QString::fromLatin1(comboName));
+    const int i = c ? c->findData(value) : -1;
+    if (i < 0) return false;
+    c->setCurrentIndex(i);
+    return true;
+}
+} // namespace StatsTestKit
