@@ -74,6 +74,7 @@ QLabel* label(const QString& text, int points, bool bold, bool italic, bool unde
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align);
     l->setStyleSheet(QStringLiteral("QLabel{") + fontCss(points, bold, italic, underline) + u'}');
+    fitInk(l);
     return l;
 }
 
@@ -128,6 +129,7 @@ QLabel* _etxt(const QString& text) {
     QLabel* l = label(text, 11, true, false, false, Qt::AlignHCenter);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("QLabel{padding-bottom:1px;%1}").arg(fontCss(11, true, false, false)));
+    fitInk(l);
     return l;
 }
 

@@ -228,6 +228,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(card->width(), 440, 20000);
     }
 
+    // Capital accents ("Ė", "É") stand above the font's ascent: the name label must hold them whole, no ink on
+    // its first or last row of pixels.
+    void accentedCapitalsShowWhole() {
+        Params::userName = "Ouėdraogo Élodie";
+        openWindow(nullptr);
+        auto* page = openPage(ScreenFactory::create("ChangerMotDePassePage"));
+        QVERIFY(page);
+        auto* name = page->findChild<QLabel*>("userNameLabel");
+        QCOMPARE(name->text(), QString("OUĖDRAOGO ÉLODIE"));
+        QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+        QVERIFY2(!inkOnAnEdgeRow(name), "the accents are clipped");
+    }
+
     void passwordValidation_data() {
         QTest::addColumn<QString>("oldPw");
         QTest::addColumn<QString>("newPw");

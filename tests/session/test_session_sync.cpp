@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(!stored.isNull());
         QCOMPARE(stored.toString(), QString(""));
         QCOMPARE(Params::nomMairieEntete, QString("Mairie de Pô"));
-        QVERIFY(!SignInWorld::logged(kWarning));
+        QVERIFY(!ServiceWorld::logged(kWarning));
     }
 
     void emptyLogoKeepsThePreviousOne() {

@@ -379,6 +379,28 @@ private slots:
         QVERIFY(table->findChildren<QLabel*>().last()->styleSheet().contains("#e8f5e9"));
     }
 
+    // Capital accents stand above the font's ascent: each letterhead line holds them whole.
+    void letterheadAccentsShowWhole() {
+        w->server.setJsonText("get_stat_fiche1.php", R"({"status":"success",
+            "mairie":{"region":"Hauts-Bassins","province":"Kénédougou","commune":"Ouėlé","nom_mairie":"Émile"},
+            "signataire":{"nom":"Ouėdraogo Élodie","fonction":"Le Maire"}})");
+        std::unique_ptr<StatistiquesMensuellesPage> page(open<StatistiquesMensuellesPage>());
+        QVERIFY(choose(page.get(), "moisCombo", 2));
+        QVERIFY(generate(page.get()));
+        QWidget* sheet = page->findChild<QWidget*>("fiche1");
+        QVERIFY(sheet);
+        int accented = 0;
+        for (auto* l : sheet->findChild<QWidget*>("entete")->findChildren<QLabel*>()) {
+            if (!l->text().contains(QRegularExpression("[ÉĖÈÊ]"))) continue;
+            ++accented;
+            QVERIFY2(!inkOnAnEdgeRow(l), qPrintable("clipped: " + l->text()));
+        }
+        QCOMPARE(accented, 3); // KÉNÉDOUGOU, COMMUNE DE OUĖLÉ, MAIRIE DE ÉMILE
+        auto* month = sheet->findChild<QLabel*>("moisLigne");
+        QVERIFY(month);
+        QVERIFY2(!inkOnAnEdgeRow(month), qPrintable("clipped: " + month->text()));
+    }
+
     void fiche2Tables() {
         w->server.setJsonText("get_stat_fiche2.php", kFiche2);
         std::unique_ptr<StatistiquesMensuellesPage> page(open<StatistiquesMensuellesPage>());
