@@ -468,16 +468,22 @@ private Q_SLOTS:
                                            << "Avril"
                                            << "31"
                                            << "" << QStringList{"Le mois de Avril ne compte que 30 jours."};
-        QTest::newRow("05 typed: the 0 already alerts")
-            << "type-day"
-            << "Mars"
-            << "05"
-            << "" << QStringList{"Le jour doit être compris entre 1 et 31."};
-        QTest::newRow("day typed before the month")
-            << "type-day"
-            << "Inconnu"
-            << "12"
-            << "" << QStringList{"Veuillez préciser le mois.", "Veuillez préciser le mois."};
+        QTest::newRow("05 typed: the lone 0 raises nothing") << "type-day"
+                                                             << "Mars"
+                                                             << "05"
+                                                             << "" << QStringList{};
+        QTest::newRow("day typed before the month: it waits for the month") << "type-day"
+                                                                            << "Inconnu"
+                                                                            << "12"
+                                                                            << "" << QStringList{};
+        QTest::newRow("day typed before the month, then left") << "leave-day"
+                                                               << "Inconnu"
+                                                               << "12"
+                                                               << "" << QStringList{"Veuillez préciser le mois."};
+        QTest::newRow("a lone 0 left") << "leave-day"
+                                       << "Mars"
+                                       << "0"
+                                       << "" << QStringList{"Le jour doit être compris entre 1 et 31."};
         QTest::newRow("Inconnu chosen again") << "choose-month"
                                               << "Inconnu"
                                               << "12"
@@ -495,10 +501,10 @@ private Q_SLOTS:
                                          << "Février"
                                          << "29"
                                          << "" << QStringList{};
-        QTest::newRow("day left: no check") << "leave-day"
-                                            << "Inconnu"
-                                            << "40"
-                                            << "" << QStringList{};
+        QTest::newRow("day left: the whole check") << "leave-day"
+                                                   << "Inconnu"
+                                                   << "40"
+                                                   << "" << QStringList{"Le jour doit être compris entre 1 et 31."};
         QTest::newRow("year typed: no check") << "type-year"
                                               << "Février"
                                               << "30"
