@@ -1,7 +1,10 @@
 // Miscellaneous acts (certificates and booklet extracts): save, update, list and delete.
 
 #include "acts.h"
+#include "misc_acts.h"
 #include "scripts.h"
+
+#include <QJsonDocument>
 
 namespace trial {
 
@@ -11,31 +14,51 @@ bool isDateKey(const QString& key) {
     return key.startsWith(QLatin1String("date_")) || key.endsWith(QLatin1String("_date"));
 }
 
-// The list hands dates back as the server stores them: yyyy-mm-dd. Bare years and free text stay as typed.
-QJsonObject miscActData(const ScriptRequest& req, const QString& typeActe) {
-    QJsonObject data;
-    for (const auto& [key, value] : req.fields.items()) {
-        if (key == QLatin1String("id_acte")) continue;
-        const auto date = isDateKey(key) && value.contains('/') ? parseDate(value) : std::nullopt;
-        data.insert(key, date ? date->toString(Qt::ISODate) : value.trimmed());
-    }
-    data.insert("type_acte", typeActe);
-    return data;
+} // namespace
+
+QString storedDate(const QString& key, const QString& value) {
+    const auto date = isDateKey(key) && value.contains('/') ? parseDate(value) : std::nullopt;
+    return date ? date->toString(Qt::ISODate) : value.trimmed();
 }
 
-void saveMiscAct(Store& store, const ScriptRequest& req, httplib::Response& res, const QString& typeActe,
+std::optional<Row> findMiscAct(Store& store, qint64 id) {
+    return store.selectOne("SELECT id, mairie_id, type_acte, data FROM actes WHERE id = ? AND registre = 'divers'",
+                           {id});
+}
+
+void saveMiscAct(Store& store, const ScriptRequest& req, httplib::Response& res, const MiscActSave& how,
                  bool isUpdate) {
-    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
     req.required(QStringLiteral("nom_complet"));
-    requireMairie(store, mairieId);
     const qint64 id =
         isUpdate ? req.requiredInt(QStringLiteral("id_acte")) : req.optionalInt(QStringLiteral("id_acte")).value_or(0);
-    const QJsonObject data = miscActData(req, typeActe);
+    QString typeActe = how.typeActe;
+    if (how.typeFromRequest) {
+        typeActe = req.value(QStringLiteral("type_acte")).trimmed();
+        if (!how.allowedTypes.contains(typeActe))
+            throw ScriptError(400, QStringLiteral("Type d'acte invalide : %1").arg(typeActe));
+    }
+    // An act sent back with its id is found by that id alone: a correction may omit the town hall.
+    const std::optional<Row> stored = id > 0 ? findMiscAct(store, id) : std::nullopt;
+    if (id > 0 && !stored) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+    const qint64 mairieId = req.has(QStringLiteral("mairie_id")) || !stored
+                                ? req.requiredInt(QStringLiteral("mairie_id"))
+                                : stored->value("mairie_id").toLongLong();
+    requireMairie(store, mairieId);
+
+    // The row keeps what earlier steps stored; the received keys, renamed to the row's, replace theirs.
+    QJsonObject data =
+        stored ? QJsonDocument::fromJson(stored->value("data").toString().toUtf8()).object() : QJsonObject();
+    for (const auto& [key, value] : req.fields.items()) {
+        if (key == QLatin1String("id_acte") || how.apart.contains(key)) continue;
+        const QString rowKey = how.renames.value(key, key);
+        data.insert(rowKey, storedDate(rowKey, value));
+    }
+    data.insert("mairie_id", QString::number(mairieId));
+    data.insert("type_acte", typeActe);
     qint64 savedId = id;
     if (id > 0) {
         // A creation screen sends its id back once saved: that updates the same act.
-        if (!updateAct(store, kMiscAct, id, mairieId, typeActe, data))
-            throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+        updateAct(store, kMiscAct, id, mairieId, typeActe, data);
     } else {
         savedId = insertAct(store, kMiscAct, mairieId, typeActe, data);
     }
@@ -45,14 +68,15 @@ void saveMiscAct(Store& store, const ScriptRequest& req, httplib::Response& res,
     sendJson(res, answer);
 }
 
+namespace {
+
 void registerMiscAct(ScriptRegistry& registry, Store& s, const QString& typeActe, const QString& saveScript,
                      const QString& updateScript) {
-    registry.add(saveScript, [&s, typeActe](const ScriptRequest& req, httplib::Response& res) {
-        saveMiscAct(s, req, res, typeActe, false);
-    });
-    registry.add(updateScript, [&s, typeActe](const ScriptRequest& req, httplib::Response& res) {
-        saveMiscAct(s, req, res, typeActe, true);
-    });
+    const MiscActSave how{.typeActe = typeActe};
+    registry.add(saveScript,
+                 [&s, how](const ScriptRequest& req, httplib::Response& res) { saveMiscAct(s, req, res, how, false); });
+    registry.add(updateScript,
+                 [&s, how](const ScriptRequest& req, httplib::Response& res) { saveMiscAct(s, req, res, how, true); });
 }
 
 void getActesDivers(Store& store, const ScriptRequest& req, httplib::Response& res) {
@@ -95,6 +119,7 @@ void registerCertificateScripts(ScriptRegistry& registry, ServerContext& ctx) {
                  [&s](const ScriptRequest& req, httplib::Response& res) { getActesDivers(s, req, res); });
     registry.add("delete_acte_divers.php",
                  [&s](const ScriptRequest& req, httplib::Response& res) { deleteActeDivers(s, req, res); });
+    registerCivilCertificateScripts(registry, ctx);
 }
 
 } // namespace trial

@@ -29,8 +29,8 @@ const DocumentScript kDocuments[] = {
 
 void answerDocument(const ScriptRequest& req, httplib::Response& res, const QString& title, const QString& subtitle,
                     bool a5) {
-    // Every document request carries the town hall: its absence means the body was lost or malformed.
-    req.required(QStringLiteral("mairie_id"));
+    // Some corrections post their document without the town hall; an empty body was lost or malformed.
+    if (req.fields.isEmpty()) throw ScriptError(400, QStringLiteral("Aucune donnée reçue"));
     DocumentSpec spec = documentFromFields(title, req.fields, a5);
     spec.subtitle = subtitle;
     sendBytes(res, renderPdf(spec), "application/pdf");

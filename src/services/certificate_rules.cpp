@@ -2,38 +2,29 @@
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
+#include "services/french_dates.h"
 #include "services/json_read.h"
 
 #include <QJsonArray>
 
 namespace CertificateRules {
 
-BodyKey typed(const QString& key, const QString& field) {
-    return {key, Source::Typed, field};
+BodyKey frToSql(const QString& key, const QString& field) {
+    return Body::isoDate(key, field);
 }
 
-BodyKey trimmed(const QString& key, const QString& field) {
-    return {key, Source::Trimmed, field};
+BodyKey trimmedFrToSql(const QString& key, const QString& field) {
+    return Body::trimmedIsoDate(key, field);
 }
 
-BodyKey idOrZero(const QString& key, const QString& field) {
-    return {key, Source::IdOrZero, field};
+BodyKey tick10(const QString& key, const QString& field) {
+    return Body::tick(key, Source::TickOneZero, field);
 }
 
-BodyKey mairieId(const QString& key) {
-    return {key, Source::MairieId, {}};
-}
-
-BodyKey entete(const QString& key) {
-    return {key, Source::Entete, {}};
-}
-
-BodyTable entetes(const QStringList& keys) {
-    BodyTable table;
-    for (const QString& k : keys)
-        table.append(entete(k));
-    return table;
-}
+const QString kCertifionsQue = QStringLiteral(", certifions que :");
+const QString kCertifionsApresRegistres =
+    QStringLiteral(", certifions après consultation de nos registres de l'État Civil, que :");
+const QString kSixteenDots = QStringLiteral("................");
 
 const QStringList& certificateLetterheadKeys() {
     static const QStringList keys = PdfEntetes::lieux() + QStringList{QStringLiteral("code_registre")};
@@ -54,34 +45,6 @@ QStringList officerNames(const QList<Row>& signataires) {
     for (const Row& row : signataires)
         names << row.value(QStringLiteral("nom")).toString();
     return names;
-}
-
-Fields buildBody(const BodyTable& table, const BodyInput& input) {
-    Fields out;
-    for (const BodyKey& k : table) {
-        const QString field = k.field.isEmpty() ? k.key : k.field;
-        QString value;
-        switch (k.source) {
-        case Source::Typed:
-            value = input.values.value(field);
-            break;
-        case Source::Trimmed:
-            value = input.values.value(field).trimmed();
-            break;
-        case Source::IdOrZero:
-            value = input.values.value(field);
-            if (value.isEmpty()) value = QStringLiteral("0");
-            break;
-        case Source::MairieId:
-            value = QString::number(AppConfig::mairieId());
-            break;
-        case Source::Entete:
-            value = input.entete.value(k.key);
-            break;
-        }
-        out.append({k.key, value});
-    }
-    return out;
 }
 
 Outcome readAnswer(const HttpResult& result, const QString& refusalFallback, bool http200Only) {
@@ -215,5 +178,289 @@ const BodyTable& previewBody() {
     return table;
 }
 } // namespace Celibat
+
+namespace {
+const QString kOfficer = QStringLiteral("officier_signataire");
+const QString kQuality = QStringLiteral("qualite_signataire");
+} // namespace
+
+namespace NonRemariage {
+namespace {
+// The keys after id_acte and mairie_id: the form's fields are named after them.
+BodyTable actKeys() {
+    BodyTable t{trimmed(QStringLiteral("numero_identifiant")), typed(QStringLiteral("date_delivrance")),
+                typed(QStringLiteral("civilite"))};
+    for (const char* k : {"nom_complet", "date_naissance", "lieu_naissance", "profession", "domicile", "conjoint_nom",
+                          "date_deces", "lieu_deces", "temoin1_nom", "temoin1_piece_num", "temoin1_piece_date",
+                          "temoin2_nom", "temoin2_piece_num", "temoin2_piece_date"})
+        t.append(trimmed(QLatin1String(k)));
+    t << typed(kOfficer) << typed(kQuality);
+    return t;
+}
+BodyTable documentKeys() {
+    return {phraseIntro(kCertifionsQue),
+            typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
+            typed(QStringLiteral("date_delivrance")),
+            typed(QStringLiteral("nom_complet")),
+            typed(QStringLiteral("date_naissance")),
+            typed(QStringLiteral("lieu_naissance")),
+            typed(QStringLiteral("profession")),
+            typed(QStringLiteral("domicile")),
+            typed(QStringLiteral("conjoint_nom")),
+            typed(QStringLiteral("conjoint_date"), QStringLiteral("date_deces")),
+            typed(QStringLiteral("conjoint_lieu"), QStringLiteral("lieu_deces")),
+            typed(QStringLiteral("temoin1_nom")),
+            typed(QStringLiteral("temoin2_nom")),
+            typed(kOfficer),
+            typed(kQuality),
+            entete(QStringLiteral("fonction_signataire"))};
+}
+} // namespace
+
+const BodyTable& saveBody() {
+    static const BodyTable table = BodyTable{idOrZero(), mairieId()} + actKeys();
+    return table;
+}
+
+const BodyTable& updateBody() {
+    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte"))} + actKeys();
+    return table;
+}
+
+const BodyTable& previewBody() {
+    static const BodyTable table = entetes(certificateLetterheadKeys()) +
+                                   BodyTable{entete(QStringLiteral("mairie_id"))} + documentKeys() +
+                                   BodyTable{entete(QStringLiteral("logo_base64"))};
+    return table;
+}
+
+const BodyTable& correctionPreviewBody() {
+    static const BodyTable table = entetes(certificateLetterheadKeys()) + documentKeys();
+    return table;
+}
+
+PdfEnteteFallbacks fallbacks() {
+    PdfEnteteFallbacks f;
+    f.commune = Params::nomMairieEntete;
+    return f;
+}
+
+PdfEnteteFallbacks correctionFallbacks() {
+    PdfEnteteFallbacks f;
+    f.communeIsMairieNom = true;
+    return f;
+}
+} // namespace NonRemariage
+
+namespace NonDivorce {
+namespace {
+const QStringList kDocumentLetterhead{QStringLiteral("mairie_nom"), QStringLiteral("region"),
+                                      QStringLiteral("province"), QStringLiteral("commune"),
+                                      QStringLiteral("code_registre")};
+BodyTable documentKeys() {
+    BodyTable t{typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant"))};
+    for (const char* k : {"date_delivrance", "nom_complet", "date_naissance", "lieu_naissance", "profession",
+                          "domicile", "nom_conjoint", "date_mariage", "lieu_mariage", "temoin1_nom", "temoin2_nom"})
+        t.append(typed(QLatin1String(k)));
+    t << typed(kOfficer) << typed(kQuality) << entete(QStringLiteral("fonction_signataire"));
+    return t;
+}
+} // namespace
+
+const BodyTable& step1Body() {
+    static const BodyTable table{idOrZero(),
+                                 mairieId(),
+                                 trimmed(QStringLiteral("numero_identifiant")),
+                                 frToSql(QStringLiteral("date_delivrance")),
+                                 typed(QStringLiteral("civilite")),
+                                 trimmed(QStringLiteral("nom_complet")),
+                                 trimmedFrToSql(QStringLiteral("date_naissance")),
+                                 trimmed(QStringLiteral("lieu_naissance")),
+                                 trimmed(QStringLiteral("profession")),
+                                 trimmed(QStringLiteral("domicile")),
+                                 trimmed(QStringLiteral("temoin1_nom")),
+                                 trimmed(QStringLiteral("temoin2_nom"))};
+    return table;
+}
+
+const BodyTable& step2Body() {
+    static const BodyTable table{typed(QStringLiteral("id_acte")),
+                                 mairieId(),
+                                 trimmed(QStringLiteral("nom_conjoint")),
+                                 trimmed(QStringLiteral("profession_conjoint")),
+                                 trimmed(QStringLiteral("domicile_conjoint")),
+                                 trimmedFrToSql(QStringLiteral("date_mariage")),
+                                 trimmed(QStringLiteral("lieu_mariage")),
+                                 typed(QStringLiteral("nom_officier"), kOfficer),
+                                 typed(QStringLiteral("qualite_officier"), kQuality)};
+    return table;
+}
+
+const BodyTable& updateBody() {
+    static const BodyTable table = [] {
+        BodyTable t{typed(QStringLiteral("id_acte")), mairieId(), trimmed(QStringLiteral("numero_identifiant")),
+                    typed(QStringLiteral("date_delivrance")), typed(QStringLiteral("civilite"))};
+        for (const char* k :
+             {"nom_complet", "date_naissance", "lieu_naissance", "profession", "domicile", "nom_conjoint",
+              "profession_conjoint", "domicile_conjoint", "date_mariage", "lieu_mariage", "temoin1_nom", "temoin2_nom"})
+            t.append(trimmed(QLatin1String(k)));
+        t << typed(QStringLiteral("nom_officier"), kOfficer) << typed(QStringLiteral("qualite_officier"), kQuality);
+        return t;
+    }();
+    return table;
+}
+
+const BodyTable& previewBody() {
+    static const BodyTable table = entetes(kDocumentLetterhead) + BodyTable{entete(QStringLiteral("mairie_id"))} +
+                                   documentKeys() + BodyTable{entete(QStringLiteral("logo_base64"))};
+    return table;
+}
+
+const BodyTable& correctionPreviewBody() {
+    static const BodyTable table = entetes(kDocumentLetterhead) + documentKeys();
+    return table;
+}
+
+PdfEnteteFallbacks fallbacks() {
+    return {};
+}
+
+Conjoint readConjoint(const HttpResult& result) {
+    Conjoint c;
+    const Outcome o = readAnswer(result, QStringLiteral("Erreur serveur"), true);
+    if (!o.ok()) {
+        c.error = o.error;
+        return c;
+    }
+    const QJsonValue data = o.answer.value(QStringLiteral("data"));
+    if (data.isUndefined() || data.isNull()) {
+        c.kind = Conjoint::Kind::None;
+        return c;
+    }
+    if (!data.isObject()) {
+        c.error = QStringLiteral("Réponse invalide du serveur");
+        return c;
+    }
+    const QJsonObject spouse = data.toObject();
+    c.kind = Conjoint::Kind::Found;
+    c.values.insert(QStringLiteral("nom_conjoint"), member(spouse, QStringLiteral("nom_conjoint")));
+    c.values.insert(QStringLiteral("profession_conjoint"), member(spouse, QStringLiteral("profession")));
+    c.values.insert(QStringLiteral("domicile_conjoint"), member(spouse, QStringLiteral("domicile")));
+    // The spouse's date and place of birth members carry the marriage's.
+    c.values.insert(QStringLiteral("date_mariage"),
+                    FrenchDates::_formatDateSQLtoFR(member(spouse, QStringLiteral("date_naissance"))));
+    c.values.insert(QStringLiteral("lieu_mariage"), member(spouse, QStringLiteral("lieu_naissance")));
+    return c;
+}
+} // namespace NonDivorce
+
+namespace NonInscription {
+
+const QString kDateField = QStringLiteral("date_evenement");
+const QString kPlaceField = QStringLiteral("lieu_evenement");
+
+const Mode& naissance() {
+    static const Mode m{
+        QStringLiteral("NAISSANCE"),         QStringLiteral("NAISSANCE"),           QStringLiteral("Né(e) le"),
+        QStringLiteral("Lieu de naissance"), QStringLiteral("date_naissance"),      QStringLiteral("lieu_naissance"),
+        QStringLiteral("NON_INS_NAISSANCE"), QStringLiteral("radar_naissance.php"), QStringLiteral("naissance")};
+    return m;
+}
+
+const Mode& deces() {
+    static const Mode m{
+        QStringLiteral("DECES"),         QStringLiteral("DÉCÈS"),           QStringLiteral("Décédé(e) le"),
+        QStringLiteral("Lieu du décès"), QStringLiteral("date_deces"),      QStringLiteral("lieu_deces"),
+        QStringLiteral("NON_INS_DECES"), QStringLiteral("radar_deces.php"), QStringLiteral("décès")};
+    return m;
+}
+
+const Mode& modeOfTypeActe(const QString& typeActe) {
+    return typeActe == QLatin1String("NON_INS_DECES") ? deces() : naissance();
+}
+
+const Mode& modeOf(const QString& value) {
+    return value == deces().value ? deces() : naissance();
+}
+
+namespace {
+BodyTable head(const Mode& mode) {
+    return {fixed(QStringLiteral("type_acte"), mode.typeActe), trimmed(QStringLiteral("numero_identifiant")),
+            typed(QStringLiteral("date_delivrance")), trimmed(QStringLiteral("nom_complet"))};
+}
+BodyTable tail() {
+    return {trimmed(QStringLiteral("temoin1_nom")), trimmed(QStringLiteral("temoin2_nom")), typed(kOfficer),
+            typed(kQuality)};
+}
+BodyTable documentHead() {
+    return {typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
+            typed(QStringLiteral("date_delivrance")), typed(QStringLiteral("nom_complet"))};
+}
+BodyTable parentsTyped() {
+    return {tick10(QStringLiteral("pere_decede")),  typed(QStringLiteral("nom_pere")),
+            typed(QStringLiteral("domicile_pere")), tick10(QStringLiteral("mere_decedee")),
+            typed(QStringLiteral("nom_mere")),      typed(QStringLiteral("domicile_mere"))};
+}
+BodyTable documentTail() {
+    return {typed(QStringLiteral("temoin1_nom")), typed(QStringLiteral("temoin2_nom")), typed(kOfficer),
+            typed(kQuality), entete(QStringLiteral("fonction_signataire"))};
+}
+} // namespace
+
+BodyTable saveBody(const Mode& mode) {
+    return BodyTable{idOrZero(), mairieId()} + head(mode) +
+           BodyTable{typed(mode.dateKey, kDateField),         trimmed(mode.placeKey, kPlaceField),
+                     typed(QStringLiteral("sexe")),           tick10(QStringLiteral("pere_decede")),
+                     trimmed(QStringLiteral("nom_pere")),     trimmed(QStringLiteral("domicile_pere")),
+                     tick10(QStringLiteral("mere_decedee")),  trimmed(QStringLiteral("nom_mere")),
+                     trimmed(QStringLiteral("domicile_mere"))} +
+           tail();
+}
+
+BodyTable updateBody(const Mode& mode) {
+    return BodyTable{typed(QStringLiteral("id_acte")), mairieId()} + head(mode) +
+           BodyTable{trimmed(mode.dateKey, kDateField),
+                     trimmed(mode.placeKey, kPlaceField),
+                     typed(QStringLiteral("sexe")),
+                     trimmed(QStringLiteral("nom_pere")),
+                     trimmed(QStringLiteral("domicile_pere")),
+                     tick10(QStringLiteral("pere_decede")),
+                     trimmed(QStringLiteral("nom_mere")),
+                     trimmed(QStringLiteral("domicile_mere")),
+                     tick10(QStringLiteral("mere_decedee"))} +
+           tail();
+}
+
+BodyTable previewBody(const Mode& mode) {
+    return entetes(certificateLetterheadKeys()) + BodyTable{entete(QStringLiteral("mairie_id"))} + documentHead() +
+           BodyTable{phraseIntro(kCertifionsApresRegistres, kSixteenDots), typed(mode.dateKey, kDateField),
+                     typed(mode.placeKey, kPlaceField), typed(QStringLiteral("sexe"))} +
+           parentsTyped() + documentTail() +
+           BodyTable{entete(QStringLiteral("logo_base64")), fixed(QStringLiteral("type_non_inscription"), mode.value)};
+}
+
+BodyTable correctionPreviewBody(const Mode& mode) {
+    return entetes(certificateLetterheadKeys()) + BodyTable{phraseIntro(kCertifionsApresRegistres)} + documentHead() +
+           BodyTable{typed(mode.dateKey, kDateField),        typed(mode.placeKey, kPlaceField),
+                     typed(QStringLiteral("sexe")),          typed(QStringLiteral("nom_pere")),
+                     typed(QStringLiteral("domicile_pere")), tick10(QStringLiteral("pere_decede")),
+                     typed(QStringLiteral("nom_mere")),      typed(QStringLiteral("domicile_mere")),
+                     tick10(QStringLiteral("mere_decedee"))} +
+           documentTail() + BodyTable{fixed(QStringLiteral("type_non_inscription"), mode.value)};
+}
+
+const BodyTable& radarBody() {
+    static const BodyTable table{trimmed(QStringLiteral("nom_prenoms"), QStringLiteral("nom_complet")),
+                                 trimmed(QStringLiteral("nom_pere")), trimmed(QStringLiteral("nom_mere"))};
+    return table;
+}
+
+PdfEnteteFallbacks fallbacks() {
+    PdfEnteteFallbacks f = celibatFallbacks();
+    f.commune.clear();
+    f.communeIsMairieNom = true;
+    return f;
+}
+} // namespace NonInscription
 
 } // namespace CertificateRules

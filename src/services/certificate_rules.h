@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "services/api.h"
+#include "services/body_table.h"
 #include "services/database_helper.h"
 #include "services/pdf_entete.h"
 
@@ -19,40 +20,37 @@ namespace CertificateRules {
 // What a screen holds by field key: texts as typed, choices as held ("" = none).
 using Values = QHash<QString, QString>;
 
-// Where the value of one body key comes from.
-enum class Source {
-    Typed,    // the field's text as it stands
-    Trimmed,  // the field's text trimmed
-    IdOrZero, // the id field's text, "0" while it is empty
-    MairieId, // the workstation's town hall as decimal text
-    Entete,   // the letterhead value of that key (PdfEntete: mairie_nom ... fonction_signataire, logo_base64)
-};
-
-struct BodyKey {
-    QString key;
-    Source source = Source::Typed;
-    QString field; // the field read by Typed, Trimmed and IdOrZero; "" = the key itself
-};
-using BodyTable = QList<BodyKey>;
-
-BodyKey typed(const QString& key, const QString& field = {});
-BodyKey trimmed(const QString& key, const QString& field = {});
-BodyKey idOrZero(const QString& key = QStringLiteral("id_acte"), const QString& field = QStringLiteral("id_acte"));
-BodyKey mairieId(const QString& key = QStringLiteral("mairie_id"));
-BodyKey entete(const QString& key);
-// Several letterhead keys in the given order.
-BodyTable entetes(const QStringList& keys);
+// The certificate bodies are ordered tables of the shared body kind (services/body_table.h).
+using Body::Source;
+using BodyKey = Body::Key;
+using BodyTable = Body::Table;
+using Body::entete;
+using Body::entetes;
+using Body::idOrZero;
+using Body::mairieId;
+using Body::trimmed;
+using Body::typed;
+// The certificates' own sources.
+BodyKey frToSql(const QString& key, const QString& field = {});
+BodyKey trimmedFrToSql(const QString& key, const QString& field = {});
+BodyKey tick10(const QString& key, const QString& field = {});
+using Body::fixed;
+using Body::phraseIntro;
+// The two endings of the opening sentence.
+extern const QString kCertifionsQue;            // ", certifions que :"
+extern const QString kCertifionsApresRegistres; // ", certifions après consultation de nos registres ..."
+// What the non-registration certificate writes for an officer or a quality not chosen.
+extern const QString kSixteenDots;
 // mairie_nom, region, province, departement, commune, code_registre.
 const QStringList& certificateLetterheadKeys();
 
 // The celibacy screens fill a missing town-hall value from the letterhead values, commune from nomMairieInfo.
 PdfEnteteFallbacks celibatFallbacks();
 
-struct BodyInput {
-    Values values;
-    PdfEntete entete;
-};
-Fields buildBody(const BodyTable& table, const BodyInput& input);
+using BodyInput = Body::Input;
+inline Fields buildBody(const BodyTable& table, const BodyInput& input) {
+    return Body::build(table, input);
+}
 
 // The `nom` of every signatory row, as text, in row order.
 QStringList officerNames(const QList<Row>& signataires);
@@ -98,5 +96,85 @@ const BodyTable& updateBody();
 // apercu_celibat_pdf.php: 24 keys, values as typed, no id_acte and no civilité.
 const BodyTable& previewBody();
 } // namespace Celibat
+
+// ---- the certificate of non-remarriage (creation and correction share the keys)
+
+namespace NonRemariage {
+// save_non_remariage.php: 21 keys; the deceased spouse sent as conjoint_nom.
+const BodyTable& saveBody();
+// update_non_remariage.php: the same keys without mairie_id, id_acte as held.
+const BodyTable& updateBody();
+// apercu_non_remariage_pdf.php from the creation screen: 24 keys with mairie_id and logo_base64.
+const BodyTable& previewBody();
+// The same from the correction screen: without mairie_id and logo_base64.
+const BodyTable& correctionPreviewBody();
+// Creation: region, province and code_registre "" and commune nomMairieEntete; correction: commune the
+// mairie_nom value.
+PdfEnteteFallbacks fallbacks();
+PdfEnteteFallbacks correctionFallbacks();
+} // namespace NonRemariage
+
+// ---- the certificate of non-divorce: two steps, and a correction that reads the spouse back
+
+namespace NonDivorce {
+// save_non_divorceE1.php: the applicant; dates as yyyy-mm-dd.
+const BodyTable& step1Body();
+// save_non_divorceE2.php: the marriage and the spouse; the officer as nom_officier and qualite_officier.
+const BodyTable& step2Body();
+// update_non_divorce.php: the whole act, dates as shown.
+const BodyTable& updateBody();
+// apercu_non_divorce_pdf.php from the creation screen (mairie_id and logo_base64) and from the correction.
+const BodyTable& previewBody();
+const BodyTable& correctionPreviewBody();
+// region, province, commune and code_registre "" when the town-hall row lacks them.
+PdfEnteteFallbacks fallbacks();
+
+// get_conjoint.php: the spouse read back by the correction.
+struct Conjoint {
+    enum class Kind { Found, None, Failed };
+    Kind kind = Kind::Failed;
+    Values values; // Found: the marriage fields by key, the date through _formatDateSQLtoFR
+    QString error; // Failed: the server's message or what went wrong
+};
+Conjoint readConjoint(const HttpResult& result);
+} // namespace NonDivorce
+
+// ---- the certificate of non-registration of a birth or a death
+
+namespace NonInscription {
+// What the mode decides.
+struct Mode {
+    QString value;        // "NAISSANCE" or "DECES": type_non_inscription of the preview
+    QString segmentLabel; // "NAISSANCE", "DÉCÈS"
+    QString dateLabel;    // "Né(e) le", "Décédé(e) le"
+    QString placeLabel;   // "Lieu de naissance", "Lieu du décès"
+    QString dateKey;      // date_naissance, date_deces
+    QString placeKey;     // lieu_naissance, lieu_deces
+    QString typeActe;     // NON_INS_NAISSANCE, NON_INS_DECES
+    QString radarScript;  // radar_naissance.php, radar_deces.php
+    QString dialogWord;   // "naissance", "décès"
+};
+const Mode& naissance();
+const Mode& deces();
+// The mode of a row of the list: "NON_INS_DECES" is a death, anything else (NON_INSCRIPTION included) a birth.
+const Mode& modeOfTypeActe(const QString& typeActe);
+const Mode& modeOf(const QString& value);
+
+// The form holds the event's date and place under these keys whatever the mode.
+extern const QString kDateField;  // "date_evenement"
+extern const QString kPlaceField; // "lieu_evenement"
+
+// save_non_inscription.php: the event's date sent as typed.
+BodyTable saveBody(const Mode& mode);
+// update_non_inscription.php: the marks after the domiciles, the event's date trimmed.
+BodyTable updateBody(const Mode& mode);
+// apercu_non_inscription_pdf.php from the creation screen (sixteen dots for no officer) and the correction.
+BodyTable previewBody(const Mode& mode);
+BodyTable correctionPreviewBody(const Mode& mode);
+// The radar's body: the holder's and parents' names, trimmed, no town hall.
+const BodyTable& radarBody();
+// regionMairie, provinceMairie and codeRegistre; commune the mairie_nom value.
+PdfEnteteFallbacks fallbacks();
+} // namespace NonInscription
 
 } // namespace CertificateRules

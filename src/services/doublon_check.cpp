@@ -2,6 +2,8 @@
 
 #include "services/json_read.h"
 
+#include <algorithm>
+
 namespace Doublon {
 
 Layout registerLayout(const QString& name, const QString& sex, const QString& day, const QString& month,
@@ -18,12 +20,28 @@ Layout registerLayout(const QString& name, const QString& sex, const QString& da
     };
 }
 
+namespace {
+// A member of the record, from its fallback when the record lacks it.
+QString memberText(const QJsonObject& record, const QString& key, const QString& fallback) {
+    const QJsonValue v = record.value(key);
+    if ((v.isUndefined() || v.isNull()) && !fallback.isEmpty()) return Json::textOr(record.value(fallback));
+    return Json::textOr(v);
+}
+QString lineMember(const QJsonObject& record, const Line& line, const QString& key) {
+    return memberText(record, key, line.fallbackKeys.value(line.keys.indexOf(key)));
+}
+} // namespace
+
 std::optional<QString> lineText(const QJsonObject& record, const Line& line) {
     if (!line.onlyWhenKey.isEmpty() && Json::textOr(record.value(line.onlyWhenKey)).isEmpty()) return std::nullopt;
+    if (!line.onlyWhenAny.isEmpty() &&
+        std::none_of(line.onlyWhenAny.cbegin(), line.onlyWhenAny.cend(),
+                     [&](const QString& key) { return !lineMember(record, line, key).isEmpty(); }))
+        return std::nullopt;
     QString text = line.prefix;
     for (qsizetype i = 0; i < line.keys.size(); ++i) {
         if (i > 0) text += line.separators.value(i - 1);
-        text += Json::textOr(record.value(line.keys.at(i)));
+        text += memberText(record, line.keys.at(i), line.fallbackKeys.value(i));
     }
     return text;
 }
@@ -39,6 +57,35 @@ QJsonArray recordsFound(const HttpResult& answer) {
 QCoro::Task<QJsonArray> check(QString url, Fields body) {
     const HttpResult answer = co_await Api::postForm(url, body);
     co_return recordsFound(answer);
+}
+
+Search searchOutcome(const HttpResult& answer) {
+    Search s;
+    if (!answer.answered()) {
+        s.error = answer.describe();
+        return s;
+    }
+    const std::optional<QJsonObject> o = answer.jsonObject();
+    if (!o) {
+        s.error = answer.describe();
+        return s;
+    }
+    s.kind = Search::Kind::NoMatch;
+    if (o->value(QStringLiteral("status")).toString() != QLatin1String("found")) return s;
+    const QJsonValue records = o->value(QStringLiteral("records"));
+    if (!records.isArray()) {
+        s.kind = Search::Kind::Failed;
+        s.error = QStringLiteral("réponse sans liste d'actes");
+        return s;
+    }
+    s.records = records.toArray();
+    if (!s.records.isEmpty()) s.kind = Search::Kind::Found;
+    return s;
+}
+
+QCoro::Task<Search> search(QString url, Fields body) {
+    const HttpResult answer = co_await Api::postForm(url, body);
+    co_return searchOutcome(answer);
 }
 
 } // namespace Doublon

@@ -22,6 +22,8 @@ struct Line {
     QStringList separators; // between keys; size keys - 1 (missing ones are "")
     QString onlyWhenKey;    // the line shows only when this member is not empty
     Style style = Style::Main;
+    QStringList fallbackKeys; // per key: the member read when the record lacks the key (absent or null)
+    QStringList onlyWhenAny;  // the line shows only when one of these members (with their fallbacks) is filled
 };
 using Layout = QList<Line>;
 
@@ -38,5 +40,16 @@ std::optional<QString> lineText(const QJsonObject& record, const Line& line);
 QJsonArray recordsFound(const HttpResult& answer);
 // Posts the check and returns the records found; never fails (every failure gives the empty list).
 QCoro::Task<QJsonArray> check(QString url, Fields body);
+
+// A search that tells "no match" from "the search could not be made".
+struct Search {
+    enum class Kind { NoMatch, Found, Failed };
+    Kind kind = Kind::Failed;
+    QJsonArray records; // Found: at least one
+    QString error;      // Failed: no answer, a body that is not a JSON object, or "found" without a list
+};
+Search searchOutcome(const HttpResult& answer);
+// Posts the search form-encoded, without time-out.
+QCoro::Task<Search> search(QString url, Fields body);
 
 } // namespace Doublon

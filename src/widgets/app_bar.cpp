@@ -28,7 +28,8 @@ AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color, bo
         back->setToolTip(QStringLiteral("Retour"));
         QPointer<QWidget> s(screen);
         QObject::connect(back, &QToolButton::clicked, bar, [s] {
-            if (s && Navigator::instance()) Navigator::instance()->pop(s);
+            // A screen that has something to hand back (a correction sent) holds it as its screenResult.
+            if (s && Navigator::instance()) Navigator::instance()->pop(s, s->property("screenResult"));
         });
         row->addWidget(back);
     }

@@ -14,5 +14,6 @@ struct AppBar {
     QHBoxLayout* actions = nullptr; // add tool buttons on the right
 };
 
-// The back arrow (object name "backButton") closes `screen` through the navigator with no result.
+// The back arrow (object name "backButton") closes `screen` through the navigator, handing back the screen's
+// "screenResult" property (no result when it has none).
 AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color = Theme::primary, bool backArrow = true);

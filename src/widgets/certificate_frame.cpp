@@ -26,7 +26,6 @@ namespace Certificate {
 
 namespace {
 const QColor kPreviewBar{0x37, 0x47, 0x4F}; // dark blue-grey of the preview's title bar
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 bool isCorrection(const Config& c) {
     return !c.titleField.isEmpty();
@@ -37,33 +36,6 @@ const QStringList& qualites() {
     static const QStringList items{QStringLiteral("Officier de l'Etat Civil"),
                                    QStringLiteral("Officier de l'Etat Civil Délégué")};
     return items;
-}
-
-Line section(const QString& title) {
-    Line l;
-    l.type = Line::Type::Section;
-    l.title = title;
-    return l;
-}
-
-Line fields(const QStringList& keys) {
-    Line l;
-    l.type = Line::Type::Fields;
-    l.keys = keys;
-    return l;
-}
-
-Line divider() {
-    Line l;
-    l.type = Line::Type::Divider;
-    return l;
-}
-
-Line custom(std::function<QWidget*(CertificateFrame&)> make) {
-    Line l;
-    l.type = Line::Type::Custom;
-    l.make = std::move(make);
-    return l;
 }
 
 OwnWidthRow::OwnWidthRow(const QList<QWidget*>& children, QWidget* parent)
@@ -77,73 +49,10 @@ void OwnWidthRow::resizeEvent(QResizeEvent* e) {
 QWidget* loadingPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    auto* spinner = new QProgressBar(page);
-    spinner->setObjectName(QStringLiteral("loadingIndicator"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    QProgressBar* spinner = FormKit::loadingIndicator(page);
     spinner->setMaximumWidth(200);
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     return page;
-}
-
-bool confirmDeletion(QWidget* parent, const QString& text) {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("deletionDialog"));
-    dialog.setWindowTitle(QStringLiteral("Confirmation"));
-    auto* col = new QVBoxLayout(&dialog);
-    auto* head = new QHBoxLayout;
-    auto* warning = new QLabel(QStringLiteral("⚠"), &dialog);
-    warning->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:22px;}").arg(Theme::error.name()));
-    head->addWidget(warning);
-    head->addSpacing(10);
-    auto* title = new QLabel(QStringLiteral("Confirmation"), &dialog);
-    title->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:16px;}"));
-    head->addWidget(title, 1);
-    col->addLayout(head);
-    auto* question = new QLabel(&dialog);
-    question->setObjectName(QStringLiteral("deletionQuestion"));
-    question->setTextFormat(Qt::PlainText);
-    question->setWordWrap(true);
-    question->setText(text);
-    col->addWidget(question);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
-    cancel->setFlat(true);
-    cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#455A64;}"));
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), &dialog);
-    confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
-    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    col->addLayout(buttons);
-    return Dialogs::exec(&dialog) == QDialog::Accepted;
-}
-
-std::optional<QDate> pickDate(QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("datePicker"));
-    dialog.setWindowTitle(QStringLiteral("Choisir une date"));
-    auto* col = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
-    calendar->setSelectedDate(QDate::currentDate());
-    col->addWidget(calendar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
-    cancel->setFlat(true);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    col->addLayout(buttons);
-    if (Dialogs::exec(&dialog) != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
 }
 
 CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(parent), m_config(std::move(config)) {
@@ -219,78 +128,20 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     m_loadError->hide();
     m_formLayout->addWidget(m_loadError);
 
-    for (const Field& f : m_config.fields)
-        buildField(f);
+    m_form->setRequiredText(m_config.validatorText);
+    m_form->add(m_config.fields);
     if (!m_form->has(QStringLiteral("id_acte"))) {
         // Creation screens hold the act's identifier out of sight.
-        buildField(Field{.key = QStringLiteral("id_acte"),
-                         .label = QStringLiteral("ID Système (Protégé)"),
-                         .kind = FieldKind::Protected});
+        m_form->add({FieldSpec{.key = QStringLiteral("id_acte"),
+                               .label = QStringLiteral("ID Système (Protégé)"),
+                               .icon = QStringLiteral("🔒"),
+                               .readOnly = true}});
         m_form->widget(QStringLiteral("id_acte"))->hide();
     }
+    // A choice or a picked date may change the title and the buttons.
+    connect(m_form, &FormKit::Form::picked, this, [this] { redraw(); });
     buildForm();
     applyWidth();
-    redraw();
-}
-
-void CertificateFrame::buildField(const Field& f) {
-    FormKit::FieldSpec kitField;
-    kitField.key = f.key;
-    kitField.label = f.label;
-    kitField.kind = f.kind == FieldKind::Choice ? FormKit::Kind::Choice : FormKit::Kind::Text;
-    kitField.icon = f.icon;
-    if (f.kind == FieldKind::Protected && kitField.icon.isEmpty()) kitField.icon = QStringLiteral("🔒");
-    kitField.hint = f.hint;
-    kitField.items = f.items;
-    kitField.recase = f.recase;
-    if (f.today) kitField.initial = QDate::currentDate().toString(kDateFormat);
-    if (f.required) kitField.validator = FormKit::required(m_config.validatorText);
-    m_form->add({kitField});
-
-    if (f.kind == FieldKind::Choice) {
-        m_form->onChosen(f.key, [this](const QString&) { redraw(); });
-        return;
-    }
-    FormKit::FieldEdit* edit = m_form->text(f.key);
-    switch (f.kind) {
-    case FieldKind::Protected:
-        edit->setReadOnly(true);
-        edit->setStyleSheet(QStringLiteral("QLineEdit{background:#EEEEEE;font-weight:bold;font-size:12px;}"));
-        break;
-    case FieldKind::StandardDate: {
-        edit->setReadOnly(true);
-        QAction* calendar =
-            edit->addAction(FormKit::glyphIcon(QStringLiteral("📅"), m_config.colour), QLineEdit::TrailingPosition);
-        calendar->setObjectName(f.key + QStringLiteral("Calendar"));
-        // Queued: the picker's own event loop must not run inside the tap or the action.
-        connect(
-            calendar, &QAction::triggered, this, [this, edit] { pickInto(edit); }, Qt::QueuedConnection);
-        connect(
-            edit, &FormKit::FieldEdit::tapped, this, [this, edit] { pickInto(edit); }, Qt::QueuedConnection);
-        break;
-    }
-    case FieldKind::FlexibleDate: {
-        edit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;font-weight:bold;font-size:12px;}")
-                                .arg(Theme::primary.name()));
-        QAction* calendar =
-            edit->addAction(FormKit::glyphIcon(QStringLiteral("📅"), Theme::primary), QLineEdit::TrailingPosition);
-        calendar->setObjectName(f.key + QStringLiteral("Calendar"));
-        connect(
-            calendar, &QAction::triggered, this, [this, edit] { pickInto(edit); }, Qt::QueuedConnection);
-        break;
-    }
-    case FieldKind::Text:
-    case FieldKind::Choice:
-        break;
-    }
-}
-
-void CertificateFrame::pickInto(QLineEdit* edit) {
-    QPointer<CertificateFrame> self(this);
-    QPointer<QLineEdit> field(edit);
-    const std::optional<QDate> date = pickDate(this);
-    if (!self || !field || !date) return;
-    field->setText(date->toString(kDateFormat));
     redraw();
 }
 
@@ -332,28 +183,17 @@ void CertificateFrame::buildForm() {
     const int sectionGap = plain ? 15 : 25;
     bool first = true;
     for (const Line& line : m_config.lines) {
-        switch (line.type) {
-        case Line::Type::Section:
+        if (!line.shownIn(m_form->mode())) continue;
+        if (line.type == Line::Type::Section) {
             if (!first) m_formLayout->addSpacing(sectionGap);
             m_formLayout->addWidget(buildSectionTitle(line.title));
-            break;
-        case Line::Type::Fields: {
-            if (line.keys.size() == 1) {
-                m_formLayout->addWidget(m_form->widget(line.keys.first()));
-                break;
-            }
+        } else if (line.type == Line::Type::Fields && line.keys.size() > 1) {
             QList<QWidget*> children;
             for (const QString& key : line.keys)
-                children << m_form->widget(key);
+                if (m_form->has(key)) children << m_form->widget(key);
             m_formLayout->addWidget(row(children));
-            break;
-        }
-        case Line::Type::Divider:
-            m_formLayout->addWidget(FormKit::buildDivider());
-            break;
-        case Line::Type::Custom:
-            if (QWidget* w = line.make(*this)) m_formLayout->addWidget(w);
-            break;
+        } else if (QWidget* w = m_form->lineWidget(line, m_config.colour)) {
+            m_formLayout->addWidget(w);
         }
         first = false;
     }
@@ -453,21 +293,13 @@ void CertificateFrame::setSaving(bool saving) {
     redraw();
 }
 
-void CertificateFrame::fillFromActe(const QJsonObject& acte) {
-    setIdActe(Json::textOr(acte.value(QStringLiteral("id_acte"))));
-    QList<const Field*> choices;
-    for (const Field& f : std::as_const(m_config.fields)) {
-        if (f.acteKey.isEmpty()) continue;
-        if (f.kind == FieldKind::Choice) {
-            choices << &f;
-            continue;
-        }
-        const QString value = Json::textOr(acte.value(f.acteKey));
-        m_form->setValue(f.key, f.storedDate ? FrenchDates::_formatDateSQLtoFR(value) : value);
-    }
-    // The held choices are applied together, as stored, even when the entries lack them.
-    for (const Field* f : std::as_const(choices))
-        m_form->setValue(f->key, Json::textOr(acte.value(f->acteKey)));
+FormLoad::Loaded CertificateFrame::fillFromActe(const QJsonObject& acte) {
+    QList<FormLoad::Reading> readings{FormLoad::text(QStringLiteral("id_acte"))};
+    readings += m_config.readings;
+    FormLoad::Loaded loaded = FormLoad::load(acte, readings);
+    // The held choices are applied as stored, even when the entries lack them.
+    m_form->setValues(loaded.values);
+    return loaded;
 }
 
 QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
@@ -480,10 +312,8 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
         const QList<Row> mairies = db->select(QStringLiteral("SELECT * FROM mairie_config"));
         m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
         m_signataires = db->select(QStringLiteral("SELECT * FROM signataires"));
-        const QStringList officers = CertificateRules::officerNames(m_signataires);
-        for (const Field& f : std::as_const(m_config.fields))
-            if (f.officers) m_form->choice(f.key)->setItems(officers);
-        if (acte) fillFromActe(*acte);
+        m_form->setItemsFrom(QStringLiteral("signataires"), CertificateRules::officerNames(m_signataires));
+        if (acte) error = fillFromActe(*acte).error();
     } catch (const DatabaseError& e) {
         error = e.message();
     } catch (const std::exception& e) {

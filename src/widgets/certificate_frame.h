@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include "services/certificate_rules.h"
+#include "services/form_load.h"
 #include "services/pdf_entete.h"
 #include "widgets/form_kit.h"
 #include "widgets/theme.h"
@@ -28,44 +29,13 @@ class QVBoxLayout;
 
 namespace Certificate {
 
-enum class FieldKind {
-    Text,         // free text
-    Choice,       // drop-down holding its value
-    StandardDate, // read-only, a tap or its calendar opens the date picker
-    FlexibleDate, // free text (a full date or a bare year) with a calendar button
-    Protected,    // read-only, grey: the act's system identifier on correction screens
-};
-
-struct Field {
-    QString key; // object name of the input and key of the values (as a rule the save key)
-    QString label;
-    FieldKind kind = FieldKind::Text;
-    QString icon; // glyph
-    QString hint;
-    bool required = false; // answers the screen's validator text when the trimmed text or the choice is empty
-    bool recase = false;   // the name re-casing when the field loses focus
-    QStringList items;     // drop-down entries
-    bool officers = false; // drop-down of the officer names read at load
-    bool today = false;    // starts with today's date, dd/MM/yyyy
-    // Correction screens: the member of the list's row that fills the field, and whether it is a stored date.
-    QString acteKey;
-    bool storedDate = false;
-};
-
-class CertificateFrame;
-
-// One line of the form, top to bottom.
-struct Line {
-    enum class Type { Section, Fields, Divider, Custom };
-    Type type = Type::Fields;
-    QString title;                                   // Section
-    QStringList keys;                                // Fields: one key stands alone, several make a row
-    std::function<QWidget*(CertificateFrame&)> make; // Custom
-};
-Line section(const QString& title);
-Line fields(const QStringList& keys);
-Line divider();
-Line custom(std::function<QWidget*(CertificateFrame&)> make);
+// The certificates describe their fields and lines with the form kit's FieldSpec and Line.
+using FormKit::divider;
+using FormKit::fields;
+using FormKit::FieldSpec;
+using FormKit::Kind;
+using FormKit::Line;
+using FormKit::section;
 
 enum class Look {
     Card,  // a card at most maxWidth wide, section headers with a green bar
@@ -85,9 +55,11 @@ struct Config {
     int maxWidth = 800;
     RowRule rowRule = RowRule::Window;
     QString validatorText = QStringLiteral("Requis");
-    QString loadLogLabel; // the debug line's label when the load fails
-    QList<Field> fields;
+    QString loadLogLabel;    // the debug line's label when the load fails
+    QList<FieldSpec> fields; // the officer drop-downs take itemsFrom "signataires"
     QList<Line> lines;
+    // Correction screens: how the list's row fills the form.
+    QList<FormLoad::Reading> readings;
 };
 
 // The two qualities offered on every certificate screen, in this order.
@@ -110,10 +82,8 @@ protected:
 // A page holding only a centred progress indicator (named "loadingIndicator").
 QWidget* loadingPage(QWidget* parent);
 
-// The deletion's question: red warning and "Confirmation", then "ANNULER" or a red "SUPPRIMER".
-bool confirmDeletion(QWidget* parent, const QString& text);
-// The date picker (1 January 1900 to 1 January 2100), opening on today; nullopt when cancelled.
-std::optional<QDate> pickDate(QWidget* parent);
+using FormKit::confirmDeletion;
+using FormKit::pickDate;
 
 // The texts of a screen's deletion.
 struct DeletionTexts {
@@ -197,11 +167,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void buildField(const Field& f);
-    void pickInto(QLineEdit* edit);
     void buildForm();
     QWidget* buildSectionTitle(const QString& title) const;
-    void fillFromActe(const QJsonObject& acte);
+    // The row's values by the screen's readings; the first member that could not be read otherwise.
+    FormLoad::Loaded fillFromActe(const QJsonObject& acte);
     void setLoading(bool loading);
     void setSaving(bool saving);
     void applyWidth();

@@ -62,16 +62,19 @@ bool show(QWidget* parent, const QJsonArray& records, const Layout& layout, cons
     auto* col = new QVBoxLayout(dialog);
 
     auto* titleRow = new QHBoxLayout;
-    auto* icon = new QLabel(QStringLiteral("⚠"), dialog);
+    auto* icon = new QLabel(texts.titleGlyph, dialog);
+    icon->setObjectName(QStringLiteral("doublonGlyph"));
     icon->setStyleSheet(QStringLiteral("color:%1;font-size:22px;").arg(Theme::warning.name()));
     titleRow->addWidget(icon);
     auto* title = new QLabel(texts.title, dialog);
+    title->setObjectName(QStringLiteral("doublonTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
     titleRow->addWidget(title, 1);
     col->addLayout(titleRow);
 
     auto* intro = new QLabel(texts.intro, dialog);
+    intro->setObjectName(QStringLiteral("doublonIntro"));
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
     col->addWidget(intro);
@@ -90,9 +93,9 @@ bool show(QWidget* parent, const QJsonArray& records, const Layout& layout, cons
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
-    // As tall as the cards, 250 pixels at most.
-    scroll->setMaximumHeight(250);
-    scroll->setMinimumHeight(qMin(250, list->sizeHint().height()));
+    // As tall as the cards, up to the list's height.
+    scroll->setMaximumHeight(texts.listHeight);
+    scroll->setMinimumHeight(qMin(texts.listHeight, list->sizeHint().height()));
     col->addWidget(scroll);
 
     if (mayOverride) {

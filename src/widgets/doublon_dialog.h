@@ -22,6 +22,8 @@ struct Texts {
     QString close = QStringLiteral("FERMER");
     QString saveAnyway = QStringLiteral("ENREGISTRER QUAND MÊME");
     QColor overrideColour = Theme::primary;
+    QString titleGlyph = QStringLiteral("⚠");
+    int listHeight = 250; // the list of cards scrolls beyond this height
 };
 
 // Shows the dialog (modal, through Dialogs::exec) and returns true only when the agent chose to save anyway.

@@ -4,10 +4,14 @@
 
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
+#include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
 #include "widgets/theme.h"
 
+#include <QAction>
 #include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -15,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
@@ -105,7 +111,7 @@ QCheckBox* compactCheckbox(const QString& label, bool checked, std::function<voi
 
 namespace {
 // The caption at the left and the red tick at the right.
-QWidget* parentHeaderRow(const QString& title, const QColor& titleColour, QCheckBox* box) {
+QWidget* parentHeaderRow(const QString& title, const QColor& titleColour, QWidget* tick) {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 6);
@@ -114,10 +120,11 @@ QWidget* parentHeaderRow(const QString& title, const QColor& titleColour, QCheck
     caption->setStyleSheet(QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:10px;}").arg(titleColour.name()));
     h->addWidget(caption);
     h->addStretch();
-    box->setStyleSheet(QStringLiteral("QCheckBox{color:%1;font-weight:bold;font-size:10px;spacing:4px;}"
-                                      "QCheckBox::indicator:checked{background:%1;}")
-                           .arg(Theme::error.name()));
-    h->addWidget(box);
+    if (auto* box = qobject_cast<QCheckBox*>(tick))
+        box->setStyleSheet(QStringLiteral("QCheckBox{color:%1;font-weight:bold;font-size:10px;spacing:4px;}"
+                                          "QCheckBox::indicator:checked{background:%1;}")
+                               .arg(Theme::error.name()));
+    h->addWidget(tick);
     return row;
 }
 } // namespace
@@ -151,8 +158,13 @@ void ActionButton::setLook(const QString& label, const QString& glyph, const QCo
 
 void ActionButton::setCompact(bool compact) {
     m_compact = compact;
-    setMinimumSize(compact ? QSize(120, 48) : QSize(150, 55));
+    setMinimumSize((compact ? QSize(120, 48) : QSize(150, 55)).expandedTo(m_floor));
     updateGeometry();
+}
+
+void ActionButton::setFloor(const QSize& floor) {
+    m_floor = floor;
+    setCompact(m_compact);
 }
 
 ActionButton* actionButton(const QString& label, const QString& glyph, const QColor& colour,
@@ -312,30 +324,161 @@ Validator required(const QString& message) {
     return [message](const QString& trimmed) { return trimmed.isEmpty() ? message : QString(); };
 }
 
-Form::Form(QWidget* owner, const QColor& iconColour) : QObject(owner), m_owner(owner), m_iconColour(iconColour) {}
+Line section(const QString& title, const QString& id) {
+    Line l;
+    l.type = Line::Type::Section;
+    l.title = title;
+    l.id = id;
+    return l;
+}
+
+Line fields(const QStringList& keys) {
+    Line l;
+    l.type = Line::Type::Fields;
+    l.keys = keys;
+    return l;
+}
+
+Line caption(const QString& text, const QColor& colour) {
+    Line l;
+    l.type = Line::Type::Caption;
+    l.title = text;
+    l.colour = colour;
+    return l;
+}
+
+Line divider() {
+    Line l;
+    l.type = Line::Type::Divider;
+    return l;
+}
+
+Line parentHeader(const QString& caption, const QString& tickKey) {
+    Line l;
+    l.type = Line::Type::ParentHeader;
+    l.title = caption;
+    l.keys = {tickKey};
+    return l;
+}
+
+Line tickLine(const QString& prefix, const QStringList& tickKeys) {
+    Line l;
+    l.type = Line::Type::TickLine;
+    l.title = prefix;
+    l.keys = tickKeys;
+    return l;
+}
+
+Line custom(std::function<QWidget*(Form&)> make) {
+    Line l;
+    l.type = Line::Type::Custom;
+    l.make = std::move(make);
+    return l;
+}
+
+std::optional<QDate> pickDate(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("datePicker"));
+    dialog.setWindowTitle(QStringLiteral("Choisir une date"));
+    auto* col = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
+    calendar->setSelectedDate(QDate::currentDate());
+    col->addWidget(calendar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
+    cancel->setFlat(true);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    col->addLayout(buttons);
+    if (Dialogs::exec(&dialog) != QDialog::Accepted) return std::nullopt;
+    return calendar->selectedDate();
+}
+
+namespace {
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+const QString kReadOnlyStyle = QStringLiteral("QLineEdit{background:#EEEEEE;font-weight:bold;font-size:12px;}");
+} // namespace
+
+Form::Form(QWidget* owner, const QColor& iconColour, Mode mode)
+    : QObject(owner), m_owner(owner), m_iconColour(iconColour), m_mode(mode) {}
+
+void Form::buildText(Entry& e) {
+    const FieldSpec& s = e.spec;
+    const bool consulting = m_mode == Mode::Consultation;
+    e.edit = new FieldEdit(m_owner);
+    e.edit->setObjectName(s.key);
+    e.edit->setText(s.today ? QDate::currentDate().toString(kDateFormat) : s.initial);
+    e.prefillUntouched = !e.edit->text().isEmpty();
+    e.box = buildTextField(e.edit, s.labelIn(m_mode), s.icon, m_iconColour, s.hint);
+    e.box->setParent(m_owner);
+    const QString key = s.key;
+    if (consulting || s.readOnly) {
+        e.edit->setReadOnly(true);
+        e.edit->setStyleSheet(kReadOnlyStyle);
+        return;
+    }
+    connect(e.edit, &QLineEdit::textEdited, this, [this, key] { m_fields[key].prefillUntouched = false; });
+    if (s.recase) connect(e.edit, &FieldEdit::blurred, this, [edit = e.edit] { recaseField(edit); });
+    if (s.clearPrefillOnTap)
+        connect(e.edit, &FieldEdit::tapped, this, [this, key] {
+            Entry& en = m_fields[key];
+            if (!en.prefillUntouched) return;
+            en.prefillUntouched = false;
+            en.edit->clear();
+        });
+    if (s.kind != Kind::Date && !s.calendar) return;
+    if (s.kind == Kind::Date)
+        e.edit->setReadOnly(true);
+    else
+        e.edit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;font-weight:bold;font-size:12px;}")
+                                  .arg(Theme::primary.name()));
+    QAction* calendar =
+        e.edit->addAction(glyphIcon(QStringLiteral("📅"), s.kind == Kind::Date ? m_iconColour : Theme::primary),
+                          QLineEdit::TrailingPosition);
+    calendar->setObjectName(key + QStringLiteral("Calendar"));
+    // Queued: the picker's own event loop must not run inside the tap or the action.
+    connect(
+        calendar, &QAction::triggered, this, [this, key] { pickInto(key); }, Qt::QueuedConnection);
+    if (s.kind == Kind::Date)
+        connect(
+            e.edit, &FieldEdit::tapped, this, [this, key] { pickInto(key); }, Qt::QueuedConnection);
+}
+
+void Form::pickInto(const QString& key) {
+    QPointer<Form> self(this);
+    const std::optional<QDate> date = pickDate(m_owner);
+    if (!self || !date) return;
+    setValue(key, date->toString(kDateFormat));
+    emit picked(key);
+}
 
 void Form::add(const QList<FieldSpec>& specs) {
+    const bool consulting = m_mode == Mode::Consultation;
     for (const FieldSpec& s : specs) {
+        if (!s.shownIn(m_mode)) continue;
         Entry e;
         e.spec = s;
-        switch (s.kind) {
-        case Kind::Text: {
-            e.edit = new FieldEdit(m_owner);
-            e.edit->setObjectName(s.key);
-            e.edit->setText(s.initial);
-            e.prefillUntouched = !s.initial.isEmpty();
-            e.box = buildTextField(e.edit, s.label, s.icon, m_iconColour, s.hint);
+        if (consulting && s.kind == Kind::Choice) e.spec.kind = Kind::Text; // the text it holds
+        switch (e.spec.kind) {
+        case Kind::Text:
+        case Kind::Date:
+            buildText(e);
+            break;
+        case Kind::MultiLine: {
+            e.lines = new QPlainTextEdit(m_owner);
+            e.lines->setObjectName(s.key);
+            e.lines->setPlainText(s.initial);
+            e.lines->setReadOnly(consulting || s.readOnly);
+            e.lines->setFixedHeight(80);
+            e.box = new FieldBox(s.labelIn(m_mode), e.lines);
             e.box->setParent(m_owner);
-            const QString key = s.key;
-            connect(e.edit, &QLineEdit::textEdited, this, [this, key] { m_fields[key].prefillUntouched = false; });
-            if (s.recase) connect(e.edit, &FieldEdit::blurred, this, [edit = e.edit] { recaseField(edit); });
-            if (s.clearPrefillOnTap)
-                connect(e.edit, &FieldEdit::tapped, this, [this, key] {
-                    Entry& en = m_fields[key];
-                    if (!en.prefillUntouched) return;
-                    en.prefillUntouched = false;
-                    en.edit->clear();
-                });
             break;
         }
         case Kind::Choice:
@@ -343,17 +486,30 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.choice->setObjectName(s.key);
             e.choice->setItems(s.items);
             e.choice->setValue(s.initial);
-            e.box = buildDropdown(e.choice, s.label, s.icon, m_iconColour);
+            e.box = buildDropdown(e.choice, s.labelIn(m_mode), s.icon, m_iconColour);
             e.box->setParent(m_owner);
+            connect(e.choice, &ChoiceBox::chosen, this, [this, key = s.key] { emit picked(key); });
             break;
         case Kind::Tick:
-            e.tick = compactCheckbox(s.label, s.initial == QLatin1String("true"), {});
+            if (consulting) {
+                // The tick's consultation label, in red, shown only while it holds "true".
+                e.tag = new QLabel(s.labelIn(m_mode), m_owner);
+                e.tag->setObjectName(s.key);
+                e.tag->setTextFormat(Qt::PlainText);
+                e.tag->setStyleSheet(
+                    QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:10px;}").arg(Theme::error.name()));
+                e.tag->setProperty("ticked", s.initial == QLatin1String("true"));
+                e.tag->setVisible(s.initial == QLatin1String("true"));
+                e.box = e.tag;
+                break;
+            }
+            e.tick = compactCheckbox(s.labelIn(m_mode), s.initial == QLatin1String("true"), {});
             e.tick->setParent(m_owner);
             e.tick->setObjectName(s.key);
             e.box = e.tick;
             break;
         }
-        if (e.box != e.tick) e.box->setObjectName(s.key + QStringLiteral("Box"));
+        if (e.box != e.tick && e.box != e.tag) e.box->setObjectName(s.key + QStringLiteral("Box"));
         m_fields.insert(s.key, e);
         m_order.append(s.key);
     }
@@ -388,12 +544,12 @@ QCheckBox* Form::tick(const QString& key) const {
 ResponsiveRow* Form::row(const QStringList& keys) {
     QList<QWidget*> children;
     for (const QString& key : keys)
-        children.append(widget(key));
+        if (has(key)) children.append(widget(key));
     return new ResponsiveRow(children);
 }
 
 QWidget* Form::parentHeader(const QString& caption, const QString& tickKey, const QColor& titleColour) {
-    return parentHeaderRow(caption, titleColour, tick(tickKey));
+    return parentHeaderRow(caption, titleColour, widget(tickKey));
 }
 
 QWidget* Form::tickLine(const QString& prefix, const QStringList& tickKeys) {
@@ -405,27 +561,78 @@ QWidget* Form::tickLine(const QString& prefix, const QStringList& tickKeys) {
     label->setStyleSheet(QStringLiteral("QLabel{font-size:10px;}"));
     h->addWidget(label);
     for (const QString& key : tickKeys)
-        h->addWidget(tick(key));
+        if (has(key)) h->addWidget(widget(key));
     h->addStretch();
     return line;
+}
+
+QWidget* Form::lineWidget(const Line& line, const QColor& titleColour) {
+    if (!line.shownIn(m_mode)) return nullptr;
+    switch (line.type) {
+    case Line::Type::Section:
+        return nullptr;
+    case Line::Type::Fields: {
+        QStringList present;
+        for (const QString& key : line.keys)
+            if (has(key)) present << key;
+        if (present.isEmpty()) return nullptr;
+        if (present.size() == 1) return widget(present.first());
+        return row(present);
+    }
+    case Line::Type::Caption:
+        return buildCaption(line.title, line.colour);
+    case Line::Type::Divider:
+        return buildDivider();
+    case Line::Type::ParentHeader:
+        return parentHeader(line.title, line.keys.value(0), titleColour);
+    case Line::Type::TickLine:
+        return tickLine(line.title, line.keys);
+    case Line::Type::Custom:
+        return line.make ? line.make(*this) : nullptr;
+    }
+    return nullptr;
 }
 
 QString Form::value(const QString& key) const {
     const Entry& e = entry(key);
     if (e.edit) return e.edit->text();
+    if (e.lines) return e.lines->toPlainText();
     if (e.choice) return e.choice->value();
+    if (e.tag) return FormValues::trueFalse(e.tag->property("ticked").toBool());
     return FormValues::trueFalse(e.tick->isChecked());
 }
 
 void Form::setValue(const QString& key, const QString& value) {
-    Entry& e = m_fields[key];
+    auto it = m_fields.find(key);
+    // A fill keyed by server members must not grow the form.
+    Q_ASSERT_X(it != m_fields.end(), "FormKit::Form::setValue", qPrintable(key));
+    if (it == m_fields.end()) return;
+    Entry& e = *it;
     if (e.edit) {
         e.edit->setText(value);
         e.prefillUntouched = false;
+    } else if (e.lines) {
+        e.lines->setPlainText(value);
     } else if (e.choice) {
         e.choice->setValue(value);
-    } else {
+    } else if (e.tag) {
+        const bool on = value == QLatin1String("true");
+        e.tag->setProperty("ticked", on);
+        e.tag->setVisible(on);
+    } else if (e.tick) {
         e.tick->setChecked(value == QLatin1String("true"));
+    }
+}
+
+void Form::setValues(const Values& values) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (has(it.key())) setValue(it.key(), it.value());
+}
+
+void Form::setItemsFrom(const QString& list, const QStringList& items) {
+    for (const QString& key : std::as_const(m_order)) {
+        const Entry& e = m_fields[key];
+        if (e.choice && e.spec.itemsFrom == list) e.choice->setItems(items);
     }
 }
 
@@ -444,8 +651,10 @@ bool Form::validate() {
     bool ok = true;
     for (const QString& key : m_order) {
         Entry& e = m_fields[key];
-        if (!e.spec.validator) continue;
-        const QString message = e.spec.validator(value(key).trimmed());
+        if (!e.spec.validator && !e.spec.required) continue;
+        const QString trimmed = value(key).trimmed();
+        QString message = e.spec.required && trimmed.isEmpty() ? m_requiredText : QString();
+        if (message.isEmpty() && e.spec.validator) message = e.spec.validator(trimmed);
         if (auto* box = qobject_cast<FieldBox*>(e.box)) box->setError(message);
         ok = ok && message.isEmpty();
     }
@@ -454,6 +663,7 @@ bool Form::validate() {
 
 void Form::bindDeclarantTicks(const DeclarantSource& first, const DeclarantSource& second, const QString& linkKey) {
     auto bind = [this, linkKey](const DeclarantSource& self, const QString& otherTick) {
+        if (!has(self.tickKey) || !tick(self.tickKey)) return;
         onToggled(self.tickKey, [this, self, otherTick, linkKey](bool on) {
             if (!on) return;
             setValue(otherTick, QStringLiteral("false"));
@@ -486,8 +696,55 @@ void Form::onToggled(const QString& key, std::function<void(bool)> fn) {
     connect(entry(key).tick, &QCheckBox::clicked, this, [fn](bool on) { fn(on); });
 }
 
-FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, QWidget* parent)
-    : QWidget(parent), m_colour(colour), m_breakWidth(breakWidth) {
+QProgressBar* loadingIndicator(QWidget* parent, const QColor& colour) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("loadingIndicator"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    if (colour.isValid())
+        bar->setStyleSheet(
+            QStringLiteral("QProgressBar{border:none;background:#E0E0E0;}QProgressBar::chunk{background:%1;}")
+                .arg(colour.name()));
+    return bar;
+}
+
+bool confirmDeletion(QWidget* parent, const QString& text) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("deletionDialog"));
+    dialog.setWindowTitle(QStringLiteral("Confirmation"));
+    auto* col = new QVBoxLayout(&dialog);
+    auto* head = new QHBoxLayout;
+    auto* warning = new QLabel(QStringLiteral("⚠"), &dialog);
+    warning->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:22px;}").arg(Theme::error.name()));
+    head->addWidget(warning);
+    head->addSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Confirmation"), &dialog);
+    title->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:16px;}"));
+    head->addWidget(title, 1);
+    col->addLayout(head);
+    auto* question = new QLabel(&dialog);
+    question->setObjectName(QStringLiteral("deletionQuestion"));
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    question->setText(text);
+    col->addWidget(question);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
+    cancel->setFlat(true);
+    cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#455A64;}"));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), &dialog);
+    confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    col->addLayout(buttons);
+    return Dialogs::exec(&dialog) == QDialog::Accepted;
+}
+
+FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, QWidget* parent, Actions actions)
+    : QWidget(parent), m_colour(colour), m_breakWidth(breakWidth), m_actionsPlace(actions) {
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("FormKit--FormPage{background:#F0F2F0;}"));
     auto* root = new QVBoxLayout(this);
@@ -496,15 +753,10 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
     m_appBar = makeAppBar(this, title, colour).bar;
     root->addWidget(m_appBar);
 
-    m_loadingIndicator = new QProgressBar(this);
-    m_loadingIndicator->setObjectName(QStringLiteral("loadingIndicator"));
-    m_loadingIndicator->setRange(0, 0);
-    m_loadingIndicator->setTextVisible(false);
-    m_loadingIndicator->setFixedHeight(4);
-    m_loadingIndicator->setStyleSheet(
-        QStringLiteral("QProgressBar{border:none;background:#E0E0E0;}QProgressBar::chunk{background:%1;}")
-            .arg(colour.name()));
-    m_loadingIndicator->hide();
+    QProgressBar* indicator = loadingIndicator(this, colour);
+    indicator->setFixedHeight(4);
+    indicator->hide();
+    m_loadingIndicator = indicator;
     root->addWidget(m_loadingIndicator);
 
     m_scroll = new QScrollArea(this);
@@ -523,17 +775,45 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
     m_column->setSpacing(0);
     m_savingBar = new SavingBar(columnWidget);
     m_column->addWidget(m_savingBar);
+    m_loadError = new QLabel(columnWidget);
+    m_loadError->setObjectName(QStringLiteral("loadError"));
+    m_loadError->setTextFormat(Qt::PlainText);
+    m_loadError->setWordWrap(true);
+    m_loadError->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;font-weight:bold;padding:8px 0;}").arg(Theme::error.name()));
+    m_loadError->hide();
+    m_column->addWidget(m_loadError);
     centre->addStretch(0);
     centre->addWidget(columnWidget, 1);
     centre->addStretch(0);
     m_scroll->setWidget(m_outer);
     root->addWidget(m_scroll, 1);
 
-    m_actions = new QWidget(columnWidget);
+    m_actions = new QWidget;
     m_actions->setObjectName(QStringLiteral("actionButtons"));
     new FlowLayout(m_actions, 10, 10, Qt::AlignHCenter | Qt::AlignTop);
-    m_column->addSpacing(20);
-    m_column->addWidget(m_actions);
+    if (m_actionsPlace == Actions::FixedBar) {
+        // Outside the scrolling part: the buttons stay in view whatever the length of the form.
+        m_bottomBar = new QFrame(this);
+        m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+        m_bottomBar->setAttribute(Qt::WA_StyledBackground, true);
+        m_bottomBar->setStyleSheet(QStringLiteral("#bottomBar{background:white;}"));
+        auto* shadow = new QGraphicsDropShadowEffect(m_bottomBar);
+        shadow->setBlurRadius(8);
+        shadow->setOffset(0, -1);
+        shadow->setColor(QColor(0, 0, 0, 40));
+        m_bottomBar->setGraphicsEffect(shadow);
+        auto* barLayout = new QVBoxLayout(m_bottomBar);
+        barLayout->setContentsMargins(20, 20, 20, 20);
+        barLayout->addWidget(m_actions);
+        root->addWidget(m_bottomBar);
+        m_column->addSpacing(100);
+        m_column->addWidget(new QWidget(columnWidget)); // keeps the column's tail: spacing, slot, stretch
+    } else {
+        m_actions->setParent(columnWidget);
+        m_column->addSpacing(20);
+        m_column->addWidget(m_actions);
+    }
     m_column->addStretch(1);
     m_narrow = true;
     applyNarrow(false);
@@ -550,20 +830,51 @@ FormPage::Section FormPage::addSection(const QString& title, const QList<QWidget
     return s;
 }
 
+void FormPage::addLines(Form& form, const QList<Line>& lines) {
+    QString title;
+    QString id;
+    QList<QWidget*> children;
+    bool open = false;
+    auto flush = [&] {
+        if (!open) return;
+        const Section s = addSection(title, children);
+        if (!id.isEmpty()) m_sections.insert(id, s);
+        children.clear();
+        open = false;
+    };
+    for (const Line& line : lines) {
+        if (!line.shownIn(form.mode())) continue;
+        if (line.type == Line::Type::Section) {
+            flush();
+            title = line.title;
+            id = line.id;
+            open = true;
+            continue;
+        }
+        if (QWidget* w = form.lineWidget(line, m_colour)) children << w;
+    }
+    flush();
+}
+
 void FormPage::showSection(const Section& section, bool visible) {
     if (section.header) section.header->setVisible(visible);
     if (section.card) section.card->setVisible(visible);
 }
 
 void FormPage::addToColumn(QWidget* w) {
-    // Before the spacing, the buttons and the final stretch.
+    // Before the spacing, the buttons (or their slot) and the final stretch.
     m_column->insertWidget(m_column->count() - 3, w);
 }
 
 ActionButton* FormPage::addAction(const QString& label, const QString& glyph, const QColor& colour,
-                                  std::function<void()> onPress) {
+                                  std::function<void()> onPress, bool needsLoad) {
     ActionButton* b = actionButton(label, glyph, colour, std::move(onPress), m_narrow);
+    if (m_actionsPlace == Actions::FixedBar) b->setFloor(QSize(140, 50));
     m_actions->layout()->addWidget(b);
+    if (needsLoad) {
+        m_gated << b;
+        b->setEnabled(m_loaded);
+    }
     return b;
 }
 
@@ -571,10 +882,31 @@ void FormPage::setLoading(bool loading) {
     m_loading = loading;
     m_loadingIndicator->setVisible(loading);
     m_scroll->setVisible(!loading);
+    if (m_bottomBar) m_bottomBar->setVisible(!loading);
 }
 
 void FormPage::setSaving(bool saving) {
+    m_saving = saving;
     m_savingBar->setVisible(saving);
+}
+
+void FormPage::setLoadFailed(const QString& cause, const QString& disabled) {
+    m_loaded = false;
+    m_loadError->setText(QStringLiteral("❌ Erreur : chargement impossible (") + cause + QStringLiteral("). ") +
+                         disabled);
+    m_loadError->show();
+    refreshGated();
+}
+
+void FormPage::setLoadSucceeded() {
+    m_loaded = true;
+    m_loadError->hide();
+    refreshGated();
+}
+
+void FormPage::refreshGated() {
+    for (const QPointer<ActionButton>& b : std::as_const(m_gated))
+        if (b) b->setEnabled(m_loaded);
 }
 
 void FormPage::resizeEvent(QResizeEvent* e) {

@@ -5,11 +5,14 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QDate>
 #include <QFrame>
 #include <QHash>
 #include <QIcon>
 #include <QLineEdit>
 #include <QList>
+#include <QMap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
@@ -17,12 +20,14 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "services/api.h"
 #include "services/form_values.h"
 
 class QBoxLayout;
 class QLabel;
+class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -65,10 +70,13 @@ public:
     void setLook(const QString& label, const QString& glyph, const QColor& colour);
     void setCompact(bool compact);
     bool isCompact() const { return m_compact; }
+    // The least size whatever the width of the window (the fixed bottom bar's 140 x 50).
+    void setFloor(const QSize& floor);
     QColor colour() const { return m_colour; }
 
 private:
     bool m_compact = false;
+    QSize m_floor;
     QColor m_colour;
 };
 ActionButton* actionButton(const QString& label, const QString& glyph, const QColor& colour,
@@ -161,7 +169,16 @@ void recaseField(QLineEdit* field);
 
 // ---- field table
 
-enum class Kind { Text, Choice, Tick };
+// Which screen of a register the form is built for: its labels, sections and shown fields follow it.
+enum class Mode { New, Correction, Consultation };
+
+enum class Kind {
+    Text,      // one line of free text
+    Choice,    // drop-down holding its value
+    Tick,      // check box, "true"/"false"
+    Date,      // read-only dd/MM/yyyy, a tap or its calendar opens the date picker
+    MultiLine, // several lines of free text
+};
 // Judges the trimmed text (or the held choice); "" when valid, else the message shown under the field.
 using Validator = std::function<QString(const QString& trimmed)>;
 Validator required(const QString& message);
@@ -176,37 +193,91 @@ struct FieldSpec {
     QString initial;                // text, choice ("" = none) or "true"/"false"
     bool recase = false;            // recaseField() when the field loses focus
     bool clearPrefillOnTap = false; // a tap empties the field while it holds its untouched initial text
-    Validator validator;
+    Validator validator;            // a screen's own rule, after `required`
+    bool required = false;          // the form's required message when the trimmed text or the choice is empty
+    QString itemsFrom;              // entries read at load from a reference list ("signataires", "centres")
+    bool today = false;             // starts with today's date, dd/MM/yyyy
+    bool calendar = false;          // a text field with a calendar button that writes the picked date
+    bool readOnly = false;          // shown grey, never typed into (an act's system identifier)
+    QMap<Mode, QString> labels;     // the label in a mode where it differs
+    QList<Mode> modes;              // the modes that show the field; empty = every mode
+
+    QString labelIn(Mode mode) const { return labels.value(mode, label); }
+    bool shownIn(Mode mode) const { return modes.isEmpty() || modes.contains(mode); }
 };
 
+class Form;
+
+// One line of a form, top to bottom: the same lines lay out the register pages and the certificate frames.
+struct Line {
+    enum class Type { Section, Fields, Caption, Divider, ParentHeader, TickLine, Custom };
+    Type type = Type::Fields;
+    QString title;                       // Section title, Caption text, ParentHeader caption, TickLine prefix
+    QStringList keys;                    // Fields: one key stands alone, several make a row; the tick(s) otherwise
+    QString id;                          // Section: the name the page shows or hides it by
+    QColor colour;                       // Caption
+    std::function<QWidget*(Form&)> make; // Custom
+    QList<Mode> modes;                   // the modes that show the line; empty = every mode
+
+    Line in(QList<Mode> only) const {
+        Line l = *this;
+        l.modes = std::move(only);
+        return l;
+    }
+    bool shownIn(Mode mode) const { return modes.isEmpty() || modes.contains(mode); }
+};
+Line section(const QString& title, const QString& id = QString());
+Line fields(const QStringList& keys);
+Line caption(const QString& text, const QColor& colour);
+Line divider();
+Line parentHeader(const QString& caption, const QString& tickKey);
+Line tickLine(const QString& prefix, const QStringList& tickKeys);
+Line custom(std::function<QWidget*(Form&)> make);
+
+// The date picker (1 January 1900 to 1 January 2100), opening on today; nullopt when cancelled.
+std::optional<QDate> pickDate(QWidget* parent);
+
 // Builds the fields of a table and reads them back. Widgets are parented to the owner until placed in rows.
+// In Consultation every field is read-only: a choice shows the text it holds, a tick its label as a red tag.
 class Form : public QObject {
     Q_OBJECT
 public:
-    Form(QWidget* owner, const QColor& iconColour);
+    Form(QWidget* owner, const QColor& iconColour, Mode mode = Mode::New);
+    Mode mode() const { return m_mode; }
+    // The message of the fields marked `required` ("Requis" unless the screen says otherwise).
+    void setRequiredText(const QString& text) { m_requiredText = text; }
+    // Adds the fields the form's mode shows.
     void add(const QList<FieldSpec>& specs);
     bool has(const QString& key) const { return m_fields.contains(key); }
     const FieldSpec& spec(const QString& key) const;
+    QStringList keys() const { return m_order; }
 
-    // The field's box (label + input); for ticks, the check box itself.
+    // The field's box (label + input); for ticks, the check box itself (the tag in Consultation).
     QWidget* widget(const QString& key) const;
     FieldEdit* text(const QString& key) const;
-    ChoiceBox* choice(const QString& key) const;
-    QCheckBox* tick(const QString& key) const;
+    ChoiceBox* choice(const QString& key) const; // null in Consultation
+    QCheckBox* tick(const QString& key) const;   // null in Consultation
 
-    // A responsive row of the fields (or any widget placed with extra()).
+    // A responsive row of the fields the form has.
     ResponsiveRow* row(const QStringList& keys);
     // Parent caption with the tick field at its right (red).
     QWidget* parentHeader(const QString& caption, const QString& tickKey, const QColor& titleColour);
     // "Cocher si : " followed by compact ticks.
     QWidget* tickLine(const QString& prefix, const QStringList& tickKeys);
+    // The widget of a line other than a section (null when the form's mode does not show it).
+    QWidget* lineWidget(const Line& line, const QColor& titleColour);
 
     QString value(const QString& key) const;
+    // Refused for a key the form lacks (an assertion in debug builds, nothing otherwise).
     void setValue(const QString& key, const QString& value);
+    // Sets the keys the form has; other keys are left alone (a loaded record holds more than a form shows).
+    void setValues(const Values& values);
     Values values() const;
     Fields fields(const QStringList& keys, bool trimmed = false) const;
     // Runs every validator, shows the messages, true when all pass.
     bool validate();
+    // Fills the drop-downs whose entries come from a reference list.
+    void setItemsFrom(const QString& list, const QStringList& items);
 
     // The declarant ticks of the register forms: ticking one turns the other off and copies, once, its
     // fields (from -> to) and writes its link text into linkKey; unticking changes no text.
@@ -225,18 +296,28 @@ public:
     void onChosen(const QString& key, std::function<void(const QString&)> fn);
     void onToggled(const QString& key, std::function<void(bool)> fn);
 
+Q_SIGNALS:
+    // The agent chose an entry or picked a date.
+    void picked(const QString& key);
+
 private:
     struct Entry {
         FieldSpec spec;
         QWidget* box = nullptr;
         FieldEdit* edit = nullptr;
+        QPlainTextEdit* lines = nullptr;
         ChoiceBox* choice = nullptr;
         QCheckBox* tick = nullptr;
+        QLabel* tag = nullptr; // a tick in Consultation
         bool prefillUntouched = false;
     };
     const Entry& entry(const QString& key) const;
+    void buildText(Entry& e);
+    void pickInto(const QString& key);
     QWidget* m_owner;
     QColor m_iconColour;
+    Mode m_mode;
+    QString m_requiredText = QStringLiteral("Requis");
     QHash<QString, Entry> m_fields;
     QStringList m_order;
 };
@@ -250,7 +331,11 @@ private:
 class FormPage : public QWidget {
     Q_OBJECT
 public:
-    FormPage(const QString& title, const QColor& colour, int breakWidth = 700, QWidget* parent = nullptr);
+    // Where the action buttons stand: centred below the last section, or in a bar fixed at the bottom of the
+    // window (buttons at least 140 x 50, hidden while loading).
+    enum class Actions { InColumn, FixedBar };
+    FormPage(const QString& title, const QColor& colour, int breakWidth = 700, QWidget* parent = nullptr,
+             Actions actions = Actions::InColumn);
 
     struct Section {
         QWidget* header = nullptr;
@@ -258,16 +343,40 @@ public:
         QFrame* card = nullptr;
     };
     Section addSection(const QString& title, const QList<QWidget*>& children);
+    // Lays the form's lines out: each section line opens a bar and a card that holds the lines after it.
+    // Lines and sections the form's mode does not show are left out.
+    void addLines(Form& form, const QList<Line>& lines);
+    // A section laid out by addLines under its id (empty when none).
+    Section section(const QString& id) const { return m_sections.value(id); }
+    void showSection(const QString& id, bool visible) { showSection(section(id), visible); }
     // Shows or hides a section's bar and card together (alternative sections such as declarant / judgment).
     static void showSection(const Section& section, bool visible);
     // Any other widget in the column (after the sections added so far).
     void addToColumn(QWidget* w);
+    // A button; with needsLoad it stays off while the last load of the act did not complete.
     ActionButton* addAction(const QString& label, const QString& glyph, const QColor& colour,
-                            std::function<void()> onPress);
+                            std::function<void()> onPress, bool needsLoad = false);
 
+    // ---- state, written once for every register screen
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    // The orange bar above the form while a save runs.
     void setSaving(bool saving);
+    bool isSaving() const { return m_saving; }
+    // A new act saved: the screen does not save it again.
+    void setSaved(bool saved) { m_saved = saved; }
+    bool isSaved() const { return m_saved; }
+    // A correction sent successfully since the screen opened: it stays set.
+    void setModified(bool modified) { m_modified = modified; }
+    bool isModified() const { return m_modified; }
+    // The load gate of correction and consultation screens: a failed or partial load says why in red and keeps
+    // the needsLoad buttons off until a load completes. `disabled` names what stays off.
+    void setLoadFailed(const QString& cause, const QString& disabled);
+    void setLoadSucceeded();
+    bool isLoaded() const { return m_loaded; }
+    // What the back arrow hands back to the screen that opened this one.
+    void setResult(const QVariant& result) { setProperty("screenResult", result); }
+
     bool isNarrow() const { return m_narrow; }
     QColor colour() const { return m_colour; }
     QWidget* appBar() const { return m_appBar; }
@@ -280,17 +389,33 @@ protected:
 
 private:
     void applyNarrow(bool narrow);
+    void refreshGated();
     QColor m_colour;
     int m_breakWidth;
+    Actions m_actionsPlace;
     bool m_narrow = false;
     bool m_loading = false;
+    bool m_saving = false;
+    bool m_saved = false;
+    bool m_modified = false;
+    bool m_loaded = true;
     QWidget* m_appBar;
-    QProgressBar* m_loadingIndicator;
+    QWidget* m_loadingIndicator;
     QScrollArea* m_scroll;
     QWidget* m_outer;
     QVBoxLayout* m_column;
     SavingBar* m_savingBar;
+    QLabel* m_loadError;
     QWidget* m_actions;
+    QWidget* m_bottomBar = nullptr;
+    QList<QPointer<ActionButton>> m_gated;
+    QHash<QString, Section> m_sections;
 };
+
+// The indeterminate progress indicator every screen shows while it loads (named "loadingIndicator").
+QProgressBar* loadingIndicator(QWidget* parent, const QColor& colour = QColor());
+
+// The deletion's question: red warning and "Confirmation", then "ANNULER" or a red "SUPPRIMER".
+bool confirmDeletion(QWidget* parent, const QString& text);
 
 } // namespace FormKit

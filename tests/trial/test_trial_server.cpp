@@ -1,5 +1,6 @@
 // The trial server run as a process and driven over HTTP, as the workstation would.
 
+#include "trial_client.h"
 #include "trial_server_process.h"
 
 #include <QCryptographicHash>
@@ -20,50 +21,8 @@ QString digest(const QString& password) {
     return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-std::string urlEncode(const QList<QPair<QString, QString>>& fields) {
-    QByteArray out;
-    for (const auto& [k, v] : fields) {
-        if (!out.isEmpty()) out += '&';
-        out += QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
-    }
-    return out.toStdString();
-}
-
-struct Answer {
-    int status = 0;
-    std::string contentType;
-    QByteArray body;
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
-
-class Client {
-public:
-    explicit Client(quint16 port) : m_client("127.0.0.1", port) { m_client.set_read_timeout(30, 0); }
-
-    Answer post(const char* script, const QList<QPair<QString, QString>>& fields) {
-        return wrap(m_client.Post(path(script).c_str(), urlEncode(fields), "application/x-www-form-urlencoded"));
-    }
-    Answer postRaw(const char* script, const std::string& body, const char* contentType) {
-        return wrap(m_client.Post(path(script).c_str(), body, contentType));
-    }
-    Answer postMultipart(const char* script, const httplib::MultipartFormDataItems& items) {
-        return wrap(m_client.Post(path(script).c_str(), items));
-    }
-    Answer get(const std::string& target) { return wrap(m_client.Get(target.c_str())); }
-    Answer getScript(const char* scriptAndQuery) { return get(path(scriptAndQuery)); }
-
-private:
-    static std::string path(const char* script) { return std::string("/veltaro/api/") + script; }
-    static Answer wrap(const httplib::Result& r) {
-        Answer a;
-        if (!r) return a;
-        a.status = r->status;
-        a.contentType = r->get_header_value("Content-Type");
-        a.body = QByteArray(r->body.data(), static_cast<qsizetype>(r->body.size()));
-        return a;
-    }
-    httplib::Client m_client;
-};
+using trialclient::Answer;
+using trialclient::Client;
 
 QSet<QString> keysOf(const QJsonObject& o) {
     const QStringList keys = o.keys();

@@ -178,7 +178,7 @@ void NouveauDecesPage::buildForm() {
     })->setObjectName(QStringLiteral("copieButton"));
     m_saveButton = addAction(QStringLiteral("ENREGISTRER"), QStringLiteral("💾"),
                              m_isArchive ? kArchiveSaveColour : Theme::primary, [this] {
-                                 if (m_saving || m_saved) return;
+                                 if (isSaving() || isSaved()) return;
                                  _sauvegarderActe();
                              });
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -295,15 +295,10 @@ Fields NouveauDecesPage::_buildPdfBody() const {
     return DeathDocuments::pdfBody(source);
 }
 
-void NouveauDecesPage::setSavingState(bool saving) {
-    m_saving = saving;
-    setSaving(saving);
-}
-
 QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     QPointer<NouveauDecesPage> self(this);
-    if (m_saving || m_saved) co_return;
-    setSavingState(true);
+    if (isSaving() || isSaved()) co_return;
+    setSaving(true);
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
@@ -313,7 +308,7 @@ QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     if (!self) co_return;
     using Kind = RegisterSave::Outcome::Kind;
     if (out.kind == Kind::Saved) {
-        m_saved = true;
+        setSaved(true);
         // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
         m_savedId = Json::integer(out.answer.value(QStringLiteral("id_deces"))).value_or(0);
         m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
@@ -321,7 +316,7 @@ QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     } else if (out.kind == Kind::Failed) {
         Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error);
     }
-    setSavingState(false);
+    setSaving(false);
 }
 
 void NouveauDecesPage::_afficherCopiePDF() {

@@ -21,8 +21,6 @@ public:
     explicit NouveauDecesPage(bool isArchive, QWidget* parent = nullptr);
 
     bool isArchive() const { return m_isArchive; }
-    bool isSaving() const { return m_saving; }
-    bool isSaved() const { return m_saved; }
     qint64 savedId() const { return m_savedId; }
     FormKit::Form* form() const { return m_form; }
     const std::optional<Row>& layoutRow() const { return m_layout; }
@@ -44,11 +42,8 @@ private:
     void _afficherExtraitPDF();
     void setTypeActe(const QString& type);
     void setSituation(const QString& situation);
-    void setSavingState(bool saving);
 
     const bool m_isArchive;
-    bool m_saving = false;
-    bool m_saved = false;
     qint64 m_savedId = 0;
     FormKit::Form* m_form = nullptr;
     FormKit::FormPage::Section m_declarant;

@@ -160,7 +160,7 @@ void NouvelleNaissancePage::buildForm() {
         _afficherApercuPDF();
     })->setObjectName(QStringLiteral("copieButton"));
     m_saveButton = addAction(QStringLiteral("ENREGISTRER"), QStringLiteral("💾"), colour, [this] {
-        if (m_saving || m_saved) return;
+        if (isSaving() || isSaved()) return;
         _sauvegarderActe();
     });
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -263,15 +263,10 @@ Fields NouvelleNaissancePage::saveFields() const {
     return BirthRules::saveBody(m_form->values(), AppConfig::mairieId(), m_isArchive);
 }
 
-void NouvelleNaissancePage::setSavingState(bool saving) {
-    m_saving = saving;
-    setSaving(saving);
-}
-
 QCoro::Task<void> NouvelleNaissancePage::_sauvegarderActe() {
     QPointer<NouvelleNaissancePage> self(this);
-    if (m_saving || m_saved) co_return;
-    setSavingState(true);
+    if (isSaving() || isSaved()) co_return;
+    setSaving(true);
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
@@ -282,13 +277,13 @@ QCoro::Task<void> NouvelleNaissancePage::_sauvegarderActe() {
     if (!self) co_return;
     using Kind = RegisterSave::Outcome::Kind;
     if (out.kind == Kind::Saved) {
-        m_saved = true;
+        setSaved(true);
         m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
         Notices::show(this, QStringLiteral("✅ Acte enregistré avec succès"), Theme::success, 4000);
     } else if (out.kind == Kind::Failed) {
         Notices::show(this, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error, 4000);
     }
-    setSavingState(false);
+    setSaving(false);
 }
 
 void NouvelleNaissancePage::_afficherApercuPDF() {

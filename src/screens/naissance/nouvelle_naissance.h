@@ -21,8 +21,6 @@ public:
     explicit NouvelleNaissancePage(bool isArchive, QWidget* parent = nullptr);
 
     bool isArchive() const { return m_isArchive; }
-    bool isSaving() const { return m_saving; }
-    bool isSaved() const { return m_saved; }
     FormKit::Form* form() const { return m_form; }
     // The save's 36 fields as the form holds them now.
     Fields saveFields() const;
@@ -40,11 +38,8 @@ private:
     void _afficherApercuPDF();
     void _afficherExtraitPDF();
     void setTypeActe(const QString& type);
-    void setSavingState(bool saving);
 
     const bool m_isArchive;
-    bool m_saving = false;
-    bool m_saved = false;
     FormKit::Form* m_form = nullptr;
     FormKit::FormPage::Section m_declarant;
     FormKit::FormPage::Section m_jugement;
