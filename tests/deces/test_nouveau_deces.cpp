@@ -338,6 +338,12 @@ private Q_SLOTS:
         QCOMPARE(body.at(37), qMakePair(QString("officier_nom"), QString()));
         QCOMPARE(body.at(38), qMakePair(QString("officier_qualite"), QString()));
         QVERIFY(!page->layoutRow().has_value());
+        // No centre to choose: the save is refused under the field and nothing is sent.
+        button(page, "saveButton")->click();
+        QCOMPARE(fieldError(page, "centre_etat_civil"), QString("Centre requis"));
+        QVERIFY(!page->isSaving());
+        QTest::qWait(50);
+        QCOMPARE(w.server.count(kVerif) + w.server.count(kSave), 0);
     }
 
     void loadFailureKeepsWhatWasRead() {

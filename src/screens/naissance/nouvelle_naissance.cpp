@@ -266,6 +266,7 @@ Fields NouvelleNaissancePage::saveFields() const {
 QCoro::Task<void> NouvelleNaissancePage::_sauvegarderActe() {
     QPointer<NouvelleNaissancePage> self(this);
     if (isSaving() || isSaved()) co_return;
+    if (!FormKit::centreListed(*m_form)) co_return;
     setSaving(true);
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
