@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the workstation, the trial server and the tests need.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-pdf-dev qt6-translations-l10n qcoro-qt6-dev
-          libsqlite3-dev libcpp-httplib-dev libgl-dev fonts-dejavu-core fonts-noto-color-emoji)
+          libsqlite3-dev libcpp-httplib-dev openssl libgl-dev fonts-dejavu-core fonts-noto-color-emoji)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

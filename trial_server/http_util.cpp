@@ -1,5 +1,7 @@
 #include "http_util.h"
 
+#include "field_labels.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -181,7 +183,7 @@ std::optional<FormData> parseUrlEncoded(const std::string& text) {
 
 QString ScriptRequest::required(const QString& key) const {
     const QString v = fields.value(key).trimmed();
-    if (v.isEmpty()) throw ScriptError(400, QStringLiteral("Champ manquant : %1").arg(key));
+    if (v.isEmpty()) throw ScriptError(400, missingFieldMessage(key));
     return v;
 }
 

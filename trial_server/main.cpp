@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
 
     httplib::Server server;
     server.set_payload_max_length(32 * 1024 * 1024);
+    // httplib's default also sets SO_REUSEPORT, which lets a second trial server share a port in use (two
+    // stores answering in turn): only SO_REUSEADDR, so that binding a taken port fails.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof(yes));
+    });
     trial::ServerContext ctx{store};
     trial::ScriptRegistry registry;
     trial::registerAllScripts(registry, ctx);
@@ -79,7 +86,9 @@ int main(int argc, char** argv) {
         boundPort = server.bind_to_any_port("127.0.0.1");
         if (boundPort <= 0) return fail(QStringLiteral("cannot bind a free port on 127.0.0.1"));
     } else if (!server.bind_to_port("127.0.0.1", port)) {
-        return fail(QStringLiteral("cannot bind 127.0.0.1:%1").arg(port));
+        return fail(QStringLiteral("le port %1 de 127.0.0.1 est déjà utilisé (un autre serveur d'essai tourne-t-il "
+                                   "déjà ?) : arrêtez-le ou choisissez un autre port avec --port")
+                        .arg(port));
     }
     std::printf("PORT %d\n", boundPort);
     std::fflush(stdout);

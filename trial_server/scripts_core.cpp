@@ -4,6 +4,8 @@
 #include "acts.h"
 #include "scripts.h"
 
+#include "field_labels.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDate>
@@ -151,7 +153,7 @@ void saveUser(Store& store, const ScriptRequest& req, httplib::Response& res, bo
     requireMairie(store, mairieId);
 
     if (!isUpdate) {
-        if (password.isEmpty()) throw ScriptError(400, QStringLiteral("Champ manquant : password"));
+        if (password.isEmpty()) throw ScriptError(400, missingFieldMessage(QStringLiteral("password")));
         store.transaction([&] {
             if (store.count("SELECT COUNT(*) FROM users WHERE identifiant = ?", {identifiant}) > 0)
                 throw ScriptError(409, QStringLiteral("Cet identifiant est déjà utilisé."));

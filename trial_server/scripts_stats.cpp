@@ -48,6 +48,24 @@ RegisterCounts registerCounts(Store& store, const char* registre, qint64 mairieI
     return out;
 }
 
+// The declarations of a month registered within two months of their event, the delay taken from the event's
+// date and the registration date; an act whose dates are not both known is not counted late.
+SexCounts withinLegalDelay(Store& store, const char* registre, qint64 mairieId, int year, int month) {
+    SexCounts out;
+    for (const Row& r : store.select("SELECT type_acte, sexe, jour, mois, annee, data FROM actes WHERE registre = ? "
+                                     "AND mairie_id = ? AND periode_annee = ? AND periode_mois = ?",
+                                     {QString::fromLatin1(registre), mairieId, year, month})) {
+        if (isJudgement(r.value("type_acte").toString())) continue;
+        const QDate event(r.value("annee").toString().trimmed().toInt(), frenchMonthNumber(r.value("mois").toString()),
+                          r.value("jour").toString().trimmed().toInt());
+        const QJsonObject data = QJsonDocument::fromJson(r.value("data").toString().toUtf8()).object();
+        const auto registered = parseDate(data.value("date_acte").toString());
+        if (event.isValid() && registered && *registered > event.addMonths(2)) continue;
+        out.add(r.value("sexe").toString(), 1);
+    }
+    return out;
+}
+
 QJsonObject marriages(Store& store, qint64 mairieId, int year, int month) {
     qint64 mono = 0, poly = 0;
     const auto rows = month > 0
@@ -75,8 +93,8 @@ QJsonObject letterheadMembers(Store& store, qint64 mairieId, QJsonObject answer)
 
 QJsonObject fiche1(Store& store, qint64 mairieId, int year, int month) {
     QJsonObject a = success(QStringLiteral("Fiche N° 1 de %1 %2").arg(frenchMonthName(month)).arg(year));
-    a.insert("naissances", registerCounts(store, "naissance", mairieId, year, month).declarations.json());
-    a.insert("deces", registerCounts(store, "deces", mairieId, year, month).declarations.json());
+    a.insert("naissances", withinLegalDelay(store, "naissance", mairieId, year, month).json());
+    a.insert("deces", withinLegalDelay(store, "deces", mairieId, year, month).json());
     a.insert("mariages", marriages(store, mairieId, year, month));
     qint64 hopital = 0, cma = 0, csps = 0, village = 0;
     for (const Row& r : store.select("SELECT type_centre, COUNT(*) AS n FROM centres WHERE mairie_id = ? GROUP BY "

@@ -261,6 +261,12 @@ std::optional<Fields> signatairePushFields(int mairieId, const Row& row) {
                   {QStringLiteral("is_active"), storedText(row.value(QStringLiteral("is_active")))}};
 }
 
+bool pushAccepted(const HttpResult& r) {
+    // A script's error page comes with HTTP 200 too: only a JSON answer says the row was stored.
+    const auto o = r.jsonObject();
+    return r.http200() && o && (!o->contains(u"status") || Json::isSuccess(*o));
+}
+
 QCoro::Task<SyncResult> pushSignataires(int mairieId) {
     SyncResult result;
     QList<Row> rows;
@@ -277,11 +283,10 @@ QCoro::Task<SyncResult> pushSignataires(int mairieId) {
             break;
         }
         const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("sync_signataires.php")), *fields, 10000);
-        const auto o = r.jsonObject();
-        if (!r.http200())
-            result = {false, r.describe()};
-        else if (o && o->contains(u"status") && !Json::isSuccess(*o))
-            result = {false, messageOr(*o, QStringLiteral("refusé par le serveur"))};
+        if (!pushAccepted(r)) {
+            const auto o = r.jsonObject();
+            result = {false, o && r.http200() ? messageOr(*o, QStringLiteral("refusé par le serveur")) : r.describe()};
+        }
     }
     if (!result.ok) qWarning().noquote() << QStringLiteral("Erreur upload signataires: ") + result.error;
     co_return result;
@@ -412,6 +417,14 @@ ExtractForm extractFormFromRow(const Row& row) {
     return f;
 }
 
+QString extractNumberError(const QString& trimmed) {
+    QString t = trimmed;
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(d) && d >= 0 ? QString() : QStringLiteral("Saisissez un nombre supérieur ou égal à 0");
+}
+
 std::variant<Row, QString> extractRowFromForm(const ExtractForm& form, int mairieId) {
     Row row{{QStringLiteral("id"), 1},
             {QStringLiteral("mairie_id"), mairieId},
@@ -432,6 +445,8 @@ std::variant<Row, QString> extractRowFromForm(const ExtractForm& form, int mairi
         const double d = QLocale::c().toDouble(t, &ok);
         if (!ok || !std::isfinite(d))
             return QStringLiteral("Valeur non numérique pour « %1 » : « %2 »").arg(labels.at(i), typed.trimmed());
+        // A margin or a font size below zero has no meaning on paper.
+        if (d < 0) return QStringLiteral("Valeur négative pour « %1 » : « %2 »").arg(labels.at(i), typed.trimmed());
         row.insert(keys.at(i), d);
     }
     return row;
@@ -481,7 +496,7 @@ QCoro::Task<bool> pushExtractConfig(int mairieId) {
         qWarning().noquote() << QStringLiteral("Synchro serveur échouée");
         co_return false;
     }
-    if (r.status != 200) co_return false;
+    if (!pushAccepted(r)) co_return false;
     try {
         Database* db = co_await DatabaseHelper::instance().database();
         db->exec(QStringLiteral("UPDATE extrait_config SET is_synced = 1 WHERE mairie_id = ?"), {mairieId});

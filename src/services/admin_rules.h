@@ -103,6 +103,8 @@ struct SyncResult {
     QString error;
     int added = 0;
 };
+// A push counts as stored only on HTTP 200 with a JSON object whose status is "success" or absent.
+bool pushAccepted(const HttpResult& r);
 // Sends every local row in turn (10 s each); the first failure ends the push.
 QCoro::Task<SyncResult> pushSignataires(int mairieId);
 // Adds the server's signatories that no local row matches exactly by nom and fonction.
@@ -137,7 +139,9 @@ struct ExtractForm {
 };
 ExtractForm extractFormFromRow(const Row& row);
 QStringList defaultNumberTexts();
-// Row 1 as the save writes it, or the message refusing a number it cannot read ("12,5" is read).
+// The field message of a margin or font size: "" for a number >= 0 ("12,5" is read).
+QString extractNumberError(const QString& trimmed);
+// Row 1 as the save writes it, or the message refusing a number it cannot read or below 0 ("12,5" is read).
 std::variant<Row, QString> extractRowFromForm(const ExtractForm& form, int mairieId);
 // The 13 keys of sync_extrait_config.php from a stored row.
 Fields extractPushFields(const Row& stored, int mairieId);

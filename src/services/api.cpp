@@ -3,12 +3,14 @@
 #include "services/app_config.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslError>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -58,6 +60,12 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         reply = Api::network()->post(request, body);
     }
     abort.attach(reply);
+    // Never ignored: the errors are only kept, so the agent is told the certificate was the cause.
+    QStringList tlsErrors;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&tlsErrors](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors)
+            tlsErrors << e.errorString();
+    });
     // A whole-request bound: the transfer timeout of Qt only bounds inactivity.
     bool timedOut = false;
     QTimer timer;
@@ -88,6 +96,11 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         result.failure = HttpResult::Failure::ConnectionRefused;
     } else {
         result.failure = HttpResult::Failure::Network;
+        if (!tlsErrors.isEmpty()) {
+            result.certificateError = tlsErrors.join(QStringLiteral(" ; "));
+            qWarning().noquote() << QStringLiteral("🚨 Certificat du serveur refusé (%1) : %2")
+                                        .arg(request.url().toString(QUrl::RemoveQuery), result.certificateError);
+        }
     }
     reply->deleteLater();
     co_return result;
@@ -154,6 +167,8 @@ QString HttpResult::describe() const {
     case Failure::Aborted:
         return QStringLiteral("Requête annulée");
     case Failure::Network:
+        if (!certificateError.isEmpty())
+            return QStringLiteral("certificat du serveur refusé (") + certificateError + u')';
         return errorString.isEmpty() ? QStringLiteral("Erreur réseau") : errorString;
     }
     return errorString;

@@ -39,7 +39,8 @@ struct HttpResult {
     int status = 0; // HTTP status, 0 when no answer
     QByteArray body;
     QString contentType;
-    QString errorString; // transport error, for logs and notices
+    QString errorString;      // transport error, for logs and notices
+    QString certificateError; // the TLS errors that refused the server's certificate ("" when none)
 
     bool answered() const { return failure == Failure::None; }
     bool http200() const { return answered() && status == 200; }

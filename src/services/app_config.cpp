@@ -7,6 +7,7 @@
 
 namespace {
 QString g_serverIp;
+bool g_httpsTyped = false;
 int g_mairieId = 0;
 QString g_nomMairie;
 
@@ -39,18 +40,30 @@ QString AppConfig::nomMairie() {
     return g_nomMairie;
 }
 
+bool AppConfig::httpsTyped() {
+    return g_httpsTyped;
+}
+
 QString AppConfig::schemeFor(const QString& address) {
     return hasAsciiLetter(address) ? QStringLiteral("https") : QStringLiteral("http");
 }
 
+namespace {
+// A numeric address typed with "https://" must not fall back to plain http: the login digest and the first
+// administrator's password travel in these requests.
+QString currentScheme() {
+    return g_httpsTyped ? QStringLiteral("https") : AppConfig::schemeFor(g_serverIp);
+}
+} // namespace
+
 QString AppConfig::baseUrl() {
     if (g_serverIp.isEmpty()) return {};
-    return schemeFor(g_serverIp) + QStringLiteral("://") + g_serverIp + QStringLiteral("/veltaro/api");
+    return currentScheme() + QStringLiteral("://") + g_serverIp + QStringLiteral("/veltaro/api");
 }
 
 QString AppConfig::downloadUrlWindows() {
     if (g_serverIp.isEmpty()) return {};
-    return schemeFor(g_serverIp) + QStringLiteral("://") + g_serverIp +
+    return currentScheme() + QStringLiteral("://") + g_serverIp +
            QStringLiteral("/veltaro/downloads/veltaro_setup.exe");
 }
 
@@ -59,6 +72,10 @@ QString AppConfig::normaliseAddress(const QString& typed) {
     s.remove(QStringLiteral("http://"));
     s.remove(QStringLiteral("https://"));
     return s;
+}
+
+bool AppConfig::asksForHttps(const QString& typed) {
+    return typed.trimmed().startsWith(QStringLiteral("https://"));
 }
 
 QString AppConfig::preferencesPath() {
@@ -71,6 +88,7 @@ QCoro::Task<void> AppConfig::loadConfig() {
         qWarning().noquote() << "Erreur chargement Config : " + err;
     } else {
         g_serverIp = s.value(QStringLiteral("server_ip"), QString()).toString();
+        g_httpsTyped = s.value(QStringLiteral("server_https"), false).toBool();
         bool ok = true;
         const QVariant id = s.value(QStringLiteral("mairie_id"), 0);
         const int parsed = id.toInt(&ok);
@@ -104,14 +122,17 @@ QCoro::Task<void> AppConfig::saveConfig(int mairieId, QString nomMairie) {
 
 QCoro::Task<bool> AppConfig::saveIP(QString address) {
     const QString normalised = normaliseAddress(address);
+    const bool https = asksForHttps(address);
     QSettings s(preferencesPath(), QSettings::IniFormat);
     s.setValue(QStringLiteral("server_ip"), normalised);
+    s.setValue(QStringLiteral("server_https"), https);
     s.sync();
     if (const QString err = settingsError(s); !err.isEmpty()) {
         qWarning().noquote() << "Erreur sauvegarde IP : " + err;
         co_return false;
     }
     g_serverIp = normalised;
+    g_httpsTyped = https;
     qDebug().noquote() << "VELTARO : Nouvelle destination serveur enregistrée : " + g_serverIp;
     qDebug().noquote() << "VELTARO : Nouveau BaseURL : " + baseUrl();
     co_return true;
@@ -119,6 +140,7 @@ QCoro::Task<bool> AppConfig::saveIP(QString address) {
 
 void AppConfig::resetForTests() {
     g_serverIp.clear();
+    g_httpsTyped = false;
     g_mairieId = 0;
     g_nomMairie.clear();
 }

@@ -11,6 +11,9 @@ public:
     static int mairieId();
     static QString nomMairie();
 
+    // Whether the agent typed "https://" before the address: it then wins over the letter rule.
+    static bool httpsTyped();
+
     // "" while no server address is set; otherwise scheme://address/veltaro/api.
     static QString baseUrl();
     static QString downloadUrlWindows();
@@ -18,10 +21,12 @@ public:
     static QString schemeFor(const QString& address);
     // Trims and removes every "http://" and "https://".
     static QString normaliseAddress(const QString& typed);
+    // The typed address asks for TLS: it starts with "https://", blanks aside.
+    static bool asksForHttps(const QString& typed);
 
     static QCoro::Task<void> loadConfig();
     static QCoro::Task<void> saveConfig(int mairieId, QString nomMairie);
-    // Returns whether the address was stored.
+    // Returns whether the address was stored (with whether "https://" was typed, under server_https).
     static QCoro::Task<bool> saveIP(QString address);
 
     // Path of the preference store file (a trial profile may move it).

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -112,6 +113,30 @@ const char* const kCreateBase[] = {
     "afficher_timbre INTEGER, alignement_timbre TEXT, is_synced INTEGER DEFAULT 0)",
 };
 
+// SQLite's own verdict on a file that is not a usable database: it says so at the first read or in its
+// integrity check.
+bool isDamaged(sqlite3* db) {
+    QString first;
+    const int rc = sqlite3_exec(
+        db, "PRAGMA integrity_check(1)",
+        [](void* out, int, char** values, char**) {
+            *static_cast<QString*>(out) = QString::fromUtf8(values && values[0] ? values[0] : "");
+            return 0;
+        },
+        &first, nullptr);
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) return true;
+    return rc == SQLITE_OK && first != u"ok";
+}
+
+QString unwritableMessage(const QString& folder, bool fileIsTheCause) {
+    const QString what = fileIsTheCause ? QStringLiteral("le fichier veltaro_v11.db y est en lecture seule")
+                                        : QStringLiteral("ce dossier n'accepte pas l'écriture");
+    return QStringLiteral("La base locale ne peut pas être enregistrée dans le dossier « %1 » : %2. Vérifiez que ce "
+                          "dossier existe, que votre compte peut y écrire (droits du dossier et du fichier "
+                          "veltaro_v11.db, lecture seule décochée) et que le disque n'est pas plein.")
+        .arg(QDir::toNativeSeparators(folder), what);
+}
+
 void createActesTables(Database& db) {
     for (const char* sql : kCreateActesTables)
         db.exec(QString::fromUtf8(sql));
@@ -198,6 +223,22 @@ Row Database::knownColumnsOnly(const QString& table, const Row& row) {
     return kept;
 }
 
+Row Database::withRequiredTextFilled(const QString& table, const Row& row) {
+    requireTable(table);
+    Row filled = row;
+    const QList<Row> info =
+        select(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {table});
+    for (const Row& c : info) {
+        const bool requiredText =
+            c.value(QStringLiteral("notnull")).toInt() == 1 &&
+            c.value(QStringLiteral("type")).toString().compare(u"TEXT", Qt::CaseInsensitive) == 0 &&
+            c.value(QStringLiteral("dflt_value")).isNull() && c.value(QStringLiteral("pk")).toInt() == 0;
+        const QString name = c.value(QStringLiteral("name")).toString();
+        if (requiredText && filled.value(name).isNull()) filled.insert(name, QStringLiteral(""));
+    }
+    return filled;
+}
+
 qint64 Database::insertOrReplace(const QString& table, const Row& row) {
     const QStringList cols = columns(table);
     QStringList names, marks;
@@ -265,19 +306,64 @@ void DatabaseHelper::initDB(sqlite3* raw) {
                              "Colonnes contacts déjà présentes.");
         }
         if (v != schemaVersion) db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+        // Older workstations kept the login digest here; nothing reads the column, and the digest alone signs in.
+        if (db.hasTable(QStringLiteral("utilisateurs")))
+            db.exec(QStringLiteral("UPDATE utilisateurs SET password = '' WHERE password <> ''"));
     });
+}
+
+QString DatabaseHelper::setAsideName(const QDateTime& when) {
+    return fileName() + QStringLiteral(".endommage-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString DatabaseHelper::takeSetAsideNotice() {
+    return std::exchange(m_setAsideNotice, QString());
+}
+
+sqlite3* DatabaseHelper::openWritable() {
+    const QString file = path();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QFileInfo folderInfo(folder);
+    // SQLite writes its journal beside the file: the folder must take writes too.
+    if (!folderInfo.isDir() || !folderInfo.isWritable()) throw DatabaseError(unwritableMessage(folder, false));
+    if (QFileInfo::exists(file) && !QFileInfo(file).isWritable()) throw DatabaseError(unwritableMessage(folder, true));
+
+    const auto openFile = [&file]() {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK) {
+            const QString err = raw ? sqliteError(raw) : QStringLiteral("impossible d'ouvrir la base locale");
+            sqlite3_close(raw);
+            throw DatabaseError(err);
+        }
+        return raw;
+    };
+    sqlite3* raw = openFile();
+    if (!isDamaged(raw)) return raw;
+    sqlite3_close(raw);
+
+    // Renamed, never deleted: someone may want to look at it. Its journal goes with it, or the new file would
+    // be "recovered" from it.
+    const QString aside = setAsideName(QDateTime::currentDateTime());
+    const QString asidePath = QDir(folder).filePath(aside);
+    if (!QFile::rename(file, asidePath)) throw DatabaseError(unwritableMessage(folder, false));
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = file + QLatin1StringView(suffix);
+        if (QFile::exists(companion)) QFile::rename(companion, asidePath + QLatin1StringView(suffix));
+    }
+    qWarning().noquote() << QStringLiteral("⚠️ Base locale endommagée, mise de côté : ") + asidePath;
+    m_setAsideNotice =
+        QStringLiteral("⚠️ La base locale était endommagée : elle a été mise de côté (%1, dans « %2 ») "
+                       "et une nouvelle base a été créée. Ses données seront rechargées du serveur à "
+                       "la connexion.")
+            .arg(aside, QDir::toNativeSeparators(folder));
+    return openFile();
 }
 
 Database* DatabaseHelper::open() {
     if (m_database) return m_database;
     sqlite3_initialize();
-    sqlite3* raw = nullptr;
-    const QByteArray file = path().toUtf8();
-    if (sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString err = raw ? sqliteError(raw) : QStringLiteral("impossible d'ouvrir la base locale");
-        sqlite3_close(raw);
-        throw DatabaseError(err);
-    }
+    sqlite3* raw = openWritable();
     try {
         initDB(raw);
     } catch (...) {

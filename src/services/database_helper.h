@@ -1,6 +1,7 @@
 #pragma once
 // The single gateway to the local SQLite database.
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,8 @@ public:
     qint64 insertOrReplace(const QString& table, const Row& row);
     // The row without the members the table has no column for.
     Row knownColumnsOnly(const QString& table, const Row& row);
+    // The NOT NULL TEXT columns without default that the row leaves absent or null, set to "".
+    Row withRequiredTextFilled(const QString& table, const Row& row);
     static QString quoteIdentifier(const QString& name);
     sqlite3* raw() const { return m_db; }
 
@@ -79,8 +82,14 @@ public:
     QCoro::Task<int> remove(qint64 id);
     QCoro::Task<int> deleteAll(QString table);
 
-    // Synchronous open used by the coroutines above.
+    // Synchronous open used by the coroutines above. The file only copies server data: one that is not a
+    // database or fails its integrity check is set aside (renamed, never deleted) and a new one is created;
+    // a file or folder that cannot be written is refused with a French message naming the folder.
     Database* open();
+    // The orange notice of a file set aside by this process's open, once ("" when there is none).
+    QString takeSetAsideNotice();
+    // "veltaro_v11.db.endommage-<yyyyMMdd-HHmmss>" for a moment.
+    static QString setAsideName(const QDateTime& when);
     // Tests close the file between cases.
     void closeForTests();
 
@@ -88,6 +97,9 @@ private:
     DatabaseHelper() = default;
     ~DatabaseHelper();
     void initDB(sqlite3* db);
+    // Opens the file, setting a damaged one aside first; throws DatabaseError when it cannot be written.
+    sqlite3* openWritable();
     sqlite3* m_db = nullptr;
+    QString m_setAsideNotice;
     Database* m_database = nullptr;
 };

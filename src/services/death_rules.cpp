@@ -20,10 +20,10 @@ bool isMarried(const QString& situation) {
 bool checksDateOn(DateEvent event) {
     switch (event) {
     case DateEvent::DayEdited:
+    case DateEvent::DayLeft:
     case DateEvent::MonthChosen:
     case DateEvent::YearLeft:
         return true;
-    case DateEvent::DayLeft:
     case DateEvent::YearEdited:
         return false;
     }
@@ -34,7 +34,14 @@ std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const 
                                  const QString& yearText) {
     if (!checksDateOn(event)) return std::nullopt;
     // The registers judge a date by the same rules and messages; only the moments of the check differ.
-    return BirthRules::dateCoherenceMessage(dayText, month, yearText);
+    const std::optional<QString> message = BirthRules::dateCoherenceMessage(dayText, month, yearText);
+    if (event == DateEvent::DayEdited) {
+        // While the day is typed, "0" is the start of "05", and a day typed before its month waits for the
+        // month's choice; leaving "Jour" runs the whole check.
+        if (dayText.trimmed() == u"0") return std::nullopt;
+        if (month == u"Inconnu" && message == QStringLiteral("Veuillez préciser le mois.")) return std::nullopt;
+    }
+    return message;
 }
 
 QString defaultTribunal(const QString& nomMairieEntete) {

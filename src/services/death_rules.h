@@ -25,8 +25,8 @@ bool isMarried(const QString& situation);
 
 // What happens to the date fields of the death form.
 enum class DateEvent { DayEdited, DayLeft, MonthChosen, YearEdited, YearLeft };
-// The death form checks its date on every change of the day, after a month is chosen and when the year is
-// left (the birth form checks on fewer events).
+// The death form checks its date on every change of the day (a lone "0" and a day without its month wait),
+// when the day or the year is left and after a month is chosen (the birth form checks on fewer events).
 bool checksDateOn(DateEvent event);
 // The alert that this event raises for a day, a month as listed and a year text; none when the event does not
 // check or the date fits.

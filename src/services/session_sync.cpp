@@ -55,8 +55,10 @@ QList<QJsonObject> listMember(const QJsonObject& answer, QLatin1StringView key) 
     return items;
 }
 
+// A member the server leaves out (or null) where the local column requires text is stored as "": one centre
+// without localisation must not refuse the whole download.
 void insertKnown(Database& db, const QString& table, const Row& row) {
-    db.insertOrReplace(table, db.knownColumnsOnly(table, row));
+    db.insertOrReplace(table, db.withRequiredTextFilled(table, db.knownColumnsOnly(table, row)));
 }
 
 struct Letterhead {
@@ -160,18 +162,35 @@ void recordSession(Database& db, const LoginUser& user, int mairieId) {
     });
 }
 
+namespace {
+QString g_referenceFailure;
+}
+
+QString referenceDataFailure() {
+    return g_referenceFailure;
+}
+
+void setReferenceDataFailure(const QString& reason) {
+    g_referenceFailure = reason;
+}
+
 QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId) {
     const QString warning = QStringLiteral("⚠️ Synchro échouée (Mode hors-ligne possible) : ");
     const HttpResult r = co_await Api::get(Api::url(QStringLiteral("get_session_data.php?mairie_id=%1").arg(mairieId)),
                                            sessionTimeoutMs);
     if (!r.answered()) {
-        qWarning().noquote() << warning + r.describe();
+        g_referenceFailure = r.describe();
+        qWarning().noquote() << warning + g_referenceFailure;
         co_return SyncOutcome::NotAnswered;
     }
-    if (r.status != 200) co_return SyncOutcome::HttpError;
+    if (r.status != 200) {
+        g_referenceFailure = r.describe();
+        co_return SyncOutcome::HttpError;
+    }
     const auto answer = r.jsonObject();
     if (!answer) {
-        qWarning().noquote() << warning + QStringLiteral("réponse illisible (pas un objet JSON)");
+        g_referenceFailure = QStringLiteral("réponse illisible (pas un objet JSON)");
+        qWarning().noquote() << warning + g_referenceFailure;
         co_return SyncOutcome::Unreadable;
     }
 
@@ -180,9 +199,11 @@ QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId) {
         Database* db = co_await DatabaseHelper::instance().database();
         letterhead = storeAnswer(*db, *answer);
     } catch (const std::exception& e) {
-        qWarning().noquote() << warning + QString::fromUtf8(e.what());
+        g_referenceFailure = QString::fromUtf8(e.what());
+        qWarning().noquote() << warning + g_referenceFailure;
         co_return SyncOutcome::Refused;
     }
+    g_referenceFailure.clear();
     if (letterhead) {
         Params::nomMairieEntete = letterhead->nom;
         Params::regionMairie = letterhead->region;

@@ -56,4 +56,9 @@ enum class SyncOutcome {
 // values stay. Reports to the debug log only; never throws.
 QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId);
 
+// Why the last session download stored nothing ("" after a stored one): the menu tells the agent, who
+// would otherwise work with empty centre, officer and quality lists.
+QString referenceDataFailure();
+void setReferenceDataFailure(const QString& reason);
+
 } // namespace Session

@@ -18,7 +18,12 @@ QString formatName(const QString& text) {
     QStringList out{words.first().toUpper()};
     for (qsizetype i = 1; i < words.size(); ++i) {
         const QString& w = words.at(i);
-        if (!w.isEmpty()) out << (w.left(1).toUpper() + w.mid(1).toLower());
+        if (w.isEmpty()) continue;
+        // A hyphen starts a name part as a blank does: "Jean-Baptiste", "Marie-Claire".
+        QStringList parts = w.split(u'-');
+        for (QString& p : parts)
+            p = p.left(1).toUpper() + p.mid(1).toLower();
+        out << parts.join(u'-');
     }
     return out.join(u' ');
 }

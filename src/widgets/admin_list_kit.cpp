@@ -55,7 +55,8 @@ bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptTe
 
 std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
                                              const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck,
-                                             std::function<void(FormKit::Form&)> prepare) {
+                                             std::function<void(FormKit::Form&)> prepare,
+                                             const AdminRules::Outcome& notice) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("formDialog"));
     dialog.setWindowTitle(title);
@@ -65,6 +66,14 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
     heading->setStyleSheet(
         QStringLiteral("QLabel{font-weight:bold;font-size:16px;color:%1;}").arg(Theme::primary.name()));
     col->addWidget(heading);
+    if (!notice.text.isEmpty()) {
+        auto* message = plainLabel(notice.text, &dialog);
+        message->setObjectName(QStringLiteral("formMessage"));
+        message->setWordWrap(true);
+        message->setStyleSheet(
+            QStringLiteral("QLabel{color:%1;font-weight:bold;}").arg(toneColour(notice.tone).name()));
+        col->addWidget(message);
+    }
     FormKit::Form form(&dialog, Theme::primary);
     form.add(fields);
     for (const FormKit::FieldSpec& s : fields)
@@ -300,16 +309,32 @@ QCoro::Task<void> AdminListPage::fetchList() {
     if (answer.notice) AdminKit::showOutcome(this, *answer.notice);
 }
 
-QCoro::Task<void> AdminListPage::sendChange(QString script, Fields fields, AdminRules::MutationRule rule) {
+QCoro::Task<AdminRules::Outcome> AdminListPage::sendChange(QString script, Fields fields,
+                                                           AdminRules::MutationRule rule) {
     QPointer<AdminListPage> self(this);
     beginLoading();
     const HttpResult r = co_await Api::postForm(Api::url(script), fields, 10000);
-    if (!self) co_return;
+    if (!self) co_return AdminRules::Outcome{};
     const AdminRules::Outcome outcome = AdminRules::readMutation(r, rule);
     AdminKit::showOutcome(this, outcome);
     // The reload starts before this request's share of the loading ends, so the list never shows stale rows.
     if (outcome.tone == AdminRules::Tone::Success) fetchList();
     endLoading();
+    co_return outcome;
+}
+
+QCoro::Task<void> AdminListPage::formUntilSaved(AskForm ask, SaveForm save) {
+    QPointer<AdminListPage> self(this);
+    FormKit::Values typed;
+    AdminRules::Outcome refusal{AdminRules::Tone::Failure, {}};
+    for (;;) {
+        const std::optional<FormKit::Values> values = ask(typed, refusal);
+        if (!values) co_return;
+        const AdminRules::Outcome outcome = co_await save(*values);
+        if (!self || outcome.tone == AdminRules::Tone::Success) co_return;
+        typed = *values;
+        refusal = outcome;
+    }
 }
 
 void AdminListPage::showRows() {

@@ -42,10 +42,12 @@ bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptTe
 // Checks that need the texts as typed, beyond each field's own validator: key -> message.
 using CrossCheck = std::function<QHash<QString, QString>(const FormKit::Form& form)>;
 // A modal form: the fields in order, "ANNULER" and "ENREGISTRER"; the values as typed once every check
-// passes, nullopt when cancelled. `prepare` runs once the fields exist (echo modes and the like).
+// passes, nullopt when cancelled. `prepare` runs once the fields exist (echo modes and the like). A notice
+// with text (the server's refusal of what was typed before) shows under the title, in its colour.
 std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
                                              const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck = {},
-                                             std::function<void(FormKit::Form&)> prepare = {});
+                                             std::function<void(FormKit::Form&)> prepare = {},
+                                             const AdminRules::Outcome& notice = {AdminRules::Tone::Failure, {}});
 
 // The validator of a drop-down whose held value must be one of its entries.
 FormKit::Validator listedChoice(const QStringList& items, const QString& message);
@@ -143,8 +145,14 @@ protected:
 
     // (Re)loads the list; an answer overtaken by a later fetch is dropped.
     QCoro::Task<void> fetchList();
-    // Sends a save or deletion and shows its outcome; a success reloads the list.
-    QCoro::Task<void> sendChange(QString script, Fields fields, AdminRules::MutationRule rule);
+    // Opens the form, sends what it gives, and opens it again with what was typed and the outcome's message
+    // until a save succeeds or the agent cancels: a refusal never loses the typing.
+    using AskForm =
+        std::function<std::optional<FormKit::Values>(const FormKit::Values& typed, const AdminRules::Outcome& refusal)>;
+    using SaveForm = std::function<QCoro::Task<AdminRules::Outcome>(const FormKit::Values& values)>;
+    QCoro::Task<void> formUntilSaved(AskForm ask, SaveForm save);
+    // Sends a save or deletion and shows its outcome, which it returns; a success reloads the list.
+    QCoro::Task<AdminRules::Outcome> sendChange(QString script, Fields fields, AdminRules::MutationRule rule);
     void applyWidth(int width) override;
 
 private:

@@ -2,7 +2,9 @@
 
 #include "widgets/theme.h"
 
+#include <QFontMetrics>
 #include <QFrame>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -132,4 +134,15 @@ CardPage::CardPage(const QString& title, QWidget* parent) : QWidget(parent) {
 void CardPage::setLoading(bool loading) {
     m_loading = loading;
     m_body->setCurrentIndex(loading ? 1 : 0);
+}
+
+void fitInk(QLabel* label) {
+    label->ensurePolished(); // the style sheet decides the font
+    const QFontMetrics fm(label->font());
+    const QRect ink = fm.tightBoundingRect(label->text());
+    const int above = qMax(0, -ink.top() - fm.ascent() + 1);
+    const int below = qMax(0, ink.bottom() + 1 - fm.descent());
+    if (above == 0 && below == 0) return;
+    const QMargins m = label->contentsMargins();
+    label->setContentsMargins(m.left(), m.top() + above, m.right(), m.bottom() + below);
 }

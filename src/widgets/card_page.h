@@ -11,6 +11,7 @@
 #include "widgets/app_bar.h"
 
 class QFrame;
+class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -33,6 +34,10 @@ private:
     QVBoxLayout* m_column;
     bool m_loading = false;
 };
+
+// Capital accents ("É", "Ė") rise above the font's ascent, where a label one line high cuts them: gives the
+// label room for the ink of its current text above and below the line.
+void fitInk(QLabel* label);
 
 // A page holding only a centred busy indicator (named "loadingIndicator") in the dark green.
 QWidget* buildCentredProgress(QWidget* parent);

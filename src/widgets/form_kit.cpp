@@ -141,7 +141,8 @@ void ActionButton::setLook(const QString& label, const QString& glyph, const QCo
     setText(label);
     setIcon(glyphIcon(glyph, Qt::white));
     setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;font-size:10px;"
-                                 "border-radius:8px;padding:6px 14px;}")
+                                 "border-radius:8px;padding:6px 14px;}"
+                                 "QPushButton:disabled{background:#BDBDBD;color:#F5F5F5;}")
                       .arg(colour.name()));
 }
 
@@ -310,6 +311,14 @@ void recaseField(QLineEdit* field, TextUtils::Recase mode) {
 
 Validator required(const QString& message) {
     return [message](const QString& trimmed) { return trimmed.isEmpty() ? message : QString(); };
+}
+
+bool centreListed(Form& form) {
+    const QString key = QStringLiteral("centre_etat_civil");
+    const bool listed = !form.choice(key)->items().isEmpty();
+    if (auto* box = qobject_cast<FieldBox*>(form.widget(key)))
+        box->setError(listed ? QString() : QStringLiteral("Centre requis"));
+    return listed;
 }
 
 Line section(const QString& title, const QString& id) {
@@ -749,6 +758,10 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
     m_loadingIndicator = indicator;
     root->addWidget(m_loadingIndicator);
 
+    // Above the scrolling part: a slow save is seen wherever the form is scrolled to.
+    m_savingBar = new SavingBar(this);
+    root->addWidget(m_savingBar);
+
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("formScroll"));
     m_scroll->setWidgetResizable(true);
@@ -763,8 +776,6 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
     m_column = new QVBoxLayout(columnWidget);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_savingBar = new SavingBar(columnWidget);
-    m_column->addWidget(m_savingBar);
     m_loadError = new QLabel(columnWidget);
     m_loadError->setObjectName(QStringLiteral("loadError"));
     m_loadError->setTextFormat(Qt::PlainText);
@@ -898,6 +909,8 @@ void FormPage::allowBottomBar(bool allowed) {
 void FormPage::setSaving(bool saving) {
     m_saving = saving;
     m_savingBar->setVisible(saving);
+    // The buttons go off while the save runs (a gated button keeps its own state).
+    m_actions->setEnabled(!saving);
 }
 
 void FormPage::setLoadFailed(const QString& cause, const QString& disabled) {

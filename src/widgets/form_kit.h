@@ -214,6 +214,11 @@ struct FieldSpec {
     bool shownIn(Mode mode) const { return modes.isEmpty() || modes.contains(mode); }
 };
 
+// The registers' "Centre *" (key centre_etat_civil): with no centre listed (the login's download stored none)
+// says "Centre requis" under the field and answers false, so that the save is refused.
+class Form;
+bool centreListed(Form& form);
+
 class Form;
 
 // One line of a form, top to bottom: the same lines lay out the register pages and the certificate frames.
@@ -332,8 +337,8 @@ private:
 
 // ---- screen scaffold
 
-// Title bar, a progress indicator while loading, then a scrolling form centred at most 900 pixels wide
-// (side margins 12 when narrow, 30 otherwise; 20 above and below), the saving bar above the first section,
+// Title bar, a progress indicator while loading, the saving bar, then a scrolling form centred at most 900
+// pixels wide (side margins 12 when narrow, 30 otherwise; 20 above and below),
 // the sections, and the action buttons centred in a wrapping row. Narrow = width below the break width;
 // every ResponsiveRow and ActionButton inside follows it.
 class FormPage : public QWidget {
@@ -368,7 +373,7 @@ public:
     // ---- state, written once for every register screen
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
-    // The orange bar above the form while a save runs.
+    // The orange bar above the scrolling form while a save runs; the action buttons are off meanwhile.
     void setSaving(bool saving);
     bool isSaving() const { return m_saving; }
     // A new act saved: the screen does not save it again.

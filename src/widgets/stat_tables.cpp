@@ -7,6 +7,7 @@
 #include "widgets/card_page.h"
 #include "widgets/flow_layout.h"
 #include "widgets/form_kit.h"
+#include "widgets/notices.h"
 #include "widgets/url_opener.h"
 
 #include <QButtonGroup>
@@ -73,6 +74,7 @@ QLabel* label(const QString& text, int points, bool bold, bool italic, bool unde
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align);
     l->setStyleSheet(QStringLiteral("QLabel{") + fontCss(points, bold, italic, underline) + u'}');
+    fitInk(l);
     return l;
 }
 
@@ -127,6 +129,7 @@ QLabel* _etxt(const QString& text) {
     QLabel* l = label(text, 11, true, false, false, Qt::AlignHCenter);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("QLabel{padding-bottom:1px;%1}").arg(fontCss(11, true, false, false)));
+    fitInk(l);
     return l;
 }
 
@@ -415,7 +418,10 @@ QCoro::Task<void> StatistiquesPage::run() {
 void StatistiquesPage::_exporterPdf() {
     // The PDF of the sheet on the screen, which may differ from the panel after a late answer.
     if (!m_result) return;
-    UrlOpener::open(Stats::pdfUrl(m_resultDemande));
+    const QString address = Stats::pdfUrl(m_resultDemande);
+    // Without a browser nothing would happen at all: the agent gets the address to open elsewhere.
+    if (!UrlOpener::open(address))
+        Notices::error(this, QStringLiteral("aucun navigateur n'a pu ouvrir le PDF. Son adresse : ") + address);
 }
 
 void StatistiquesPage::showState() {

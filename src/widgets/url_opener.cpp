@@ -5,6 +5,7 @@
 
 namespace {
 bool g_recording = false;
+bool g_recordedAnswer = true;
 QList<QUrl>& recorded() {
     static QList<QUrl> urls;
     return urls;
@@ -16,7 +17,7 @@ namespace UrlOpener {
 bool open(const QUrl& url) {
     if (g_recording) {
         recorded().append(url);
-        return true;
+        return g_recordedAnswer;
     }
     return QDesktopServices::openUrl(url);
 }
@@ -28,6 +29,10 @@ bool open(const QString& address) {
 
 void setRecording(bool recording) {
     g_recording = recording;
+}
+
+void setRecordedAnswer(bool accepted) {
+    g_recordedAnswer = accepted;
 }
 
 bool isRecording() {

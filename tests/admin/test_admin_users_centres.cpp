@@ -572,6 +572,74 @@ private Q_SLOTS:
         QCOMPARE(w.server.count("get_centres.php"), colour == Theme::success ? 2 : 1);
     }
 
+    // ---------------------------------------------------------------- typing kept
+
+    // A refusal (or a failed request) opens the form again with what was typed, passwords and choices
+    // included, and the server's message; cancelling it then sends nothing more.
+    void refusalReopensTheFormAsTyped_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("agent refused") << "agents"
+                                       << FakeServer::jsonText(
+                                              R"({"status":"error","message":"Cet identifiant est déjà utilisé."})")
+                                       << "Cet identifiant est déjà utilisé." << Theme::warning;
+        QTest::newRow("agent, no answer")
+            << "agents" << FakeAnswer{200, "<b>Fatal error</b>", "text/html"} << "Erreur de connexion" << Theme::error;
+        QTest::newRow("centre refused") << "centres"
+                                        << FakeServer::jsonText(
+                                               R"({"status":"error","message":"Le code de centre CA existe déjà."})",
+                                               409)
+                                        << "Le code de centre CA existe déjà." << Theme::warning;
+    }
+    void refusalReopensTheFormAsTyped() {
+        QFETCH(QString, screen);
+        QFETCH(FakeAnswer, answer);
+        QFETCH(QString, message);
+        QFETCH(QColor, colour);
+        const bool agents = screen == u"agents";
+        AdminWorld w;
+        const QString script = agents ? "create_user.php" : "create_centre.php";
+        w.server.setJson("get_users.php", usersAnswer({}));
+        w.server.setJsonText("get_centres.php", "[]");
+        w.server.setAnswer(script, answer);
+        QWidget* page = agents ? static_cast<QWidget*>(w.open<GestionUtilisateursPage>())
+                               : static_cast<QWidget*>(w.open<CentrePage>());
+        auto* admin = static_cast<AdminPage*>(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!admin->isLoading(), 20000);
+        const Texts typed = agents ? Texts{{"nom", "  KABORE Issa "},
+                                           {"identifiant", " issa "},
+                                           {"code_user", "K07"},
+                                           {"password", " Secret+1"},
+                                           {"confirm_password", " Secret+1"}}
+                                   : Texts{{"nom_centre", " Centre A "}, {"code_centre", "CA"}, {"localisation", "Pô"}};
+        const QString choiceKey = agents ? "role" : "type_centre";
+        const QString choice = agents ? "Administrateur" : "CSPS";
+        auto errors = std::make_shared<QHash<QString, QString>>();
+        Dialogs::answerNext(fillAndSave(typed, {{choiceKey, choice}}, errors, {}));
+        auto again = std::make_shared<Texts>();
+        Dialogs::answerNext([again, typed, choiceKey](QDialog* d) {
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                again->insert(it.key(), d->findChild<QLineEdit*>(it.key())->text());
+            again->insert(choiceKey, d->findChild<FormKit::ChoiceBox*>(choiceKey)->value());
+            auto* shown = d->findChild<QLabel*>("formMessage");
+            again->insert("message", shown ? shown->text() : QString("<none>"));
+            again->insert("style", shown ? shown->styleSheet() : QString());
+            d->reject();
+        });
+        page->findChild<QAbstractButton*>("addButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Dialogs::shownTitles().size(), 2, 20000);
+        QCOMPARE(Dialogs::shownTitles().value(1), Dialogs::shownTitles().value(0));
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            QCOMPARE(again->value(it.key()), it.value());
+        QCOMPARE(again->value(choiceKey), choice);
+        QCOMPARE(again->value("message"), message);
+        QVERIFY(again->value("style").contains(colour.name()));
+        QTRY_VERIFY_WITH_TIMEOUT(!admin->isLoading(), 20000);
+        QCOMPARE(w.server.count(script), 1);
+    }
+
     // ---------------------------------------------------------------- every administration screen
 
     void nonAdministratorsAreRefused_data() {

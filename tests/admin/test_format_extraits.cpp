@@ -242,6 +242,9 @@ private Q_SLOTS:
         QTest::newRow("a word") << "vingt" << -1.0;
         QTest::newRow("empty") << "" << -1.0;
         QTest::newRow("two commas") << "1,2,3" << -1.0;
+        QTest::newRow("negative") << "-5" << -2.0;
+        QTest::newRow("negative with a comma") << " -0,5 " << -2.0;
+        QTest::newRow("zero") << "0" << 0.0;
     }
     void saveParsesNumbers() {
         QFETCH(QString, typed);
@@ -260,8 +263,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         if (stored < 0) {
             QCOMPARE(Notices::last().color, Theme::error);
-            QCOMPARE(lastNoticeText(),
-                     QString("❌ Erreur : Valeur non numérique pour « Haut » : « %1 »").arg(typed.trimmed()));
+            QCOMPARE(lastNoticeText(), QString("❌ Erreur : Valeur %1 pour « Haut » : « %2 »")
+                                           .arg(stored == -1.0 ? "non numérique" : "négative", typed.trimmed()));
+            QCOMPARE(fieldError(page, "marge_haut"), QString("Saisissez un nombre supérieur ou égal à 0"));
+            QCOMPARE(fieldError(page, "marge_bas"), QString());
             QCOMPARE(storedRow(w).value("marge_haut").toDouble(), 30.0);
             QCOMPARE(storedRow(w).value("modele_selectionne").toString(), QString("Modèle 2"));
             QCOMPARE(Params::modeleSelectionne, QString("Modèle 1"));
@@ -270,6 +275,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(lastNoticeText(), QString("✅ Configuration enregistrée"));
+        QCOMPARE(fieldError(page, "marge_haut"), QString());
         const Row row = storedRow(w);
         QCOMPARE(row.value("marge_haut").toDouble(), stored);
         QCOMPARE(row.value("modele_selectionne").toString(), QString("Modèle 4"));

@@ -104,6 +104,8 @@ private Q_SLOTS:
         QTest::newRow("http 500") << FakeServer::jsonText(R"({"status":"error"})", 500) << false;
         QTest::newRow("refused") << FakeServer::jsonText(R"({"status":"error","message":"Mairie inconnue"})") << false;
         QTest::newRow("unreachable") << FakeAnswer{} << true;
+        QTest::newRow("script error page with http 200")
+            << FakeAnswer{200, "<br /><b>Fatal error</b>: Uncaught PDOException", "text/html"} << false;
     }
     void failedPushIsSaidInOrange() {
         QFETCH(FakeAnswer, answer);
@@ -127,6 +129,36 @@ private Q_SLOTS:
         QCOMPARE(w.server.count("sync_signataires.php"), stopServer ? 0 : 1);
         QCOMPARE(localRows(w).size(), 2);
         QVERIFY(!page->isLoading());
+    }
+
+    // What a push answer means, for both pushes to the server (signatories, extract layout): only HTTP 200
+    // with a JSON object whose status is "success", or that has no status, says the row was stored.
+    void pushAnswers_data() {
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("success") << FakeServer::jsonText(R"({"status":"success","message":"ok"})") << true;
+        QTest::newRow("json without status") << FakeServer::jsonText(R"({"message":"enregistré"})") << true;
+        QTest::newRow("refused") << FakeServer::jsonText(R"({"status":"error","message":"Mairie inconnue"})") << false;
+        QTest::newRow("script error page with http 200")
+            << FakeAnswer{200, "<br /><b>Warning</b>: mysqli_connect(): Access denied", "text/html"} << false;
+        QTest::newRow("empty body with http 200") << FakeAnswer{200, "", "text/html"} << false;
+        QTest::newRow("json list") << FakeServer::jsonText("[]") << false;
+        QTest::newRow("success with http 500") << FakeServer::jsonText(R"({"status":"success"})", 500) << false;
+    }
+    void pushAnswers() {
+        QFETCH(FakeAnswer, answer);
+        QFETCH(bool, stored);
+        AdminWorld w;
+        addLocal(w, "SAWADOGO Paul", "Maire");
+        w.db()->insertOrReplace("extrait_config", {{"id", 1}, {"mairie_id", 7}, {"format_extrait", "A4"}});
+        w.server.setAnswer("sync_signataires.php", answer);
+        w.server.setAnswer("sync_extrait_config.php", answer);
+        QCOMPARE(QCoro::waitFor(AdminRules::pushSignataires(7)).ok, stored);
+        QCOMPARE(QCoro::waitFor(AdminRules::pushExtractConfig(7)), stored);
+        QCOMPARE(w.db()->select("SELECT is_synced FROM extrait_config").value(0).value("is_synced").toInt(),
+                 stored ? 1 : 0);
+        QCOMPARE(w.server.count("sync_signataires.php"), 1);
+        QCOMPARE(w.server.count("sync_extrait_config.php"), 1);
     }
 
     void editUpdatesTheSameRow() {

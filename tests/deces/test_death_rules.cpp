@@ -52,12 +52,17 @@ private Q_SLOTS:
                                    << "Inconnu"
                                    << ""
                                    << "";
-        QTest::newRow("first keystroke of 05") << E << "0"
-                                               << "Mars"
-                                               << "" << range;
-        QTest::newRow("0 before the month is known") << E << "0"
+        QTest::newRow("first keystroke of 05 raises nothing") << E << "0"
+                                                              << "Mars"
+                                                              << ""
+                                                              << "";
+        QTest::newRow("0 before the month is known") << E << " 0 "
                                                      << "Inconnu"
-                                                     << "" << range;
+                                                     << ""
+                                                     << "";
+        QTest::newRow("00 typed") << E << "00"
+                                  << "Mars"
+                                  << "" << range;
         QTest::newRow("32") << E << "32"
                             << "Janvier"
                             << "2000" << range;
@@ -67,9 +72,13 @@ private Q_SLOTS:
         QTest::newRow("negative") << E << "-3"
                                   << "Janvier"
                                   << "" << range;
-        QTest::newRow("day before the month") << E << "1"
-                                              << "Inconnu"
-                                              << "" << noMonth;
+        QTest::newRow("day before the month waits for it") << E << "1"
+                                                           << "Inconnu"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("32 before the month") << E << "32"
+                                             << "Inconnu"
+                                             << "" << range;
         QTest::newRow("3 of 31 in Avril") << E << "3"
                                           << "Avril"
                                           << ""
@@ -163,10 +172,16 @@ private Q_SLOTS:
                                          << "Février"
                                          << ""
                                          << "Février ne peut pas dépasser 29 jours.";
-        QTest::newRow("day left checks nothing") << DateEvent::DayLeft << "0"
-                                                 << "Inconnu"
-                                                 << ""
-                                                 << "";
+        QTest::newRow("day left: a lone 0") << DateEvent::DayLeft << "0"
+                                            << "Inconnu"
+                                            << "" << range;
+        QTest::newRow("day left before the month") << DateEvent::DayLeft << "12"
+                                                   << "Inconnu"
+                                                   << "" << noMonth;
+        QTest::newRow("day left, 31 Juin") << DateEvent::DayLeft << "31"
+                                           << "Juin"
+                                           << ""
+                                           << "Le mois de Juin ne compte que 30 jours.";
         QTest::newRow("year typed checks nothing") << DateEvent::YearEdited << "29"
                                                    << "Février"
                                                    << "2023"
@@ -187,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(DeathRules::checksDateOn(DateEvent::DayEdited));
         QVERIFY(DeathRules::checksDateOn(DateEvent::MonthChosen));
         QVERIFY(DeathRules::checksDateOn(DateEvent::YearLeft));
-        QVERIFY(!DeathRules::checksDateOn(DateEvent::DayLeft));
+        QVERIFY(DeathRules::checksDateOn(DateEvent::DayLeft));
         QVERIFY(!DeathRules::checksDateOn(DateEvent::YearEdited));
     }
 

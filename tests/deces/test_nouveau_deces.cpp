@@ -338,6 +338,12 @@ private Q_SLOTS:
         QCOMPARE(body.at(37), qMakePair(QString("officier_nom"), QString()));
         QCOMPARE(body.at(38), qMakePair(QString("officier_qualite"), QString()));
         QVERIFY(!page->layoutRow().has_value());
+        // No centre to choose: the save is refused under the field and nothing is sent.
+        button(page, "saveButton")->click();
+        QCOMPARE(fieldError(page, "centre_etat_civil"), QString("Centre requis"));
+        QVERIFY(!page->isSaving());
+        QTest::qWait(50);
+        QCOMPARE(w.server.count(kVerif) + w.server.count(kSave), 0);
     }
 
     void loadFailureKeepsWhatWasRead() {
@@ -391,7 +397,7 @@ private Q_SLOTS:
             QLineEdit* e = edit(page, key);
             e->setText("  ouédraogo   MARIE-claire ");
             blur(e);
-            QCOMPARE(e->text(), QString("OUÉDRAOGO Marie-claire"));
+            QCOMPARE(e->text(), QString("OUÉDRAOGO Marie-Claire"));
         }
         edit(page, "lieu_deces")->setText("ziniaré  secteur");
         blur(edit(page, "lieu_deces"));
@@ -468,16 +474,22 @@ private Q_SLOTS:
                                            << "Avril"
                                            << "31"
                                            << "" << QStringList{"Le mois de Avril ne compte que 30 jours."};
-        QTest::newRow("05 typed: the 0 already alerts")
-            << "type-day"
-            << "Mars"
-            << "05"
-            << "" << QStringList{"Le jour doit être compris entre 1 et 31."};
-        QTest::newRow("day typed before the month")
-            << "type-day"
-            << "Inconnu"
-            << "12"
-            << "" << QStringList{"Veuillez préciser le mois.", "Veuillez préciser le mois."};
+        QTest::newRow("05 typed: the lone 0 raises nothing") << "type-day"
+                                                             << "Mars"
+                                                             << "05"
+                                                             << "" << QStringList{};
+        QTest::newRow("day typed before the month: it waits for the month") << "type-day"
+                                                                            << "Inconnu"
+                                                                            << "12"
+                                                                            << "" << QStringList{};
+        QTest::newRow("day typed before the month, then left") << "leave-day"
+                                                               << "Inconnu"
+                                                               << "12"
+                                                               << "" << QStringList{"Veuillez préciser le mois."};
+        QTest::newRow("a lone 0 left") << "leave-day"
+                                       << "Mars"
+                                       << "0"
+                                       << "" << QStringList{"Le jour doit être compris entre 1 et 31."};
         QTest::newRow("Inconnu chosen again") << "choose-month"
                                               << "Inconnu"
                                               << "12"
@@ -495,10 +507,10 @@ private Q_SLOTS:
                                          << "Février"
                                          << "29"
                                          << "" << QStringList{};
-        QTest::newRow("day left: no check") << "leave-day"
-                                            << "Inconnu"
-                                            << "40"
-                                            << "" << QStringList{};
+        QTest::newRow("day left: the whole check") << "leave-day"
+                                                   << "Inconnu"
+                                                   << "40"
+                                                   << "" << QStringList{"Le jour doit être compris entre 1 et 31."};
         QTest::newRow("year typed: no check") << "type-year"
                                               << "Février"
                                               << "30"

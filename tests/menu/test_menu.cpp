@@ -6,12 +6,14 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
+#include "services/session_sync.h"
 #include "test_env.h"
 #include "widgets/dialogs.h"
 #include "widgets/menu_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/screen_factory.h"
+#include "widgets/theme.h"
 #include "widgets/url_opener.h"
 
 #include <QCoro/QCoroTask>
@@ -185,6 +187,7 @@ private Q_SLOTS:
         Api::resetNetwork();
         server.reset();
         UrlOpener::setRecording(false);
+        Session::setReferenceDataFailure(QString());
         DatabaseHelper::instance().closeForTests();
         env.reset();
     }
@@ -463,6 +466,37 @@ private Q_SLOTS:
         QCOMPARE(AppConfig::nomMairie(), QString("Koudougou"));
         QTRY_COMPARE_WITH_TIMEOUT(Params::formatExtrait, QString("A5"), 20000);
         QVERIFY(Notices::history().isEmpty());
+    }
+
+    // A login whose download of the reference data stored nothing says so on the menu, in orange, with the
+    // reason: the agent would otherwise meet empty centre, officer and quality lists.
+    void referenceDataNotSynchronised_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown"); // "" when the banner stays hidden
+        QTest::newRow("http 500") << 500 << QByteArray(R"({"status":"error"})")
+                                  << "⚠️ Données de référence non synchronisées : Erreur HTTP 500";
+        QTest::newRow("not json")
+            << 200 << QByteArray("<b>Warning</b>")
+            << "⚠️ Données de référence non synchronisées : réponse illisible (pas un objet JSON)";
+        QTest::newRow("stored") << 200 << QByteArray(R"({"centres": []})") << "";
+    }
+    void referenceDataNotSynchronised() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        useServer();
+        server->setJsonText("get_session_data.php", body, status);
+        QCoro::waitFor(Session::_synchronisationSession(7));
+        auto* menu = openMenu();
+        QVERIFY(waitIdle(menu));
+        auto* banner = menu->findChild<QLabel*>("referenceWarning");
+        QVERIFY(banner);
+        QCOMPARE(banner->isVisible(), !shown.isEmpty());
+        if (shown.isEmpty()) return;
+        QCOMPARE(banner->text(), shown);
+        QCOMPARE(banner->textFormat(), Qt::PlainText);
+        QVERIFY(banner->styleSheet().contains(Theme::warning.name()));
     }
 
     void withoutServer() {

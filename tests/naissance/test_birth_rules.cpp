@@ -40,10 +40,14 @@ private slots:
     void formatName_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("spec example") << "  ouédraogo   aWA  marie "
-                                      << "OUÉDRAOGO Awa Marie";
+        QTest::newRow("blanks collapsed, first word in capitals") << "  ouédraogo   aWA  marie "
+                                                                  << "OUÉDRAOGO Awa Marie";
         QTest::newRow("hyphen kept in one word") << "jean-baptiste kaboré"
                                                  << "JEAN-BAPTISTE Kaboré";
+        QTest::newRow("capital after a hyphen") << "kaboré jean-baptiste MARIE-claire"
+                                                << "KABORÉ Jean-Baptiste Marie-Claire";
+        QTest::newRow("hyphen at an end") << "zongo -awa marie-"
+                                          << "ZONGO -Awa Marie-";
         QTest::newRow("single word") << "zongo"
                                      << "ZONGO";
         QTest::newRow("already in form") << "SAWADOGO Issa"

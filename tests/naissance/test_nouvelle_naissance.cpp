@@ -187,6 +187,12 @@ private Q_SLOTS:
         QCOMPARE(body.at(5), qMakePair(QString("centre_etat_civil"), QString()));
         QCOMPARE(body.at(33), qMakePair(QString("officier_nom"), QString()));
         QCOMPARE(body.at(34), qMakePair(QString("officier_qualite"), QString()));
+        // No centre to choose: the save is refused under the field and nothing is sent.
+        saveButton(page)->click();
+        QCOMPARE(fieldError(page, "centre_etat_civil"), QString("Centre requis"));
+        QVERIFY(!page->isSaving());
+        QTest::qWait(50);
+        QCOMPARE(w.server.count(kVerif) + w.server.count(kSave), 0);
     }
 
     void officerPickAndQuality() {
@@ -569,8 +575,12 @@ private Q_SLOTS:
         saveButton(page)->click();
         QVERIFY(page->isSaving());
         QVERIFY(page->findChild<QWidget*>("savingBar")->isVisible());
+        // In view whatever the scrolling, and the pressed button visibly off until the save ends.
+        QVERIFY(!page->findChild<QScrollArea*>("formScroll")->isAncestorOf(page->findChild<QWidget*>("savingBar")));
+        QVERIFY(!saveButton(page)->isEnabled());
         saveButton(page)->click();
         QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        QVERIFY(saveButton(page)->isEnabled());
         QTest::qWait(50);
         saveButton(page)->click();
         QTest::qWait(100);

@@ -129,7 +129,8 @@ private Q_SLOTS:
         const QList<Row> users = db()->select("SELECT * FROM utilisateurs");
         QCOMPARE(users.size(), 1);
         QCOMPARE(users.first().value("nom").toString(), QString("KABORÉ Awa"));
-        QCOMPARE(users.first().value("password").toString(), TextUtils::sha256Hex("s3cret+mot"));
+        // Not the digest the login sends: the file alone must not be enough to sign in.
+        QCOMPARE(users.first().value("password").toString(), QString(""));
         QCOMPARE(users.first().value("role").toString(), QString("Administrateur"));
         QCOMPARE(users.first().value("is_active").toInt(), 1);
 
@@ -225,6 +226,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(card->width(), 400, 20000);
         world.window->resize(500, 700);
         QTRY_COMPARE_WITH_TIMEOUT(card->width(), 440, 20000);
+    }
+
+    // Capital accents ("Ė", "É") stand above the font's ascent: the name label must hold them whole, no ink on
+    // its first or last row of pixels.
+    void accentedCapitalsShowWhole() {
+        Params::userName = "Ouėdraogo Élodie";
+        openWindow(nullptr);
+        auto* page = openPage(ScreenFactory::create("ChangerMotDePassePage"));
+        QVERIFY(page);
+        auto* name = page->findChild<QLabel*>("userNameLabel");
+        QCOMPARE(name->text(), QString("OUĖDRAOGO ÉLODIE"));
+        QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+        QVERIFY2(!inkOnAnEdgeRow(name), "the accents are clipped");
     }
 
     void passwordValidation_data() {

@@ -102,6 +102,41 @@ private Q_SLOTS:
         QCOMPARE(AppConfig::serverIp(), stored);
     }
 
+    // "https://" typed is remembered apart from the address, which stays without scheme; typing the address
+    // again without it returns to the letter rule.
+    void typedSchemeKept_data() {
+        QTest::addColumn<QStringList>("typedInTurn");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("baseUrl");
+        QTest::newRow("https before a numeric address") << QStringList{" https://127.0.0.1:8443"} << "127.0.0.1:8443"
+                                                        << "https://127.0.0.1:8443/veltaro/api";
+        QTest::newRow("https before a host name") << QStringList{"https://mairie.bf"} << "mairie.bf"
+                                                  << "https://mairie.bf/veltaro/api";
+        QTest::newRow("http before a numeric address") << QStringList{"http://10.0.0.3"} << "10.0.0.3"
+                                                       << "http://10.0.0.3/veltaro/api";
+        QTest::newRow("https, then typed without scheme") << QStringList{"https://10.0.0.4", "10.0.0.4"} << "10.0.0.4"
+                                                          << "http://10.0.0.4/veltaro/api";
+        QTest::newRow("https, then http") << QStringList{"https://10.0.0.4", "http://10.0.0.4"} << "10.0.0.4"
+                                          << "http://10.0.0.4/veltaro/api";
+    }
+    void typedSchemeKept() {
+        QFETCH(QStringList, typedInTurn);
+        QFETCH(QString, stored);
+        QFETCH(QString, baseUrl);
+        for (const QString& typed : typedInTurn)
+            QVERIFY(QCoro::waitFor(AppConfig::saveIP(typed)));
+        QCOMPARE(AppConfig::serverIp(), stored);
+        QCOMPARE(AppConfig::baseUrl(), baseUrl);
+        AppConfig::resetForTests();
+        QCoro::waitFor(AppConfig::loadConfig());
+        QCOMPARE(AppConfig::serverIp(), stored);
+        QCOMPARE(AppConfig::baseUrl(), baseUrl);
+        QCOMPARE(AppConfig::downloadUrlWindows(),
+                 QString(baseUrl).replace("/veltaro/api", "/veltaro/downloads/veltaro_setup.exe"));
+        QSettings s(AppConfig::preferencesPath(), QSettings::IniFormat);
+        QCOMPARE(s.value("server_ip").toString(), stored);
+    }
+
     void emptyStoreAndSavedIdentity() {
         QCoro::waitFor(AppConfig::loadConfig());
         QCOMPARE(AppConfig::serverIp(), QString());

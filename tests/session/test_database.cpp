@@ -2,6 +2,10 @@
 #include "test_env.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <sqlite3.h>
@@ -185,6 +189,134 @@ private Q_SLOTS:
             QString("Adjoint"));
         QCOMPARE(QCoro::waitFor(helper.remove(idB)), 1);
         QCOMPARE(QCoro::waitFor(helper.deleteAll("signataires")), 2);
+    }
+
+    // The file only copies server data: one SQLite cannot use is set aside under a dated name, byte for
+    // byte, a new one takes its place and an orange notice is waiting; an intact file is left alone.
+    void damagedFileIsSetAside_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("intact") << "none" << false;
+        QTest::newRow("not a database") << "text" << true;
+        QTest::newRow("torn page") << "torn" << true;
+        QTest::newRow("truncated") << "truncated" << true;
+    }
+    void damagedFileIsSetAside() {
+        QFETCH(QString, damage);
+        QFETCH(bool, setAside);
+        const QString path = helper.path();
+        if (damage == u"text") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("Ceci n'est pas une base SQLite.\n").repeated(200));
+        } else {
+            // A real file of several pages, then damaged where its rows are.
+            QCoro::waitFor(helper.insert("mairie_config", {{"mairie_id", 4}, {"nom_mairie", "Koudougou"}}));
+            for (int i = 0; i < 300; ++i)
+                QCoro::waitFor(helper.insert(
+                    "signataires", {{"nom", QString("Signataire %1").arg(i).repeated(4)}, {"fonction", "Adjoint"}}));
+            helper.closeForTests();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            QVERIFY(size > 8 * 4096);
+            if (damage == u"torn") {
+                f.seek(size / 2);
+                f.write(QByteArray(4096, char(0xA5)));
+            } else if (damage == u"truncated") {
+                f.resize(size / 2 + 100);
+            }
+        }
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        QVERIFY(db()->hasTable("centres"));
+        const QStringList aside =
+            QDir(env->documents()).entryList({"veltaro_v11.db.endommage-*"}, QDir::Files, QDir::Name);
+        const QString notice = helper.takeSetAsideNotice();
+        if (!setAside) {
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(notice, QString());
+            QCOMPARE(db()->select("SELECT count(*) AS n FROM signataires").value(0).value("n").toInt(), 300);
+            return;
+        }
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QRegularExpression("^veltaro_v11\\.db\\.endommage-\\d{8}-\\d{6}$").match(aside.first()).hasMatch());
+        QFile kept(QDir(env->documents()).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+        QVERIFY2(notice.startsWith("⚠️ La base locale était endommagée : elle a été mise de côté (" +
+                                   aside.first()),
+                 qPrintable(notice));
+        QCOMPARE(helper.takeSetAsideNotice(), QString()); // said once
+        // The new file is whole and empty: the server's data come back at the next login.
+        QCOMPARE(userVersion(), 11);
+        QVERIFY(QCoro::waitFor(helper.readAll("signataires")).isEmpty());
+        QCoro::waitFor(helper.insert("centres", {{"nom_centre", "A"}, {"code_centre", "C1"}, {"localisation", ""}}));
+    }
+
+    // A folder or a file that cannot be written is said in French, naming the folder and what to check;
+    // nothing is moved.
+    void unwritablePlaceIsSaidInFrench_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("documents folder is a file") << "folder is a file";
+        QTest::newRow("read-only folder") << "read-only folder";
+        QTest::newRow("read-only file") << "read-only file";
+    }
+    void unwritablePlaceIsSaidInFrench() {
+        QFETCH(QString, cause);
+        QTemporaryDir profile;
+        const QByteArray saved = qgetenv("VELTARO_PROFILE_DIR");
+        qputenv("VELTARO_PROFILE_DIR", profile.path().toUtf8());
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(profile.path() + "/Documents",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (saved.isNull())
+                qunsetenv("VELTARO_PROFILE_DIR");
+            else
+                qputenv("VELTARO_PROFILE_DIR", saved);
+        });
+        const QString folder = profile.path() + "/Documents";
+        if (cause == u"folder is a file") {
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            QCoro::waitFor(helper.insert("signataires", {{"nom", "A"}, {"fonction", "Maire"}}));
+            helper.closeForTests();
+            if (cause == u"read-only file")
+                QFile::setPermissions(folder + "/veltaro_v11.db", QFile::ReadOwner);
+            else
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            if (QFileInfo(folder + "/veltaro_v11.db").isWritable() && QFileInfo(folder).isWritable())
+                QSKIP("running as a user who writes anywhere");
+        }
+        QString message;
+        try {
+            helper.open();
+        } catch (const DatabaseError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith("La base locale ne peut pas être enregistrée dans le dossier « " + folder + " »"),
+                 qPrintable(message));
+        QVERIFY(message.contains("Vérifiez que ce dossier existe, que votre compte peut y écrire"));
+        for (const char* english : {"unable to open", "readonly database", "attempt to write"})
+            QVERIFY2(!message.contains(english), qPrintable(message));
+        if (cause != u"folder is a file") QVERIFY(QDir(folder).entryList({"*.endommage-*"}, QDir::Files).isEmpty());
+    }
+
+    // Earlier workstations kept the first administrator's login digest: it is emptied at the next open.
+    void keptLoginDigestIsEmptied() {
+        QCoro::waitFor(helper.insert("utilisateurs", {{"nom", "KABORÉ Awa"},
+                                                      {"identifiant", "akabore"},
+                                                      {"password", QString(64, u'a')},
+                                                      {"role", "Administrateur"}}));
+        helper.closeForTests();
+        const QList<Row> users = db()->select("SELECT * FROM utilisateurs");
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users.first().value("identifiant").toString(), QString("akabore"));
+        QCOMPARE(users.first().value("password").toString(), QString(""));
     }
 
     void transactionRollsBack() {

@@ -4,14 +4,18 @@
 #include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
+#include "tls_server.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QtTest>
 
 namespace {
@@ -135,6 +139,65 @@ private Q_SLOTS:
         QCOMPARE(nav()->depth(), 1); // no way back to the login but logging out
         const QString leak = SignInWorld::lineHolding({"s3cret", TextUtils::sha256Hex("s3cret+mot")});
         QVERIFY2(leak.isEmpty(), qPrintable(leak));
+    }
+
+    // "https://" typed before a numeric address: the login travels over TLS. A certificate the workstation
+    // does not trust is refused, said as such and logged; a trusted one lets the agent in.
+    void typedHttpsGoesOverTls_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("self-signed certificate refused") << false;
+        QTest::newRow("trusted certificate") << true;
+    }
+    void typedHttpsGoesOverTls() {
+        QFETCH(bool, trusted);
+        TlsServer tls(acceptedAnswer(R"({"id":12,"mairie_id":3,"nom":"KABORÉ Awa","role":"Administrateur"})"));
+        QVERIFY2(tls.isRunning(), "the TLS test server needs openssl to make its certificate");
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        if (trusted) {
+            QSslConfiguration conf = before;
+            conf.addCaCertificates(QSslCertificate::fromPath(tls.certificatePath()));
+            QSslConfiguration::setDefaultConfiguration(conf);
+        }
+        QVERIFY(world.open(QStringLiteral("https://127.0.0.1:%1").arg(tls.port()), 3));
+        QCOMPARE(AppConfig::baseUrl(), QStringLiteral("https://127.0.0.1:%1/veltaro/api").arg(tls.port()));
+        login("akabore", "s3cret+mot");
+        QSslConfiguration::setDefaultConfiguration(before);
+        if (trusted) {
+            QCOMPARE(tls.scripts().value(0), QString("login.php"));
+            QVERIFY(onMenu());
+            return;
+        }
+        const QString shown = Notices::last().text;
+        QVERIFY2(shown.startsWith("❌ Erreur : certificat du serveur refusé (") && shown.endsWith(")") &&
+                     shown.size() > QString("❌ Erreur : certificat du serveur refusé ()").size(),
+                 qPrintable(shown));
+        QCOMPARE(Notices::last().color, Theme::darkRed);
+        QVERIFY(SignInWorld::logged("🚨 Certificat du serveur refusé"));
+        QVERIFY(tls.scripts().isEmpty());
+        QVERIFY(page());
+    }
+
+    // A local file SQLite cannot read no longer stops the agent: it is set aside, a new one made, and the
+    // agent told in orange; the login goes on.
+    void aDamagedLocalFileDoesNotStopTheLogin() {
+        {
+            QFile f(world.env->documents() + "/veltaro_v11.db");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("<html>pas une base</html>\n").repeated(100));
+        }
+        Server server;
+        server.setJsonText("login.php", acceptedAnswer(R"({"id":12,"mairie_id":3,"nom":"KABORÉ Awa"})"));
+        server.setJsonText("get_session_data.php", R"({"mairie_config":{"mairie_id":3,"nom_mairie":"Mairie de Pô"}})");
+        openWindow(&server);
+        login("akabore", "s3cret");
+        QVERIFY(onMenu());
+        bool told = false;
+        for (const Notice& n : Notices::history())
+            told = told || (n.text.startsWith("⚠️ La base locale était endommagée") && n.color == Theme::warning);
+        QVERIFY(told);
+        QCOMPARE(db()->select("SELECT nom_mairie FROM mairie_config").value(0).value("nom_mairie").toString(),
+                 QString("Mairie de Pô"));
+        QCOMPARE(QDir(world.env->documents()).entryList({"veltaro_v11.db.endommage-*"}).size(), 1);
     }
 
     void anEarlierSessionRowIsReplaced() {

@@ -126,6 +126,58 @@ private Q_SLOTS:
         QCOMPARE(Params::logoMairie, std::optional<QByteArray>(QByteArray("ancien logo")));
     }
 
+    // A member absent or null where the local column requires text is stored as "": one centre without
+    // localisation no longer empties every table of a new workstation.
+    void absentRequiredTextIsStoredEmpty_data() {
+        QTest::addColumn<QByteArray>("signataires");
+        QTest::addColumn<QByteArray>("centres");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        const QByteArray oneSignatory = R"([{"id": 1, "nom": "KABORÉ Awa", "fonction": "Maire"}])";
+        const QByteArray oneCentre =
+            R"([{"id": 1, "nom_centre": "Centre A", "code_centre": "CA", "localisation": "Pô"}])";
+        QTest::newRow("centre without localisation")
+            << oneSignatory << QByteArray(R"([{"id": 1, "nom_centre": "Centre A", "code_centre": "CA"}])") << "centres"
+            << "localisation";
+        QTest::newRow("centre with null localisation")
+            << oneSignatory
+            << QByteArray(R"([{"id": 1, "nom_centre": "Centre A", "code_centre": "CA", "localisation": null}])")
+            << "centres"
+            << "localisation";
+        QTest::newRow("centre without name")
+            << oneSignatory << QByteArray(R"([{"id": 1, "code_centre": "CA", "localisation": "Pô"}])") << "centres"
+            << "nom_centre";
+        QTest::newRow("signatory without fonction")
+            << QByteArray(R"([{"id": 1, "nom": "KABORÉ Awa", "sexe": "F"}])") << oneCentre << "signataires"
+            << "fonction";
+        QTest::newRow("signatory with null name")
+            << QByteArray(R"([{"id": 1, "nom": null, "fonction": "Maire"}])") << oneCentre << "signataires"
+            << "nom";
+    }
+    void absentRequiredTextIsStoredEmpty() {
+        QFETCH(QByteArray, signataires);
+        QFETCH(QByteArray, centres);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        Server server;
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
+        seedPreviousCopies();
+        server.setJsonText("get_session_data.php",
+                           R"({"mairie_config": {"mairie_id": 3, "nom_mairie": "Mairie de Pô"}, "signataires": )" +
+                               signataires + R"(, "centres": )" + centres +
+                               R"(, "extrait_config": {"id": 1, "mairie_id": 3, "format_extrait": "A4"}})");
+        QCOMPARE(sync(), SyncOutcome::Stored);
+        QCOMPARE(rows("mairie_config", "mairie_id").value(0).value("nom_mairie").toString(), QString("Mairie de Pô"));
+        QCOMPARE(rows("signataires").size(), 1);
+        QCOMPARE(rows("centres").size(), 1);
+        QCOMPARE(rows("extrait_config").value(0).value("format_extrait").toString(), QString("A4"));
+        const QVariant stored = rows(table).value(0).value(column);
+        QVERIFY(!stored.isNull());
+        QCOMPARE(stored.toString(), QString(""));
+        QCOMPARE(Params::nomMairieEntete, QString("Mairie de Pô"));
+        QVERIFY(!ServiceWorld::logged(kWarning));
+    }
+
     void emptyLogoKeepsThePreviousOne() {
         Server server;
         QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
@@ -156,9 +208,10 @@ private Q_SLOTS:
         QTest::newRow("not json") << "not_json" << 0 << QByteArray() << SyncOutcome::Unreadable << true;
         QTest::newRow("empty body") << "empty_body" << 0 << QByteArray() << SyncOutcome::Unreadable << true;
         QTest::newRow("json list") << "json_array" << 0 << QByteArray() << SyncOutcome::Unreadable << true;
-        QTest::newRow("signatory without fonction")
-            << "" << 200 << QByteArray(R"({"mairie_config": {"mairie_id": 3, "nom_mairie": "Nouvelle"},
-                 "signataires": [{"nom": "A", "fonction": "Maire"}, {"nom": "B"}],
+        // The database refusing a row part-way (here a trigger) still restores every previous copy.
+        QTest::newRow("database refuses a centre")
+            << "refusing centres" << 200 << QByteArray(R"({"mairie_config": {"mairie_id": 3, "nom_mairie": "Nouvelle"},
+                 "signataires": [{"nom": "A", "fonction": "Maire"}, {"nom": "B", "fonction": "Adjoint"}],
                  "centres": [{"nom_centre": "X", "code_centre": "X", "localisation": "X"}]})")
             << refused << true;
         QTest::newRow("signatories not a list")
@@ -182,7 +235,9 @@ private Q_SLOTS:
         Server server;
         if (fault != "no address") QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
         seedPreviousCopies();
-        if (fault.isEmpty())
+        if (fault == "refusing centres")
+            db()->exec("CREATE TRIGGER refuse BEFORE INSERT ON centres BEGIN SELECT RAISE(ABORT, 'refus'); END");
+        if (fault.isEmpty() || fault == "refusing centres")
             server.setJsonText("get_session_data.php", body, status);
         else if (fault != "no address")
             applyFault(server, "get_session_data.php", fault);

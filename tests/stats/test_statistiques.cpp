@@ -17,6 +17,8 @@
 #include "widgets/stat_tables.h"
 #include "widgets/url_opener.h"
 
+#include "widgets/notices.h"
+#include "widgets/theme.h"
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
@@ -149,6 +151,7 @@ private slots:
         w = std::make_unique<World>();
         Params::resetAll();
         UrlOpener::clearHistory();
+        Notices::clearHistory();
     }
     void cleanup() {
         Api::setTimeoutScale(1.0);
@@ -236,6 +239,15 @@ private slots:
         pdfButton(page.get())->click();
         QCOMPARE(UrlOpener::history().size(), 1);
         QCOMPARE(UrlOpener::lastUrl().toString(QUrl::FullyEncoded), w->server.url(pdf));
+        QVERIFY(Notices::history().isEmpty());
+
+        // Without a browser the button still says something: a red notice with the address to open elsewhere.
+        UrlOpener::setRecordedAnswer(false);
+        pdfButton(page.get())->click();
+        UrlOpener::setRecordedAnswer(true);
+        QCOMPARE(Notices::last().text,
+                 "❌ Erreur : aucun navigateur n'a pu ouvrir le PDF. Son adresse : " + w->server.url(pdf));
+        QCOMPARE(Notices::last().color, Theme::error);
     }
 
     void outcomes_data() {
@@ -365,6 +377,28 @@ private slots:
         const QWidget* table = sheet->findChild<QWidget*>("tableNaissancesDeces");
         QVERIFY(table->findChildren<QLabel*>().first()->styleSheet().contains("#eeeeee"));
         QVERIFY(table->findChildren<QLabel*>().last()->styleSheet().contains("#e8f5e9"));
+    }
+
+    // Capital accents stand above the font's ascent: each letterhead line holds them whole.
+    void letterheadAccentsShowWhole() {
+        w->server.setJsonText("get_stat_fiche1.php", R"({"status":"success",
+            "mairie":{"region":"Hauts-Bassins","province":"Kénédougou","commune":"Ouėlé","nom_mairie":"Émile"},
+            "signataire":{"nom":"Ouėdraogo Élodie","fonction":"Le Maire"}})");
+        std::unique_ptr<StatistiquesMensuellesPage> page(open<StatistiquesMensuellesPage>());
+        QVERIFY(choose(page.get(), "moisCombo", 2));
+        QVERIFY(generate(page.get()));
+        QWidget* sheet = page->findChild<QWidget*>("fiche1");
+        QVERIFY(sheet);
+        int accented = 0;
+        for (auto* l : sheet->findChild<QWidget*>("entete")->findChildren<QLabel*>()) {
+            if (!l->text().contains(QRegularExpression("[ÉĖÈÊ]"))) continue;
+            ++accented;
+            QVERIFY2(!inkOnAnEdgeRow(l), qPrintable("clipped: " + l->text()));
+        }
+        QCOMPARE(accented, 3); // KÉNÉDOUGOU, COMMUNE DE OUĖLÉ, MAIRIE DE ÉMILE
+        auto* month = sheet->findChild<QLabel*>("moisLigne");
+        QVERIFY(month);
+        QVERIFY2(!inkOnAnEdgeRow(month), qPrintable("clipped: " + month->text()));
     }
 
     void fiche2Tables() {

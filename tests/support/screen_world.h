@@ -155,6 +155,21 @@ inline QByteArray pngBytes(const QColor& colour = Qt::green, int size = 8) {
     return bytes;
 }
 
+// Whether a label's text touches its first or last row of pixels (glyphs cut at the edge), judged against
+// the label's own background at the left end of each row.
+inline bool inkOnAnEdgeRow(QLabel* label) {
+    const QImage image = label->grab().toImage();
+    for (int y : {0, image.height() - 1}) {
+        const QColor ground = image.pixelColor(0, y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) + qAbs(c.blue() - ground.blue()) > 90)
+                return true;
+        }
+    }
+    return false;
+}
+
 inline QString lastNoticeText() {
     return Notices::last().text;
 }

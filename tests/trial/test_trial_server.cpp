@@ -274,6 +274,65 @@ private slots:
         QCOMPARE(yearly, 30);
     }
 
+    // The monthly sheet counts an act within the two-month delay from its event's date and its registration
+    // date, not from the month of the registration alone.
+    void monthlySheetTakesTheDelayFromTheDates() {
+        const auto saveDeath = [&](const char* id, const char* day, const char* month, const char* registered) {
+            return m_client
+                ->post("save_nouveau_deces.php", {{"mairie_id", "1"},
+                                                  {"type_acte", "Déclaration"},
+                                                  {"identifiant_acte", id},
+                                                  {"date_acte", registered},
+                                                  {"nom_prenoms", QStringLiteral("KABORÉ %1").arg(id)},
+                                                  {"sexe", "Masculin"},
+                                                  {"jour_deces", day},
+                                                  {"mois_deces", month},
+                                                  {"annee_deces", "2024"}})
+                .json()
+                .value("status")
+                .toString();
+        };
+        QCOMPARE(saveDeath("0001/2024", "14", "Février", "16/12/2024"), QStringLiteral("success"));  // ten months
+        QCOMPARE(saveDeath("0002/2024", "20", "Novembre", "16/12/2024"), QStringLiteral("success")); // 26 days
+        QCOMPARE(saveDeath("0003/2024", "16", "Octobre", "16/12/2024"), QStringLiteral("success"));  // two months
+        const QJsonObject sheet = m_client->getScript("get_stat_fiche1.php?mairie_id=1&annee=2024&mois=12").json();
+        QCOMPARE(sheet.value("status").toString(), QStringLiteral("success"));
+        QCOMPARE(sheet.value("deces").toObject().value("total").toInt(), 2);
+        QCOMPARE(sheet.value("deces").toObject().value("masculin").toInt(), 2);
+    }
+
+    // A missing field is refused with a French sentence naming it as the form labels it.
+    void missingFieldIsNamedAsTheFormLabelsIt_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("death without name") << "save_nouveau_deces.php"
+                                            << "Le champ « Nom et Prénoms » est obligatoire.";
+        QTest::newRow("login without password") << "login.php"
+                                                << "Le champ « Mot de passe » est obligatoire.";
+    }
+    void missingFieldIsNamedAsTheFormLabelsIt() {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        const Answer a = m_client->post(script.toLatin1().constData(),
+                                        {{"mairie_id", "1"}, {"identifiant", "admin"}, {"nom_prenoms", "  "}});
+        QCOMPARE(a.status, 400);
+        QCOMPARE(a.json().value("message").toString(), message);
+    }
+
+    // A second server on a port in use fails with a message and a non-zero exit instead of sharing the port.
+    void aPortInUseIsRefused() {
+        QProcess second;
+        second.start(QStringLiteral(VELTARO_TRIAL_SERVER_BIN),
+                     {"--port", QString::number(m_server->port()), "--db", m_dir->filePath("second.db")});
+        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(second.exitCode() != 0);
+        const QString err = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("port %1").arg(m_server->port())) && err.contains("déjà utilisé"),
+                 qPrintable(err));
+        QVERIFY(!second.readAllStandardOutput().contains("PORT"));
+        QCOMPARE(m_client->getScript("get_extrait_config.php?mairie_id=1").status, 200);
+    }
+
     void badRequestsAnswerJsonError_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("status");

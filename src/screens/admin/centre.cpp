@@ -78,9 +78,25 @@ QWidget* CentrePage::buildRow(const QJsonObject& row) {
 }
 
 void CentrePage::_showCentreForm(const std::optional<QJsonObject>& row) {
+    // The form and the request are built outside any coroutine: g++ 12 mishandles the temporaries of braced
+    // lists inside one.
+    const AskForm ask = [this, row](const FormKit::Values& typed, const AdminRules::Outcome& refusal) {
+        return askCentre(row, typed, refusal);
+    };
+    const SaveForm save = [this, row](const FormKit::Values& values) {
+        return _saveCentreOnline(requestFields(row, values), row.has_value());
+    };
+    formUntilSaved(ask, save);
+}
+
+std::optional<FormKit::Values> CentrePage::askCentre(const std::optional<QJsonObject>& row,
+                                                     const FormKit::Values& typed, const AdminRules::Outcome& refusal) {
     const bool isEdit = row.has_value();
-    const auto from = [&row](const char* key) {
-        return row ? Json::textOr(row->value(QLatin1String(key))) : QString();
+    // What the agent typed before a refusal comes back as typed; otherwise the row's values.
+    const auto from = [&row, &typed](const char* key) {
+        const QString k = QLatin1String(key);
+        if (typed.contains(k)) return typed.value(k);
+        return row ? Json::textOr(row->value(k)) : QString();
     };
     const QList<FieldSpec> fields{
         {QStringLiteral("nom_centre"),
@@ -121,19 +137,19 @@ void CentrePage::_showCentreForm(const std::optional<QJsonObject>& row) {
          {},
          from("localisation")},
     };
-    const auto values = AdminKit::runFormDialog(
-        this, isEdit ? QStringLiteral("Modifier Centre") : QStringLiteral("Nouveau Centre"), fields);
-    if (!values) return;
-    const AdminRules::CentreForm form{
-        values->value(QStringLiteral("nom_centre")), values->value(QStringLiteral("type_centre")),
-        values->value(QStringLiteral("code_centre")), values->value(QStringLiteral("localisation"))};
-    _saveCentreOnline(
-        AdminRules::centreFields(AppConfig::mairieId(), form,
-                                 isEdit ? std::optional<QString>(AdminRules::idText(*row)) : std::nullopt),
-        isEdit);
+    return AdminKit::runFormDialog(this, isEdit ? QStringLiteral("Modifier Centre") : QStringLiteral("Nouveau Centre"),
+                                   fields, {}, {}, refusal);
 }
 
-QCoro::Task<void> CentrePage::_saveCentreOnline(Fields values, bool isEdit) {
+Fields CentrePage::requestFields(const std::optional<QJsonObject>& row, const FormKit::Values& values) {
+    const AdminRules::CentreForm form{
+        values.value(QStringLiteral("nom_centre")), values.value(QStringLiteral("type_centre")),
+        values.value(QStringLiteral("code_centre")), values.value(QStringLiteral("localisation"))};
+    return AdminRules::centreFields(AppConfig::mairieId(), form,
+                                    row ? std::optional<QString>(AdminRules::idText(*row)) : std::nullopt);
+}
+
+QCoro::Task<AdminRules::Outcome> CentrePage::_saveCentreOnline(Fields values, bool isEdit) {
     return sendChange(isEdit ? QStringLiteral("update_centre.php") : QStringLiteral("create_centre.php"), values,
                       AdminRules::centreSaveRule());
 }
@@ -146,8 +162,8 @@ void CentrePage::_confirmDelete(const QJsonObject& row) {
 }
 
 QCoro::Task<void> CentrePage::_deleteCentreOnline(QString centreId) {
-    return sendChange(QStringLiteral("delete_centre.php"), {{QStringLiteral("id"), centreId}},
-                      AdminRules::centreDeleteRule());
+    const Fields fields{{QStringLiteral("id"), centreId}};
+    co_await sendChange(QStringLiteral("delete_centre.php"), fields, AdminRules::centreDeleteRule());
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("CentrePage"), [](const ScreenArgs&) { return new CentrePage; });

@@ -11,13 +11,18 @@ public:
 
     QCoro::Task<void> _fetchCentresFromServer();
     void _showCentreForm(const std::optional<QJsonObject>& row);
-    QCoro::Task<void> _saveCentreOnline(Fields values, bool isEdit);
+    QCoro::Task<AdminRules::Outcome> _saveCentreOnline(Fields values, bool isEdit);
     void _confirmDelete(const QJsonObject& row);
     QCoro::Task<void> _deleteCentreOnline(QString centreId);
     // The glyph of a centre type; the office building for any other value or none.
     static QString _iconPourType(const std::optional<QString>& type);
 
 protected:
+    // The dialog, filled with what was typed (else the row) and the refusal when there is one.
+    std::optional<FormKit::Values> askCentre(const std::optional<QJsonObject>& row, const FormKit::Values& typed,
+                                             const AdminRules::Outcome& refusal);
+    Fields requestFields(const std::optional<QJsonObject>& row, const FormKit::Values& values);
+
     QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
     AdminRules::ListAnswer readList(const HttpResult& r) override;
     QWidget* buildRow(const QJsonObject& row) override;

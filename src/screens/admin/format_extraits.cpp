@@ -36,7 +36,11 @@ FormatExtraitsPage::FormatExtraitsPage(QWidget* parent)
     const QStringList keys = AdminRules::extractNumberKeys();
     const QStringList labels = AdminRules::extractNumberLabels();
     for (int i = 0; i < keys.size(); ++i)
-        numbers << FieldSpec{keys.at(i), labels.at(i), Kind::Text, QStringLiteral("#")};
+        numbers << FieldSpec{keys.at(i), labels.at(i),
+                             Kind::Text, QStringLiteral("#"),
+                             {},         {},
+                             {},         false,
+                             false,      &AdminRules::extractNumberError};
     m_form = new FormKit::Form(this, Theme::primary);
     m_form->add(numbers);
 
@@ -251,6 +255,7 @@ void FormatExtraitsPage::_resetControllersToDefault() {
 }
 
 QCoro::Task<void> FormatExtraitsPage::_enregistrerConfig() {
+    m_form->validate(); // each refused number says so under its field too
     const auto parsed = AdminRules::extractRowFromForm(state(), AppConfig::mairieId());
     if (const QString* refusal = std::get_if<QString>(&parsed)) {
         // A number that cannot be read is said, never saved as a default.

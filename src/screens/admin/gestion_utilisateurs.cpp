@@ -57,9 +57,26 @@ QWidget* GestionUtilisateursPage::buildRow(const QJsonObject& row) {
 }
 
 void GestionUtilisateursPage::_showUserForm(const std::optional<QJsonObject>& row) {
+    // The form and the request are built outside any coroutine: g++ 12 mishandles the temporaries of braced
+    // lists inside one.
+    const AskForm ask = [this, row](const FormKit::Values& typed, const AdminRules::Outcome& refusal) {
+        return askUser(row, typed, refusal);
+    };
+    const SaveForm save = [this, row](const FormKit::Values& values) {
+        return _saveUserOnline(requestFields(row, values), row.has_value());
+    };
+    formUntilSaved(ask, save);
+}
+
+std::optional<FormKit::Values> GestionUtilisateursPage::askUser(const std::optional<QJsonObject>& row,
+                                                                const FormKit::Values& typed,
+                                                                const AdminRules::Outcome& refusal) {
     const bool isEdit = row.has_value();
-    const auto from = [&row](const char* key) {
-        return row ? Json::textOr(row->value(QLatin1String(key))) : QString();
+    // What the agent typed before a refusal comes back as typed, passwords included; otherwise the row's values.
+    const auto from = [&row, &typed](const char* key) {
+        const QString k = QLatin1String(key);
+        if (typed.contains(k)) return typed.value(k);
+        return row ? Json::textOr(row->value(k)) : QString();
     };
     QString role = from("role");
     if (role.isEmpty()) role = QStringLiteral("Utilisateur");
@@ -95,14 +112,20 @@ void GestionUtilisateursPage::_showUserForm(const std::optional<QJsonObject>& ro
          false,
          false,
          required},
-        {QStringLiteral("password"), QStringLiteral("Mot de passe"), Kind::Text, QStringLiteral("🔒"), {}, {}, {}},
+        {QStringLiteral("password"),
+         QStringLiteral("Mot de passe"),
+         Kind::Text,
+         QStringLiteral("🔒"),
+         {},
+         {},
+         typed.value(QStringLiteral("password"))},
         {QStringLiteral("confirm_password"),
          QStringLiteral("Confirmer mot de passe"),
          Kind::Text,
          QStringLiteral("🔒"),
          {},
          {},
-         {}},
+         typed.value(QStringLiteral("confirm_password"))},
         {QStringLiteral("role"),
          QStringLiteral("Niveau d'accès"),
          Kind::Choice,
@@ -135,19 +158,19 @@ void GestionUtilisateursPage::_showUserForm(const std::optional<QJsonObject>& ro
         form.text(QStringLiteral("password"))->setEchoMode(QLineEdit::Password);
         form.text(QStringLiteral("confirm_password"))->setEchoMode(QLineEdit::Password);
     };
-    const auto values =
-        AdminKit::runFormDialog(this, isEdit ? QStringLiteral("Modifier Agent") : QStringLiteral("Nouvel Agent"),
-                                fields, passwordChecks, hidePasswords);
-    if (!values) return;
-    const AdminRules::UserForm form{values->value(QStringLiteral("nom")), values->value(QStringLiteral("identifiant")),
-                                    values->value(QStringLiteral("code_user")), values->value(QStringLiteral("role")),
-                                    values->value(QStringLiteral("password"))};
-    _saveUserOnline(AdminRules::userFields(AppConfig::mairieId(), form,
-                                           isEdit ? std::optional<QString>(AdminRules::idText(*row)) : std::nullopt),
-                    isEdit);
+    return AdminKit::runFormDialog(this, isEdit ? QStringLiteral("Modifier Agent") : QStringLiteral("Nouvel Agent"),
+                                   fields, passwordChecks, hidePasswords, refusal);
 }
 
-QCoro::Task<void> GestionUtilisateursPage::_saveUserOnline(Fields values, bool isEdit) {
+Fields GestionUtilisateursPage::requestFields(const std::optional<QJsonObject>& row, const FormKit::Values& values) {
+    const AdminRules::UserForm form{values.value(QStringLiteral("nom")), values.value(QStringLiteral("identifiant")),
+                                    values.value(QStringLiteral("code_user")), values.value(QStringLiteral("role")),
+                                    values.value(QStringLiteral("password"))};
+    return AdminRules::userFields(AppConfig::mairieId(), form,
+                                  row ? std::optional<QString>(AdminRules::idText(*row)) : std::nullopt);
+}
+
+QCoro::Task<AdminRules::Outcome> GestionUtilisateursPage::_saveUserOnline(Fields values, bool isEdit) {
     return sendChange(isEdit ? QStringLiteral("update_user.php") : QStringLiteral("create_user.php"), values,
                       AdminRules::userSaveRule());
 }
@@ -160,8 +183,8 @@ void GestionUtilisateursPage::_confirmDelete(const QJsonObject& row) {
 }
 
 QCoro::Task<void> GestionUtilisateursPage::_deleteUserOnline(QString userId) {
-    return sendChange(QStringLiteral("delete_user.php"), {{QStringLiteral("user_id"), userId}},
-                      AdminRules::userDeleteRule());
+    const Fields fields{{QStringLiteral("user_id"), userId}};
+    co_await sendChange(QStringLiteral("delete_user.php"), fields, AdminRules::userDeleteRule());
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("GestionUtilisateursPage"),

@@ -10,11 +10,16 @@ public:
 
     QCoro::Task<void> _fetchUsersFromServer();
     void _showUserForm(const std::optional<QJsonObject>& row);
-    QCoro::Task<void> _saveUserOnline(Fields values, bool isEdit);
+    QCoro::Task<AdminRules::Outcome> _saveUserOnline(Fields values, bool isEdit);
     void _confirmDelete(const QJsonObject& row);
     QCoro::Task<void> _deleteUserOnline(QString userId);
 
 protected:
+    // The dialog, filled with what was typed (else the row) and the refusal when there is one.
+    std::optional<FormKit::Values> askUser(const std::optional<QJsonObject>& row, const FormKit::Values& typed,
+                                           const AdminRules::Outcome& refusal);
+    Fields requestFields(const std::optional<QJsonObject>& row, const FormKit::Values& values);
+
     QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
     AdminRules::ListAnswer readList(const HttpResult& r) override;
     QWidget* buildRow(const QJsonObject& row) override;

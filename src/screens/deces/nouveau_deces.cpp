@@ -187,6 +187,7 @@ Fields NouveauDecesPage::_buildPdfBody() const {
 QCoro::Task<void> NouveauDecesPage::_sauvegarderActe() {
     QPointer<NouveauDecesPage> self(this);
     if (isSaving() || isSaved()) co_return;
+    if (!FormKit::centreListed(*m_form)) co_return;
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };

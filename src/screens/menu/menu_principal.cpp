@@ -3,6 +3,7 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
+#include "services/session_sync.h"
 #include "widgets/app_bar.h"
 #include "widgets/menu_overlay.h"
 #include "widgets/navigator.h"
@@ -366,6 +367,19 @@ MenuPrincipal::MenuPrincipal(QWidget* parent) : QWidget(parent) {
     connect(power, &QToolButton::clicked, this, [this] { _handleLogout(); });
     appBar.actions->addWidget(power);
     col->addWidget(appBar.bar);
+
+    // The centre, officer and quality lists come from the login's download: when it stored nothing, the agent
+    // is told why rather than meeting empty lists.
+    m_referenceWarning = plainLabel(QString(), this, QStringLiteral("referenceWarning"));
+    m_referenceWarning->setWordWrap(true);
+    m_referenceWarning->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;color:white;font-weight:bold;padding:8px 16px;}")
+            .arg(Theme::warning.name()));
+    const QString referenceFailure = Session::referenceDataFailure();
+    m_referenceWarning->setText(QStringLiteral("⚠️ Données de référence non synchronisées : ") +
+                                referenceFailure);
+    m_referenceWarning->setVisible(!referenceFailure.isEmpty());
+    col->addWidget(m_referenceWarning);
 
     // The desktop's pull-to-refresh: F5 while the menu is the screen shown.
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);

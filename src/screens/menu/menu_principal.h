@@ -94,6 +94,7 @@ private:
 
     QWidget* m_spinner = nullptr;
     QLabel* m_userName = nullptr;
+    QLabel* m_referenceWarning = nullptr;
     QLabel* m_userRole = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_header = nullptr;

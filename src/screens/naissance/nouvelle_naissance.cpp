@@ -132,6 +132,7 @@ Fields NouvelleNaissancePage::saveFields() const {
 
 QCoro::Task<void> NouvelleNaissancePage::_sauvegarderActe() {
     if (isSaving() || isSaved()) co_return;
+    if (!FormKit::centreListed(*m_form)) co_return;
     RegisterSave::Steps steps;
     steps.check = [this] { return _verifierDoublon(); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };

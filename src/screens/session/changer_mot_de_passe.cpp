@@ -38,6 +38,7 @@ ChangerMotDePassePage::ChangerMotDePassePage(QWidget* parent)
     name->setTextFormat(Qt::PlainText);
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;color:%1;").arg(Theme::primary.name()));
+    fitInk(name);
     col->addWidget(name);
     auto* role = new QLabel(Params::userRole, card());
     role->setObjectName(QStringLiteral("userRoleLabel"));

@@ -115,7 +115,9 @@ QCoro::Task<void> CreerAdminPage::_enregistrerAdmin() {
                                 {{QStringLiteral("mairie_id"), m_mairieId},
                                  {QStringLiteral("nom"), nom},
                                  {QStringLiteral("identifiant"), identifiant},
-                                 {QStringLiteral("password"), TextUtils::sha256Hex(password)},
+                                 // The login sends exactly the digest: kept here, reading the file would
+                                 // be enough to sign in. Nothing reads the column.
+                                 {QStringLiteral("password"), QString()},
                                  {QStringLiteral("role"), QStringLiteral("Administrateur")},
                                  {QStringLiteral("is_active"), 1}});
         } catch (const DatabaseError& e) {

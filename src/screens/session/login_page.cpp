@@ -337,6 +337,12 @@ void LoginPage::resizeEvent(QResizeEvent* e) {
 void LoginPage::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     refreshConfigStatus();
+    showSetAsideNotice();
+}
+
+void LoginPage::showSetAsideNotice() {
+    const QString notice = DatabaseHelper::instance().takeSetAsideNotice();
+    if (!notice.isEmpty()) Notices::show(this, notice, Theme::warning, 10000);
 }
 
 void LoginPage::refreshConfigStatus() {
@@ -430,7 +436,9 @@ QCoro::Task<void> LoginPage::_connexion() {
     const Session::LoginVerdict verdict = Session::readLoginAnswer(answer, mairieId);
     switch (verdict.kind) {
     case Session::LoginVerdict::Kind::Unreadable:
-        _showError(QStringLiteral("Impossible de joindre le serveur."));
+        // A refused certificate is not an unreachable server: the agent has something to check.
+        _showError(answer.certificateError.isEmpty() ? QStringLiteral("Impossible de joindre le serveur.")
+                                                     : QStringLiteral("❌ Erreur : ") + answer.describe());
         break;
     case Session::LoginVerdict::Kind::Refused:
         _showError(verdict.message);
@@ -445,6 +453,7 @@ QCoro::Task<void> LoginPage::_connexion() {
         try {
             Database* db = co_await DatabaseHelper::instance().database();
             if (!self) co_return;
+            showSetAsideNotice();
             Session::recordSession(*db, verdict.user, mairieId);
         } catch (const DatabaseError& e) {
             localError = e.message();

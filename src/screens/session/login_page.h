@@ -49,6 +49,8 @@ private:
     void setLoading(bool loading);
     void applyWidth(int width);
     void refreshConfigStatus();
+    // The orange notice of a damaged local file set aside and replaced, when there is one.
+    void showSetAsideNotice();
     void openMairieIdDialog();
     void openCreerAdmin();
 
