@@ -193,6 +193,32 @@ void registerActScripts(ScriptRegistry& registry, Store& store, const ActKind& k
     });
 }
 
+void saveRegisterMention(Store& store, const ActKind& kind, const ScriptRequest& req, httplib::Response& res,
+                         const QString& idField, const std::vector<MentionMember>& kinds, const QString& notFound) {
+    const qint64 id = req.requiredInt(idField);
+    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
+    const QString type = req.required(QStringLiteral("type"));
+    const QString texte = req.required(QStringLiteral("texte"));
+    const MentionMember* chosen = nullptr;
+    for (const MentionMember& k : kinds)
+        if (type == QString::fromUtf8(k.type)) chosen = &k;
+    if (!chosen) throw ScriptError(400, QStringLiteral("Type de mention inconnu : ") + type);
+    const QString member = QString::fromLatin1(chosen->member);
+    const bool found = store.transaction([&] {
+        const std::optional<Row> row =
+            store.selectOne("SELECT data FROM actes WHERE id = ? AND registre = ? AND mairie_id = ?",
+                            {id, QString::fromLatin1(kind.registre), mairieId});
+        if (!row) return false;
+        QJsonObject data = QJsonDocument::fromJson(row->value("data").toString().toUtf8()).object();
+        const QString old = data.value(member).toString();
+        data.insert(member, old.isEmpty() ? texte : old + QStringLiteral("\n\n") + texte);
+        store.exec("UPDATE actes SET data = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?", {jsonText(data), id});
+        return true;
+    });
+    if (!found) throw ScriptError(404, notFound.arg(id));
+    sendJson(res, success(QStringLiteral("Mention enregistrée")));
+}
+
 void seedActs(Store& store, qint64 mairieId, int perRegister) {
     if (perRegister <= 0) return;
     static const char* const surnames[] = {"OUÉDRAOGO", "KABORÉ",  "SAWADOGO", "COMPAORÉ", "TRAORÉ",
@@ -244,6 +270,10 @@ void seedActs(Store& store, qint64 mairieId, int perRegister) {
             birth.insert("lieu_naissance", "Ziniaré");
             birth.insert("pere_nom_prenoms", father);
             birth.insert("mere_nom_prenoms", mother);
+            // One birth in ten carries a marginal mention.
+            if (i % 10 == 0)
+                birth.insert("mention_mariage",
+                             QStringLiteral("[3/2/%1] : Marié(e) à Ziniaré avec %2").arg(year + 25).arg(mother));
             rows.push_back(insertParams("naissance", mairieId, actColumns(kBirthAct, type, birth), birth));
 
             QJsonObject death = common;

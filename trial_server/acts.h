@@ -77,6 +77,17 @@ struct RegisterScripts {
 };
 void registerActScripts(ScriptRegistry& registry, Store& store, const ActKind& kind, const RegisterScripts& scripts);
 
+// A kind of marginal mention: the type the workstation sends, the member that holds its texts.
+struct MentionMember {
+    const char* type;
+    const char* member;
+};
+// The mention script of a register: `idField` and mairie_id name the town hall's act, `type` one of `kinds`,
+// and `texte` joins that kind's member ("\n\n" between mentions), read and written in one transaction so that
+// two mentions at once both stay. Unknown types and acts are errors.
+void saveRegisterMention(Store& store, const ActKind& kind, const ScriptRequest& req, httplib::Response& res,
+                         const QString& idField, const std::vector<MentionMember>& kinds, const QString& notFound);
+
 // Synthetic acts of every register for trials at scale, in one transaction.
 void seedActs(Store& store, qint64 mairieId, int perRegister);
 

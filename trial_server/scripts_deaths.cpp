@@ -26,11 +26,6 @@ QJsonObject storedData(const Row& row) {
     return QJsonDocument::fromJson(row.value("data").toString().toUtf8()).object();
 }
 
-void storeData(Store& store, qint64 id, const QJsonObject& data) {
-    store.exec("UPDATE actes SET data = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ? AND registre = 'deces'",
-               {QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)), id});
-}
-
 // The death act `id` of the town hall; a ScriptError 404 when there is none.
 Row requireDeath(Store& store, qint64 id, std::optional<qint64> mairieId = std::nullopt) {
     std::optional<Row> row = mairieId ? store.selectOne("SELECT id, mairie_id, is_archive, data FROM actes WHERE id "
@@ -95,23 +90,11 @@ void deleteDeces(Store& store, const ScriptRequest& req, httplib::Response& res)
 }
 
 void saveMentionDeces(Store& store, const ScriptRequest& req, httplib::Response& res) {
-    const qint64 id = req.requiredInt(QStringLiteral("id_deces"));
-    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
-    const QString type = req.required(QStringLiteral("type"));
-    const QString texte = req.required(QStringLiteral("texte"));
-    const MentionKind* kind = nullptr;
+    std::vector<MentionMember> kinds;
     for (const MentionKind& k : kMentions)
-        if (type == QString::fromUtf8(k.type)) kind = &k;
-    if (!kind) throw ScriptError(400, QStringLiteral("Type de mention inconnu : ") + type);
-    const QString member = QString::fromLatin1(kind->member);
-    // Read and write in one transaction: two mentions at once both stay.
-    store.transaction([&] {
-        QJsonObject data = storedData(requireDeath(store, id, mairieId));
-        const QString old = data.value(member).toString();
-        data.insert(member, old.isEmpty() ? texte : old + QStringLiteral("\n\n") + texte);
-        storeData(store, id, data);
-    });
-    sendJson(res, success(QStringLiteral("Mention enregistrée")));
+        kinds.push_back({k.type, k.member});
+    saveRegisterMention(store, kDeathAct, req, res, QStringLiteral("id_deces"), kinds,
+                        QStringLiteral("Acte de décès introuvable : %1"));
 }
 
 // A stored text as the server's columns give it back: numbers for the numeric columns, 1/0 for the ticks,

@@ -32,13 +32,19 @@ QString charsetOf(const QString& contentType) {
 }
 
 QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                            int timeoutMs) {
+                            int timeoutMs, AbortHandle abort) {
     HttpResult result;
     const QUrl url = request.url();
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         delete multipart;
         result.failure = HttpResult::Failure::NoAddress;
         result.errorString = QStringLiteral("Aucune adresse de serveur configurée");
+        co_return result;
+    }
+    if (abort.isAborted()) {
+        delete multipart;
+        result.failure = HttpResult::Failure::Aborted;
+        result.errorString = QStringLiteral("Requête annulée");
         co_return result;
     }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -51,6 +57,7 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
     } else {
         reply = Api::network()->post(request, body);
     }
+    abort.attach(reply);
     // A whole-request bound: the transfer timeout of Qt only bounds inactivity.
     bool timedOut = false;
     QTimer timer;
@@ -69,7 +76,10 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     result.body = reply->readAll();
     result.errorString = reply->errorString();
-    if (timedOut) {
+    if (abort.isAborted()) {
+        result.failure = HttpResult::Failure::Aborted;
+        result.errorString = QStringLiteral("Requête annulée");
+    } else if (timedOut) {
         result.failure = HttpResult::Failure::Timeout;
         result.errorString = QStringLiteral("Délai d'attente dépassé");
     } else if (result.status > 0) {
@@ -92,14 +102,36 @@ QString HttpResult::text() const {
     return decoder.decode(body);
 }
 
+QByteArray HttpResult::utf8Body() const {
+    const QString cs = charsetOf(contentType);
+    if (cs.isEmpty() || cs.compare(u"utf-8", Qt::CaseInsensitive) == 0 || cs.compare(u"utf8", Qt::CaseInsensitive) == 0)
+        return body;
+    return text().toUtf8();
+}
+
 std::optional<QJsonValue> HttpResult::json() const {
     if (!answered()) return std::nullopt;
-    const QByteArray utf8 = text().toUtf8();
+    const QByteArray utf8 = utf8Body();
     QJsonParseError err;
-    // QJsonDocument only takes objects and arrays at the top: wrap to accept any JSON value.
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + utf8 + "]", &err);
-    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return std::nullopt;
-    return doc.array().at(0);
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8, &err);
+    if (err.error == QJsonParseError::NoError) {
+        if (doc.isObject()) return QJsonValue(doc.object());
+        if (doc.isArray()) return QJsonValue(doc.array());
+    }
+    // Broken UTF-8 is read as before, each bad byte a replacement character.
+    if (err.error == QJsonParseError::IllegalUTF8String) {
+        const QJsonDocument lossy = QJsonDocument::fromJson(QString::fromUtf8(utf8).toUtf8(), &err);
+        if (err.error == QJsonParseError::NoError) {
+            if (lossy.isObject()) return QJsonValue(lossy.object());
+            if (lossy.isArray()) return QJsonValue(lossy.array());
+        }
+    }
+    // QJsonDocument only takes objects and lists at the top; a bare scalar is small, wrapping it costs nothing.
+    const QByteArray trimmed = utf8.trimmed();
+    if (trimmed.startsWith('{') || trimmed.startsWith('[')) return std::nullopt;
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + trimmed + "]", &err);
+    if (err.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1) return std::nullopt;
+    return wrapped.array().at(0);
 }
 
 std::optional<QJsonObject> HttpResult::jsonObject() const {
@@ -119,6 +151,8 @@ QString HttpResult::describe() const {
         return QStringLiteral("Connexion refusée par le serveur");
     case Failure::Timeout:
         return QStringLiteral("Délai d'attente dépassé");
+    case Failure::Aborted:
+        return QStringLiteral("Requête annulée");
     case Failure::Network:
         return errorString.isEmpty() ? QStringLiteral("Erreur réseau") : errorString;
     }
@@ -161,15 +195,38 @@ QString Api::encodeQuery(const Fields& fields) {
     return QString::fromLatin1(encodeForm(fields));
 }
 
-QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs) {
-    QNetworkRequest request{QUrl(url)};
-    co_return co_await run(request, "GET", {}, nullptr, timeoutMs);
+struct AbortHandle::State {
+    bool aborted = false;
+    QPointer<QNetworkReply> reply;
+};
+
+AbortHandle::AbortHandle() : d(std::make_shared<State>()) {}
+
+void AbortHandle::abort() const {
+    if (d->aborted) return;
+    d->aborted = true;
+    // Later, from the event loop: the request's coroutine must not resume inside its owner's call (or
+    // destructor); it then finds itself aborted.
+    if (d->reply) QMetaObject::invokeMethod(d->reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-QCoro::Task<HttpResult> Api::postForm(QString url, Fields fields, int timeoutMs) {
+bool AbortHandle::isAborted() const {
+    return d->aborted;
+}
+
+void AbortHandle::attach(QNetworkReply* reply) const {
+    d->reply = reply;
+}
+
+QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs, AbortHandle abort) {
+    QNetworkRequest request{QUrl(url)};
+    co_return co_await run(request, "GET", {}, nullptr, timeoutMs, abort);
+}
+
+QCoro::Task<HttpResult> Api::postForm(QString url, Fields fields, int timeoutMs, AbortHandle abort) {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    co_return co_await run(request, "POST", encodeForm(fields), nullptr, timeoutMs);
+    co_return co_await run(request, "POST", encodeForm(fields), nullptr, timeoutMs, abort);
 }
 
 QCoro::Task<HttpResult> Api::postMultipart(QString url, Fields fields, std::optional<FilePart> file, int timeoutMs) {
@@ -194,5 +251,5 @@ QCoro::Task<HttpResult> Api::postMultipart(QString url, Fields fields, std::opti
         part.setBody(file->data);
         multipart->append(part);
     }
-    co_return co_await run(request, "POST", {}, multipart, timeoutMs);
+    co_return co_await run(request, "POST", {}, multipart, timeoutMs, AbortHandle());
 }

@@ -8,11 +8,13 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Ordered text fields of a request body; never a map, the server reads them in order.
 using Fields = QList<QPair<QString, QString>>;
@@ -31,6 +33,7 @@ struct HttpResult {
         ConnectionRefused, // nothing listens there
         Timeout,           // the whole-request time-out fired
         Network,           // any other transport failure (host not found, TLS, reset...)
+        Aborted,           // the caller stopped it (a later fetch superseded it)
     };
     Failure failure = Failure::Network;
     int status = 0; // HTTP status, 0 when no answer
@@ -41,8 +44,11 @@ struct HttpResult {
     bool answered() const { return failure == Failure::None; }
     bool http200() const { return answered() && status == 200; }
     bool timedOut() const { return failure == Failure::Timeout; }
+    bool aborted() const { return failure == Failure::Aborted; }
     // Body decoded by the charset of the content type (UTF-8 when none is given).
     QString text() const;
+    // The body as UTF-8: the bytes themselves unless the content type names another charset.
+    QByteArray utf8Body() const;
     // The body parsed as JSON; nullopt when it is not JSON.
     std::optional<QJsonValue> json() const;
     // The body as a JSON object; nullopt when it is not a JSON object.
@@ -51,13 +57,29 @@ struct HttpResult {
     QString describe() const;
 };
 
+// Stops a request under way: the download ends (from the event loop, never inside the caller) and the
+// request gives Failure::Aborted. Copies share one request; a handle aborted before its request starts
+// makes that request end at once.
+class AbortHandle {
+public:
+    AbortHandle();
+    void abort() const;
+    bool isAborted() const;
+    // The request layer ties the handle to the reply it started.
+    void attach(QNetworkReply* reply) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> d;
+};
+
 class Api {
 public:
     // AppConfig::baseUrl() + "/" + script (script may carry its query).
     static QString url(const QString& script);
 
-    static QCoro::Task<HttpResult> get(QString url, int timeoutMs = 0);
-    static QCoro::Task<HttpResult> postForm(QString url, Fields fields, int timeoutMs = 0);
+    static QCoro::Task<HttpResult> get(QString url, int timeoutMs = 0, AbortHandle abort = {});
+    static QCoro::Task<HttpResult> postForm(QString url, Fields fields, int timeoutMs = 0, AbortHandle abort = {});
     static QCoro::Task<HttpResult> postMultipart(QString url, Fields fields,
                                                  std::optional<FilePart> file = std::nullopt, int timeoutMs = 0);
 

@@ -79,24 +79,22 @@ ActesList readActesList(const HttpResult& result) {
         list.failed = !result.answered();
         return list;
     }
-    const std::optional<QJsonObject> answer = result.jsonObject();
-    if (!answer) {
+    ListRows::ListAnswer answer = ListRows::read(result.utf8Body());
+    if (!answer.isObject) {
         list.error = result.describe();
         list.failed = true;
         return list;
     }
-    if (!Json::isSuccess(*answer)) {
-        list.error = Json::message(*answer, QStringLiteral("Erreur serveur"));
+    if (!Json::isSuccess(answer.envelope)) {
+        list.error = Json::message(answer.envelope, QStringLiteral("Erreur serveur"));
         return list;
     }
-    const QJsonValue data = answer->value(QStringLiteral("data"));
-    if (!data.isUndefined() && !data.isNull() && !data.isArray()) {
+    if (answer.data == ListRows::ListAnswer::Data::NotList) {
         list.error = QStringLiteral("Réponse invalide du serveur");
         list.failed = true;
         return list;
     }
-    for (const QJsonValue& v : data.toArray())
-        if (v.isObject()) list.actes.append(v.toObject());
+    list.actes = std::move(answer.rows);
     list.ok = true;
     return list;
 }
@@ -105,18 +103,24 @@ QString member(const QJsonObject& row, const QString& key) {
     return Json::textOr(row.value(key));
 }
 
-bool matchesSearch(const QJsonObject& acte, const QString& search) {
-    const QString needle = search.toLower();
-    if (needle.isEmpty()) return true;
-    for (const char* key : {"nom_complet", "numero_identifiant", "type_acte"})
-        if (member(acte, QLatin1String(key)).toLower().contains(needle)) return true;
-    return false;
+RegisterList::Filter actesSearch() {
+    RegisterList::Filter f;
+    f.objectName = QStringLiteral("searchField");
+    f.icon = QStringLiteral("🔍");
+    f.keys = {QStringLiteral("nom_complet"), QStringLiteral("numero_identifiant"), QStringLiteral("type_acte")};
+    return f;
 }
 
 QList<QJsonObject> filterActes(const QList<QJsonObject>& actes, const QString& search) {
-    QList<QJsonObject> shown;
+    ListRows::RowStore rows;
     for (const QJsonObject& a : actes)
-        if (matchesSearch(a, search)) shown.append(a);
+        rows.append(a);
+    RegisterList::Model model({}, {actesSearch()}, QStringLiteral("id_acte"));
+    model.setRows(std::move(rows));
+    model.setFilter(0, search);
+    QList<QJsonObject> shown;
+    for (int i = 0; i < model.rowCount(); ++i)
+        shown.append(model.rowAt(i));
     return shown;
 }
 

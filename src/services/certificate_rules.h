@@ -13,7 +13,9 @@
 #include "services/api.h"
 #include "services/body_table.h"
 #include "services/database_helper.h"
+#include "services/list_rows.h"
 #include "services/pdf_entete.h"
+#include "services/register_list.h"
 
 namespace CertificateRules {
 
@@ -74,14 +76,14 @@ std::optional<QString> idActe(const QJsonObject& answer);
 
 struct ActesList {
     bool ok = false;
-    QList<QJsonObject> actes; // the `data` members as the server sent them
+    ListRows::RowStore actes; // the objects of `data` as the server sent them (other elements are skipped)
     QString error;            // why the list was not accepted
     bool failed = false;      // the request or its decoding failed (not a refusal by the server)
 };
 // get_actes_divers.php: accepted only with status code 200, `status` "success" and `data` a list (or absent).
 ActesList readActesList(const HttpResult& result);
 // The search of the list: the lower-case text (not trimmed) within nom_complet, numero_identifiant or type_acte.
-bool matchesSearch(const QJsonObject& acte, const QString& search);
+RegisterList::Filter actesSearch();
 QList<QJsonObject> filterActes(const QList<QJsonObject>& actes, const QString& search);
 // A member of a row as text ("" when absent, null or not a scalar).
 QString member(const QJsonObject& row, const QString& key);

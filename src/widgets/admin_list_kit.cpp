@@ -286,12 +286,12 @@ void AdminListPage::start() {
 
 QCoro::Task<void> AdminListPage::fetchList() {
     QPointer<AdminListPage> self(this);
-    const int generation = ++m_fetchGeneration;
+    const LatestFetch::Ticket ticket = m_latest.start();
     beginLoading();
-    const HttpResult r = co_await requestList();
+    const HttpResult r = co_await requestList(ticket.abort);
     if (!self) co_return;
     endLoading();
-    if (generation != m_fetchGeneration) co_return; // a later fetch owns the list
+    if (!m_latest.isCurrent(ticket)) co_return; // a later fetch owns the list
     const AdminRules::ListAnswer answer = readList(r);
     if (answer.rows) {
         m_rows = *answer.rows;

@@ -17,6 +17,7 @@
 
 #include "services/admin_rules.h"
 #include "services/api.h"
+#include "services/latest_fetch.h"
 #include "widgets/form_kit.h"
 
 class QProgressBar;
@@ -135,7 +136,7 @@ protected:
     // Starts the first load; called at the end of the subclass's constructor.
     void start();
 
-    virtual QCoro::Task<HttpResult> requestList() = 0;
+    virtual QCoro::Task<HttpResult> requestList(AbortHandle abort) = 0;
     virtual AdminRules::ListAnswer readList(const HttpResult& r) = 0;
     virtual QWidget* buildRow(const QJsonObject& row) = 0;
     virtual void openForm(const std::optional<QJsonObject>& row) = 0;
@@ -149,7 +150,7 @@ protected:
 private:
     void showRows();
     QList<QJsonObject> m_rows;
-    int m_fetchGeneration = 0;
+    LatestFetch m_latest;
     QLabel* m_empty = nullptr;
     QWidget* m_list = nullptr;
     QPushButton* m_add = nullptr;

@@ -7,6 +7,10 @@ QHash<QString, ScreenMaker>& registry() {
     static QHash<QString, ScreenMaker> makers;
     return makers;
 }
+QHash<QString, QString>& typeCodes() {
+    static QHash<QString, QString> screens;
+    return screens;
+}
 } // namespace
 
 namespace ScreenFactory {
@@ -23,6 +27,16 @@ bool has(const QString& name) {
 QWidget* create(const QString& name, const ScreenArgs& args) {
     const auto it = registry().constFind(name);
     return it == registry().constEnd() ? nullptr : (*it)(args);
+}
+
+bool registerTypeCodes(const QString& name, const QStringList& codes) {
+    for (const QString& code : codes)
+        typeCodes().insert(code, name);
+    return true;
+}
+
+QString screenForType(const QString& typeCode) {
+    return typeCodes().value(typeCode);
 }
 
 } // namespace ScreenFactory

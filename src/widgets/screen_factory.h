@@ -3,6 +3,7 @@
 // the entries of screens that are not in the program yet.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -16,6 +17,12 @@ bool registerScreen(const QString& name, ScreenMaker maker);
 bool has(const QString& name);
 // nullptr when the screen is not registered.
 QWidget* create(const QString& name, const ScreenArgs& args = {});
+
+// The correction screens of miscellaneous acts also register under the act types (`type_acte`) they
+// correct; the list opens a row's screen by its type, compared exactly, with ScreenArgs {"acteData": row}.
+bool registerTypeCodes(const QString& name, const QStringList& typeCodes);
+// The screen registered under a type code, "" when none.
+QString screenForType(const QString& typeCode);
 } // namespace ScreenFactory
 
 #define VELTARO_CONCAT_INNER(a, b) a##b
@@ -23,3 +30,8 @@ QWidget* create(const QString& name, const ScreenArgs& args = {});
 // In a screen's .cpp: VELTARO_REGISTER_SCREEN("NouvelleNaissancePage", [](const ScreenArgs& a) { return new ...; });
 #define VELTARO_REGISTER_SCREEN(name, maker)                                                                           \
     static const bool VELTARO_CONCAT(veltaroScreenRegistered_, __LINE__) = ScreenFactory::registerScreen(name, maker)
+
+// After the screen's own registration: VELTARO_REGISTER_TYPE_CODES("ModCelibatPage", "CELIBAT");
+#define VELTARO_REGISTER_TYPE_CODES(name, ...)                                                                         \
+    static const bool VELTARO_CONCAT(veltaroTypeCodesRegistered_, __LINE__) =                                          \
+        ScreenFactory::registerTypeCodes(name, QStringList{__VA_ARGS__})

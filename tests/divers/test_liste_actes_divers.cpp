@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -49,7 +49,27 @@ class TestListeActesDivers : public QObject, CertificateWorld {
         if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
         return page;
     }
-    static QTableWidget* table(QWidget* page) { return page->findChild<QTableWidget*>("actesTable"); }
+    // The painted table read like a table of items: headings, cell texts, its header.
+    struct CellText {
+        QString value;
+        const CellText* operator->() const { return this; }
+        QString text() const { return value; }
+    };
+    struct TableProbe {
+        QTableView* view;
+        const TableProbe* operator->() const { return this; }
+        operator QWidget*() const { return view; }
+        int rowCount() const { return view->model()->rowCount(); }
+        int columnCount() const { return view->model()->columnCount(); }
+        CellText horizontalHeaderItem(int c) const { return {view->model()->headerData(c, Qt::Horizontal).toString()}; }
+        CellText item(int r, int c) const { return {view->model()->index(r, c).data().toString()}; }
+        QHeaderView* horizontalHeader() const { return view->horizontalHeader(); }
+    };
+    static TableProbe table(QWidget* page) {
+        auto* view = page->findChild<QTableView*>("actesTable");
+        if (!view) qFatal("no table");
+        return {view};
+    }
     static QStringList numbersShown(ListeActesDiversPage* page) {
         QStringList out;
         for (const QJsonObject& a : page->shownActes())
@@ -63,10 +83,21 @@ class TestListeActesDivers : public QObject, CertificateWorld {
         if (auto* label = qobject_cast<QLabel*>(card->currentWidget())) return label->text();
         return "loading";
     }
-    static QToolButton* rowButton(QWidget* page, int row, const char* name) {
-        QWidget* cell = table(page)->cellWidget(row, 4);
-        if (!cell) qFatal("no actions in row %d", row);
-        return cell->findChild<QToolButton*>(name);
+    // A row's action glyph, clicked where it is painted.
+    struct ActionSpot {
+        QWidget* viewport = nullptr;
+        QRect rect;
+        explicit operator bool() const { return viewport && !rect.isEmpty(); }
+    };
+    static ActionSpot rowButton(ListeActesDiversPage* page, int row, const char* name) {
+        const QRect rect = page->actionRect(row, QString::fromLatin1(name));
+        if (rect.isEmpty()) qFatal("no action %s in row %d", name, row);
+        return {page->view()->viewport(), rect};
+    }
+    using CertificateWorld::tap;
+    static void tap(const ActionSpot& spot) {
+        QTest::mouseClick(spot.viewport, Qt::LeftButton, {}, spot.rect.center());
+        QCoreApplication::processEvents();
     }
     static int rowOf(ListeActesDiversPage* page, const QString& numero) {
         return int(numbersShown(page).indexOf(numero));
@@ -96,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(server.last(kList).method, QString("GET"));
         QCOMPARE(server.last(kList).queryValue("mairie_id"), asked);
         QCOMPARE(cardShows(page), QString("table"));
-        QTableWidget* t = table(page);
+        const auto t = table(page);
         QCOMPARE(t->rowCount(), 4);
         QStringList headings;
         for (int c = 0; c < t->columnCount(); ++c)

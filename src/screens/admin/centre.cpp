@@ -22,8 +22,8 @@ QCoro::Task<void> CentrePage::_fetchCentresFromServer() {
     return fetchList();
 }
 
-QCoro::Task<HttpResult> CentrePage::requestList() {
-    return Api::get(Api::url(QStringLiteral("get_centres.php?mairie_id=%1").arg(AppConfig::mairieId())), 10000);
+QCoro::Task<HttpResult> CentrePage::requestList(AbortHandle abort) {
+    return Api::get(Api::url(QStringLiteral("get_centres.php?mairie_id=%1").arg(AppConfig::mairieId())), 10000, abort);
 }
 
 AdminRules::ListAnswer CentrePage::readList(const HttpResult& r) {

@@ -18,7 +18,7 @@ public:
     static QString _iconPourType(const std::optional<QString>& type);
 
 protected:
-    QCoro::Task<HttpResult> requestList() override;
+    QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
     AdminRules::ListAnswer readList(const HttpResult& r) override;
     QWidget* buildRow(const QJsonObject& row) override;
     void openForm(const std::optional<QJsonObject>& row) override { _showCentreForm(row); }

@@ -23,9 +23,9 @@ QCoro::Task<void> GestionUtilisateursPage::_fetchUsersFromServer() {
     return fetchList();
 }
 
-QCoro::Task<HttpResult> GestionUtilisateursPage::requestList() {
+QCoro::Task<HttpResult> GestionUtilisateursPage::requestList(AbortHandle abort) {
     return Api::postForm(Api::url(QStringLiteral("get_users.php")),
-                         {{QStringLiteral("mairie_id"), QString::number(AppConfig::mairieId())}}, 10000);
+                         {{QStringLiteral("mairie_id"), QString::number(AppConfig::mairieId())}}, 10000, abort);
 }
 
 AdminRules::ListAnswer GestionUtilisateursPage::readList(const HttpResult& r) {

@@ -15,7 +15,7 @@ public:
     QCoro::Task<void> _deleteUserOnline(QString userId);
 
 protected:
-    QCoro::Task<HttpResult> requestList() override;
+    QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
     AdminRules::ListAnswer readList(const HttpResult& r) override;
     QWidget* buildRow(const QJsonObject& row) override;
     void openForm(const std::optional<QJsonObject>& row) override { _showUserForm(row); }

@@ -2,6 +2,7 @@
 
 #include "screens/certificats/certificat_celibat.h"
 #include "widgets/notices.h"
+#include "widgets/screen_factory.h"
 
 #include <QPointer>
 
@@ -136,3 +137,8 @@ QCoro::Task<void> ModCelibatPage::_supprimerActe() {
                          .successNotice = QStringLiteral("✅ Acte supprimé avec succès"),
                          .errorPrefix = QStringLiteral("❌ Erreur suppression : ")});
 }
+
+VELTARO_REGISTER_SCREEN(QStringLiteral("ModCelibatPage"), [](const ScreenArgs& a) {
+    return new ModCelibatPage(a.value(QStringLiteral("acteData")).toJsonObject());
+});
+VELTARO_REGISTER_TYPE_CODES(QStringLiteral("ModCelibatPage"), QStringLiteral("CELIBAT"));

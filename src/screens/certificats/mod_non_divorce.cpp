@@ -134,3 +134,4 @@ void ModNonDivorcePage::_afficherApercuPDF() {
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModNonDivorcePage"), [](const ScreenArgs& args) {
     return new ModNonDivorcePage(args.value(QStringLiteral("acteData")).toJsonObject());
 });
+VELTARO_REGISTER_TYPE_CODES(QStringLiteral("ModNonDivorcePage"), QStringLiteral("NON_DIVORCE"));

@@ -113,3 +113,5 @@ QCoro::Task<void> ModNonInscriptionPage::_supprimerActe() {
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModNonInscriptionPage"), [](const ScreenArgs& args) {
     return new ModNonInscriptionPage(args.value(QStringLiteral("acteData")).toJsonObject());
 });
+VELTARO_REGISTER_TYPE_CODES(QStringLiteral("ModNonInscriptionPage"), QStringLiteral("NON_INSCRIPTION"),
+                            QStringLiteral("NON_INS_NAISSANCE"), QStringLiteral("NON_INS_DECES"));

@@ -92,3 +92,4 @@ QCoro::Task<void> ModNonRemariagePage::_supprimerActe() {
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModNonRemariagePage"), [](const ScreenArgs& args) {
     return new ModNonRemariagePage(args.value(QStringLiteral("acteData")).toJsonObject());
 });
+VELTARO_REGISTER_TYPE_CODES(QStringLiteral("ModNonRemariagePage"), QStringLiteral("NON_REMARIAGE"));

@@ -1,0 +1,144 @@
+#include "screens/naissance/liste_naissances.h"
+
+#include "services/json_read.h"
+#include "widgets/screen_factory.h"
+#include "widgets/theme.h"
+
+#include <QDebug>
+#include <QPointer>
+
+using namespace RegisterList;
+
+namespace {
+const QString kPrint = QStringLiteral("Imprimer");
+const QString kEdit = QStringLiteral("Modifier");
+const QString kMention = QStringLiteral("Mention");
+const QString kDelete = QStringLiteral("Supprimer");
+constexpr quint32 kTeal = 0xFF00897B;
+} // namespace
+
+Descriptor ListeNaissancesPage::registerList() {
+    Descriptor d;
+    d.objectName = QStringLiteral("ListeNaissancesPage");
+    d.title = QStringLiteral("REGISTRE DES NAISSANCES");
+    d.barColour = Theme::primary.rgba();
+    d.headingColour = 0xFFE8F5E9;
+    d.accent = Theme::primary.rgba();
+    d.cardObjectName = QStringLiteral("naissancesBox");
+    d.tableObjectName = QStringLiteral("naissancesTable");
+    d.narrowBelow = 1100;
+    d.gapWide = 40;
+    d.gapNarrow = 20;
+    d.headingHeight = 50;
+    d.rowHeight = 60;
+    Column id{QStringLiteral("N° ACTE")};
+    id.key = QStringLiteral("id");
+    id.fallback = QStringLiteral("N/A");
+    id.bold = true;
+    id.colour = Theme::info.rgba();
+    Column date{QStringLiteral("DATE DE NAISSANCE")};
+    date.key = QStringLiteral("date");
+    date.fallback = QStringLiteral("N/A");
+    Column nom{QStringLiteral("NOM & PRÉNOMS"), Cell::Name, QStringLiteral("nom")};
+    nom.width = 220;
+    Column centre{QStringLiteral("CENTRE")};
+    centre.key = QStringLiteral("centre");
+    centre.fallback = QStringLiteral("N/A");
+    centre.wideOnly = true;
+    Column parents{QStringLiteral("PARENTS"), Cell::TwoLines};
+    parents.lines = {{QStringLiteral("P: "), QStringLiteral("pere"), QStringLiteral("Inconnu")},
+                     {QStringLiteral("M: "), QStringLiteral("mere"), QStringLiteral("Inconnue")}};
+    Column actions{QStringLiteral("ACTIONS"), Cell::Actions};
+    actions.width = 4 * 36;
+    d.columns = {id, date, nom, centre, parents, actions};
+    d.filters = {
+        {QStringLiteral("N° Acte"), QStringLiteral("filterId"), QStringLiteral("#"), {QStringLiteral("id")}, 0},
+        {QStringLiteral("Nom Enfant"),
+         QStringLiteral("filterNom"),
+         QStringLiteral("👶"),
+         {QStringLiteral("nom"), QStringLiteral("prenoms")},
+         0},
+        {QStringLiteral("Centre"),
+         QStringLiteral("filterCentre"),
+         QStringLiteral("🏥"),
+         {QStringLiteral("centre")},
+         0,
+         true},
+        {QStringLiteral("Nom du Père"), QStringLiteral("filterPere"), QStringLiteral("👨"), {QStringLiteral("pere")}, 1},
+        {QStringLiteral("Nom de la Mère"),
+         QStringLiteral("filterMere"),
+         QStringLiteral("👩"),
+         {QStringLiteral("mere")},
+         1}};
+    d.actions = {
+        {kPrint, QStringLiteral("printButton"), QStringLiteral("🖨"), Theme::info.rgba()},
+        {kEdit, QStringLiteral("editButton"), QStringLiteral("✎"), Theme::warning.rgba(), Gate::AdminOrSuper},
+        {kMention, QStringLiteral("mentionButton"), QStringLiteral("🏷"), kTeal, Gate::AdminOrSuper},
+        {kDelete, QStringLiteral("deleteButton"), QStringLiteral("🗑"), Theme::error.rgba(), Gate::AdminOrSuper}};
+    d.listScript = QStringLiteral("get_naissance.php");
+    d.deletion.script = QStringLiteral("delete_naissance.php");
+    d.deletion.idField = QStringLiteral("id_naissance");
+    d.deletion.question = QStringLiteral("Voulez-vous vraiment supprimer l'acte N° %1 ?");
+    return d;
+}
+
+MentionDialogConfig ListeNaissancesPage::mentionDialog() {
+    MentionDialogConfig c;
+    c.rules = MentionRules::births();
+    c.heading = [](const QJsonObject& row) { return QStringLiteral("Acte de : ") + Json::textOr(row.value(u"nom")); };
+    return c;
+}
+
+ListeNaissancesPage::ListeNaissancesPage(QWidget* parent) : RegisterListPage(registerList(), parent) {
+    open();
+}
+
+QCoro::Task<void> ListeNaissancesPage::open() {
+    QPointer<ListeNaissancesPage> self(this);
+    co_await fetch();
+    if (!self) co_return;
+    setBusy(false); // the opening's own share of the loading state
+}
+
+QCoro::Task<HttpResult> ListeNaissancesPage::requestList(AbortHandle abort) {
+    const QString url = Api::url(QStringLiteral("get_naissance.php?mairie_id=") + QString::number(mairieIdentifier()));
+    qDebug().noquote() << QStringLiteral("Tentative de connexion à : ") + url;
+    co_return co_await Api::get(url, 0, abort);
+}
+
+Fetched ListeNaissancesPage::readList(const HttpResult& result) {
+    Fetched f = RegisterListPage::readList(result);
+    if (f.ok) qDebug().noquote() << QStringLiteral("Succès : %1 actes récupérés.").arg(f.rows.size());
+    return f;
+}
+
+void ListeNaissancesPage::onAction(const QString& action, const RowRef& row) {
+    if (action == kPrint) _handlePrint(row.row);
+    if (action == kEdit) _handleEdit(row.row);
+    if (action == kMention) _openMentionDialog(row);
+    if (action == kDelete) _confirmDelete(row.row);
+}
+
+QCoro::Task<void> ListeNaissancesPage::_handlePrint(QJsonObject row) {
+    ScreenArgs args;
+    args.insert(QStringLiteral("naissanceData"), row);
+    co_await openScreen(QStringLiteral("ImprNaissancePage"), args);
+}
+
+QCoro::Task<void> ListeNaissancesPage::_handleEdit(QJsonObject row) {
+    QPointer<ListeNaissancesPage> self(this);
+    ScreenArgs args;
+    args.insert(QStringLiteral("naissanceData"), row);
+    args.insert(QStringLiteral("isArchive"), false);
+    const std::optional<QVariant> result = co_await openScreen(QStringLiteral("ModNaissancePage"), args);
+    if (!self) co_return;
+    // Only a correction closed after a successful save hands back true.
+    if (result && result->typeId() == QMetaType::Bool && result->toBool()) co_await fetch();
+}
+
+MentionDialog* ListeNaissancesPage::_openMentionDialog(const RowRef& row) {
+    return MentionDialog::open(this, mentionDialog(), row);
+}
+
+VELTARO_REGISTER_SCREEN(QStringLiteral("ListeNaissancesPage"),
+                        [](const ScreenArgs&) { return new ListeNaissancesPage; });

@@ -1,0 +1,282 @@
+#include "widgets/mention_dialog.h"
+
+#include "services/api.h"
+#include "services/json_read.h"
+#include "widgets/form_kit.h"
+#include "widgets/notices.h"
+#include "widgets/register_list_page.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTimedOut = QStringLiteral("Le serveur n'a pas répondu à temps : la mention a peut-être été enregistrée. "
+                                         "Vérifiez les mentions ci-dessus avant de réessayer.");
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Whether a widget belongs to the dialog, its drop-down's list included (a window of its own).
+bool inside(const QWidget* dialog, const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (w == dialog) return true;
+    return false;
+}
+
+} // namespace
+
+MentionDialog* MentionDialog::open(RegisterListPage* list, const MentionDialogConfig& config, const RowRef& row) {
+    auto* dialog = new MentionDialog(list, config, row);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+MentionDialog::MentionDialog(RegisterListPage* list, MentionDialogConfig config, const RowRef& row)
+    : QDialog(list ? list->window() : nullptr), m_list(list), m_config(std::move(config)), m_row(row.row),
+      m_source(row.source), m_generation(row.generation) {
+    setObjectName(QStringLiteral("mentionDialog"));
+    setWindowTitle(m_config.title);
+    if (list) m_id = Json::textOr(m_row.value(list->descriptor().idKey)).trimmed();
+
+    auto* outer = new QVBoxLayout(this);
+    auto* title = plainLabel(m_config.title, this);
+    title->setObjectName(QStringLiteral("mentionTitle"));
+    title->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:17px;}").arg(m_config.colour.name()));
+    outer->addWidget(title);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    content->setFixedWidth(500);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* heading = plainLabel(m_config.heading ? m_config.heading(m_row) : QString(), content);
+    heading->setObjectName(QStringLiteral("mentionHeading"));
+    heading->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;}"));
+    col->addWidget(heading);
+    auto* history = new QWidget(content);
+    history->setObjectName(QStringLiteral("mentionHistory"));
+    m_history = new QVBoxLayout(history);
+    m_history->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(history);
+    if (m_config.historyCaption.isEmpty()) {
+        auto* line = new QFrame(content);
+        line->setFrameShape(QFrame::HLine);
+        col->addWidget(line);
+    }
+    auto* add = plainLabel(m_config.addCaption, content);
+    add->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;}"));
+    col->addWidget(add);
+
+    col->addWidget(plainLabel(m_config.typeLabel, content));
+    m_type = new QComboBox(content);
+    m_type->setObjectName(QStringLiteral("mentionType"));
+    for (const MentionRules::Kind& k : m_config.rules.kinds)
+        m_type->addItem(k.item, k.value);
+    col->addWidget(m_type);
+    col->addWidget(plainLabel(m_config.detailLabel, content));
+    m_detail = new QPlainTextEdit(content);
+    m_detail->setObjectName(QStringLiteral("mentionDetail"));
+    m_detail->setPlaceholderText(m_config.detailHint);
+    m_detail->setFixedHeight(QFontMetrics(m_detail->font()).lineSpacing() * 3 + 16);
+    col->addWidget(m_detail);
+    m_status = plainLabel(QString(), content);
+    m_status->setObjectName(QStringLiteral("mentionStatus"));
+    m_status->setStyleSheet(QStringLiteral("QLabel{color:%1;font-weight:bold;}").arg(Theme::error.name()));
+    m_status->hide();
+    col->addWidget(m_status);
+    col->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel = new QPushButton(QStringLiteral("ANNULER"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setFlat(true);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel);
+    m_save = new QPushButton(m_config.saveText, this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;padding:8px 16px;}"
+                                         "QPushButton:disabled{background:%2;}")
+                              .arg(m_config.colour.name(), m_config.colour.lighter(140).name()));
+    auto* inButton = new QHBoxLayout(m_save);
+    inButton->setContentsMargins(0, 0, 0, 0);
+    m_spinner = FormKit::loadingIndicator(m_save, Qt::white);
+    m_spinner->setFixedSize(16, 16);
+    m_spinner->hide();
+    inButton->addWidget(m_spinner, 0, Qt::AlignCenter);
+    connect(m_save, &QPushButton::clicked, this, &MentionDialog::save);
+    buttons->addWidget(m_save);
+    outer->addLayout(buttons);
+
+    showMentions();
+    if (list) connect(list, &RegisterListPage::fetched, this, &MentionDialog::refetched);
+    // A click beside the dialog closes it, as the agent expects of it; a save under way goes on.
+    qApp->installEventFilter(this);
+    resize(540, 560);
+}
+
+void MentionDialog::showMentions() {
+    while (QLayoutItem* item = m_history->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto box = [this](const QString& text) {
+        auto* label = plainLabel(text, this);
+        label->setObjectName(QStringLiteral("mentionText"));
+        label->setStyleSheet(QStringLiteral("QLabel{font-style:italic;background:%1;border:1px solid %2;"
+                                            "border-radius:6px;padding:8px;}")
+                                 .arg(m_config.boxFill.name(), m_config.colour.name()));
+        return label;
+    };
+    const auto caption = [this](const QString& text, const QColor& colour) {
+        auto* label = plainLabel(text, this);
+        label->setObjectName(QStringLiteral("mentionCaption"));
+        label->setStyleSheet(QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:11px;}").arg(colour.name()));
+        return label;
+    };
+    if (!m_config.historyCaption.isEmpty()) {
+        const QString text = Json::textOr(m_row.value(m_config.rules.kinds.value(0).member));
+        if (text.isEmpty()) return;
+        m_history->addWidget(caption(m_config.historyCaption, Qt::gray));
+        m_history->addWidget(box(text));
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        m_history->addWidget(line);
+        return;
+    }
+    for (const MentionRules::Kind& k : m_config.rules.kinds) {
+        const QString text = Json::textOr(m_row.value(k.member));
+        if (text.isEmpty()) continue;
+        m_history->addWidget(caption(k.caption, m_config.captionColour));
+        m_history->addWidget(box(text));
+    }
+}
+
+void MentionDialog::setSaving(bool saving) {
+    m_saving = saving;
+    // Without a script nothing waits: both buttons stay on.
+    m_cancel->setEnabled(!saving);
+    m_save->setEnabled(!saving && !m_waitingForFetch);
+    m_save->setText(saving ? QString() : m_config.saveText);
+    m_spinner->setVisible(saving);
+}
+
+void MentionDialog::save() {
+    const QString text = m_detail->toPlainText().trimmed();
+    if (text.isEmpty() || m_saving || m_waitingForFetch || !m_list) return;
+    const MentionRules::Register& rules = m_config.rules;
+    const MentionRules::Kind kind = rules.kinds.value(m_type->currentIndex());
+    const QString entry = MentionRules::entry(MentionRules::today(), text, rules.typeInEntry ? kind.value : QString());
+    if (rules.script.isEmpty()) {
+        // Kept in the list's memory: the row is the one the list held when the dialog opened.
+        RegisterList::Model* model = m_list->model();
+        const int row = rowNow(m_list, m_id, m_source, m_generation);
+        if (row >= 0)
+            model->setSourceMember(row, kind.member,
+                                   MentionRules::appended(model->sourceMember(row, kind.member), entry));
+        accept();
+        return;
+    }
+    if (m_list->serverIdOf(m_row).isEmpty()) return;
+    m_status->hide();
+    setSaving(true);
+    send(QPointer<MentionDialog>(this), m_list, rules, kind, m_id, m_source, m_generation, entry, m_config.savedNotice,
+         m_config.savedColour);
+}
+
+int MentionDialog::rowNow(RegisterListPage* list, const QString& id, int source, quint64 generation) {
+    RegisterList::Model* model = list->model();
+    // The same fetch's rows: the place is known; after another fetch the id finds the row.
+    if (model->generation() == generation) return source;
+    return id.isEmpty() ? -1 : model->sourceRowOf(id);
+}
+
+QCoro::Task<void> MentionDialog::send(QPointer<MentionDialog> dialog, QPointer<RegisterListPage> list,
+                                      MentionRules::Register rules, MentionRules::Kind kind, QString id, int source,
+                                      quint64 generation, QString entry, QString savedNotice, QColor savedColour) {
+    Fields body;
+    body.append({rules.idField, id});
+    body.append({QStringLiteral("mairie_id"), QString::number(list->mairieIdentifier())});
+    body.append({QStringLiteral("type"), kind.value});
+    body.append({QStringLiteral("texte"), entry});
+    const HttpResult r = co_await Api::postForm(Api::url(rules.script), body, rules.timeoutMs);
+    // The dialog may be gone (a click beside it): the list still takes the mention.
+    if (!list) co_return;
+    const std::optional<QJsonObject> answer = r.answered() ? r.jsonObject() : std::nullopt;
+    if (answer && Json::isSuccess(*answer)) {
+        RegisterList::Model* model = list->model();
+        const int row = rowNow(list, id, source, generation);
+        if (row >= 0)
+            model->setSourceMember(row, kind.member,
+                                   MentionRules::appended(model->sourceMember(row, kind.member), entry));
+        Notices::show(list, savedNotice, savedColour);
+        if (dialog) dialog->accept();
+        co_return;
+    }
+    if (answer) {
+        Notices::show(list, Json::message(*answer, QStringLiteral("Erreur serveur")), Theme::warning);
+    } else if (r.timedOut()) {
+        // It may be stored: no second try until the list shows what the server holds.
+        Notices::show(list, kTimedOut, Theme::error);
+        if (dialog) {
+            dialog->m_waitingForFetch = true;
+            dialog->m_status->setText(kTimedOut);
+            dialog->m_status->show();
+        }
+        list->fetch();
+    } else {
+        Notices::show(list, QStringLiteral("Erreur de connexion"), Theme::error);
+    }
+    if (dialog) dialog->setSaving(false);
+}
+
+void MentionDialog::refetched() {
+    if (!m_list) return;
+    RegisterList::Model* model = m_list->model();
+    const int row = m_id.isEmpty() ? -1 : model->sourceRowOf(m_id);
+    if (row >= 0) {
+        m_row = model->sourceRowAt(row);
+        m_source = row;
+        m_generation = model->generation();
+    }
+    showMentions();
+    // The row as the server has it is on screen: the agent can judge before trying again.
+    if (m_waitingForFetch && row >= 0) {
+        m_waitingForFetch = false;
+        setSaving(m_saving);
+    }
+}
+
+bool MentionDialog::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || inside(this, w) || !isVisible()) return false;
+    // The click beside the dialog closes it and goes no further.
+    if (type == QEvent::MouseButtonPress) reject();
+    return true;
+}

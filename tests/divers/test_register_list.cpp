@@ -1,0 +1,338 @@
+// The register list's rules without widgets: the answer read from its bytes into the row store, the model's
+// filters and cells, a fetch's outcome, and the request layer's JSON reading and abort.
+#include "fake_server.h"
+#include "services/api.h"
+#include "services/latest_fetch.h"
+#include "services/list_rows.h"
+#include "services/register_list.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <QCoro/QCoroTask>
+
+using namespace RegisterList;
+
+namespace {
+
+HttpResult answer(int status, const QByteArray& body, const QString& contentType = QStringLiteral("application/json")) {
+    HttpResult r;
+    r.failure = HttpResult::Failure::None;
+    r.status = status;
+    r.body = body;
+    r.contentType = contentType;
+    return r;
+}
+
+ListRows::RowStore storeOf(const QJsonArray& rows) {
+    ListRows::RowStore store;
+    for (const QJsonValue& v : rows)
+        store.append(v.toObject());
+    return store;
+}
+
+// The birth register's filters, as the list declares them.
+QList<Filter> birthFilters() {
+    return {{QStringLiteral("N° Acte"), QStringLiteral("filterId"), {}, {QStringLiteral("id")}},
+            {QStringLiteral("Nom Enfant"),
+             QStringLiteral("filterNom"),
+             {},
+             {QStringLiteral("nom"), QStringLiteral("prenoms")}},
+            {QStringLiteral("Nom du Père"), QStringLiteral("filterPere"), {}, {QStringLiteral("pere")}}};
+}
+
+QStringList ids(const Model& m) {
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i)
+        out << m.member(i, QStringLiteral("id"));
+    return out;
+}
+
+} // namespace
+
+class TestRegisterList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Whatever QJsonDocument accepts as an object, the reader accepts, and each list element comes back equal.
+    void readsAnswersAsQtDoes_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("rows of every kind of value")
+            << QByteArray("{\"status\":\"success\",\"data\":[{\"id\":12,\"x\":1.5,\"big\":12345678901234,"
+                          "\"neg\":-0.25e2,\"t\":true,\"f\":false,\"n\":null,"
+                          "\"s\":\"Ou\xC3\xA9"
+                          "draogo \\\"Awa\\\"\\n\\u00e9\\ud83d\\ude00\\/\","
+                          "\"o\":{\"a\":[1,{\"b\":\"c\"}]},\"l\":[]},{},{\"id\":\"0012/2024\",\"id\":\"repeated\"}],"
+                          "\"message\":\"ok\"}");
+        QTest::newRow("blanks everywhere")
+            << QByteArray(" \n{ \"data\" : [ { \"a\" : \"b\" } , { } ] , \"status\" : 1 } \t");
+        QTest::newRow("no list") << QByteArray(R"({"status":"error","message":"Base indisponible"})");
+        QTest::newRow("list null") << QByteArray(R"({"status":"success","data":null})");
+        QTest::newRow("list not a list") << QByteArray(R"({"status":"success","data":"x"})");
+        QTest::newRow("elements not objects") << QByteArray(R"({"data":[{"a":1},7,"x",[1],null,{"b":2}]})");
+        QTest::newRow("list twice: the last counts") << QByteArray(R"({"data":[{"a":1}],"data":[{"b":2},{"c":3}]})");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("bad: truncated") << QByteArray(R"({"data":[{"a":"b"})");
+        QTest::newRow("bad: trailing text") << QByteArray(R"({"data":[]} x)");
+        QTest::newRow("an unknown escape") << QByteArray("{\"data\":[{\"a\":\"\\q\"}]}");
+        QTest::newRow("bad: broken UTF-8") << QByteArray("{\"data\":[{\"a\":\"\xC3\x28\"}]}");
+        QTest::newRow("a raw line break in a text") << QByteArray("{\"data\":[{\"a\":\"x\ny\"}]}");
+        QTest::newRow("bad: number") << QByteArray(R"({"data":[{"a":01}]})");
+        QTest::newRow("bad: a list at the top") << QByteArray(R"([{"a":1}])");
+        QTest::newRow("bad: empty") << QByteArray();
+        QTest::newRow("bad: html") << QByteArray("<html><body>Fatal error</body></html>");
+    }
+    void readsAnswersAsQtDoes() {
+        QFETCH(QByteArray, body);
+        QJsonParseError error;
+        const QJsonDocument qt = QJsonDocument::fromJson(body, &error);
+        const ListRows::ListAnswer mine = ListRows::read(body);
+        QCOMPARE(mine.isObject, qt.isObject());
+        if (!qt.isObject()) return;
+        QJsonObject envelope = qt.object();
+        const QJsonValue data = envelope.value("data");
+        if (envelope.contains("data")) envelope.insert("data", QJsonValue::Null);
+        QCOMPARE(mine.envelope, envelope);
+        QCOMPARE(mine.data == ListRows::ListAnswer::Data::List, data.isArray());
+        QCOMPARE(mine.data == ListRows::ListAnswer::Data::NotList,
+                 !data.isArray() && !data.isNull() && !data.isUndefined());
+        QJsonArray objects;
+        bool onlyObjects = true;
+        for (const QJsonValue& v : data.toArray()) {
+            if (v.isObject())
+                objects.append(v);
+            else
+                onlyObjects = false;
+        }
+        QCOMPARE(mine.onlyObjects, onlyObjects);
+        QCOMPARE(mine.rows.size(), int(objects.size()));
+        for (int i = 0; i < objects.size(); ++i)
+            QCOMPARE(mine.rows.object(i), objects.at(i).toObject());
+    }
+
+    void membersAsText() {
+        const ListRows::ListAnswer a =
+            ListRows::read(R"({"data":[{"id":12,"f":2.5,"t":true,"n":null,"o":{},"s":"Zongo","e":""}]})");
+        const auto text = [&a](const char* key) { return a.rows.text(0, a.rows.keyIndex(QString::fromLatin1(key))); };
+        QCOMPARE(text("id"), std::optional<QString>("12"));
+        QCOMPARE(text("f"), std::optional<QString>("2.5"));
+        QCOMPARE(text("t"), std::optional<QString>("true"));
+        QCOMPARE(text("s"), std::optional<QString>("Zongo"));
+        QCOMPARE(text("e"), std::optional<QString>(""));
+        QCOMPARE(text("n"), std::nullopt);
+        QCOMPARE(text("o"), std::nullopt);
+        QCOMPARE(text("absent"), std::nullopt);
+    }
+
+    void aMemberSetLaterIsTheRowsOwn() {
+        ListRows::RowStore store = storeOf(
+            {QJsonObject{{"id_sql", 1}, {"mention_mariage", ""}}, QJsonObject{{"id_sql", 2}, {"nom", "Kaboré"}}});
+        store.setText(0, "mention_mariage", "[5/3/2025] : Marié");
+        store.setText(1, "autres_mentions", "[5/3/2025] : Autre");
+        QCOMPARE(store.object(0), (QJsonObject{{"id_sql", 1}, {"mention_mariage", "[5/3/2025] : Marié"}}));
+        QCOMPARE(store.object(1),
+                 (QJsonObject{{"id_sql", 2}, {"nom", "Kaboré"}, {"autres_mentions", "[5/3/2025] : Autre"}}));
+    }
+
+    // Lower case, contains, as typed; an absent member counts as ""; every filter must pass; "Nom Enfant" tests
+    // nom or prenoms; a numeric id is its decimal text.
+    void filters_data() {
+        QTest::addColumn<QStringList>("texts"); // N° Acte, Nom Enfant, Nom du Père
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("nothing typed") << QStringList{"", "", ""} << QStringList{"0012/2024", "112", "2012/1", ""};
+        QTest::newRow("case") << QStringList{"", "ouédraogo", ""} << QStringList{"0012/2024"};
+        QTest::newRow("capitals typed") << QStringList{"", "KABORÉ", ""} << QStringList{"112"};
+        QTest::newRow("part of an act number")
+            << QStringList{"12", "", ""} << QStringList{"0012/2024", "112", "2012/1"};
+        QTest::newRow("numeric id") << QStringList{"112", "", ""} << QStringList{"112"};
+        QTest::newRow("prenoms only") << QStringList{"", "rasmata", ""} << QStringList{"2012/1"};
+        QTest::newRow("and") << QStringList{"12", "", "paul"} << QStringList{"0012/2024", "112"};
+        QTest::newRow("blanks count") << QStringList{"", "marie ", ""} << QStringList{};
+        QTest::newRow("a blank alone") << QStringList{"", " ", ""} << QStringList{"0012/2024", "112", ""};
+        QTest::newRow("absent member") << QStringList{"", "", "x"} << QStringList{};
+        QTest::newRow("nothing passes") << QStringList{"zzz", "", ""} << QStringList{};
+    }
+    void filters() {
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, shown);
+        Model m({}, birthFilters(), QStringLiteral("id_sql"));
+        m.setRows(storeOf({QJsonObject{{"id", "0012/2024"}, {"nom", "OUÉDRAOGO Awa Marie"}, {"pere", "Ouédraogo Paul"}},
+                           QJsonObject{{"id", 112}, {"nom", "Kaboré Ali"}, {"pere", "KABORÉ Paul"}},
+                           QJsonObject{{"id", "2012/1"}, {"nom", "Zongo"}, {"prenoms", "Rasmata"}, {"pere", ""}},
+                           QJsonObject{{"nom", "Sans numéro"}}}));
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        m.setFilters(texts);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(ids(m), shown);
+    }
+
+    void filtersApplyToNewRowsAndExactChoices() {
+        QList<Filter> filters = birthFilters();
+        Filter regime{QStringLiteral("Régime"), QStringLiteral("filterRegime"), {}, {QStringLiteral("regime")}};
+        regime.match = Match::Exact;
+        regime.allValue = QStringLiteral("Tous");
+        filters << regime;
+        Model m({}, filters, QStringLiteral("id_sql"));
+        m.setFilter(0, "1");
+        m.setRows(storeOf({QJsonObject{{"id", "1"}, {"regime", "Monogamie"}}, QJsonObject{{"id", "2"}},
+                           QJsonObject{{"id", "10"}, {"regime", "Polygamie"}}}));
+        QCOMPARE(ids(m), (QStringList{"1", "10"}));
+        m.setFilter(3, "Monogamie");
+        QCOMPARE(ids(m), QStringList{"1"});
+        m.setFilter(3, "monogamie");
+        QCOMPARE(ids(m), QStringList{});
+        m.setFilters({"", "", "", "Tous"});
+        QCOMPARE(ids(m), (QStringList{"1", "2", "10"}));
+    }
+
+    void cells() {
+        Column id{QStringLiteral("N° ACTE")};
+        id.key = QStringLiteral("id");
+        id.fallback = QStringLiteral("N/A");
+        Column nom{QStringLiteral("NOM & PRÉNOMS"), Cell::Name, QStringLiteral("nom")};
+        Column kept{QStringLiteral("ÉPOUX"), Cell::NameKeepCase, QStringLiteral("nom")};
+        Column parents{QStringLiteral("PARENTS"), Cell::TwoLines};
+        parents.lines = {{QStringLiteral("P: "), QStringLiteral("pere"), QStringLiteral("Inconnu")},
+                         {QStringLiteral("M: "), QStringLiteral("mere"), QStringLiteral("Inconnue")}};
+        Column upper{QStringLiteral("BÉNÉFICIAIRE")};
+        upper.key = QStringLiteral("nom");
+        upper.upper = true;
+        Model m({id, nom, kept, parents, upper}, {}, QStringLiteral("id_sql"));
+        m.setRows(storeOf({QJsonObject{{"id", ""}, {"nom", "  ouédraogo  awa MARIE "}, {"pere", "Zongo Ali"}},
+                           QJsonObject{{"nom", "Kaboré"}, {"mere", ""}}, QJsonObject{}}));
+        QCOMPARE(m.cellLines(0, 0), QStringList{""});
+        QCOMPARE(m.cellLines(1, 0), QStringList{"N/A"});
+        QCOMPARE(m.cellLines(0, 1), (QStringList{"OUÉDRAOGO", " awa marie"}));
+        QCOMPARE(m.cellLines(0, 2), (QStringList{"OUÉDRAOGO", " awa MARIE"}));
+        QCOMPARE(m.cellLines(1, 1), (QStringList{"KABORÉ", ""}));
+        QCOMPARE(m.cellLines(2, 1), (QStringList{"", ""}));
+        QCOMPARE(m.cellLines(0, 3), (QStringList{"P: Zongo Ali", "M: Inconnue"}));
+        QCOMPARE(m.cellLines(1, 3), (QStringList{"P: Inconnu", "M: "}));
+        QCOMPARE(m.cellLines(0, 4), QStringList{"  OUÉDRAOGO  AWA MARIE "});
+        QCOMPARE(m.index(1, 1).data().toString(), QString("KABORÉ"));
+        QCOMPARE(m.index(0, 3).data().toString(), QString("P: Zongo Ali\nM: Inconnue"));
+        QCOMPARE(nameLines("Sawadogo aminata ÉLOÏSE", false), (QStringList{"SAWADOGO", "Aminata éloïse"}));
+    }
+
+    void aMemberSetByIdRepaintsItsRow() {
+        Model m({Column{QStringLiteral("M"), Cell::Text, QStringLiteral("mention_mariage")}}, birthFilters(),
+                QStringLiteral("id_sql"));
+        m.setRows(storeOf({QJsonObject{{"id_sql", "7"}, {"id", "1"}}, QJsonObject{{"id_sql", 8}, {"id", "2"}}}));
+        m.setFilter(0, "2");
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        QVERIFY(m.setMember("8", "mention_mariage", "[5/3/2025] : x"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m.cellLines(0, 0), QStringList{"[5/3/2025] : x"});
+        QVERIFY(m.setMember("7", "mention_mariage", "hidden row"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m.sourceMember(m.sourceRowOf("7"), "mention_mariage"), QString("hidden row"));
+        QVERIFY(!m.setMember("9", "mention_mariage", "no such row"));
+        const quint64 before = m.generation();
+        m.setRows({});
+        QVERIFY(m.generation() != before);
+    }
+
+    void fetchOutcomes_data() {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("error");
+        const int none = int(HttpResult::Failure::None);
+        const QString connection = QStringLiteral("Erreur de connexion au serveur");
+        QTest::newRow("rows") << none << 200 << QByteArray(R"({"status":"success","data":[{"id":1},{"id":2}]})") << true
+                              << 2 << "";
+        QTest::newRow("empty list") << none << 200 << QByteArray(R"({"status":"success","data":[]})") << true << 0
+                                    << "";
+        QTest::newRow("refused") << none << 200 << QByteArray(R"({"status":"error","message":"Base occupée"})") << false
+                                 << 0 << "Base occupée";
+        QTest::newRow("refused, numeric message")
+            << none << 200 << QByteArray(R"({"status":"error","message":42})") << false << 0 << "42";
+        QTest::newRow("refused without message")
+            << none << 200 << QByteArray(R"({"status":"error"})") << false << 0 << connection;
+        QTest::newRow("http 500") << none << 500 << QByteArray(R"({"status":"success","data":[]})") << false << 0
+                                  << "Erreur serveur : 500";
+        QTest::newRow("data absent") << none << 200 << QByteArray(R"({"status":"success"})") << false << 0
+                                     << connection;
+        QTest::newRow("data not a list") << none << 200 << QByteArray(R"({"status":"success","data":{"id":1}})")
+                                         << false << 0 << connection;
+        QTest::newRow("a list with a text")
+            << none << 200 << QByteArray(R"({"status":"success","data":[{"id":1},"x"]})") << false << 0 << connection;
+        QTest::newRow("not json") << none << 200 << QByteArray("<b>Warning</b>") << false << 0 << connection;
+        QTest::newRow("no connection") << int(HttpResult::Failure::ConnectionRefused) << 0 << QByteArray() << false << 0
+                                       << connection;
+    }
+    void fetchOutcomes() {
+        QFETCH(int, failure);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(int, rows);
+        QFETCH(QString, error);
+        HttpResult r = answer(status, body);
+        r.failure = HttpResult::Failure(failure);
+        const Fetched f = readFetch(r, FetchTexts{});
+        QCOMPARE(f.ok, ok);
+        QCOMPARE(f.rows.size(), rows);
+        QCOMPARE(f.error, error);
+    }
+
+    // The bytes are parsed as they are; only another charset is decoded first.
+    void jsonFromTheBytes_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("nom"); // "" = not read as an object
+        QTest::newRow("utf-8, no charset") << QByteArray("{\"nom\":\"Kabor\xC3\xA9\"}") << "application/json"
+                                           << "Kaboré";
+        QTest::newRow("utf-8 named") << QByteArray("{\"nom\":\"Kabor\xC3\xA9\"}") << "application/json; charset=UTF-8"
+                                     << "Kaboré";
+        QTest::newRow("latin-1 named") << QByteArray("{\"nom\":\"Kabor\xE9\"}")
+                                       << "application/json; charset=iso-8859-1"
+                                       << "Kaboré";
+        QTest::newRow("broken utf-8 read as before") << QByteArray("{\"nom\":\"Kabor\xE9\"}") << "application/json"
+                                                     << "Kabor\uFFFD";
+        QTest::newRow("not json") << QByteArray("{nom}") << "application/json"
+                                  << "";
+    }
+    void jsonFromTheBytes() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, contentType);
+        QFETCH(QString, nom);
+        const std::optional<QJsonObject> o = answer(200, body, contentType).jsonObject();
+        QCOMPARE(o.has_value(), !nom.isEmpty());
+        if (o) QCOMPARE(o->value("nom").toString(), nom);
+        // A bare scalar is still a JSON answer.
+        QCOMPARE(answer(200, " 42 ").json(), std::optional<QJsonValue>(QJsonValue(42)));
+    }
+
+    // A superseded fetch stops downloading at once instead of waiting for its slow answer.
+    void anAbortedRequestEndsAtOnce() {
+        FakeServer server;
+        FakeAnswer slow = FakeServer::json(QJsonObject{{"status", "success"}});
+        slow.delayMs = 5000;
+        server.setAnswer("get_naissance.php", slow);
+        LatestFetch latest;
+        const LatestFetch::Ticket first = latest.start();
+        QElapsedTimer clock;
+        clock.start();
+        auto request = Api::get(server.url("get_naissance.php"), 0, first.abort);
+        QVERIFY(server.waitForRequest("get_naissance.php"));
+        const LatestFetch::Ticket second = latest.start();
+        const HttpResult r = QCoro::waitFor(std::move(request));
+        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(r.aborted());
+        QVERIFY(!latest.isCurrent(first));
+        QVERIFY(latest.isCurrent(second));
+        // Aborted before it starts: it never leaves.
+        AbortHandle early;
+        early.abort();
+        QVERIFY(QCoro::waitFor(Api::get(server.url("get_naissance.php"), 0, early)).aborted());
+        QCOMPARE(server.count("get_naissance.php"), 1);
+        Api::resetNetwork();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegisterList)
+#include "test_register_list.moc"
