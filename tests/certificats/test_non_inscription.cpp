@@ -5,6 +5,7 @@
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/mod_non_inscription.h"
 #include "screens/divers/liste_actes_divers.h"
+#include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
@@ -307,10 +308,11 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         Server server;
         openWindow(server);
-        const ListeActesDiversPage::CorrectionMaker make = ListeActesDiversPage::correctionScreenFor(typeActe);
-        QCOMPARE(bool(make), !screen.isEmpty());
-        if (!make) return;
-        std::unique_ptr<QWidget> page(make(inscriptionRow(typeActe)));
+        QCOMPARE(ListeActesDiversPage::correctionScreenFor(typeActe).value_or(QString()), screen);
+        if (screen.isEmpty()) return;
+        ScreenArgs args;
+        args.insert(QStringLiteral("acteData"), inscriptionRow(typeActe));
+        std::unique_ptr<QWidget> page(ScreenFactory::create(screen, args));
         QCOMPARE(page->objectName(), screen);
     }
 
