@@ -58,13 +58,6 @@ class TestDeathRegisterRoad : public QObject, public ScreenKit {
         return list;
     }
 
-    // Clicks an action of the first shown row as the agent would.
-    void act(ListeDecesPage* list, const char* action) {
-        const QRect r = list->actionRect(0, QString::fromLatin1(action));
-        if (r.isEmpty()) qFatal("no %s action in the row", action);
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
     void back(QWidget* page) {
         QPointer<QWidget> p(page);
         QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
@@ -105,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(list->model()->cellLines(0, 2), (QStringList{"COMPAORÉ", "Salif noël"}));
 
         // Consulted and printed.
-        act(list, "printButton");
+        clickRowAction(list, 0, "printButton");
         auto* consultation = waitLoaded(current<ImprDecesPage>());
         QVERIFY(consultation->isLoaded());
         QCOMPARE(consultation->form()->value("lieu_deces"), QString("Ziniaré"));
@@ -121,7 +114,7 @@ private Q_SLOTS:
         back(consultation);
 
         // Corrected: the list reads the act again when the correction closes.
-        act(list, "editButton");
+        clickRowAction(list, 0, "editButton");
         auto* correction = waitLoaded(current<ModDecesPage>());
         QVERIFY(correction->isLoaded());
         QCOMPARE(correction->form()->value("pere_decede"), QString("true"));
@@ -132,7 +125,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(list->model()->member(0, "lieu"), QString("Ouagadougou"), 20000);
 
         // A mention, kept by the server: "Actualiser" brings it back.
-        act(list, "mentionButton");
+        clickRowAction(list, 0, "mentionButton");
         MentionDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = list->window()->findChild<MentionDialog*>()), 20000);
         dialog->findChild<QPlainTextEdit*>("mentionDetail")->setPlainText("Lire Salif Noël au lieu de Salif");
@@ -146,7 +139,7 @@ private Q_SLOTS:
         // Deleted.
         QString question;
         answerQuestion(&question, "SUPPRIMER");
-        act(list, "deleteButton");
+        clickRowAction(list, 0, "deleteButton");
         QTRY_COMPARE_WITH_TIMEOUT(question, QString("Voulez-vous vraiment supprimer l'acte N° 0031/2025 ?"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Acte supprimé"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(list->model()->allCount(), 0, 20000);

@@ -63,12 +63,6 @@ class TestListeDeces : public QObject, CertificateWorld {
             out << page->model()->member(i, "id");
         return out;
     }
-    static void act(ListeDecesPage* page, int row, const char* action) {
-        const QRect r = page->actionRect(row, QString::fromLatin1(action));
-        if (r.isEmpty()) qFatal("no %s in row %d", action, row);
-        QTest::mouseClick(page->view()->viewport(), Qt::LeftButton, {}, r.center());
-        QCoreApplication::processEvents();
-    }
     static int filterOf(ListeDecesPage* page, const QString& label) {
         const QList<RegisterList::Filter>& filters = page->model()->filters();
         for (int i = 0; i < filters.size(); ++i)
@@ -217,7 +211,7 @@ private Q_SLOTS:
         server.setJsonText("sync_deces.php", R"({"status":"error","message":"introuvable"})");
         ListeDecesPage* page = openList(server);
         const int before = server.count(kList);
-        act(page, 1, "editButton");
+        clickRowAction(page, 1, "editButton");
         QWidget* correction = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((correction = nav()->current()) && correction->objectName() == "ModDecesPage", 20000);
         QCOMPARE(server.last("sync_deces.php").queryValue("id_deces"), QString("412"));
@@ -227,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(server.waitForRequest(kList, before + 1));
 
         // The consultation does not.
-        act(page, 0, "printButton");
+        clickRowAction(page, 0, "printButton");
         QTRY_VERIFY_WITH_TIMEOUT(nav()->current()->objectName() == "ImprDecesPage", 20000);
         QPointer<QWidget> print(nav()->current());
         QTest::mouseClick(print->findChild<QWidget*>("backButton"), Qt::LeftButton);
@@ -243,7 +237,7 @@ private Q_SLOTS:
         ListeDecesPage* page = openList(server);
         QString question;
         answerQuestion(&question, "SUPPRIMER");
-        act(page, 1, "deleteButton");
+        clickRowAction(page, 1, "deleteButton");
         QVERIFY(server.waitForRequest("delete_deces.php"));
         QCOMPARE(question, QString("Voulez-vous vraiment supprimer l'acte N° 0113/2025 ?"));
         const RecordedRequest r = server.last("delete_deces.php");
@@ -279,7 +273,7 @@ private Q_SLOTS:
         server.setJson(kList, listAnswer(kRows));
         server.setJsonText(kMention, R"({"status":"success"})");
         ListeDecesPage* page = openList(server);
-        act(page, 2, "mentionButton");
+        clickRowAction(page, 2, "mentionButton");
         MentionDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = page->window()->findChild<MentionDialog*>()), 20000);
         auto* type = dialog->findChild<QComboBox*>("mentionType");
