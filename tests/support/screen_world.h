@@ -95,6 +95,13 @@ struct ScreenKit {
     static void press(QWidget* page, const char* name) { tap(button(page, name)); }
     static QString title(QWidget* page) { return page->findChild<QLabel*>("appBarTitle")->text(); }
 
+    // Clicks a list row's action where its glyph is painted; the list handles it from the event loop.
+    static void clickRowAction(RegisterListPage* list, int shownRow, const char* action) {
+        const QRect rect = list->actionRect(shownRow, QString::fromLatin1(action));
+        if (rect.isEmpty()) qFatal("no action %s in row %d", action, shownRow);
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rect.center());
+        QCoreApplication::processEvents();
+    }
     // Answers the next deletion question; the question's text lands in `question`.
     static void answerDeletion(QString* question, bool confirm) {
         Dialogs::answerNext([question, confirm](QDialog* d) {
@@ -189,12 +196,8 @@ struct RegisterListKit {
         return out;
     }
     static int rowOf(RegisterListPage* page, const QString& id) { return int(idsShown(page).indexOf(id)); }
-    // Clicks a row's action where its glyph is painted; the screen handles it from the event loop.
     static void act(RegisterListPage* page, const QString& id, const char* action) {
-        const QRect r = page->actionRect(rowOf(page, id), QString::fromLatin1(action));
-        if (r.isEmpty()) qFatal("no %s in row %s", action, qPrintable(id));
-        QTest::mouseClick(page->view()->viewport(), Qt::LeftButton, {}, r.center());
-        QCoreApplication::processEvents();
+        ScreenKit::clickRowAction(page, rowOf(page, id), action);
     }
     // "table", the empty text, or "loading".
     static QString cardShows(RegisterListPage* page) {
