@@ -146,9 +146,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(mod->isSaved(), 20000);
         back(mod);
         QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), static_cast<QWidget*>(list), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->cellLines(0, 3), (QStringList{"YAMÉOGO", "Clarisse Aïda"}), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 60000);
         QCOMPARE(idsShown(list), QStringList{"9001/2025"});
-        QCOMPARE(list->model()->cellLines(0, 3), (QStringList{"YAMÉOGO", "Clarisse Aïda"}));
         // The correction kept the stored mention.
         QCOMPARE(list->model()->member(0, "mentions"), entry);
 
