@@ -30,6 +30,7 @@
 #include <QPdfDocument>
 #include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
@@ -39,6 +40,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 using Pairs = QList<QPair<QString, QString>>;
@@ -524,3 +526,93 @@ inline bool choose(QWidget* page, const char* comboName, const QVariant& value) 
     return true;
 }
 } // namespace StatsTestKit
+
+// The certificates' roads against the trial server: the reference data a login leaves, acts that another
+// workstation registered, the list of miscellaneous acts found by act number, and the previews read as text.
+class CertificateRoadWorld : public CertificateWorld {
+public:
+    // False (with the server's own words in `why`) when the trial server did not start.
+    bool beginRoad(QString* why) {
+        begin();
+        m_serverDir = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<TrialServerProcess>(m_serverDir->path());
+        if (!m_server->isRunning()) {
+            *why = m_server->errorOutput();
+            return false;
+        }
+        open(m_server->address(), 1);
+        addTownHallRow(1);
+        addSignatory(QStringLiteral("KABORÉ Issa"), QStringLiteral("Officier de l'Etat Civil"));
+        addSignatory(QStringLiteral("ZONGO Marc"), QStringLiteral("Maire"));
+        return true;
+    }
+    void endRoad() {
+        Api::resetNetwork();
+        m_server.reset();
+        m_serverDir.reset();
+        end();
+    }
+    // A form posted straight to a script; true when it answered 200.
+    static bool post(const char* script, const Fields& fields) {
+        return QCoro::waitFor(Api::postForm(Api::url(QString::fromLatin1(script)), fields, 10000)).http200();
+    }
+
+    template <typename Page> Page* openPage() {
+        auto* page = new Page;
+        nav()->open(page);
+        return waitLoaded(page);
+    }
+    void back(QWidget* page) {
+        QPointer<QWidget> p(page);
+        page->findChild<QAbstractButton*>(QStringLiteral("backButton"))->click();
+        if (!QTest::qWaitFor([this, p] { return !p || nav()->current() != p; }, 20000)) qFatal("screen still open");
+    }
+    // The words of the first page of the document that the button's preview shows ("" when none).
+    static QString previewText(QWidget* page, const char* button = "previewButton") {
+        QByteArray document;
+        closePreviewWhenLoaded(&document);
+        press(page, button);
+        if (!QTest::qWaitFor([&document] { return !document.isEmpty(); }, 20000)) return {};
+        QBuffer buffer;
+        buffer.setData(document);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        return pdf.pageCount() > 0 ? pdf.getAllText(0).text() : QString();
+    }
+
+    RegisterListPage* openActesList() {
+        auto* list = qobject_cast<RegisterListPage*>(ScreenFactory::create(QStringLiteral("ListeActesDiversPage")));
+        if (!list) qFatal("the list of miscellaneous acts is not registered");
+        nav()->open(list);
+        if (!QTest::qWaitFor([list] { return !list->isLoading(); }, 20000)) qFatal("list still loading");
+        return list;
+    }
+    static int rowOf(RegisterListPage* list, const QString& numero) {
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            if (list->model()->member(i, QStringLiteral("numero_identifiant")) == numero) return i;
+        return -1;
+    }
+    static QString member(RegisterListPage* list, const QString& numero, const QString& key) {
+        const int row = rowOf(list, numero);
+        return row < 0 ? QString() : list->model()->member(row, key);
+    }
+    // Opens the row's correction from its "Modifier" action, once loaded.
+    template <typename Page> Page* openCorrection(RegisterListPage* list, const QString& numero) {
+        const int row = rowOf(list, numero);
+        if (row < 0) qFatal("act %s not listed", qPrintable(numero));
+        clickRowAction(list, row, "editButton");
+        Page* page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = qobject_cast<Page*>(nav()->current())) != nullptr; }, 20000))
+            qFatal("no correction screen for %s", qPrintable(numero));
+        return waitLoaded(page);
+    }
+    // Waits until the list, back on top, has reloaded into the expected state.
+    bool listBackUntil(RegisterListPage* list, const std::function<bool()>& check) {
+        return QTest::qWaitFor([&] { return nav()->current() == list && !list->isLoading() && check(); }, 20000);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_serverDir;
+    std::unique_ptr<TrialServerProcess> m_server;
+};
