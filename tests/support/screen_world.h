@@ -28,6 +28,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -117,13 +118,15 @@ struct ScreenKit {
                 if (b->text() == "SUPPRIMER") b->click();
         });
     }
-    // Closes the next preview once its document request has ended; its document lands in `shown`.
-    static void closePreviewWhenLoaded(QByteArray* shown = nullptr) {
-        Dialogs::answerNext([shown](QDialog* d) {
+    // Closes the next preview once its document request has ended; its document lands in `shown`, its title
+    // in `title`.
+    static void closePreviewWhenLoaded(QByteArray* shown = nullptr, QString* title = nullptr) {
+        Dialogs::answerNext([shown, title](QDialog* d) {
             auto* preview = qobject_cast<DocumentPreview*>(d);
             QVERIFY(preview);
             QVERIFY(QTest::qWaitFor([preview] { return !preview->isLoading(); }, 10000));
             if (shown) *shown = preview->documentBytes();
+            if (title) *title = preview->windowTitle();
             d->reject();
         });
     }
@@ -284,6 +287,32 @@ public:
     }
 };
 
+// The register-list tests: the certificate world's window with a signed-in role, one list open, and a
+// screen that stands in for those the list opens.
+class RegisterListWorld : public CertificateWorld, public RegisterListKit {
+public:
+    // Keeps what the list opened it with; the test closes it with the result it wants.
+    class StandInScreen : public QWidget {
+    public:
+        explicit StandInScreen(const ScreenArgs& a) : args(a) { setObjectName(QStringLiteral("standInScreen")); }
+        ScreenArgs args;
+    };
+    static void standIn(const QString& screen) {
+        ScreenFactory::registerScreen(screen, [](const ScreenArgs& a) { return new StandInScreen(a); });
+    }
+    StandInScreen* standInShown() { return dynamic_cast<StandInScreen*>(nav()->current()); }
+
+    // Opens the list for town hall 42 as `role` and waits for its first fetch.
+    template <typename Page> Page* openRegisterList(Server& server, const QString& role) {
+        open(server.address(), 42);
+        Params::userRole = role;
+        auto* page = new Page;
+        nav()->open(page);
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
+        return page;
+    }
+};
+
 // The world of one administration-screen test, alive for one scope: a fake server, a signed-in role of town
 // hall `mairieId`, a navigation stack on screen, dialogs that never block.
 struct AdminWorld {
@@ -359,6 +388,22 @@ inline Dialogs::Answer readAndPrint(PrintedDocument& out, QString printFile) {
         }
         d->reject();
     };
+}
+
+// Presses a screen's document button: what its preview showed, and what printing it into `printFile` gave.
+inline PrintedDocument printFrom(QWidget* page, const char* button, const QString& printFile) {
+    PrintedDocument out;
+    Dialogs::answerNext(readAndPrint(out, printFile));
+    QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    if (!QTest::qWaitFor([&out] { return !out.title.isEmpty(); }, 20000)) qWarning("no preview opened");
+    return out;
+}
+
+// Leaves a screen by its back arrow; true once the screen is gone.
+inline bool leaveByBackArrow(QWidget* page) {
+    QPointer<QWidget> p(page);
+    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("backButton")), Qt::LeftButton);
+    return QTest::qWaitFor([&p] { return p.isNull(); }, 20000);
 }
 
 // A road test against the trial server: the server on a free port with an administrator ("admin" / "Secret 1")
