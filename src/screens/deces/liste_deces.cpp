@@ -88,14 +88,7 @@ MentionDialogConfig ListeDecesPage::mentionDialog() {
 
 ListeDecesPage::ListeDecesPage(bool isArchive, QWidget* parent)
     : RegisterListPage(registerList(), parent), m_isArchive(isArchive) {
-    open();
-}
-
-QCoro::Task<void> ListeDecesPage::open() {
-    QPointer<ListeDecesPage> self(this);
-    co_await fetch();
-    if (!self) co_return;
-    setBusy(false); // the opening's own share of the loading state
+    fetchAtOpening();
 }
 
 void ListeDecesPage::onAction(const QString& action, const RowRef& row) {

@@ -29,6 +29,5 @@ protected:
     void onAction(const QString& action, const RowRef& row) override;
 
 private:
-    QCoro::Task<void> open();
     const bool m_isArchive;
 };
