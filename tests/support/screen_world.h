@@ -28,7 +28,6 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPdfDocument>
-#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -567,18 +566,27 @@ public:
         page->findChild<QAbstractButton*>(QStringLiteral("backButton"))->click();
         if (!QTest::qWaitFor([this, p] { return !p || nav()->current() != p; }, 20000)) qFatal("screen still open");
     }
-    // The words of the first page of the document that the button's preview shows ("" when none).
-    static QString previewText(QWidget* page, const char* button = "previewButton") {
+    // The document that the button's preview shows (empty when none came).
+    static QByteArray previewDocument(QWidget* page, const char* button = "previewButton") {
         QByteArray document;
         closePreviewWhenLoaded(&document);
         press(page, button);
-        if (!QTest::qWaitFor([&document] { return !document.isEmpty(); }, 20000)) return {};
+        QTest::qWaitFor([&document] { return !document.isEmpty(); }, 20000);
+        return document;
+    }
+    // The words of a PDF's first page ("" when it does not read as one).
+    static QString pdfText(const QByteArray& document) {
         QBuffer buffer;
         buffer.setData(document);
         buffer.open(QIODevice::ReadOnly);
         QPdfDocument pdf;
         pdf.load(&buffer);
-        return pdf.pageCount() > 0 ? pdf.getAllText(0).text() : QString();
+        if (pdf.status() != QPdfDocument::Status::Ready || pdf.pageCount() < 1) return {};
+        return pdf.getAllText(0).text();
+    }
+    // The words of the first page of the document that the button's preview shows ("" when none).
+    static QString previewText(QWidget* page, const char* button = "previewButton") {
+        return pdfText(previewDocument(page, button));
     }
 
     RegisterListPage* openActesList() {
