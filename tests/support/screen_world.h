@@ -286,10 +286,11 @@ struct AdminWorld {
 class TrialRoadWorld {
 public:
     // False (with the server's own words in `why`) when the server or an account could not be set up.
-    bool begin(QString* why = nullptr) {
+    // `seedActs` acts of each register are on the server from the start.
+    bool begin(QString* why = nullptr, int seedActs = 0, int startTimeoutMs = 15000) {
         env = std::make_unique<TestEnv>();
         serverDir = std::make_unique<QTemporaryDir>();
-        server = std::make_unique<TrialServerProcess>(serverDir->path());
+        server = std::make_unique<TrialServerProcess>(serverDir->path(), seedActs, startTimeoutMs);
         if (!server->isRunning()) {
             if (why) *why = server->errorOutput();
             return false;
@@ -341,6 +342,16 @@ public:
         return QTest::qWaitFor(
             [this] { return nav()->current() && nav()->current()->objectName() == QLatin1String("MenuPrincipal"); },
             15000);
+    }
+
+    // Logs out from the menu; true once the login screen shows.
+    bool signOut() {
+        QWidget* menu = nav()->current();
+        auto* logout = menu ? menu->findChild<QAbstractButton*>(QStringLiteral("logoutButton")) : nullptr;
+        if (!logout) return false;
+        logout->click();
+        return QTest::qWaitFor(
+            [this] { return nav()->current() && nav()->current()->objectName() == QLatin1String("LoginPage"); }, 10000);
     }
 
     Navigator* nav() const { return window->navigator(); }

@@ -1,0 +1,226 @@
+// A birth's road against a seeded trial server, as an administrator: registered from the menu, listed among the
+// seeded acts in the register list opened from the drawer, found by the filters, given a mention that is still
+// there after "Actualiser", corrected (the list shows the correction), consulted and printed (copy and
+// extract), deleted; then an agent ("Utilisateur") sees only "Imprimer".
+#include "screen_world.h"
+
+#include "screens/menu/menu_principal.h"
+#include "screens/naissance/impr_naissance.h"
+#include "screens/naissance/liste_naissances.h"
+#include "screens/naissance/mod_naissance.h"
+#include "screens/naissance/nouvelle_naissance.h"
+#include "widgets/mention_dialog.h"
+#include "widgets/menu_overlay.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Acts of each register on the server before the road begins: enough for a list that is not a toy, few
+// enough for a short test.
+constexpr int kSeeded = 2000;
+
+const QString kNumber = QStringLiteral("0931/2025");
+const QString kName = QStringLiteral("TIENDRÉBÉOGO Wendkouni Aïcha");
+
+// What the road saw of one preview: the words of the server's document and the pages printed from it.
+struct Printed {
+    QString title;
+    QString text;
+    int pages = 0;
+};
+
+// Answers the next preview: waits for its document, reads it, prints it into `file` and closes it.
+Dialogs::Answer readAndPrint(Printed& out, QString file) {
+    return [&out, file](QDialog* d) {
+        out.title = d->windowTitle();
+        auto* preview = qobject_cast<DocumentPreview*>(d);
+        if (preview && QTest::qWaitFor([preview] { return !preview->isLoading(); }, 20000) && preview->hasDocument()) {
+            QBuffer buffer;
+            buffer.setData(preview->documentBytes());
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument shown;
+            shown.load(&buffer);
+            if (shown.pageCount() > 0) out.text = shown.getAllText(0).text();
+            DocumentPreview::setTestPrintFile(file);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
+            DocumentPreview::setTestPrintFile(QString());
+            QPdfDocument printed;
+            if (printed.load(file) == QPdfDocument::Error::None) out.pages = printed.pageCount();
+        }
+        d->reject();
+    };
+}
+
+} // namespace
+
+class TestBirthRegisterRoad : public QObject, public ScreenKit {
+    Q_OBJECT
+
+    TrialRoadWorld m_world;
+    QTemporaryDir m_prints;
+    Navigator* nav() { return m_world.nav(); }
+
+    template <typename T> T* current() {
+        T* page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = qobject_cast<T*>(nav()->current())) != nullptr; }, 20000))
+            qFatal("the expected screen did not open");
+        return page;
+    }
+
+    ListeNaissancesPage* openList() {
+        auto* menu = current<MenuPrincipal>();
+        menu->openDrawer();
+        auto* entry = menu->drawer()->findChild<QPushButton*>("drawerListeNaissances");
+        if (!entry) qFatal("no drawer entry for the birth list");
+        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
+        if (!group.isEmpty()) menu->drawer()->findChild<QPushButton*>("groupHeader" + group)->click();
+        if (!entry->isEnabled()) qFatal("the birth list's entry is disabled");
+        entry->click();
+        auto* list = current<ListeNaissancesPage>();
+        if (!QTest::qWaitFor([list] { return !list->isLoading(); }, 30000)) qFatal("list still loading");
+        return list;
+    }
+
+    void back(QWidget* page) {
+        QPointer<QWidget> p(page);
+        QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
+    }
+
+    // From the menu's "NAISSANCE" card: the act typed and saved like an agent would.
+    void registerBirth() {
+        auto* menu = current<MenuPrincipal>();
+        QTest::mouseClick(menu->findChild<QPushButton*>("cardNaissance"), Qt::LeftButton);
+        auto* page = waitLoaded(current<NouvelleNaissancePage>());
+        FormKit::Form* f = page->form();
+        f->setValue("identifiant_acte", kNumber);
+        f->setValue("nom_prenoms", kName);
+        f->choice("sexe")->choose("Féminin");
+        f->setValue("jour_naissance", "14");
+        f->choice("mois_naissance")->setValue("Mars");
+        f->setValue("annee_naissance", "2025");
+        f->setValue("lieu_naissance", "Ziniaré");
+        f->setValue("pere_nom_prenoms", "TIENDRÉBÉOGO Issa");
+        f->setValue("mere_nom_prenoms", "SAWADOGO Salimata");
+        press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("✅ Acte enregistré avec succès"), 20000);
+        back(page);
+    }
+
+    QLineEdit* filter(ListeNaissancesPage* list, const char* name) {
+        auto* edit = list->findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (!edit) qFatal("no filter %s", name);
+        return edit;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() {
+        QString why;
+        QVERIFY2(m_world.begin(&why, kSeeded, 60000), qPrintable(why));
+    }
+    void cleanup() { m_world.end(); }
+
+    void registeredFoundAnnotatedCorrectedPrintedDeleted() {
+        QVERIFY(m_world.signIn("admin", "Secret 1"));
+        registerBirth();
+
+        ListeNaissancesPage* list = openList();
+        QCOMPARE(list->model()->allCount(), kSeeded + 1);
+        QCOMPARE(list->model()->member(0, "id"), kNumber); // newest first
+        QCOMPARE(list->model()->cellLines(0, 2), (QStringList{"TIENDRÉBÉOGO", "Wendkouni aïcha"}));
+
+        // Found by the filters: a part of the first name in another case, then the father too.
+        list->findChild<QToolButton*>("filterToggle")->click();
+        filter(list, "filterNom")->setText("wendkouni");
+        QCOMPARE(list->model()->rowCount(), 1);
+        filter(list, "filterPere")->setText("issa");
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->member(0, "id"), kNumber);
+        filter(list, "filterPere")->setText("personne");
+        QCOMPARE(list->model()->rowCount(), 0);
+        filter(list, "filterPere")->clear();
+        QCOMPARE(list->model()->rowCount(), 1);
+
+        // A mention kept by the server: "Actualiser" fetches it back, and the filter still holds.
+        clickRowAction(list, 0, "mentionButton");
+        MentionDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = list->window()->findChild<MentionDialog*>()), 20000);
+        auto* type = dialog->findChild<QComboBox*>("mentionType");
+        type->setCurrentIndex(type->findText("Mariage"));
+        dialog->findChild<QPlainTextEdit*>("mentionDetail")->setPlainText("Mariée à OUÉDRAOGO Paul");
+        dialog->findChild<QPushButton*>("saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Mention enregistrée"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->window()->findChild<MentionDialog*>(), 20000);
+        list->findChild<QToolButton*>("refreshButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 30000);
+        QCOMPARE(list->model()->allCount(), kSeeded + 1);
+        QCOMPARE(list->model()->rowCount(), 1);
+        QVERIFY2(list->model()->member(0, "mention_mariage").endsWith("] : Mariée à OUÉDRAOGO Paul"),
+                 qPrintable(list->model()->member(0, "mention_mariage")));
+
+        // Corrected: the list reads the acts again when the correction hands back its success.
+        clickRowAction(list, 0, "editButton");
+        auto* correction = waitLoaded(current<ModNaissancePage>());
+        QVERIFY(correction->isLoaded());
+        QCOMPARE(correction->form()->value("lieu_naissance"), QString("Ziniaré"));
+        type(correction, "pere_nom_prenoms", "TIENDRÉBÉOGO Issa Paul");
+        press(correction, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(button(correction, "saveButton")->text(), QString("MODIFIÉ"), 20000);
+        back(correction);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->member(0, "pere"), QString("TIENDRÉBÉOGO Issa Paul"), 30000);
+        QCOMPARE(list->model()->member(0, "id"), kNumber);
+        // The correction kept the mention.
+        QVERIFY(list->model()->member(0, "mention_mariage").endsWith("] : Mariée à OUÉDRAOGO Paul"));
+
+        // Consulted and printed: the corrected act, both documents from the server, each printed.
+        clickRowAction(list, 0, "printButton");
+        auto* consultation = waitLoaded(current<ImprNaissancePage>());
+        QVERIFY(consultation->isLoaded());
+        QCOMPARE(consultation->form()->value("pere_nom_prenoms"), QString("TIENDRÉBÉOGO Issa Paul"));
+        Printed copy, extract;
+        Dialogs::answerNext(readAndPrint(copy, m_prints.filePath("copie.pdf")));
+        press(consultation, "copieButton");
+        QTRY_VERIFY_WITH_TIMEOUT(copy.pages > 0, 30000);
+        QVERIFY2(copy.text.contains(kName), qPrintable(copy.text));
+        QVERIFY2(copy.text.contains("TIENDRÉBÉOGO Issa Paul"), qPrintable(copy.text));
+        Dialogs::answerNext(readAndPrint(extract, m_prints.filePath("extrait.pdf")));
+        press(consultation, "extraitButton");
+        QTRY_VERIFY_WITH_TIMEOUT(extract.pages > 0, 30000);
+        QVERIFY2(extract.text.contains(kName), qPrintable(extract.text));
+        back(consultation);
+
+        // Deleted: gone from the server, the other acts stay.
+        QString question;
+        answerQuestion(&question, "SUPPRIMER");
+        clickRowAction(list, 0, "deleteButton");
+        QTRY_COMPARE_WITH_TIMEOUT(question, "Voulez-vous vraiment supprimer l'acte N° " + kNumber + " ?", 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Acte supprimé"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->allCount(), kSeeded, 30000);
+        QCOMPARE(list->model()->rowCount(), 0);
+
+        // An agent sees every act but may only print.
+        back(list);
+        QVERIFY(m_world.signOut());
+        QVERIFY(m_world.signIn("agent", "Agent 1"));
+        ListeNaissancesPage* agentList = openList();
+        QCOMPARE(agentList->model()->allCount(), kSeeded);
+        QCOMPARE(agentList->actionsShown(), QStringList{"Imprimer"});
+        QVERIFY(agentList->actionRect(0, "deleteButton").isEmpty());
+        QVERIFY(!agentList->actionRect(0, "printButton").isEmpty());
+    }
+};
+
+QTEST_MAIN(TestBirthRegisterRoad)
+#include "test_birth_register_road.moc"
