@@ -4,13 +4,11 @@
 // extract), deleted; then an agent ("Utilisateur") sees only "Imprimer".
 #include "screen_world.h"
 
-#include "screens/menu/menu_principal.h"
 #include "screens/naissance/impr_naissance.h"
 #include "screens/naissance/liste_naissances.h"
 #include "screens/naissance/mod_naissance.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "widgets/mention_dialog.h"
-#include "widgets/menu_overlay.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -38,7 +36,7 @@ struct Printed {
 };
 
 // Answers the next preview: waits for its document, reads it, prints it into `file` and closes it.
-Dialogs::Answer readAndPrint(Printed& out, QString file) {
+Dialogs::Answer readAndPrintInto(Printed& out, QString file) {
     return [&out, file](QDialog* d) {
         out.title = d->windowTitle();
         auto* preview = qobject_cast<DocumentPreview*>(d);
@@ -68,32 +66,16 @@ class TestBirthRegisterRoad : public QObject, public ScreenKit {
     QTemporaryDir m_prints;
     Navigator* nav() { return m_world.nav(); }
 
-    template <typename T> T* current() {
-        T* page = nullptr;
-        if (!QTest::qWaitFor([&] { return (page = qobject_cast<T*>(nav()->current())) != nullptr; }, 20000))
-            qFatal("the expected screen did not open");
-        return page;
-    }
+    template <typename T> T* current() { return m_world.current<T>(); }
 
     ListeNaissancesPage* openList() {
-        auto* menu = current<MenuPrincipal>();
-        menu->openDrawer();
-        auto* entry = menu->drawer()->findChild<QPushButton*>("drawerListeNaissances");
-        if (!entry) qFatal("no drawer entry for the birth list");
-        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
-        if (!group.isEmpty()) menu->drawer()->findChild<QPushButton*>("groupHeader" + group)->click();
-        if (!entry->isEnabled()) qFatal("the birth list's entry is disabled");
-        entry->click();
+        if (!m_world.openFromDrawer("ListeNaissances")) qFatal("no usable drawer entry for the birth list");
         auto* list = current<ListeNaissancesPage>();
         if (!QTest::qWaitFor([list] { return !list->isLoading(); }, 30000)) qFatal("list still loading");
         return list;
     }
 
-    void back(QWidget* page) {
-        QPointer<QWidget> p(page);
-        QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
-    }
+    void back(QWidget* page) { QVERIFY(TrialRoadWorld::back(page)); }
 
     // From the menu's "NAISSANCE" card: the act typed and saved like an agent would.
     void registerBirth() {
@@ -157,8 +139,8 @@ private Q_SLOTS:
         clickRowAction(list, 0, "mentionButton");
         MentionDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = list->window()->findChild<MentionDialog*>()), 20000);
-        auto* type = dialog->findChild<QComboBox*>("mentionType");
-        type->setCurrentIndex(type->findText("Mariage"));
+        auto* kind = dialog->findChild<QComboBox*>("mentionType");
+        kind->setCurrentIndex(kind->findText("Mariage"));
         dialog->findChild<QPlainTextEdit*>("mentionDetail")->setPlainText("Mariée à OUÉDRAOGO Paul");
         dialog->findChild<QPushButton*>("saveButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Mention enregistrée"), 20000);
@@ -190,12 +172,12 @@ private Q_SLOTS:
         QVERIFY(consultation->isLoaded());
         QCOMPARE(consultation->form()->value("pere_nom_prenoms"), QString("TIENDRÉBÉOGO Issa Paul"));
         Printed copy, extract;
-        Dialogs::answerNext(readAndPrint(copy, m_prints.filePath("copie.pdf")));
+        Dialogs::answerNext(readAndPrintInto(copy, m_prints.filePath("copie.pdf")));
         press(consultation, "copieButton");
         QTRY_VERIFY_WITH_TIMEOUT(copy.pages > 0, 30000);
         QVERIFY2(copy.text.contains(kName), qPrintable(copy.text));
         QVERIFY2(copy.text.contains("TIENDRÉBÉOGO Issa Paul"), qPrintable(copy.text));
-        Dialogs::answerNext(readAndPrint(extract, m_prints.filePath("extrait.pdf")));
+        Dialogs::answerNext(readAndPrintInto(extract, m_prints.filePath("extrait.pdf")));
         press(consultation, "extraitButton");
         QTRY_VERIFY_WITH_TIMEOUT(extract.pages > 0, 30000);
         QVERIFY2(extract.text.contains(kName), qPrintable(extract.text));

@@ -4,12 +4,14 @@
 // that act on a screen's fields like the agent. Every flavour below differs only in how it starts.
 
 #include "app/my_app.h"
+#include "screens/menu/menu_principal.h"
 #include "service_world.h"
 #include "services/text_utils.h"
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
+#include "widgets/menu_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/register_list_page.h"
@@ -330,6 +332,32 @@ public:
         const HttpResult r = QCoro::waitFor(Api::postForm(Api::url(QString::fromLatin1(script)), fields, 10000));
         if (!r.http200() && why) *why = r.describe() + QStringLiteral(" ") + r.text();
         return r.http200();
+    }
+
+    // The screen of that type once it is on top (fatal when it does not come within 20 s).
+    template <typename T> T* current() {
+        T* page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = qobject_cast<T*>(nav()->current())) != nullptr; }, 20000))
+            qFatal("the expected screen did not open");
+        return page;
+    }
+    // Clicks the menu's drawer entry "drawer" + id, unfolding its group first; false when it is missing or off.
+    bool openFromDrawer(const QString& id) {
+        auto* menu = current<MenuPrincipal>();
+        menu->openDrawer();
+        auto* entry = menu->drawer()->findChild<QPushButton*>(QStringLiteral("drawer") + id);
+        if (!entry) return false;
+        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
+        if (!group.isEmpty()) menu->drawer()->findChild<QPushButton*>(QStringLiteral("groupHeader") + group)->click();
+        if (!entry->isEnabled()) return false;
+        entry->click();
+        return true;
+    }
+    // Leaves a screen by its back arrow; true once it is gone.
+    static bool back(QWidget* page) {
+        QPointer<QWidget> p(page);
+        QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("backButton")), Qt::LeftButton);
+        return QTest::qWaitFor([&p] { return p.isNull(); }, 20000);
     }
 
     // Signs in from the login screen; true once the menu shows.
