@@ -10,11 +10,6 @@
 #include "screens/naissance/nouvelle_naissance.h"
 #include "widgets/mention_dialog.h"
 
-#include <QBuffer>
-#include <QComboBox>
-#include <QFile>
-#include <QPdfDocument>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -27,35 +22,6 @@ constexpr int kSeeded = 2000;
 
 const QString kNumber = QStringLiteral("0931/2025");
 const QString kName = QStringLiteral("TIENDRÉBÉOGO Wendkouni Aïcha");
-
-// What the road saw of one preview: the words of the server's document and the pages printed from it.
-struct Printed {
-    QString title;
-    QString text;
-    int pages = 0;
-};
-
-// Answers the next preview: waits for its document, reads it, prints it into `file` and closes it.
-Dialogs::Answer readAndPrintInto(Printed& out, QString file) {
-    return [&out, file](QDialog* d) {
-        out.title = d->windowTitle();
-        auto* preview = qobject_cast<DocumentPreview*>(d);
-        if (preview && QTest::qWaitFor([preview] { return !preview->isLoading(); }, 20000) && preview->hasDocument()) {
-            QBuffer buffer;
-            buffer.setData(preview->documentBytes());
-            buffer.open(QIODevice::ReadOnly);
-            QPdfDocument shown;
-            shown.load(&buffer);
-            if (shown.pageCount() > 0) out.text = shown.getAllText(0).text();
-            DocumentPreview::setTestPrintFile(file);
-            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
-            DocumentPreview::setTestPrintFile(QString());
-            QPdfDocument printed;
-            if (printed.load(file) == QPdfDocument::Error::None) out.pages = printed.pageCount();
-        }
-        d->reject();
-    };
-}
 
 } // namespace
 
@@ -139,10 +105,7 @@ private Q_SLOTS:
         clickRowAction(list, 0, "mentionButton");
         MentionDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = list->window()->findChild<MentionDialog*>()), 20000);
-        auto* kind = dialog->findChild<QComboBox*>("mentionType");
-        kind->setCurrentIndex(kind->findText("Mariage"));
-        dialog->findChild<QPlainTextEdit*>("mentionDetail")->setPlainText("Mariée à OUÉDRAOGO Paul");
-        dialog->findChild<QPushButton*>("saveButton")->click();
+        RegisterListKit::writeMention(dialog, "Mariage", "Mariée à OUÉDRAOGO Paul");
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Mention enregistrée"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->window()->findChild<MentionDialog*>(), 20000);
         list->findChild<QToolButton*>("refreshButton")->click();
@@ -171,15 +134,15 @@ private Q_SLOTS:
         auto* consultation = waitLoaded(current<ImprNaissancePage>());
         QVERIFY(consultation->isLoaded());
         QCOMPARE(consultation->form()->value("pere_nom_prenoms"), QString("TIENDRÉBÉOGO Issa Paul"));
-        Printed copy, extract;
-        Dialogs::answerNext(readAndPrintInto(copy, m_prints.filePath("copie.pdf")));
+        PrintedDocument copy, extract;
+        Dialogs::answerNext(readAndPrint(copy, m_prints.filePath("copie.pdf")));
         press(consultation, "copieButton");
-        QTRY_VERIFY_WITH_TIMEOUT(copy.pages > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(copy.printedPages > 0, 30000);
         QVERIFY2(copy.text.contains(kName), qPrintable(copy.text));
         QVERIFY2(copy.text.contains("TIENDRÉBÉOGO Issa Paul"), qPrintable(copy.text));
-        Dialogs::answerNext(readAndPrintInto(extract, m_prints.filePath("extrait.pdf")));
+        Dialogs::answerNext(readAndPrint(extract, m_prints.filePath("extrait.pdf")));
         press(consultation, "extraitButton");
-        QTRY_VERIFY_WITH_TIMEOUT(extract.pages > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(extract.printedPages > 0, 30000);
         QVERIFY2(extract.text.contains(kName), qPrintable(extract.text));
         back(consultation);
 

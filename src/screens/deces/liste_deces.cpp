@@ -9,11 +9,6 @@
 using namespace RegisterList;
 
 namespace {
-const QString kPrint = QStringLiteral("Imprimer");
-const QString kEdit = QStringLiteral("Modifier");
-const QString kMention = QStringLiteral("Mention");
-const QString kDelete = QStringLiteral("Supprimer");
-constexpr quint32 kTeal = 0xFF00897B;
 constexpr quint32 kLightRed = 0xFFFFEBEE;
 } // namespace
 
@@ -64,11 +59,7 @@ Descriptor ListeDecesPage::registerList() {
          QStringLiteral("👩"),
          {QStringLiteral("mere")},
          1}};
-    d.actions = {
-        {kPrint, QStringLiteral("printButton"), QStringLiteral("🖨"), Theme::info.rgba()},
-        {kEdit, QStringLiteral("editButton"), QStringLiteral("✎"), Theme::warning.rgba(), Gate::AdminOrSuper},
-        {kMention, QStringLiteral("mentionButton"), QStringLiteral("🏷"), kTeal, Gate::AdminOrSuper},
-        {kDelete, QStringLiteral("deleteButton"), QStringLiteral("🗑"), Theme::error.rgba(), Gate::AdminOrSuper}};
+    d.actions = registerActions();
     d.listScript = QStringLiteral("get_deces.php");
     // Archive entries are listed with the others: the flag asked is always 0.
     d.listQuery = QStringLiteral("&is_archive=0");
