@@ -41,7 +41,7 @@ class TestBirthRegisterRoad : public QObject, public ScreenKit {
         return list;
     }
 
-    void back(QWidget* page) { QVERIFY(TrialRoadWorld::back(page)); }
+    void back(QWidget* page) { QVERIFY(leaveByBackArrow(page)); }
 
     // From the menu's "NAISSANCE" card: the act typed and saved like an agent would.
     void registerBirth() {

@@ -478,12 +478,6 @@ public:
         entry->click();
         return true;
     }
-    // Leaves a screen by its back arrow; true once it is gone.
-    static bool back(QWidget* page) {
-        QPointer<QWidget> p(page);
-        QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("backButton")), Qt::LeftButton);
-        return QTest::qWaitFor([&p] { return p.isNull(); }, 20000);
-    }
 
     // Signs in from the login screen; true once the menu shows.
     bool signIn(const QString& identifiant, const QString& password) {
