@@ -872,6 +872,8 @@ ActionButton* FormPage::addAction(const QString& label, const QString& glyph, co
     ActionButton* b = actionButton(label, glyph, colour, std::move(onPress), m_narrow);
     if (m_actionsPlace == Actions::FixedBar) b->setFloor(QSize(140, 50));
     m_actions->layout()->addWidget(b);
+    // pressed comes before clicked: the save that the click starts knows its button.
+    QObject::connect(b, &QAbstractButton::pressed, this, [this, b] { m_pressed = b; });
     if (needsLoad) {
         m_gated << b;
         b->setEnabled(m_loaded);
@@ -909,8 +911,10 @@ void FormPage::allowBottomBar(bool allowed) {
 void FormPage::setSaving(bool saving) {
     m_saving = saving;
     m_savingBar->setVisible(saving);
-    // The buttons go off while the save runs (a gated button keeps its own state).
-    m_actions->setEnabled(!saving);
+    // The pressed button goes visibly off while its save runs; the others (documents) stay usable.
+    if (saving) m_savingButton = m_pressed;
+    if (m_savingButton) m_savingButton->setEnabled(!saving && (m_loaded || !m_gated.contains(m_savingButton)));
+    if (!saving) m_savingButton = nullptr;
 }
 
 void FormPage::setLoadFailed(const QString& cause, const QString& disabled) {

@@ -373,7 +373,7 @@ public:
     // ---- state, written once for every register screen
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
-    // The orange bar above the scrolling form while a save runs; the action buttons are off meanwhile.
+    // The orange bar above the scrolling form while a save runs; the button pressed for it is off meanwhile.
     void setSaving(bool saving);
     bool isSaving() const { return m_saving; }
     // A new act saved: the screen does not save it again.
@@ -418,6 +418,8 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     bool m_saved = false;
+    QPointer<ActionButton> m_pressed;
+    QPointer<ActionButton> m_savingButton;
     bool m_modified = false;
     bool m_loaded = true;
     QWidget* m_appBar;

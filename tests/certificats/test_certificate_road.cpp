@@ -9,7 +9,6 @@
 
 #include <QBuffer>
 #include <QPdfDocument>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -45,13 +44,10 @@ class TestCertificateRoad : public QObject, CertificateWorld {
             if (shown.at(i).value("numero_identifiant").toString() == numero) return i;
         return -1;
     }
-    static QToolButton* rowButton(ListeActesDiversPage* list, int row, const char* name) {
-        return list->findChild<QTableWidget*>("actesTable")->cellWidget(row, 4)->findChild<QToolButton*>(name);
-    }
     ModCelibatPage* openCorrection(ListeActesDiversPage* list, const QString& numero) {
         const int row = rowOf(list, numero);
         if (row < 0) qFatal("act %s not listed", qPrintable(numero));
-        tap(rowButton(list, row, "editButton"));
+        clickRowAction(list, row, "editButton");
         auto* correction = qobject_cast<ModCelibatPage*>(nav()->current());
         if (!correction) qFatal("no correction screen");
         return waitLoaded(correction);

@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QPdfDocument>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -72,7 +71,7 @@ class TestVieRoad : public QObject, CertificateWorld {
         int row = -1;
         rowFor(list, numero, &row);
         if (row < 0) qFatal("act %s not listed", qPrintable(numero));
-        tap(list->findChild<QTableWidget*>("actesTable")->cellWidget(row, 4)->findChild<QToolButton*>("editButton"));
+        clickRowAction(list, row, "editButton");
         auto* correction = qobject_cast<Page*>(nav()->current());
         if (!correction) qFatal("no correction screen");
         return waitLoaded(correction);

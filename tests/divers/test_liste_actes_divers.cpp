@@ -83,22 +83,6 @@ class TestListeActesDivers : public QObject, CertificateWorld {
         if (auto* label = qobject_cast<QLabel*>(card->currentWidget())) return label->text();
         return "loading";
     }
-    // A row's action glyph, clicked where it is painted.
-    struct ActionSpot {
-        QWidget* viewport = nullptr;
-        QRect rect;
-        explicit operator bool() const { return viewport && !rect.isEmpty(); }
-    };
-    static ActionSpot rowButton(ListeActesDiversPage* page, int row, const char* name) {
-        const QRect rect = page->actionRect(row, QString::fromLatin1(name));
-        if (rect.isEmpty()) qFatal("no action %s in row %d", name, row);
-        return {page->view()->viewport(), rect};
-    }
-    using CertificateWorld::tap;
-    static void tap(const ActionSpot& spot) {
-        QTest::mouseClick(spot.viewport, Qt::LeftButton, {}, spot.rect.center());
-        QCoreApplication::processEvents();
-    }
     static int rowOf(ListeActesDiversPage* page, const QString& numero) {
         return int(numbersShown(page).indexOf(numero));
     }
@@ -137,8 +121,8 @@ private Q_SLOTS:
         QCOMPARE(t->item(0, 1)->text(), QString("C-001"));
         QCOMPARE(t->item(0, 2)->text(), QString("CELIBAT"));
         QCOMPARE(t->item(0, 3)->text(), QString("KABORÉ AWA"));
-        QVERIFY(rowButton(page, 0, "editButton"));
-        QVERIFY(rowButton(page, 0, "deleteButton"));
+        QVERIFY(!page->actionRect(0, "editButton").isEmpty());
+        QVERIFY(!page->actionRect(0, "deleteButton").isEmpty());
     }
 
     void tableKeepsItsLeastWidth_data() {
@@ -154,9 +138,12 @@ private Q_SLOTS:
         server.setJson(kList, listAnswer(kRows));
         openWindow(server);
         auto* page = openList();
-        window->resize(width + 200, 900);
-        page->resize(width, 800);
-        QTest::qWait(20);
+        // The window's layout sizes the page: size the window so that the page gets the width wanted.
+        QTRY_VERIFY(page->width() > 0 && page->isVisible());
+        const int frame = window->width() - page->width();
+        window->resize(width + frame, 900);
+        QTRY_COMPARE(page->width(), width);
+        QTRY_VERIFY(table(page)->horizontalHeader()->length() >= least);
         QVERIFY(table(page)->horizontalHeader()->length() >= least);
         QVERIFY(table(page)->horizontalHeader()->length() < least + 40);
     }
@@ -269,7 +256,7 @@ private Q_SLOTS:
         server.setJson(kList, listAnswer({row}));
         openWindow(server);
         auto* page = openList();
-        tap(rowButton(page, 0, "editButton"));
+        clickRowAction(page, 0, "editButton");
         if (!opens) {
             QCOMPARE(Notices::last().text, QString("Module de modification non trouvé"));
             QCOMPARE(nav()->current(), page);
@@ -304,7 +291,7 @@ private Q_SLOTS:
         server.setJson("update_celibat.php", QJsonObject{{"status", "success"}});
         openWindow(server);
         auto* page = openList();
-        tap(rowButton(page, 0, "editButton"));
+        clickRowAction(page, 0, "editButton");
         auto* correction = qobject_cast<ModCelibatPage*>(nav()->current());
         QVERIFY(correction);
         QTRY_VERIFY_WITH_TIMEOUT(!correction->isLoading(), 20000);
@@ -357,7 +344,7 @@ private Q_SLOTS:
         answerDeletion(&question, outcome != "cancel");
         // Only the delayed answer gets a short time-out (10 s become 500 ms), until its notice shows.
         if (outcome == "timeout") Api::setTimeoutScale(0.05);
-        tap(rowButton(page, rowOf(page, "R-002"), "deleteButton"));
+        clickRowAction(page, rowOf(page, "R-002"), "deleteButton");
         QCOMPARE(question, QString("Voulez-vous vraiment supprimer définitivement l'acte de Zongo Ali ?\n\n"
                                    "Cette action est irréversible."));
         if (outcome == "cancel") {

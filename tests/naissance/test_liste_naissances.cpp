@@ -74,12 +74,8 @@ class TestListeNaissances : public QObject, CertificateWorld {
         return out;
     }
     static int rowOf(ListeNaissancesPage* page, const QString& id) { return int(idsShown(page).indexOf(id)); }
-    // Clicks a row's action where its glyph is painted; the screen handles it from the event loop.
     static void act(ListeNaissancesPage* page, const QString& id, const char* action) {
-        const QRect r = page->actionRect(rowOf(page, id), QString::fromLatin1(action));
-        if (r.isEmpty()) qFatal("no %s in row %s", action, qPrintable(id));
-        QTest::mouseClick(page->view()->viewport(), Qt::LeftButton, {}, r.center());
-        QCoreApplication::processEvents();
+        clickRowAction(page, rowOf(page, id), action);
     }
     static QString cardShows(ListeNaissancesPage* page) {
         auto* card = page->findChild<QStackedWidget*>("naissancesBox");

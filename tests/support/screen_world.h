@@ -12,6 +12,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
+#include "widgets/register_list_page.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +93,13 @@ struct ScreenKit {
     static QString title(QWidget* page) { return page->findChild<QLabel*>("appBarTitle")->text(); }
 
     // Answers the next deletion question; the question's text lands in `question`.
+    // Clicks a list row's action where its glyph is painted; the list handles it from the event loop.
+    static void clickRowAction(RegisterListPage* list, int shownRow, const char* action) {
+        const QRect rect = list->actionRect(shownRow, QString::fromLatin1(action));
+        if (rect.isEmpty()) qFatal("no action %s in row %d", action, shownRow);
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rect.center());
+        QCoreApplication::processEvents();
+    }
     static void answerDeletion(QString* question, bool confirm) {
         Dialogs::answerNext([question, confirm](QDialog* d) {
             if (question) *question = d->findChild<QLabel*>("deletionQuestion")->text();
