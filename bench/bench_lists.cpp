@@ -1,6 +1,7 @@
 #include "bench_lists.h"
 
 #include "screens/divers/liste_actes_divers.h"
+#include "screens/mariage/liste_mariages.h"
 #include "screens/naissance/liste_naissances.h"
 
 #include <QJsonDocument>
@@ -75,6 +76,23 @@ QJsonObject birthRow(int i) {
     return row;
 }
 
+QJsonObject marriageRow(int i) {
+    static const char* const regimes[] = {"Monogamie biens communs", "Monogamie biens séparés",
+                                          "Polygamie biens séparés"};
+    QJsonObject row{{"id", number(i)},
+                    {"id_sql", QString::number(i + 1)},
+                    {"date", QStringLiteral("%1-%2-%3")
+                                 .arg(2000 + i % 25)
+                                 .arg(1 + i % 12, 2, 10, QChar(u'0'))
+                                 .arg(1 + i % 28, 2, 10, QChar(u'0'))},
+                    {"epoux_nom_prenoms", surname(i) + u' ' + givenNames(i)},
+                    {"epouse_nom_prenoms", surname(i + 5) + u' ' + givenNames(i + 3)}};
+    // One act in four has no regime; one in seven carries a mention.
+    if (i % 4 != 3) row.insert("regime", QString::fromUtf8(regimes[i % 3]));
+    if (i % 7 == 0) row.insert("mentions", QStringLiteral("[5/3/2025 - Divorce] : Divorce prononcé par jugement"));
+    return row;
+}
+
 } // namespace
 
 QString surname(int i) {
@@ -95,6 +113,8 @@ QList<ListCase> lists() {
          [](int acts) { return answerOf(acts, miscRow); }, QStringLiteral("searchField"), typed},
         {QStringLiteral("Liste des naissances"), [] { return new ListeNaissancesPage; },
          [](int acts) { return answerOf(acts, birthRow); }, QStringLiteral("filterNom"), typed},
+        {QStringLiteral("Liste des mariages"), [] { return new ListeMariagesPage; },
+         [](int acts) { return answerOf(acts, marriageRow); }, QStringLiteral("filterEpoux"), typed},
     };
 }
 

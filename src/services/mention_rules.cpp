@@ -44,8 +44,8 @@ const Register& marriages() {
                              {QStringLiteral("Rectification"), QStringLiteral("Rectification"), member, QString()},
                              {QStringLiteral("Autres mentions"), QStringLiteral("Autre"), member, QString()}},
                             true,
-                            QString(),
-                            QString()};
+                            QStringLiteral("save_mention_mariage.php"),
+                            QStringLiteral("id_mariage")};
     return r;
 }
 

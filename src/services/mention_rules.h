@@ -29,7 +29,7 @@ struct Register {
 const Register& births();
 // The death register: Rectification, Mort pour le Burkina Faso, and "Autre mention" sent as "Autre".
 const Register& deaths();
-// The marriage register: one `mentions` member, the type inside the brackets, nothing sent.
+// The marriage register: one `mentions` member, the type inside the brackets.
 const Register& marriages();
 
 // "[5/3/2025] : text" (day and month without leading zeros), the text trimmed; with the type

@@ -40,6 +40,13 @@ bool holds(QByteArrayView haystack, QByteArrayView needle) {
 
 } // namespace
 
+QList<Action> registerActions() {
+    return {{kPrint, QStringLiteral("printButton"), QStringLiteral("🖨"), 0xFF1565C0},
+            {kEdit, QStringLiteral("editButton"), QStringLiteral("✎"), 0xFFEF6C00, Gate::AdminOrSuper},
+            {kMention, QStringLiteral("mentionButton"), QStringLiteral("🏷"), 0xFF00897B, Gate::AdminOrSuper},
+            {kDelete, QStringLiteral("deleteButton"), QStringLiteral("🗑"), 0xFFD32F2F, Gate::AdminOrSuper}};
+}
+
 Fetched readFetch(const HttpResult& result, const FetchTexts& texts) {
     Fetched f;
     f.error = texts.connection;

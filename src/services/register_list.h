@@ -74,6 +74,14 @@ struct Action {
     Gate gate = Gate::Everyone; // judged each time the row is painted
 };
 
+// The register lists' row actions, by name: printing for everyone; correction, mentions and deletion for
+// administrators and super-users.
+inline const QString kPrint = QStringLiteral("Imprimer");
+inline const QString kEdit = QStringLiteral("Modifier");
+inline const QString kMention = QStringLiteral("Mention");
+inline const QString kDelete = QStringLiteral("Supprimer");
+QList<Action> registerActions();
+
 // How a fetch's answer is told to the agent.
 struct FetchTexts {
     QString refusedWithoutMessage;                            // "" → the connection text
@@ -109,6 +117,7 @@ struct Descriptor {
     QString cardObjectName = QStringLiteral("listCard");
     QString tableObjectName = QStringLiteral("listTable");
     QString idKey = QStringLiteral("id_sql"); // the member naming the act on the server
+    bool idWholeNumber = false;               // the id must read as a whole number above 0 to be sent
     QString emptyText = QStringLiteral("Aucun acte trouvé");
     int narrowBelow = 1100; // the layout is narrow below this width of the screen
     int gapWide = 40;

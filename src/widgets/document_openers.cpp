@@ -112,3 +112,42 @@ QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Titles titles, std::funct
 }
 
 } // namespace DeathDocuments
+
+namespace MarriageDocuments {
+
+Look look(Screen screen) {
+    if (screen == Screen::Correction)
+        return {screen, Theme::warning, QStringLiteral("🚨 ERREUR PDF Copie: "), QStringLiteral("🚨 ERREUR Extrait: ")};
+    return {screen, Theme::darkRed, QStringLiteral("🚨 ERREUR PDF Mariage: "),
+            QStringLiteral("🚨 ERREUR Extrait Mariage: ")};
+}
+
+void _afficherCopiePDF(QWidget* parent, const Look& look, std::function<Fields()> body) {
+    DocumentRequest request;
+    request.title = QStringLiteral("Copie d'Acte de Mariage");
+    request.color = look.copyColour;
+    request.script = kCopyScript;
+    request.body = std::move(body);
+    // Only a PDF is shown; anything else is logged and leaves the preview empty.
+    request.testAnswer = true;
+    request.debugLabel = look.copyLabel;
+    DocumentPreview::open(parent, std::move(request));
+}
+
+QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Look look,
+                                      std::function<Fields(const ExtraitTemplate& choice)> body) {
+    QPointer<QWidget> self(parent);
+    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(self, ExtraitTemplates::mariage);
+    if (!self || !found) co_return;
+    DocumentRequest request;
+    request.title = extractTitle(look.screen, *found);
+    request.color = Theme::darkBlueGrey;
+    request.script = found->script;
+    // Fixed at the press: later edits reach the next extract, not this one.
+    request.body = DocumentRequest::fixed(body(*found));
+    request.testAnswer = true;
+    request.debugLabel = look.extractLabel;
+    DocumentPreview::open(self, std::move(request));
+}
+
+} // namespace MarriageDocuments

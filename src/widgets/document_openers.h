@@ -4,6 +4,11 @@
 
 #include "services/birth_documents.h"
 #include "services/death_documents.h"
+#include "services/extrait_template.h"
+#include "services/marriage_documents.h"
+
+#include <QColor>
+#include <QString>
 
 #include <functional>
 
@@ -38,3 +43,23 @@ QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Titles titles, std::funct
                                       std::function<Fields()> body);
 
 } // namespace DeathDocuments
+
+namespace MarriageDocuments {
+
+// What differs between the marriage screens' previews.
+struct Look {
+    Screen screen;
+    QColor copyColour;
+    QString copyLabel;    // logged before an answer that is not a PDF
+    QString extractLabel; // the same for the extract
+};
+Look look(Screen screen);
+
+// Opens the copy's preview at once; the map is built afresh at every request. Only a PDF is shown.
+void _afficherCopiePDF(QWidget* parent, const Look& look, std::function<Fields()> body);
+// Chooses the template, builds the extract's map once from it, then opens the preview if the screen is still
+// there. A local database failure is shown in red and opens nothing.
+QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Look look,
+                                      std::function<Fields(const ExtraitTemplate& choice)> body);
+
+} // namespace MarriageDocuments

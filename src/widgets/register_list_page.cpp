@@ -311,6 +311,13 @@ void RegisterListPage::showFetchFailure(const Fetched& fetched) {
 
 void RegisterListPage::onAction(const QString&, const RowRef&) {}
 
+QCoro::Task<void> RegisterListPage::fetchAtOpening() {
+    QPointer<RegisterListPage> self(this);
+    co_await fetch();
+    if (!self) co_return;
+    setBusy(false); // the opening's own share of the loading state
+}
+
 void RegisterListPage::setBusy(bool busy) {
     m_busy = qMax(0, m_busy + (busy ? 1 : -1));
     redraw();
@@ -329,7 +336,11 @@ QCoro::Task<std::optional<QVariant>> RegisterListPage::openScreen(QString name, 
 }
 
 QString RegisterListPage::serverIdOf(const QJsonObject& row) {
-    const QString id = Json::textOr(row.value(m_descriptor.idKey)).trimmed();
+    QString id = Json::textOr(row.value(m_descriptor.idKey)).trimmed();
+    if (m_descriptor.idWholeNumber) {
+        const std::optional<qint64> n = Json::integer(row.value(m_descriptor.idKey));
+        id = n && *n > 0 ? QString::number(*n) : QString();
+    }
     if (id.isEmpty())
         Notices::error(this, QStringLiteral("cet acte n'a pas d'identifiant sur le serveur ; actualisez la liste."));
     return id;

@@ -75,6 +75,8 @@ protected:
     virtual void onAction(const QString& action, const RowRef& row);
 
     void setMairieIdentifier(qint64 id) { m_mairieId = id; }
+    // The first fetch of a list that opens loading; the loading state ends with it.
+    QCoro::Task<void> fetchAtOpening();
     void setBusy(bool busy);
     // Pushes a screen registered by name and resumes with what it hands back when it closes; until the
     // screen is in the program, says "Bientôt disponible" and resumes with nothing.

@@ -1,6 +1,7 @@
 // The death correction screen against a fake server: the act read by id_sql or id_deces into the form, the
 // sections by type, a load that failed keeping update and documents off, the 42-key update and its outcomes,
-// required fields, and the documents on the extract's layout row.
+// required fields, the declarant ticks, the documents on the extract's layout row, and the 700 px break of the
+// correction and the consultation.
 #include "faults.h"
 #include "screen_world.h"
 
@@ -10,6 +11,7 @@
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
+#include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -85,9 +87,15 @@ struct CorrectionWorld : AdminWorld {
     }
 
     ModDecesPage* openPage(const QJsonObject& row = {{"id_sql", 41}, {"id_deces", 8}, {"id", "0012/2025"}}) {
-        auto* page = qobject_cast<ModDecesPage*>(
-            ScreenFactory::create("ModDecesPage", {{"decesData", row}, {"isArchive", false}}));
+        auto* page = qobject_cast<ModDecesPage*>(openScreen("ModDecesPage", row));
         if (!page) qFatal("ModDecesPage is not registered");
+        return page;
+    }
+    // The correction or the consultation of a row, once loaded.
+    FormKit::FormPage* openScreen(const QString& name, const QJsonObject& row = {{"id_sql", 41}, {"id", "0012/2025"}}) {
+        auto* page =
+            qobject_cast<FormKit::FormPage*>(ScreenFactory::create(name, {{"decesData", row}, {"isArchive", false}}));
+        if (!page) qFatal("%s is not registered", qPrintable(name));
         nav.open(page);
         return ScreenKit::waitLoaded(page);
     }
@@ -287,6 +295,72 @@ private Q_SLOTS:
         QCOMPARE(fieldError(page, key), QString("Requis"));
         QCOMPARE(w.server.count(kSync), 1);
         QVERIFY(Dialogs::shownTitles().isEmpty());
+    }
+
+    // Ticking a parent copies the loaded parent's name, profession and domicile and the link; the other tick
+    // goes off. The declarant's profession and domicile open empty and are never sent.
+    void declarantTicksCopyTheLoadedParent() {
+        CorrectionWorld w;
+        QJsonObject act = storedAct();
+        act.insert("profession_pere", "Cultivateur");
+        act.insert("domicile_pere", "Secteur 1");
+        act.insert("profession_mere", "Ménagère");
+        act.insert("domicile_mere", "Secteur 2");
+        act.insert("declarant_nom_prenoms", "KONÉ Ali");
+        act.insert("declarant_lien_parente", "Oncle");
+        act.insert("declarant_profession", "Stocké");
+        act.insert("declarant_domicile", "Stocké");
+        w.server.setJsonText(kSync, answerWith(act));
+        ModDecesPage* page = w.openPage();
+        QCOMPARE(textOf(page, "declarant_nom_prenoms"), QString("KONÉ Ali"));
+        QCOMPARE(textOf(page, "declarant_profession"), QString());
+        QCOMPARE(textOf(page, "declarant_domicile"), QString());
+        auto* lePere = page->findChild<QCheckBox*>("declarant_pere");
+        auto* laMere = page->findChild<QCheckBox*>("declarant_mere");
+        QVERIFY(lePere && laMere && lePere->isVisible());
+        QVERIFY(!lePere->isChecked() && !laMere->isChecked());
+        lePere->click();
+        QCOMPARE(textOf(page, "declarant_nom_prenoms"), QString("SAWADOGO Moussa"));
+        QCOMPARE(textOf(page, "declarant_lien_parente"), QString("Père"));
+        QCOMPARE(textOf(page, "declarant_profession"), QString("Cultivateur"));
+        QCOMPARE(textOf(page, "declarant_domicile"), QString("Secteur 1"));
+        laMere->click();
+        QVERIFY(!lePere->isChecked());
+        QCOMPARE(textOf(page, "declarant_nom_prenoms"), QString("OUÉDRAOGO Awa"));
+        QCOMPARE(textOf(page, "declarant_lien_parente"), QString("Mère"));
+        QCOMPARE(textOf(page, "declarant_profession"), QString("Ménagère"));
+        QCOMPARE(textOf(page, "declarant_domicile"), QString("Secteur 2"));
+        const Fields body = page->updateFields();
+        QCOMPARE(keysOf(body), DeathRules::updateKeys());
+        QVERIFY(!keysOf(body).contains("declarant_profession") && !keysOf(body).contains("declarant_domicile"));
+        QCOMPARE(body.at(34), qMakePair(QString("declarant_nom_prenoms"), QString("OUÉDRAOGO Awa")));
+        QCOMPARE(body.at(35), qMakePair(QString("declarant_lien_parente"), QString("Mère")));
+    }
+
+    // Below 700 px both screens stack each row's fields.
+    void rowsStackBelow700_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
+        for (const char* screen : {"ModDecesPage", "ImprDecesPage"}) {
+            QTest::addRow("%s 699", screen) << screen << 699 << true;
+            QTest::addRow("%s 700", screen) << screen << 700 << false;
+        }
+    }
+    void rowsStackBelow700() {
+        QFETCH(QString, screen);
+        QFETCH(int, width);
+        QFETCH(bool, stacked);
+        CorrectionWorld w;
+        FormKit::FormPage* page = w.openScreen(screen);
+        w.stack.resize(width, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(page->isNarrow(), stacked, 20000);
+        for (const char* key : {"type_acte", "lieu_deces", "date_naissance_mere"}) {
+            auto* row =
+                qobject_cast<FormKit::ResponsiveRow*>(page->findChild<QWidget*>(QString(key) + "Box")->parentWidget());
+            QVERIFY2(row, key);
+            QCOMPARE(row->isNarrow(), stacked);
+        }
     }
 
     // The extract's settings row becomes the layout row of the copy asked after it.

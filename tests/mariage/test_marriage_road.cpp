@@ -8,49 +8,9 @@
 #include "widgets/form_kit.h"
 #include "widgets/menu_overlay.h"
 
-#include <QBuffer>
-#include <QPdfDocument>
 #include <QtTest>
 
-namespace {
-
-struct Printed {
-    QString title;
-    bool shown = false;
-    QString error;
-    QString text; // the words of the PDF's first page
-    int printedPages = 0;
-};
-
-// Waits for the document, reads it, prints it into `printFile`, closes the preview.
-Dialogs::Answer readAndPrint(Printed& out, QString printFile) {
-    return [&out, printFile](QDialog* d) {
-        out.title = d->windowTitle();
-        auto* p = qobject_cast<DocumentPreview*>(d);
-        if (p && QTest::qWaitFor([p] { return !p->isLoading(); }, 20000)) {
-            out.shown = p->hasDocument();
-            out.error = p->errorText();
-        }
-        if (out.shown) {
-            // The words come from the server's document; the printed file is drawn from it.
-            QBuffer buffer;
-            buffer.setData(p->documentBytes());
-            buffer.open(QIODevice::ReadOnly);
-            QPdfDocument shown;
-            shown.load(&buffer);
-            if (shown.pageCount() > 0) out.text = shown.getAllText(0).text();
-            QFile::remove(printFile);
-            DocumentPreview::setTestPrintFile(printFile);
-            QTest::mouseClick(d->findChild<QPushButton*>("printButton"), Qt::LeftButton);
-            DocumentPreview::setTestPrintFile(QString());
-            QPdfDocument printed;
-            if (printed.load(printFile) == QPdfDocument::Error::None) out.printedPages = printed.pageCount();
-        }
-        d->reject();
-    };
-}
-
-} // namespace
+using Printed = PrintedDocument;
 
 class TestMarriageRoad : public QObject {
     Q_OBJECT

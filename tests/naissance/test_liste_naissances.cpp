@@ -56,8 +56,9 @@ public:
 
 } // namespace
 
-class TestListeNaissances : public QObject, CertificateWorld {
+class TestListeNaissances : public QObject, CertificateWorld, RegisterListKit {
     Q_OBJECT
+    using RegisterListKit::mentionDialog; // beside the slot of the same name
 
     ListeNaissancesPage* openList(Server& server, const QString& role = QStringLiteral("Administrateur")) {
         open(server.address(), 42);
@@ -66,35 +67,6 @@ class TestListeNaissances : public QObject, CertificateWorld {
         nav()->open(page);
         if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
         return page;
-    }
-    static QStringList idsShown(ListeNaissancesPage* page) {
-        QStringList out;
-        for (int i = 0; i < page->model()->rowCount(); ++i)
-            out << page->model()->member(i, "id");
-        return out;
-    }
-    static int rowOf(ListeNaissancesPage* page, const QString& id) { return int(idsShown(page).indexOf(id)); }
-    static void act(ListeNaissancesPage* page, const QString& id, const char* action) {
-        clickRowAction(page, rowOf(page, id), action);
-    }
-    static QString cardShows(ListeNaissancesPage* page) {
-        auto* card = page->findChild<QStackedWidget*>("naissancesBox");
-        if (card->currentWidget() == page->view()) return "table";
-        if (auto* label = qobject_cast<QLabel*>(card->currentWidget())) return label->text();
-        return "loading";
-    }
-    static MentionDialog* mentionDialog(QWidget* page) { return page->window()->findChild<MentionDialog*>(); }
-    static QStringList mentionsShown(MentionDialog* d) {
-        QStringList out;
-        for (QLabel* l : d->findChildren<QLabel*>())
-            if (l->objectName() == "mentionCaption" || l->objectName() == "mentionText") out << l->text();
-        return out;
-    }
-    static void writeMention(MentionDialog* d, const QString& item, const QString& text) {
-        auto* type = d->findChild<QComboBox*>("mentionType");
-        type->setCurrentIndex(type->findText(item));
-        d->findChild<QPlainTextEdit*>("mentionDetail")->setPlainText(text);
-        d->findChild<QPushButton*>("saveButton")->click();
     }
 
 private Q_SLOTS:

@@ -10,6 +10,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
+#include "widgets/mention_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/register_list_page.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
+#include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
@@ -92,7 +95,6 @@ struct ScreenKit {
     static void press(QWidget* page, const char* name) { tap(button(page, name)); }
     static QString title(QWidget* page) { return page->findChild<QLabel*>("appBarTitle")->text(); }
 
-    // Answers the next deletion question; the question's text lands in `question`.
     // Clicks a list row's action where its glyph is painted; the list handles it from the event loop.
     static void clickRowAction(RegisterListPage* list, int shownRow, const char* action) {
         const QRect rect = list->actionRect(shownRow, QString::fromLatin1(action));
@@ -100,6 +102,7 @@ struct ScreenKit {
         QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rect.center());
         QCoreApplication::processEvents();
     }
+    // Answers the next deletion question; the question's text lands in `question`.
     static void answerDeletion(QString* question, bool confirm) {
         Dialogs::answerNext([question, confirm](QDialog* d) {
             if (question) *question = d->findChild<QLabel*>("deletionQuestion")->text();
@@ -182,6 +185,43 @@ inline bool inkOnAnEdgeRow(QLabel* label) {
 inline QString lastNoticeText() {
     return Notices::last().text;
 }
+
+// Helpers that act on a register list and its mention dialog like the agent.
+struct RegisterListKit {
+    // The members `key` of the shown rows, in their order.
+    static QStringList idsShown(RegisterListPage* page, const QString& key = QStringLiteral("id")) {
+        QStringList out;
+        for (int i = 0; i < page->model()->rowCount(); ++i)
+            out << page->model()->member(i, key);
+        return out;
+    }
+    static int rowOf(RegisterListPage* page, const QString& id) { return int(idsShown(page).indexOf(id)); }
+    static void act(RegisterListPage* page, const QString& id, const char* action) {
+        ScreenKit::clickRowAction(page, rowOf(page, id), action);
+    }
+    // "table", the empty text, or "loading".
+    static QString cardShows(RegisterListPage* page) {
+        auto* card = page->findChild<QStackedWidget*>(page->descriptor().cardObjectName);
+        if (card->currentWidget() == page->view()) return QStringLiteral("table");
+        if (auto* label = qobject_cast<QLabel*>(card->currentWidget())) return label->text();
+        return QStringLiteral("loading");
+    }
+    static MentionDialog* mentionDialog(QWidget* page) { return page->window()->findChild<MentionDialog*>(); }
+    // The captions and mention texts the dialog shows, top to bottom.
+    static QStringList mentionsShown(MentionDialog* d) {
+        QStringList out;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->objectName() == QLatin1String("mentionCaption") || l->objectName() == QLatin1String("mentionText"))
+                out << l->text();
+        return out;
+    }
+    static void writeMention(MentionDialog* d, const QString& item, const QString& text) {
+        auto* type = d->findChild<QComboBox*>(QStringLiteral("mentionType"));
+        type->setCurrentIndex(type->findText(item));
+        d->findChild<QPlainTextEdit*>(QStringLiteral("mentionDetail"))->setPlainText(text);
+        d->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    }
+};
 
 // A test class's world, begun and ended by its init() and cleanup(): the captured log and the whole window.
 class ScreenWorld : public ServiceWorld, public ScreenKit {
@@ -281,15 +321,53 @@ struct AdminWorld {
     Database* db() { return ProcessState::db(); }
 };
 
+// What a road test saw of a document preview, and what printing it into a file gave.
+struct PrintedDocument {
+    QString title;
+    bool shown = false;
+    QString error;
+    QString text; // the words of the PDF's first page
+    int printedPages = 0;
+};
+
+// A preview's answer: waits for the document, reads it, prints it into `printFile`, closes the preview.
+inline Dialogs::Answer readAndPrint(PrintedDocument& out, QString printFile) {
+    return [&out, printFile](QDialog* d) {
+        out.title = d->windowTitle();
+        auto* p = qobject_cast<DocumentPreview*>(d);
+        if (p && QTest::qWaitFor([p] { return !p->isLoading(); }, 20000)) {
+            out.shown = p->hasDocument();
+            out.error = p->errorText();
+        }
+        if (out.shown) {
+            // The words come from the server's document; the printed file is drawn from it.
+            QBuffer buffer;
+            buffer.setData(p->documentBytes());
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument shown;
+            shown.load(&buffer);
+            if (shown.pageCount() > 0) out.text = shown.getAllText(0).text();
+            QFile::remove(printFile);
+            DocumentPreview::setTestPrintFile(printFile);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
+            DocumentPreview::setTestPrintFile(QString());
+            QPdfDocument printed;
+            if (printed.load(printFile) == QPdfDocument::Error::None) out.printedPages = printed.pageCount();
+        }
+        d->reject();
+    };
+}
+
 // A road test against the trial server: the server on a free port with an administrator ("admin" / "Secret 1")
 // and an agent ("agent" / "Agent 1") of town hall 1, and the window on its login screen.
 class TrialRoadWorld {
 public:
     // False (with the server's own words in `why`) when the server or an account could not be set up.
-    bool begin(QString* why = nullptr) {
+    // `seedActs` acts of each register are on the server from the start.
+    bool begin(QString* why = nullptr, int seedActs = 0, int startTimeoutMs = 15000) {
         env = std::make_unique<TestEnv>();
         serverDir = std::make_unique<QTemporaryDir>();
-        server = std::make_unique<TrialServerProcess>(serverDir->path());
+        server = std::make_unique<TrialServerProcess>(serverDir->path(), seedActs, startTimeoutMs);
         if (!server->isRunning()) {
             if (why) *why = server->errorOutput();
             return false;
@@ -341,6 +419,16 @@ public:
         return QTest::qWaitFor(
             [this] { return nav()->current() && nav()->current()->objectName() == QLatin1String("MenuPrincipal"); },
             15000);
+    }
+
+    // Logs out from the menu; true once the login screen shows.
+    bool signOut() {
+        QWidget* menu = nav()->current();
+        auto* logout = menu ? menu->findChild<QAbstractButton*>(QStringLiteral("logoutButton")) : nullptr;
+        if (!logout) return false;
+        logout->click();
+        return QTest::qWaitFor(
+            [this] { return nav()->current() && nav()->current()->objectName() == QLatin1String("LoginPage"); }, 10000);
     }
 
     Navigator* nav() const { return window->navigator(); }

@@ -1,17 +1,9 @@
 #include "screens/deces/impr_deces.h"
 
-#include "screens/deces/death_fields.h"
-#include "services/app_config.h"
-#include "services/death_documents.h"
-#include "services/death_rules.h"
-#include "services/local_refs.h"
-#include "widgets/document_openers.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QDebug>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using FormKit::Mode;
@@ -30,23 +22,15 @@ const QStringList& mentionCaptions() {
 } // namespace
 
 ImprDecesPage::ImprDecesPage(QJsonObject decesData, QWidget* parent)
-    : FormKit::FormPage(QStringLiteral("CONSULTATION ET IMPRESSION"), Theme::darkBlueGrey, 700, parent,
-                        FormKit::FormPage::Actions::FixedBar),
-      m_decesData(std::move(decesData)) {
+    : StoredDeathPage(std::move(decesData), Mode::Consultation, QStringLiteral("CONSULTATION ET IMPRESSION"),
+                      Theme::darkBlueGrey, parent) {
     setObjectName(QStringLiteral("ImprDecesPage"));
     buildForm();
-    setLoading(true);
     _chargerDonneesCompletes();
 }
 
 void ImprDecesPage::buildForm() {
     using namespace FormKit;
-    m_form = new Form(this, Theme::darkBlueGrey, Mode::Consultation);
-    m_form->add(DeathFields::fields(Mode::Consultation));
-    const auto mariage = [this](Form& f) {
-        m_mariageRow = f.row({"date_mariage", "nom_epoux_se"});
-        return m_mariageRow;
-    };
     // Each mention in a box that grows with its text, on light orange.
     const auto mentions = [this](Form&) {
         auto* column = new QWidget(this);
@@ -80,7 +64,7 @@ void ImprDecesPage::buildForm() {
                        fields({"heure_deces", "lieu_deces"}),
                        fields({"profession_defunt", "domicile_defunt"}),
                        fields({"situation_matrimoniale"}),
-                       custom(mariage),
+                       mariageLine(),
                        FormKit::section(QStringLiteral("3. LES PARENTS")),
                        parentHeader(QStringLiteral("LE PÈRE"), "pere_decede"),
                        fields({"nom_pere"}),
@@ -108,13 +92,13 @@ void ImprDecesPage::buildForm() {
     addAction(
         QStringLiteral("COPIE INTÉGRALE"), QStringLiteral("▤"), Theme::darkRed, [this] { _afficherCopiePDF(); }, true)
         ->setObjectName(QStringLiteral("copieButton"));
-    showLoaded();
+    showAct();
 }
 
 // What the loaded act decides: the judgment, the marriage row and the mentions that are not empty.
-void ImprDecesPage::showLoaded() {
+void ImprDecesPage::showAct() {
     showSection(QStringLiteral("jugement"), m_form->value(QStringLiteral("type_acte")) == QLatin1String("Jugement"));
-    m_mariageRow->setVisible(DeathRules::isMarried(m_form->value(QStringLiteral("situation_matrimoniale"))));
+    showMariage();
     bool any = false;
     for (int i = 0; i < m_mentionTexts.size(); ++i) {
         const QString text = m_mentions.value(DeathRules::mentionKeys().at(i));
@@ -125,60 +109,17 @@ void ImprDecesPage::showLoaded() {
     showSection(QStringLiteral("mentions"), any);
 }
 
-QCoro::Task<void> ImprDecesPage::_chargerDonneesCompletes() {
-    QPointer<ImprDecesPage> self(this);
-    setLoading(true);
-    const DeathRules::StoredAct stored = co_await DeathRules::readStored(m_decesData, false);
-    if (!self) co_return;
-    m_form->setValues(stored.act.values);
-    m_idDeces = stored.act.values.value(DeathRules::kIdDeces);
-    // The row's mentions stand in only for an act that was read.
-    if (stored.act.ok) m_mentions = DeathRules::mentions(stored.act.record, m_decesData);
-    m_signataires = stored.refs.signataires;
-    m_mairie = stored.refs.mairie;
-    m_layout = stored.refs.extrait;
-    const QString cause = stored.cause;
-    showLoaded();
-    if (cause.isEmpty()) {
-        setLoadSucceeded();
-    } else {
-        qDebug().noquote() << QStringLiteral("Erreur ImprDeces: ") + cause;
-        setLoadFailed(cause, QStringLiteral("Documents désactivés."));
-    }
-    setLoading(false);
+// The row's mentions stand in only for an act that was read.
+void ImprDecesPage::readRecord(const DeathRules::StoredAct& stored) {
+    m_mentions = DeathRules::mentions(stored.act.record, m_decesData);
 }
 
 Fields ImprDecesPage::_buildPdfBody() const {
-    DeathDocuments::Source source;
-    source.act = m_form->values();
+    DeathRules::Values act = m_form->values();
     // The copy prints the ticks as the screen shows them.
     for (const QString& key : {QStringLiteral("pere_decede"), QStringLiteral("mere_decedee")})
-        source.act.insert(key, source.act.value(key) == QLatin1String("true") ? QStringLiteral("OUI")
-                                                                              : QStringLiteral("NON"));
-    source.idDecesSql = m_idDeces;
-    source.mairie = m_mairie;
-    source.layout = m_layout;
-    source.signataires = m_signataires;
-    return DeathDocuments::consultationBody(source, m_mentions);
-}
-
-void ImprDecesPage::_afficherCopiePDF() {
-    if (!isLoaded()) return;
-    QPointer<ImprDecesPage> self(this);
-    DeathDocuments::_afficherCopiePDF(this, DeathDocuments::plainTitles(),
-                                      [self] { return self ? self->_buildPdfBody() : Fields(); });
-}
-
-void ImprDecesPage::_afficherExtraitPDF() {
-    if (!isLoaded()) return;
-    QPointer<ImprDecesPage> self(this);
-    // The extract's template row becomes the layout row of the later copies too.
-    DeathDocuments::_afficherExtraitPDF(
-        this, DeathDocuments::plainTitles(),
-        [self](const Row& row) {
-            if (self) self->m_layout = row;
-        },
-        [self] { return self ? self->_buildPdfBody() : Fields(); });
+        act.insert(key, act.value(key) == QLatin1String("true") ? QStringLiteral("OUI") : QStringLiteral("NON"));
+    return DeathDocuments::consultationBody(source(std::move(act)), m_mentions);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ImprDecesPage"), [](const ScreenArgs& a) {

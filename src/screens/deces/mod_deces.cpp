@@ -1,17 +1,10 @@
 #include "screens/deces/mod_deces.h"
 
-#include "screens/deces/death_fields.h"
-#include "services/app_config.h"
-#include "services/death_documents.h"
-#include "services/death_rules.h"
 #include "services/json_read.h"
-#include "services/local_refs.h"
-#include "widgets/document_openers.h"
 #include "widgets/notices.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -24,19 +17,15 @@ const QString kDeclaration = QStringLiteral("Déclaration");
 } // namespace
 
 ModDecesPage::ModDecesPage(QJsonObject decesData, bool /*isArchive: the correction never reads it*/, QWidget* parent)
-    : FormKit::FormPage(QStringLiteral("MODIFICATION D'UN DÉCÈS"), Theme::darkRed, 700, parent,
-                        FormKit::FormPage::Actions::FixedBar),
-      m_decesData(std::move(decesData)) {
+    : StoredDeathPage(std::move(decesData), Mode::Correction, QStringLiteral("MODIFICATION D'UN DÉCÈS"), Theme::darkRed,
+                      parent) {
     setObjectName(QStringLiteral("ModDecesPage"));
     buildForm();
-    setLoading(true);
     _chargerDonneesCompletes();
 }
 
 void ModDecesPage::buildForm() {
     using namespace FormKit;
-    m_form = new Form(this, Theme::primary, Mode::Correction);
-    m_form->add(DeathFields::fields(Mode::Correction));
     // The declarant's ticks and fields show for a declaration only; the section stays, numbered 5, otherwise.
     const auto declarant = [this](Form& f) {
         m_declarantBody = new QWidget(this);
@@ -47,10 +36,6 @@ void ModDecesPage::buildForm() {
         column->addWidget(f.row({"declarant_lien_parente", "declarant_profession"}));
         column->addWidget(f.widget("declarant_domicile"));
         return m_declarantBody;
-    };
-    const auto mariage = [this](Form& f) {
-        m_mariageRow = f.row({"date_mariage", "nom_epoux_se"});
-        return m_mariageRow;
     };
     addLines(*m_form, {FormKit::section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")),
                        fields({"type_acte", "identifiant_acte"}),
@@ -63,7 +48,7 @@ void ModDecesPage::buildForm() {
                        fields({"heure_deces", "lieu_deces"}),
                        fields({"profession_defunt", "domicile_defunt"}),
                        fields({"situation_matrimoniale"}),
-                       custom(mariage),
+                       mariageLine(),
                        FormKit::section(QStringLiteral("3. LES PARENTS DU DÉFUNT")),
                        parentHeader(QStringLiteral("LE PÈRE"), "pere_decede"),
                        fields({"nom_pere"}),
@@ -95,7 +80,7 @@ void ModDecesPage::buildForm() {
 
     Form& f = *m_form;
     f.onChosen("type_acte", [this](const QString& type) { setTypeActe(type); });
-    f.onChosen("situation_matrimoniale", [this](const QString& situation) { setSituation(situation); });
+    f.onChosen("situation_matrimoniale", [this](const QString&) { showMariage(); });
     // Choosing an officer keeps the quality as it was.
     auto parent = [](const char* tick, const char* link, const QString& suffix) {
         return Form::DeclarantSource{QString::fromUtf8(tick),
@@ -106,8 +91,12 @@ void ModDecesPage::buildForm() {
     };
     f.bindDeclarantTicks(parent("declarant_pere", "Père", QStringLiteral("_pere")),
                          parent("declarant_mere", "Mère", QStringLiteral("_mere")), "declarant_lien_parente");
-    setTypeActe(f.value("type_acte"));
-    setSituation(f.value("situation_matrimoniale"));
+    showAct();
+}
+
+void ModDecesPage::showAct() {
+    setTypeActe(m_form->value(QStringLiteral("type_acte")));
+    showMariage();
 }
 
 void ModDecesPage::setTypeActe(const QString& type) {
@@ -118,37 +107,8 @@ void ModDecesPage::setTypeActe(const QString& type) {
     m_declarantBody->setVisible(declaration);
 }
 
-void ModDecesPage::setSituation(const QString& situation) {
-    m_mariageRow->setVisible(DeathRules::isMarried(situation));
-}
-
-QCoro::Task<void> ModDecesPage::_chargerDonneesCompletes() {
-    QPointer<ModDecesPage> self(this);
-    setLoading(true);
-    const DeathRules::StoredAct stored = co_await DeathRules::readStored(m_decesData, true);
-    if (!self) co_return;
-    // What could be read is shown; the gate below keeps a partial act from being saved or printed.
-    m_form->setValues(stored.act.values);
-    m_idSql = stored.act.values.value(DeathRules::kIdDeces);
-    m_signataires = stored.refs.signataires;
-    m_mairie = stored.refs.mairie;
-    m_layout = stored.refs.extrait;
-    m_form->setItemsFrom(QStringLiteral("signataires"), stored.refs.officerNames());
-    m_form->setItemsFrom(QStringLiteral("centres"), stored.refs.centreNames());
-    const QString cause = stored.cause;
-    setTypeActe(m_form->value(QStringLiteral("type_acte")));
-    setSituation(m_form->value(QStringLiteral("situation_matrimoniale")));
-    if (cause.isEmpty()) {
-        setLoadSucceeded();
-    } else {
-        qDebug().noquote() << QStringLiteral("Erreur ModDeces: ") + cause;
-        setLoadFailed(cause, QStringLiteral("Enregistrement et documents désactivés."));
-    }
-    setLoading(false);
-}
-
 Fields ModDecesPage::updateFields() const {
-    return DeathRules::updateBody(m_form->values(), m_idSql);
+    return DeathRules::updateBody(m_form->values(), idSql());
 }
 
 QCoro::Task<void> ModDecesPage::_sauvegarderModification() {
@@ -174,32 +134,7 @@ QCoro::Task<void> ModDecesPage::_sauvegarderModification() {
 }
 
 Fields ModDecesPage::_buildPdfBody() const {
-    DeathDocuments::Source source;
-    source.act = DeathRules::actValues(m_form->values(), false);
-    source.idDecesSql = m_idSql;
-    source.mairie = m_mairie;
-    source.layout = m_layout;
-    source.signataires = m_signataires;
-    return DeathDocuments::pdfBody(source);
-}
-
-void ModDecesPage::_afficherCopiePDF() {
-    if (!isLoaded() || !m_form->validate()) return;
-    QPointer<ModDecesPage> self(this);
-    DeathDocuments::_afficherCopiePDF(this, DeathDocuments::plainTitles(),
-                                      [self] { return self ? self->_buildPdfBody() : Fields(); });
-}
-
-void ModDecesPage::_afficherExtraitPDF() {
-    if (!isLoaded() || !m_form->validate()) return;
-    QPointer<ModDecesPage> self(this);
-    // The extract's template row becomes the layout row of the later copies too.
-    DeathDocuments::_afficherExtraitPDF(
-        this, DeathDocuments::plainTitles(),
-        [self](const Row& row) {
-            if (self) self->m_layout = row;
-        },
-        [self] { return self ? self->_buildPdfBody() : Fields(); });
+    return DeathDocuments::pdfBody(source(DeathRules::actValues(m_form->values(), false)));
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModDecesPage"), [](const ScreenArgs& a) {

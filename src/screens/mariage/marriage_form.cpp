@@ -45,34 +45,54 @@ FieldSpec correctedAs(FieldSpec s, const QString& label) {
     return s;
 }
 
+// A label the consultation words its own way.
+FieldSpec consultedAs(FieldSpec s, const QString& label) {
+    s.labels.insert(FormKit::Mode::Consultation, label);
+    return s;
+}
+
+FieldSpec only(FieldSpec s, QList<FormKit::Mode> modes) {
+    s.modes = std::move(modes);
+    return s;
+}
+
 // The eleven fields of a spouse and the spouse's parents.
 QList<FieldSpec> spouse(const QString& prefix, bool husband, bool correction) {
     const QString figure = correction ? (husband ? QStringLiteral("♂") : QStringLiteral("♀")) : QStringLiteral("☺");
-    // The correction names the parent after the profession and the domicile.
-    const auto parentField = [](const QString& key, const char* what, const char* parent, const char* icon) {
-        return correctedAs(text(key, QString::fromUtf8(what), QString::fromUtf8(icon)),
-                           QString::fromUtf8(what) + u' ' + QString::fromUtf8(parent));
+    // The correction names the parent after the profession and the domicile; the consultation with "du"/"de la".
+    const auto parentField = [](const QString& key, const char* what, const char* parent, const char* of,
+                                const char* icon) {
+        const QString w = QString::fromUtf8(what);
+        const QString p = QString::fromUtf8(parent);
+        return consultedAs(correctedAs(text(key, w, QString::fromUtf8(icon)), w + u' ' + p),
+                           w + u' ' + QString::fromUtf8(of) + p);
     };
     return {
         name(prefix + "nom_prenoms", QStringLiteral("Nom et Prénoms"), figure),
         text(prefix + "profession", QStringLiteral("Profession"), QStringLiteral("⚒")),
         text(prefix + "domicile", QStringLiteral("Domicile"), QStringLiteral("⌂")),
-        text(prefix + "date_naissance", QStringLiteral("Date Naissance"), QStringLiteral("◷")),
-        text(prefix + "lieu_naissance", QStringLiteral("Lieu Naissance"), QStringLiteral("⚑")),
-        name(prefix + "pere_nom", QStringLiteral("Nom du Père"), QStringLiteral("☺")),
-        parentField(prefix + "pere_profession", "Profession", "Père", "⚒"),
-        parentField(prefix + "pere_domicile", "Domicile", "Père", "⌂"),
-        name(prefix + "mere_nom", QStringLiteral("Nom de la Mère"), QStringLiteral("☺")),
-        parentField(prefix + "mere_profession", "Profession", "Mère", "⚒"),
-        parentField(prefix + "mere_domicile", "Domicile", "Mère", "⌂"),
+        consultedAs(text(prefix + "date_naissance", QStringLiteral("Date Naissance"), QStringLiteral("◷")),
+                    husband ? QStringLiteral("Né le") : QStringLiteral("Née le")),
+        consultedAs(text(prefix + "lieu_naissance", QStringLiteral("Lieu Naissance"), QStringLiteral("⚑")),
+                    QStringLiteral("À")),
+        consultedAs(name(prefix + "pere_nom", QStringLiteral("Nom du Père"), QStringLiteral("☺")),
+                    QStringLiteral("Père")),
+        parentField(prefix + "pere_profession", "Profession", "Père", "du ", "⚒"),
+        parentField(prefix + "pere_domicile", "Domicile", "Père", "du ", "⌂"),
+        consultedAs(name(prefix + "mere_nom", QStringLiteral("Nom de la Mère"), QStringLiteral("☺")),
+                    QStringLiteral("Mère")),
+        parentField(prefix + "mere_profession", "Profession", "Mère", "de la ", "⚒"),
+        parentField(prefix + "mere_domicile", "Domicile", "Mère", "de la ", "⌂"),
     };
 }
 
-QList<FieldSpec> witness(const QString& prefix) {
+QList<FieldSpec> witness(const QString& prefix, bool husbands) {
     return {
         choice(prefix + "sexe", QStringLiteral("Sexe"), QStringLiteral("⚥"), MarriageRules::witnessSexes(), "M"),
         name(prefix + "nom", QStringLiteral("Nom et Prénoms"), QStringLiteral("☺")),
-        text(prefix + "date_naiss", QStringLiteral("Né(e) le"), QStringLiteral("◷")),
+        // The consultation words the date by the side the witness stands for, whatever the sex.
+        consultedAs(text(prefix + "date_naiss", QStringLiteral("Né(e) le"), QStringLiteral("◷")),
+                    husbands ? QStringLiteral("Né le") : QStringLiteral("Née le")),
         text(prefix + "lieu_naiss", QStringLiteral("À"), QStringLiteral("⚑")),
         text(prefix + "profession", QStringLiteral("Profession"), QStringLiteral("⚒")),
         text(prefix + "domicile", QStringLiteral("Domicile"), QStringLiteral("⌂")),
@@ -112,6 +132,9 @@ Look look(Screen screen) {
     case Screen::Correction:
         return {QStringLiteral("MODIFICATION - MARIAGE"), Theme::warning, Theme::warning, Theme::warning,
                 Mode::Correction};
+    case Screen::Consultation:
+        return {QStringLiteral("CONSULTATION - MARIAGE"), Theme::darkRed, Theme::darkRed, Theme::darkRed,
+                Mode::Consultation};
     }
     return {};
 }
@@ -124,6 +147,10 @@ QList<FieldSpec> fields(Screen screen, std::function<MarriageRules::Values()> cu
         // A tap clears only the untouched prefill: a typed or stored identifier is kept.
         identifiant.clearPrefillOnTap = true;
     }
+    identifiant = consultedAs(identifiant, QStringLiteral("N° Identifiant"));
+    using FormKit::Mode;
+    // The entry screens type the date in three parts; the consultation shows the stored date.
+    const QList<Mode> entry{Mode::New, Mode::Correction};
     FieldSpec dateImpression =
         correctedAs(text("date_impression", QStringLiteral("Date Impression"), QStringLiteral("🖨")),
                     QStringLiteral("Date d'Impression"));
@@ -131,22 +158,28 @@ QList<FieldSpec> fields(Screen screen, std::function<MarriageRules::Values()> cu
 
     QList<FieldSpec> out{
         identifiant,
-        text("num_registre", QStringLiteral("N° du Registre"), QStringLiteral("▤")),
-        text("jour_mariage", QStringLiteral("Jour"), QStringLiteral("◷"), QStringLiteral("01-31")),
-        choice("mois_mariage", QStringLiteral("Mois"), QStringLiteral("◷"), MarriageRules::months(),
-               correction ? QString() : QStringLiteral("Janvier")),
-        text("annee_mariage", QStringLiteral("Année"), QStringLiteral("◷"), QStringLiteral("2024")),
-        text("heure_mariage", QStringLiteral("Heure du Mariage"), QStringLiteral("◔")),
+        consultedAs(text("num_registre", QStringLiteral("N° du Registre"), QStringLiteral("▤")),
+                    QStringLiteral("N° Registre")),
+        only(text("date_mariage", QStringLiteral("Date du Mariage"), QStringLiteral("◷")), {Mode::Consultation}),
+        only(text("jour_mariage", QStringLiteral("Jour"), QStringLiteral("◷"), QStringLiteral("01-31")), entry),
+        only(choice("mois_mariage", QStringLiteral("Mois"), QStringLiteral("◷"), MarriageRules::months(),
+                    screen == Screen::NewAct || screen == Screen::Archive ? QStringLiteral("Janvier") : QString()),
+             entry),
+        only(text("annee_mariage", QStringLiteral("Année"), QStringLiteral("◷"), QStringLiteral("2024")), entry),
+        consultedAs(text("heure_mariage", QStringLiteral("Heure du Mariage"), QStringLiteral("◔")),
+                    QStringLiteral("Heure")),
         choice("regime_matrimonial", QStringLiteral("Régime Matrimonial"), QStringLiteral("⚭"),
                MarriageRules::regimes()),
     };
     out += spouse("epoux_", true, correction);
     out += spouse("epouse_", false, correction);
-    out += witness("temoin_epoux_");
-    out += witness("temoin_epouse_");
-    out << choice("officier_nom", QStringLiteral("Officier"), QStringLiteral("✒"), {})
+    out += witness("temoin_epoux_", true);
+    out += witness("temoin_epouse_", false);
+    out << consultedAs(choice("officier_nom", QStringLiteral("Officier"), QStringLiteral("✒"), {}),
+                       QStringLiteral("Officier d'État Civil"))
         << choice("officier_qualite", QStringLiteral("Qualité"), QStringLiteral("★"), MarriageRules::qualities())
-        << dateImpression;
+        << only(dateImpression, entry);
+    if (screen == Screen::Consultation) return out;
 
     // The save refuses an impossible date and unnamed spouses; the date's parts are judged together.
     for (FieldSpec& s : out)
@@ -179,6 +212,35 @@ QList<FormKit::Tab> tabs() {
                     FormKit::fields({"date_impression"})},
                    true};
     return {general, epoux, epouse, temoins, validation};
+}
+
+QList<FormKit::Line> consultationLines() {
+    using namespace FormKit;
+    const auto spouseSection = [](const QString& title, const QString& p) {
+        return QList<Line>{section(title),
+                           FormKit::fields({p + "nom_prenoms"}),
+                           FormKit::fields({p + "profession", p + "domicile"}),
+                           FormKit::fields({p + "date_naissance", p + "lieu_naissance"}),
+                           FormKit::fields({p + "pere_nom", p + "mere_nom"}),
+                           FormKit::fields({p + "pere_profession", p + "pere_domicile"}),
+                           FormKit::fields({p + "mere_profession", p + "mere_domicile"})};
+    };
+    const auto witnessLines = [](const QString& title, const QString& p) {
+        return QList<Line>{caption(title, Theme::darkRed), FormKit::fields({p + "sexe"}), FormKit::fields({p + "nom"}),
+                           FormKit::fields({p + "date_naiss", p + "lieu_naiss"}),
+                           FormKit::fields({p + "profession", p + "domicile"})};
+    };
+    QList<Line> out{section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")),
+                    FormKit::fields({"identifiant_acte", "num_registre"}),
+                    FormKit::fields({"date_mariage", "heure_mariage"}), FormKit::fields({"regime_matrimonial"})};
+    out += spouseSection(QStringLiteral("2. L'ÉPOUX"), QStringLiteral("epoux_"));
+    out += spouseSection(QStringLiteral("3. L'ÉPOUSE"), QStringLiteral("epouse_"));
+    out << section(QStringLiteral("4. TÉMOINS"));
+    out += witnessLines(QStringLiteral("TÉMOIN DE L'ÉPOUX"), QStringLiteral("temoin_epoux_"));
+    out << divider();
+    out += witnessLines(QStringLiteral("TÉMOIN DE L'ÉPOUSE"), QStringLiteral("temoin_epouse_"));
+    out << section(QStringLiteral("5. SIGNATURE")) << FormKit::fields({"officier_nom", "officier_qualite"});
+    return out;
 }
 
 } // namespace MarriageForm

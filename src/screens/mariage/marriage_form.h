@@ -1,6 +1,7 @@
 #pragma once
-// The marriage act's form on five tabs, declared once for the new act and the correction: what differs
-// between them (labels, caption, colours, the identifier's prefill) is data.
+// The marriage act's fields, declared once for the new act, the correction (both on five tabs) and the
+// consultation (five numbered sections): what differs between them (labels, captions, colours, the
+// identifier's prefill, the date typed in parts or shown whole) is data.
 
 #include "services/marriage_rules.h"
 #include "widgets/form_kit.h"
@@ -13,7 +14,7 @@
 
 namespace MarriageForm {
 
-enum class Screen { NewAct, Archive, Correction };
+enum class Screen { NewAct, Archive, Correction, Consultation };
 
 // The screen's title and colours.
 struct Look {
@@ -30,5 +31,7 @@ QList<FormKit::FieldSpec> fields(Screen screen, std::function<MarriageRules::Val
 // "GÉNÉRAL", "ÉPOUX", "ÉPOUSE", "TÉMOINS", "VALIDATION" (the one with the bottom bar); the form's mode
 // picks the lines of its screen.
 QList<FormKit::Tab> tabs();
+// The consultation's five sections.
+QList<FormKit::Line> consultationLines();
 
 } // namespace MarriageForm

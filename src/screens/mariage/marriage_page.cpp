@@ -1,7 +1,7 @@
 #include "screens/mariage/marriage_page.h"
 
-#include "screens/mariage/marriage_preview.h"
 #include "widgets/date_alert.h"
+#include "widgets/document_openers.h"
 
 #include <QPointer>
 
@@ -74,14 +74,14 @@ Fields MarriagePage::_buildBodyData() const {
 
 void MarriagePage::_afficherCopiePDF() {
     QPointer<MarriagePage> self(this);
-    MarriagePreview::_afficherCopiePDF(this, MarriagePreview::look(m_documents),
-                                       [self] { return self ? self->_buildBodyData() : Fields(); });
+    MarriageDocuments::_afficherCopiePDF(this, MarriageDocuments::look(m_documents),
+                                         [self] { return self ? self->_buildBodyData() : Fields(); });
 }
 
 void MarriagePage::_afficherExtraitPDF() {
     QPointer<MarriagePage> self(this);
-    MarriagePreview::_afficherExtraitPDF(
-        this, MarriagePreview::look(m_documents), [self](const ExtraitTemplate& choice) {
+    MarriageDocuments::_afficherExtraitPDF(
+        this, MarriageDocuments::look(m_documents), [self](const ExtraitTemplate& choice) {
             if (!self) return Fields();
             return MarriageDocuments::extractBody(self->m_documents, self->documentSource(), choice.settings);
         });

@@ -9,14 +9,6 @@
 
 using namespace RegisterList;
 
-namespace {
-const QString kPrint = QStringLiteral("Imprimer");
-const QString kEdit = QStringLiteral("Modifier");
-const QString kMention = QStringLiteral("Mention");
-const QString kDelete = QStringLiteral("Supprimer");
-constexpr quint32 kTeal = 0xFF00897B;
-} // namespace
-
 Descriptor ListeNaissancesPage::registerList() {
     Descriptor d;
     d.objectName = QStringLiteral("ListeNaissancesPage");
@@ -70,11 +62,7 @@ Descriptor ListeNaissancesPage::registerList() {
          QStringLiteral("👩"),
          {QStringLiteral("mere")},
          1}};
-    d.actions = {
-        {kPrint, QStringLiteral("printButton"), QStringLiteral("🖨"), Theme::info.rgba()},
-        {kEdit, QStringLiteral("editButton"), QStringLiteral("✎"), Theme::warning.rgba(), Gate::AdminOrSuper},
-        {kMention, QStringLiteral("mentionButton"), QStringLiteral("🏷"), kTeal, Gate::AdminOrSuper},
-        {kDelete, QStringLiteral("deleteButton"), QStringLiteral("🗑"), Theme::error.rgba(), Gate::AdminOrSuper}};
+    d.actions = registerActions();
     d.listScript = QStringLiteral("get_naissance.php");
     d.deletion.script = QStringLiteral("delete_naissance.php");
     d.deletion.idField = QStringLiteral("id_naissance");
@@ -90,14 +78,7 @@ MentionDialogConfig ListeNaissancesPage::mentionDialog() {
 }
 
 ListeNaissancesPage::ListeNaissancesPage(QWidget* parent) : RegisterListPage(registerList(), parent) {
-    open();
-}
-
-QCoro::Task<void> ListeNaissancesPage::open() {
-    QPointer<ListeNaissancesPage> self(this);
-    co_await fetch();
-    if (!self) co_return;
-    setBusy(false); // the opening's own share of the loading state
+    fetchAtOpening();
 }
 
 QCoro::Task<HttpResult> ListeNaissancesPage::requestList(AbortHandle abort) {

@@ -27,7 +27,4 @@ protected:
     QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
     RegisterList::Fetched readList(const HttpResult& result) override;
     void onAction(const QString& action, const RowRef& row) override;
-
-private:
-    QCoro::Task<void> open();
 };

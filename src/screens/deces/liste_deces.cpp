@@ -1,0 +1,132 @@
+#include "screens/deces/liste_deces.h"
+
+#include "services/json_read.h"
+#include "widgets/screen_factory.h"
+#include "widgets/theme.h"
+
+#include <QPointer>
+
+using namespace RegisterList;
+
+namespace {
+constexpr quint32 kLightRed = 0xFFFFEBEE;
+} // namespace
+
+Descriptor ListeDecesPage::registerList() {
+    const quint32 red = Theme::darkRed.rgba();
+    Descriptor d;
+    d.objectName = QStringLiteral("ListeDecesPage");
+    d.title = QStringLiteral("REGISTRE DES DÉCÈS");
+    d.barColour = red;
+    d.headingColour = kLightRed;
+    d.accent = red;
+    d.resetText = QStringLiteral("Réinitialiser");
+    d.cardObjectName = QStringLiteral("decesBox");
+    d.tableObjectName = QStringLiteral("decesTable");
+    Column id{QStringLiteral("N° ACTE")};
+    id.key = QStringLiteral("id");
+    id.fallback = QStringLiteral("N/A");
+    id.bold = true;
+    id.colour = red;
+    Column date{QStringLiteral("DATE DÉCÈS")};
+    date.key = QStringLiteral("date_deces");
+    date.fallback = QStringLiteral("N/A");
+    Column nom{QStringLiteral("NOM & PRÉNOMS"), Cell::Name, QStringLiteral("nom")};
+    nom.width = 220;
+    Column lieu{QStringLiteral("LIEU DÉCÈS")};
+    lieu.key = QStringLiteral("lieu");
+    lieu.fallback = QStringLiteral("N/A");
+    lieu.wideOnly = true;
+    Column parents{QStringLiteral("PARENTS"), Cell::TwoLines};
+    parents.lines = {{QStringLiteral("P: "), QStringLiteral("pere"), QStringLiteral("Inconnu")},
+                     {QStringLiteral("M: "), QStringLiteral("mere"), QStringLiteral("Inconnue")}};
+    Column actions{QStringLiteral("ACTIONS"), Cell::Actions};
+    actions.width = 4 * 36;
+    d.columns = {id, date, nom, lieu, parents, actions};
+    // "N° Acte" is the register number (id), never the server's id_sql; the place filter goes with its column.
+    d.filters = {
+        {QStringLiteral("N° Acte"), QStringLiteral("filterId"), QStringLiteral("#"), {QStringLiteral("id")}, 0},
+        {QStringLiteral("Nom du défunt"), QStringLiteral("filterNom"), QStringLiteral("👤"), {QStringLiteral("nom")}, 0},
+        {QStringLiteral("Lieu du décès"),
+         QStringLiteral("filterLieu"),
+         QStringLiteral("📍"),
+         {QStringLiteral("lieu")},
+         0,
+         true},
+        {QStringLiteral("Nom du Père"), QStringLiteral("filterPere"), QStringLiteral("👨"), {QStringLiteral("pere")}, 1},
+        {QStringLiteral("Nom de la Mère"),
+         QStringLiteral("filterMere"),
+         QStringLiteral("👩"),
+         {QStringLiteral("mere")},
+         1}};
+    d.actions = registerActions();
+    d.listScript = QStringLiteral("get_deces.php");
+    // Archive entries are listed with the others: the flag asked is always 0.
+    d.listQuery = QStringLiteral("&is_archive=0");
+    d.fetch.refusedWithoutMessage = QStringLiteral("Erreur serveur");
+    d.fetch.httpPrefix = QStringLiteral("Erreur HTTP : ");
+    d.fetch.connection = QStringLiteral("Erreur de connexion au serveur");
+    d.deletion.script = QStringLiteral("delete_deces.php");
+    d.deletion.idField = QStringLiteral("id_deces");
+    d.deletion.question = QStringLiteral("Voulez-vous vraiment supprimer l'acte N° %1 ?");
+    return d;
+}
+
+MentionDialogConfig ListeDecesPage::mentionDialog() {
+    MentionDialogConfig c;
+    c.rules = MentionRules::deaths();
+    c.title = QStringLiteral("Mentions en marge — Décès");
+    c.colour = Theme::darkRed;
+    c.boxFill = QColor(kLightRed);
+    // The death red at alpha 204 of 255.
+    c.captionColour = QColor(0xB7, 0x1C, 0x1C, 204);
+    c.heading = [](const QJsonObject& row) { return QStringLiteral("Défunt : ") + Json::textOr(row.value(u"nom")); };
+    c.typeLabel = QStringLiteral("Type");
+    c.savedColour = Theme::success;
+    return c;
+}
+
+ListeDecesPage::ListeDecesPage(bool isArchive, QWidget* parent)
+    : RegisterListPage(registerList(), parent), m_isArchive(isArchive) {
+    open();
+}
+
+QCoro::Task<void> ListeDecesPage::open() {
+    QPointer<ListeDecesPage> self(this);
+    co_await fetch();
+    if (!self) co_return;
+    setBusy(false); // the opening's own share of the loading state
+}
+
+void ListeDecesPage::onAction(const QString& action, const RowRef& row) {
+    if (action == kPrint) _handlePrint(row.row);
+    if (action == kEdit) _handleEdit(row.row);
+    if (action == kMention) _openMentionDialog(row);
+    if (action == kDelete) _confirmDelete(row.row);
+}
+
+QCoro::Task<void> ListeDecesPage::_handlePrint(QJsonObject row) {
+    ScreenArgs args;
+    args.insert(QStringLiteral("decesData"), row);
+    // The consultation changes nothing: the list is not read again.
+    co_await openScreen(QStringLiteral("ImprDecesPage"), args);
+}
+
+QCoro::Task<void> ListeDecesPage::_handleEdit(QJsonObject row) {
+    QPointer<ListeDecesPage> self(this);
+    ScreenArgs args;
+    args.insert(QStringLiteral("decesData"), row);
+    args.insert(QStringLiteral("isArchive"), false);
+    co_await openScreen(QStringLiteral("ModDecesPage"), args);
+    if (!self) co_return;
+    // Whatever the correction did, the list is read again.
+    co_await fetch();
+}
+
+MentionDialog* ListeDecesPage::_openMentionDialog(const RowRef& row) {
+    return MentionDialog::open(this, mentionDialog(), row);
+}
+
+VELTARO_REGISTER_SCREEN(QStringLiteral("ListeDecesPage"), [](const ScreenArgs& a) {
+    return new ListeDecesPage(a.value(QStringLiteral("isArchive")).toBool());
+});

@@ -1,0 +1,34 @@
+#pragma once
+// The death register: every death act of the town hall as the server lists it, five filters, and per row its
+// consultation and, for administrators and super-users, its correction, a marginal mention and its deletion.
+
+#include "widgets/mention_dialog.h"
+#include "widgets/register_list_page.h"
+
+#include <QJsonObject>
+
+#include <QCoro/QCoroTask>
+
+class ListeDecesPage : public RegisterListPage {
+    Q_OBJECT
+public:
+    // The drawer always opens the list with false; the request asks for 0 whatever it holds.
+    explicit ListeDecesPage(bool isArchive = false, QWidget* parent = nullptr);
+
+    static RegisterList::Descriptor registerList();
+    static MentionDialogConfig mentionDialog();
+
+    bool isArchive() const { return m_isArchive; }
+    QCoro::Task<void> _fetchDeces() { return fetch(); }
+    QCoro::Task<void> _handlePrint(QJsonObject row);
+    QCoro::Task<void> _handleEdit(QJsonObject row);
+    QCoro::Task<void> _confirmDelete(QJsonObject row) { return deleteRow(row); }
+    MentionDialog* _openMentionDialog(const RowRef& row);
+
+protected:
+    void onAction(const QString& action, const RowRef& row) override;
+
+private:
+    QCoro::Task<void> open();
+    const bool m_isArchive;
+};

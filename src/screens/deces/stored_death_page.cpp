@@ -1,0 +1,89 @@
+#include "screens/deces/stored_death_page.h"
+
+#include "screens/deces/death_fields.h"
+#include "widgets/document_openers.h"
+#include "widgets/theme.h"
+
+#include <QDebug>
+#include <QPointer>
+
+StoredDeathPage::StoredDeathPage(QJsonObject decesData, FormKit::Mode mode, const QString& title, const QColor& colour,
+                                 QWidget* parent)
+    : FormKit::FormPage(title, colour, 700, parent, Actions::FixedBar), m_decesData(std::move(decesData)) {
+    m_form = new FormKit::Form(this, mode == FormKit::Mode::Correction ? Theme::primary : colour, mode);
+    m_form->add(DeathFields::fields(mode));
+    setLoading(true);
+    setLoadPending();
+}
+
+FormKit::Line StoredDeathPage::mariageLine() {
+    return FormKit::custom([this](FormKit::Form& f) {
+        m_mariageRow = f.row({"date_mariage", "nom_epoux_se"});
+        return m_mariageRow;
+    });
+}
+
+void StoredDeathPage::showMariage() {
+    if (m_mariageRow)
+        m_mariageRow->setVisible(DeathRules::isMarried(m_form->value(QStringLiteral("situation_matrimoniale"))));
+}
+
+QCoro::Task<void> StoredDeathPage::_chargerDonneesCompletes() {
+    QPointer<StoredDeathPage> self(this);
+    const bool correction = m_form->mode() == FormKit::Mode::Correction;
+    setLoading(true);
+    const DeathRules::StoredAct stored = co_await DeathRules::readStored(m_decesData, correction);
+    if (!self) co_return;
+    // What could be read is shown; the gate below keeps a partial act from being saved or printed.
+    m_form->setValues(stored.act.values);
+    m_idSql = stored.act.values.value(DeathRules::kIdDeces);
+    m_refs = stored.refs;
+    m_form->setItemsFrom(QStringLiteral("signataires"), m_refs.officerNames());
+    m_form->setItemsFrom(QStringLiteral("centres"), m_refs.centreNames());
+    if (stored.act.ok) readRecord(stored);
+    showAct();
+    if (stored.cause.isEmpty()) {
+        setLoadSucceeded();
+    } else {
+        qDebug().noquote() << (correction ? QStringLiteral("Erreur ModDeces: ")
+                                          : QStringLiteral("Erreur ImprDeces: ")) +
+                                  stored.cause;
+        setLoadFailed(stored.cause, correction ? QStringLiteral("Enregistrement et documents désactivés.")
+                                               : QStringLiteral("Documents désactivés."));
+    }
+    setLoading(false);
+}
+
+DeathDocuments::Source StoredDeathPage::source(DeathRules::Values act) const {
+    DeathDocuments::Source s;
+    s.act = std::move(act);
+    s.idDecesSql = m_idSql;
+    s.mairie = m_refs.mairie;
+    s.layout = m_refs.extrait;
+    s.signataires = m_refs.signataires;
+    return s;
+}
+
+// Only a whole act prints; the correction's required fields are checked first.
+bool StoredDeathPage::documentsAllowed() {
+    return isLoaded() && (m_form->mode() != FormKit::Mode::Correction || m_form->validate());
+}
+
+void StoredDeathPage::_afficherCopiePDF() {
+    if (!documentsAllowed()) return;
+    QPointer<StoredDeathPage> self(this);
+    DeathDocuments::_afficherCopiePDF(this, DeathDocuments::plainTitles(),
+                                      [self] { return self ? self->_buildPdfBody() : Fields(); });
+}
+
+void StoredDeathPage::_afficherExtraitPDF() {
+    if (!documentsAllowed()) return;
+    QPointer<StoredDeathPage> self(this);
+    // The extract's template row becomes the layout row of the later copies too.
+    DeathDocuments::_afficherExtraitPDF(
+        this, DeathDocuments::plainTitles(),
+        [self](const Row& row) {
+            if (self) self->m_refs.extrait = row;
+        },
+        [self] { return self ? self->_buildPdfBody() : Fields(); });
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What the death correction and consultation screens share: the death form in their mode with its marriage
+// row, the load of the stored act and of the local reference data, the load gate, and the two documents.
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "services/api.h"
+#include "services/death_documents.h"
+#include "services/death_rules.h"
+#include "services/local_refs.h"
+#include "widgets/form_kit.h"
+
+class StoredDeathPage : public FormKit::FormPage {
+    Q_OBJECT
+public:
+    StoredDeathPage(QJsonObject decesData, FormKit::Mode mode, const QString& title, const QColor& colour,
+                    QWidget* parent = nullptr);
+
+    FormKit::Form* form() const { return m_form; }
+    // The act's server identifier as read (the record's id_deces; sent as id_sql and id_deces_sql).
+    QString idSql() const { return m_idSql; }
+    const std::optional<Row>& layoutRow() const { return m_refs.extrait; }
+    // The documents' fields as the screen holds them now.
+    virtual Fields _buildPdfBody() const = 0;
+
+protected:
+    // Reads the act by the row's id_sql (else id_deces) and the local tables; says why in red when either
+    // fails, keeping the documents (and the save) off.
+    QCoro::Task<void> _chargerDonneesCompletes();
+    // What the read act decides on the screen (sections, rows); run after every fill.
+    virtual void showAct() = 0;
+    // The screen's own readings of a record that was read whole.
+    virtual void readRecord(const DeathRules::StoredAct&) {}
+    // The marriage row, shown only while the situation names a marriage.
+    FormKit::Line mariageLine();
+    void showMariage();
+    // The documents' source for these act values: identifier, town-hall row, layout row and signatories.
+    DeathDocuments::Source source(DeathRules::Values act) const;
+    void _afficherCopiePDF();
+    void _afficherExtraitPDF();
+
+    const QJsonObject m_decesData;
+    FormKit::Form* m_form = nullptr;
+
+private:
+    bool documentsAllowed();
+    QWidget* m_mariageRow = nullptr;
+    QString m_idSql;
+    LocalRefs::Refs m_refs;
+};

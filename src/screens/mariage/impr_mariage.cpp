@@ -1,0 +1,100 @@
+#include "screens/mariage/impr_mariage.h"
+
+#include "screens/mariage/marriage_form.h"
+#include "services/marriage_loads.h"
+#include "widgets/document_openers.h"
+#include "widgets/screen_factory.h"
+#include "widgets/theme.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+const QString kDisabled = QStringLiteral("Documents désactivés.");
+using Screen = MarriageDocuments::Screen;
+} // namespace
+
+ImprMariagePage::ImprMariagePage(QJsonObject mariageData, QWidget* parent)
+    : FormKit::FormPage(MarriageForm::look(MarriageForm::Screen::Consultation).title, Theme::darkRed, 700, parent,
+                        Actions::FixedBar),
+      m_mariageData(std::move(mariageData)) {
+    setObjectName(QStringLiteral("ImprMariagePage"));
+    m_form = new FormKit::Form(this, Theme::darkRed, FormKit::Mode::Consultation);
+    m_form->add(MarriageForm::fields(MarriageForm::Screen::Consultation, {}));
+    addLines(*m_form, MarriageForm::consultationLines());
+    addAction(
+        QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), Theme::info, [this] { _afficherExtraitPDF(); }, true)
+        ->setObjectName(QStringLiteral("extraitButton"));
+    addAction(
+        QStringLiteral("COPIE D'ACTE"), QStringLiteral("📄"), Theme::error, [this] { _afficherCopiePDF(); }, true)
+        ->setObjectName(QStringLiteral("copieButton"));
+    setLoading(true);
+    setLoadPending();
+    _chargerDonnees();
+}
+
+QCoro::Task<void> ImprMariagePage::_chargerDonnees() {
+    QPointer<ImprMariagePage> self(this);
+    setLoading(true);
+    // Only the server identifier names the act: an act number could name another town hall's act.
+    const std::optional<qint64> id = MarriageLoads::rowActId(m_mariageData.value(u"id_mariage"));
+    if (!id) {
+        const QString cause = QStringLiteral("cet acte n'a pas d'identifiant sur le serveur ; actualisez la liste.");
+        qDebug().noquote() << QStringLiteral("Erreur ImprMariage: ") + cause;
+        setLoadFailed(cause, kDisabled);
+        setLoading(false);
+        co_return;
+    }
+    const HttpResult answer =
+        co_await Api::get(Api::url(QStringLiteral("get_mariage.php?id_mariage=") + QString::number(*id)));
+    if (!self) co_return;
+    const MarriageLoads::Outcome loaded = MarriageLoads::read(answer, MarriageLoads::consultationReadings());
+    // What could be read is shown; the gate keeps a partial act from printing.
+    m_form->setValues(loaded.values);
+    m_idMariage = loaded.values.value(QStringLiteral("id_mariage"));
+    m_refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
+    if (!self) co_return;
+    const QString cause = !loaded.complete ? loaded.cause : m_refs.error;
+    if (cause.isEmpty()) {
+        setLoadSucceeded();
+    } else {
+        qDebug().noquote() << QStringLiteral("Erreur ImprMariage: ") + cause;
+        setLoadFailed(cause, kDisabled);
+    }
+    setLoading(false);
+}
+
+MarriageDocuments::Source ImprMariagePage::documentSource() const {
+    MarriageDocuments::Source source;
+    source.act = m_form->values();
+    source.idMariage = m_idMariage;
+    source.mairie = m_refs.mairie;
+    source.signataires = m_refs.signataires;
+    source.settings = m_refs.extrait;
+    return source;
+}
+
+Fields ImprMariagePage::_buildBodyData() const {
+    return MarriageDocuments::copyBody(Screen::Consultation, documentSource());
+}
+
+void ImprMariagePage::_afficherCopiePDF() {
+    if (!isLoaded()) return;
+    QPointer<ImprMariagePage> self(this);
+    MarriageDocuments::_afficherCopiePDF(this, MarriageDocuments::look(Screen::Consultation),
+                                         [self] { return self ? self->_buildBodyData() : Fields(); });
+}
+
+void ImprMariagePage::_afficherExtraitPDF() {
+    if (!isLoaded()) return;
+    QPointer<ImprMariagePage> self(this);
+    MarriageDocuments::_afficherExtraitPDF(
+        this, MarriageDocuments::look(Screen::Consultation), [self](const ExtraitTemplate& choice) {
+            if (!self) return Fields();
+            return MarriageDocuments::extractBody(Screen::Consultation, self->documentSource(), choice.settings);
+        });
+}
+
+VELTARO_REGISTER_SCREEN(QStringLiteral("ImprMariagePage"), [](const ScreenArgs& a) {
+    return new ImprMariagePage(a.value(QStringLiteral("mariageData")).toJsonObject());
+});

@@ -1,0 +1,150 @@
+// A death's road against the trial server, as an administrator: registered, found in the register list from
+// the drawer, consulted and printed (copy and extract), corrected (the list shows the correction), given a
+// mention that the list shows after "Actualiser", and deleted.
+#include "screen_world.h"
+
+#include "screens/deces/impr_deces.h"
+#include "screens/deces/liste_deces.h"
+#include "screens/deces/mod_deces.h"
+#include "screens/menu/menu_principal.h"
+#include "widgets/mention_dialog.h"
+#include "widgets/menu_overlay.h"
+
+#include <QBuffer>
+#include <QPdfDocument>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// The words of the first page of a PDF.
+QString pdfText(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    return pdf.pageCount() > 0 ? pdf.getAllText(0).text() : QString();
+}
+
+} // namespace
+
+class TestDeathRegisterRoad : public QObject, public ScreenKit {
+    Q_OBJECT
+
+    TrialRoadWorld m_world;
+    Navigator* nav() { return m_world.nav(); }
+
+    template <typename T> T* current() {
+        T* page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = qobject_cast<T*>(nav()->current())) != nullptr; }, 20000))
+            qFatal("the expected screen did not open");
+        return page;
+    }
+
+    ListeDecesPage* openList() {
+        auto* menu = current<MenuPrincipal>();
+        menu->openDrawer();
+        auto* entry = menu->drawer()->findChild<QPushButton*>("drawerListeDeces");
+        if (!entry) qFatal("no drawer entry for the death list");
+        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
+        if (!group.isEmpty()) menu->drawer()->findChild<QPushButton*>("groupHeader" + group)->click();
+        if (!entry->isEnabled()) qFatal("the death list's entry is disabled");
+        entry->click();
+        auto* list = current<ListeDecesPage>();
+        if (!QTest::qWaitFor([list] { return !list->isLoading(); }, 20000)) qFatal("list still loading");
+        return list;
+    }
+
+    void back(QWidget* page) {
+        QPointer<QWidget> p(page);
+        QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() {
+        QString why;
+        QVERIFY2(m_world.begin(&why), qPrintable(why));
+    }
+    void cleanup() { m_world.end(); }
+
+    void registeredListedPrintedCorrectedAnnotatedDeleted() {
+        QVERIFY(m_world.post("save_nouveau_deces.php", {{"mairie_id", "1"},
+                                                        {"type_acte", "Déclaration"},
+                                                        {"identifiant_acte", "0031/2025"},
+                                                        {"date_acte", "06/03/2025"},
+                                                        {"nom_prenoms", "COMPAORÉ Salif Noël"},
+                                                        {"sexe", "Masculin"},
+                                                        {"jour_deces", "3"},
+                                                        {"mois_deces", "Mars"},
+                                                        {"annee_deces", "2025"},
+                                                        {"lieu_deces", "Ziniaré"},
+                                                        {"nom_pere", "COMPAORÉ Paul"},
+                                                        {"pere_decede", "true"},
+                                                        {"nom_mere", "KABORÉ Awa"},
+                                                        {"officier_nom", "KABORÉ Issa"},
+                                                        {"is_archive", "false"}}));
+        QVERIFY(m_world.signIn("admin", "Secret 1"));
+        ListeDecesPage* list = openList();
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->member(0, "id"), QString("0031/2025"));
+        QCOMPARE(list->model()->cellLines(0, 2), (QStringList{"COMPAORÉ", "Salif noël"}));
+
+        // Consulted and printed.
+        clickRowAction(list, 0, "printButton");
+        auto* consultation = waitLoaded(current<ImprDecesPage>());
+        QVERIFY(consultation->isLoaded());
+        QCOMPARE(consultation->form()->value("lieu_deces"), QString("Ziniaré"));
+        QByteArray extract, copy;
+        closePreviewWhenLoaded(&extract);
+        press(consultation, "extraitButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!extract.isEmpty(), 20000);
+        QVERIFY2(pdfText(extract).contains("COMPAORÉ Salif Noël"), qPrintable(pdfText(extract)));
+        closePreviewWhenLoaded(&copy);
+        press(consultation, "copieButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!copy.isEmpty(), 20000);
+        QVERIFY(pdfText(copy).contains("0031/2025"));
+        back(consultation);
+
+        // Corrected: the list reads the act again when the correction closes.
+        clickRowAction(list, 0, "editButton");
+        auto* correction = waitLoaded(current<ModDecesPage>());
+        QVERIFY(correction->isLoaded());
+        QCOMPARE(correction->form()->value("pere_decede"), QString("true"));
+        type(correction, "lieu_deces", "Ouagadougou");
+        press(correction, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(button(correction, "saveButton")->text(), QString("MODIFIÉ"), 20000);
+        back(correction);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->member(0, "lieu"), QString("Ouagadougou"), 20000);
+
+        // A mention, kept by the server: "Actualiser" brings it back.
+        clickRowAction(list, 0, "mentionButton");
+        MentionDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = list->window()->findChild<MentionDialog*>()), 20000);
+        dialog->findChild<QPlainTextEdit*>("mentionDetail")->setPlainText("Lire Salif Noël au lieu de Salif");
+        dialog->findChild<QPushButton*>("saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Mention enregistrée"), 20000);
+        list->findChild<QToolButton*>("refreshButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            list->model()->member(0, "mention_rectification").endsWith("] : Lire Salif Noël au lieu de Salif"), 20000);
+
+        // Deleted.
+        QString question;
+        answerQuestion(&question, "SUPPRIMER");
+        clickRowAction(list, 0, "deleteButton");
+        QTRY_COMPARE_WITH_TIMEOUT(question, QString("Voulez-vous vraiment supprimer l'acte N° 0031/2025 ?"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Acte supprimé"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->allCount(), 0, 20000);
+    }
+};
+
+QTEST_MAIN(TestDeathRegisterRoad)
+#include "test_death_register_road.moc"
