@@ -16,6 +16,15 @@ namespace {
 constexpr int kGlyph = 20;
 constexpr int kGlyphGap = 8;
 
+// A smaller font: the application's stylesheet sizes fonts in pixels, where the point size reads -1.
+QFont scaled(QFont f, double factor) {
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * factor);
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(qMax(1, qRound(f.pixelSize() * factor)));
+    return f;
+}
+
 QColor colourOf(quint32 argb, const QColor& fallback) {
     return argb ? QColor::fromRgba(argb) : fallback;
 }
@@ -79,7 +88,7 @@ void RegisterListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (c.cell == Cell::Text) {
         QFont f = base;
         f.setBold(c.bold);
-        if (c.small) f.setPointSizeF(base.pointSizeF() * 0.85);
+        if (c.small) f = scaled(base, 0.85);
         painter->setFont(f);
         painter->setPen(colourOf(c.colour, text));
         const QString shown = QFontMetrics(f).elidedText(lines.value(0), Qt::ElideRight, area.width());
@@ -92,11 +101,11 @@ void RegisterListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QFont first = base;
     QFont second = base;
     if (c.cell == Cell::TwoLines) {
-        first.setPointSizeF(base.pointSizeF() * 0.85);
+        first = scaled(base, 0.85);
         second = first;
     } else {
         first.setBold(true);
-        second.setPointSizeF(base.pointSizeF() * 0.92);
+        second = scaled(second, 0.92);
     }
     const QFontMetrics m1(first);
     const QFontMetrics m2(second);

@@ -118,6 +118,9 @@ private Q_SLOTS:
         QCOMPARE(page->model()->cellLines(4, 2).value(0), QString());
         QCOMPARE(page->model()->cellLines(4, 3).value(0), QString());
         QCOMPARE(page->model()->cellLines(0, 4).value(0), kCommuns);
+        // The small regime and the names' second lines shrink fonts the stylesheet sizes in pixels.
+        page->view()->viewport()->repaint();
+        QVERIFY(!logged("QFont::setPointSizeF"));
         QCOMPARE(page->view()->horizontalHeader()->height(), 50);
         QVERIFY(page->view()->verticalHeader()->defaultSectionSize() <= 65);
         QVERIFY(ScreenFactory::has("ListeMariagesPage"));
