@@ -291,8 +291,8 @@ BodyTable documentKeys() {
 } // namespace
 
 const BodyTable& step1Body() {
-    static const BodyTable table =
-        applicantStep1() + BodyTable{trimmed(QStringLiteral("temoin1_nom")), trimmed(QStringLiteral("temoin2_nom"))};
+    static const BodyTable table = applicantStep1() + BodyTable{trimmed(QStringLiteral("temoin1_nom")),
+                                                                trimmed(QStringLiteral("temoin2_nom"))};
     return table;
 }
 
@@ -749,5 +749,181 @@ Enfants readEnfants(const HttpResult& result) {
     return out;
 }
 } // namespace VieCollectif
+
+namespace Livret {
+
+const QString kConjoints = QStringLiteral("conjoints");
+const QString kEnfants = QStringLiteral("enfants");
+
+const QStringList& wifeKeys() {
+    static const QStringList keys{QStringLiteral("nom_complet"), QStringLiteral("date_naissance"),
+                                  QStringLiteral("lieu_naissance"), QStringLiteral("acte_mariage"),
+                                  QStringLiteral("date_mariage")};
+    return keys;
+}
+
+const QStringList& childKeys() {
+    static const QStringList keys{QStringLiteral("nom_complet"), QStringLiteral("date_naissance"),
+                                  QStringLiteral("lieu_naissance"), QStringLiteral("acte_naissance"),
+                                  QStringLiteral("date_acte_naissance")};
+    return keys;
+}
+
+const ListMembers& wifeMembers() {
+    static const ListMembers members = Body::trimmedKeys(wifeKeys());
+    return members;
+}
+
+const ListMembers& childMembers() {
+    static const ListMembers members = Body::trimmedKeys(childKeys());
+    return members;
+}
+
+namespace {
+// Step 1 after its identifier: the head of family, the booklet and the officer.
+BodyTable step1Tail() {
+    return {mairieId(),
+            trimmed(QStringLiteral("numero_identifiant")),
+            typed(QStringLiteral("date_delivrance")),
+            trimmed(QStringLiteral("numero_livret")),
+            trimmed(QStringLiteral("date_livret")),
+            trimmed(QStringLiteral("lieu_livret")),
+            typed(QStringLiteral("civilite")),
+            trimmed(QStringLiteral("nom_complet")),
+            trimmed(QStringLiteral("date_naissance")),
+            trimmed(QStringLiteral("lieu_naissance")),
+            trimmed(QStringLiteral("profession")),
+            trimmed(QStringLiteral("domicile")),
+            typed(QStringLiteral("nom_officier"), QStringLiteral("officier_signataire")),
+            typed(QStringLiteral("qualite_officier"), QStringLiteral("qualite_signataire"))};
+}
+// The document's fields after the letterhead, up to the signatory's function.
+BodyTable previewFields() {
+    return {typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
+            typed(QStringLiteral("date_delivrance")),
+            typed(QStringLiteral("num_livret"), QStringLiteral("numero_livret")),
+            typed(QStringLiteral("date_livret")),
+            typed(QStringLiteral("lieu_livret")),
+            typed(QStringLiteral("chef_nom"), QStringLiteral("nom_complet")),
+            typed(QStringLiteral("chef_nais"), QStringLiteral("date_naissance")),
+            typed(QStringLiteral("chef_lieu"), QStringLiteral("lieu_naissance")),
+            typed(QStringLiteral("chef_prof"), QStringLiteral("profession")),
+            typed(QStringLiteral("chef_domicile"), QStringLiteral("domicile")),
+            typed(QStringLiteral("conjointes"), kConjoints),
+            typed(QStringLiteral("enfants"), kEnfants),
+            typed(QStringLiteral("signataire"), QStringLiteral("officier_signataire")),
+            typed(QStringLiteral("qualite"), QStringLiteral("qualite_signataire")),
+            entete(QStringLiteral("fonction_signataire"))};
+}
+} // namespace
+
+const BodyTable& step1Body() {
+    static const BodyTable table = BodyTable{idOrZero()} + step1Tail();
+    return table;
+}
+
+const BodyTable& correctionStep1Body() {
+    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte"))} + step1Tail();
+    return table;
+}
+
+const BodyTable& step2Body() {
+    static const BodyTable table{typed(QStringLiteral("id_acte")), typed(QStringLiteral("conjoints"), kConjoints)};
+    return table;
+}
+
+const BodyTable& step3Body() {
+    static const BodyTable table{typed(QStringLiteral("id_acte")), mairieId(),
+                                 typed(QStringLiteral("enfants"), kEnfants)};
+    return table;
+}
+
+const BodyTable& previewBody() {
+    static const BodyTable table = entetes(certificateLetterheadKeys()) + BodyTable{mairieId()} + previewFields() +
+                                   BodyTable{entete(QStringLiteral("logo_base64"))};
+    return table;
+}
+
+const BodyTable& correctionPreviewBody() {
+    static const BodyTable table = entetes(certificateLetterheadKeys()) + previewFields();
+    return table;
+}
+
+PdfEnteteFallbacks fallbacks() {
+    return {};
+}
+
+QString _formatSQLtoFR(const std::optional<QString>& value) {
+    if (!value) return {};
+    const QString& v = *value;
+    if (v.isEmpty() || v == QLatin1String("0000-00-00") || v == QLatin1String("null")) return {};
+    const QStringList parts = v.split(u'-');
+    // Written back part by part: no parsing, no zero added or removed.
+    if (parts.size() != 3) return v;
+    return parts.at(2) + u'/' + parts.at(1) + u'/' + parts.at(0);
+}
+
+namespace {
+struct Member {
+    const char* card;   // the card's key
+    const char* stored; // the member of the server's row
+    bool date;
+};
+const Member kWifeMembers[]{{"nom_complet", "nom_conjoint", false},
+                            {"date_naissance", "date_naissance", true},
+                            {"lieu_naissance", "lieu_naissance", false},
+                            {"acte_mariage", "numero_acte_mariage", false},
+                            {"date_mariage", "date_mariage", true}};
+const Member kChildMembers[]{{"nom_complet", "nom_complet", false},
+                             {"date_naissance", "date_naissance", true},
+                             {"lieu_naissance", "lieu_naissance", false},
+                             {"acte_naissance", "numero_acte_etat_civil", false},
+                             {"date_acte_naissance", "date_acte", true}};
+
+// One list of the answer as card values; the error when it is not a list of objects of scalars.
+template <std::size_t N>
+std::optional<QString> readRows(const QJsonObject& answer, const QString& list, const Member (&members)[N],
+                                QList<Values>& into) {
+    const QJsonValue v = answer.value(list);
+    if (!v.isArray()) return QStringLiteral("liste « %1 » absente ou invalide").arg(list);
+    for (const QJsonValue& element : v.toArray()) {
+        if (!element.isObject()) return QStringLiteral("liste « %1 » invalide").arg(list);
+        const QJsonObject o = element.toObject();
+        Values row;
+        for (const Member& m : members) {
+            const QString stored = QString::fromLatin1(m.stored);
+            const QJsonValue value = o.value(stored);
+            if (value.isObject() || value.isArray())
+                return QStringLiteral("valeur illisible dans « %1 » (%2)").arg(list, stored);
+            // A number is read as its text; null or absent gives an empty field.
+            const std::optional<QString> text = Json::text(value);
+            row.insert(QString::fromLatin1(m.card), m.date ? _formatSQLtoFR(text) : text.value_or(QString()));
+        }
+        into.append(row);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+Details readDetails(const HttpResult& result) {
+    Details d;
+    const Outcome o = readAnswer(result, QStringLiteral("Erreur serveur"), true);
+    if (!o.ok()) {
+        d.error = o.error;
+        return d;
+    }
+    if (auto e = readRows(o.answer, QStringLiteral("conjointes"), kWifeMembers, d.wives)) {
+        d.error = *e;
+        return d;
+    }
+    if (auto e = readRows(o.answer, QStringLiteral("enfants"), kChildMembers, d.children)) {
+        d.error = *e;
+        return d;
+    }
+    d.ok = true;
+    return d;
+}
+
+} // namespace Livret
 
 } // namespace CertificateRules

@@ -247,4 +247,47 @@ struct Enfants {
 Enfants readEnfants(const HttpResult& result);
 } // namespace VieCollectif
 
+// ---- the family-booklet extract and its correction (three steps: head of family, wives, children)
+
+namespace Livret {
+// The keys of a wife's and a child's card on both screens: the members each row is sent under.
+const QStringList& wifeKeys();  // nom_complet, date_naissance, lieu_naissance, acte_mariage, date_mariage
+const QStringList& childKeys(); // nom_complet, date_naissance, lieu_naissance, acte_naissance, date_acte_naissance
+// The values under which the screens hand the lists' JSON texts to the bodies.
+extern const QString kConjoints; // "conjoints"
+extern const QString kEnfants;   // "enfants"
+// Each row's object, its members trimmed.
+const ListMembers& wifeMembers();
+const ListMembers& childMembers();
+
+// save_extrait_livretE1.php: 15 keys, id_acte "0" while none, date_delivrance untrimmed, the officer as
+// nom_officier and qualite_officier.
+const BodyTable& step1Body();
+// The correction's step 1: the same keys, id_acte as held (even "").
+const BodyTable& correctionStep1Body();
+// save_extrait_livretE2.php: id_acte as held and the wives (no mairie_id).
+const BodyTable& step2Body();
+// save_extrait_livretE3.php: id_acte as held, mairie_id and the children.
+const BodyTable& step3Body();
+// apercu_livret_pdf.php from the extract: 23 keys with mairie_id and logo_base64, the head's values as typed.
+const BodyTable& previewBody();
+// The same from the correction: 21 keys, without mairie_id and logo_base64.
+const BodyTable& correctionPreviewBody();
+// mairie_nom falls back to nomMairieEntete; every other letterhead key is "" when the row lacks it.
+PdfEnteteFallbacks fallbacks();
+
+// The correction's own reading of a stored date, by text alone: none, "", "0000-00-00" and "null" give "";
+// three parts split at "-" give third/second/first as written; anything else is kept.
+QString _formatSQLtoFR(const std::optional<QString>& value);
+
+// get_details_livret.php: the wives and children of the act, as card values (dates through _formatSQLtoFR).
+struct Details {
+    bool ok = false;
+    QList<Values> wives;
+    QList<Values> children;
+    QString error; // why they could not be read
+};
+Details readDetails(const HttpResult& result);
+} // namespace Livret
+
 } // namespace CertificateRules
