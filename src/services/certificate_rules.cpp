@@ -2,6 +2,7 @@
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
+#include "services/form_load.h"
 #include "services/french_dates.h"
 #include "services/json_read.h"
 #include "services/json_writer.h"
@@ -257,6 +258,23 @@ PdfEnteteFallbacks correctionFallbacks() {
 }
 } // namespace NonRemariage
 
+namespace {
+// The applicant of a first step (non-divorce, collective life): the dates as yyyy-mm-dd, the birth date trimmed
+// first.
+BodyTable applicantStep1() {
+    return {idOrZero(),
+            mairieId(),
+            trimmed(QStringLiteral("numero_identifiant")),
+            frToSql(QStringLiteral("date_delivrance")),
+            typed(QStringLiteral("civilite")),
+            trimmed(QStringLiteral("nom_complet")),
+            trimmedFrToSql(QStringLiteral("date_naissance")),
+            trimmed(QStringLiteral("lieu_naissance")),
+            trimmed(QStringLiteral("profession")),
+            trimmed(QStringLiteral("domicile"))};
+}
+} // namespace
+
 namespace NonDivorce {
 namespace {
 const QStringList kDocumentLetterhead{QStringLiteral("mairie_nom"), QStringLiteral("region"),
@@ -273,18 +291,8 @@ BodyTable documentKeys() {
 } // namespace
 
 const BodyTable& step1Body() {
-    static const BodyTable table{idOrZero(),
-                                 mairieId(),
-                                 trimmed(QStringLiteral("numero_identifiant")),
-                                 frToSql(QStringLiteral("date_delivrance")),
-                                 typed(QStringLiteral("civilite")),
-                                 trimmed(QStringLiteral("nom_complet")),
-                                 trimmedFrToSql(QStringLiteral("date_naissance")),
-                                 trimmed(QStringLiteral("lieu_naissance")),
-                                 trimmed(QStringLiteral("profession")),
-                                 trimmed(QStringLiteral("domicile")),
-                                 trimmed(QStringLiteral("temoin1_nom")),
-                                 trimmed(QStringLiteral("temoin2_nom"))};
+    static const BodyTable table =
+        applicantStep1() + BodyTable{trimmed(QStringLiteral("temoin1_nom")), trimmed(QStringLiteral("temoin2_nom"))};
     return table;
 }
 
@@ -629,6 +637,118 @@ std::optional<QString> nextId(const HttpResult& result) {
     return QString::number(*n);
 }
 } // namespace VieIndividuel
+
+namespace VieCollectif {
+const QString kStep2Children = QStringLiteral("enfants_etape2");
+const QString kPreviewChildren = QStringLiteral("enfants_apercu");
+const QString kUpdateChildren = QStringLiteral("enfants_modification");
+
+namespace {
+BodyTable officerAsSent() {
+    return {typed(QStringLiteral("nom_officier"), QStringLiteral("officier_signataire")),
+            typed(QStringLiteral("qualite_officier"), QStringLiteral("qualite_signataire"))};
+}
+} // namespace
+
+const ListMembers& step2Children() {
+    static const ListMembers members{trimmed(QStringLiteral("nom")), Body::trimmedIsoDate(QStringLiteral("nais")),
+                                     trimmed(QStringLiteral("lieu")), typed(QStringLiteral("sexe")),
+                                     trimmed(QStringLiteral("acte"))};
+    return members;
+}
+
+const ListMembers& previewChildren() {
+    static const ListMembers members{trimmed(QStringLiteral("nom_complet"), QStringLiteral("nom")),
+                                     trimmed(QStringLiteral("date_naissance"), QStringLiteral("nais")),
+                                     trimmed(QStringLiteral("lieu_naissance"), QStringLiteral("lieu")),
+                                     typed(QStringLiteral("sexe")), trimmed(QStringLiteral("acte"))};
+    return members;
+}
+
+const ListMembers& updateChildren() {
+    static const ListMembers members{trimmed(QStringLiteral("nom")), trimmed(QStringLiteral("nais")),
+                                     trimmed(QStringLiteral("lieu")), typed(QStringLiteral("sexe")),
+                                     trimmed(QStringLiteral("acte"))};
+    return members;
+}
+
+const BodyTable& step1Body() {
+    static const BodyTable table = applicantStep1();
+    return table;
+}
+
+const BodyTable& step2Body() {
+    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte")), mairieId()} + officerAsSent() +
+                                   BodyTable{typed(QStringLiteral("enfants"), kStep2Children)};
+    return table;
+}
+
+const BodyTable& updateBody() {
+    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte")),
+                                             mairieId(),
+                                             trimmed(QStringLiteral("numero_identifiant")),
+                                             typed(QStringLiteral("date_delivrance")),
+                                             typed(QStringLiteral("civilite")),
+                                             trimmed(QStringLiteral("nom_complet")),
+                                             trimmed(QStringLiteral("date_naissance")),
+                                             trimmed(QStringLiteral("lieu_naissance")),
+                                             trimmed(QStringLiteral("profession")),
+                                             trimmed(QStringLiteral("domicile")),
+                                             typed(QStringLiteral("enfants"), kUpdateChildren)} +
+                                   officerAsSent();
+    return table;
+}
+
+const BodyTable& previewBody() {
+    static const BodyTable table = BodyTable{mairieId()} + entetes(certificateLetterheadKeys()) +
+                                   BodyTable{typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
+                                             typed(QStringLiteral("date_delivrance")),
+                                             typed(QStringLiteral("chef_nom"), QStringLiteral("nom_complet")),
+                                             typed(QStringLiteral("chef_nais"), QStringLiteral("date_naissance")),
+                                             typed(QStringLiteral("chef_lieu"), QStringLiteral("lieu_naissance")),
+                                             typed(QStringLiteral("chef_prof"), QStringLiteral("profession")),
+                                             typed(QStringLiteral("chef_domicile"), QStringLiteral("domicile")),
+                                             typed(QStringLiteral("enfants"), kPreviewChildren),
+                                             typed(QStringLiteral("officier_signataire")),
+                                             typed(QStringLiteral("qualite_signataire")),
+                                             entete(QStringLiteral("fonction_signataire")),
+                                             entete(QStringLiteral("logo_base64"))};
+    return table;
+}
+
+Enfants readEnfants(const HttpResult& result) {
+    Enfants out;
+    const Outcome o = readAnswer(result, QStringLiteral("Erreur lors du chargement des enfants"), true);
+    if (!o.ok()) {
+        out.error = o.error;
+        return out;
+    }
+    const QJsonValue data = o.answer.value(QStringLiteral("data"));
+    if (data.isUndefined() || data.isNull()) {
+        out.ok = true; // an act stored without children
+        return out;
+    }
+    if (!data.isArray()) {
+        out.error = QStringLiteral("liste des enfants illisible");
+        return out;
+    }
+    const QList<FormLoad::Reading> readings{
+        FormLoad::text(QStringLiteral("nom"), QStringLiteral("nom_complet")),
+        FormLoad::date(QStringLiteral("nais"), QStringLiteral("date_naissance")),
+        FormLoad::text(QStringLiteral("lieu"), QStringLiteral("lieu_naissance")),
+        FormLoad::text(QStringLiteral("acte"), QStringLiteral("numero_acte_etat_civil")),
+        FormLoad::text(QStringLiteral("sexe"), QStringLiteral("sexe"), QStringLiteral("M"))};
+    for (const QJsonValue& child : data.toArray()) {
+        // A list read in part is not read: its rows go with the failure.
+        if (!child.isObject()) return Enfants{.error = QStringLiteral("liste des enfants illisible")};
+        const FormLoad::Loaded loaded = FormLoad::load(child.toObject(), readings);
+        if (!loaded.ok()) return Enfants{.error = loaded.error()};
+        out.rows.append(loaded.values);
+    }
+    out.ok = true;
+    return out;
+}
+} // namespace VieCollectif
 
 namespace Livret {
 

@@ -216,6 +216,37 @@ PdfEnteteFallbacks correctionPreviewFallbacks();
 std::optional<QString> nextId(const HttpResult& result);
 } // namespace VieIndividuel
 
+// ---- the collective life certificate: the head of family, then the children; a correction reads them back
+
+namespace VieCollectif {
+// The form's values hold each JSON text of the children under its own key, read by the body that sends it.
+extern const QString kStep2Children;   // "nom", "nais" as yyyy-mm-dd, "lieu", "sexe", "acte"
+extern const QString kPreviewChildren; // the document's names: "nom_complet", "date_naissance" as typed, ...
+extern const QString kUpdateChildren;  // "nom", "nais", "lieu", "sexe", "acte" as shown
+// Members of one child's object for each of those texts (the row's fields are nom, nais, lieu, acte, sexe).
+const ListMembers& step2Children();
+const ListMembers& previewChildren();
+const ListMembers& updateChildren();
+// save_vie_collectifE1.php: the head of family; the dates as yyyy-mm-dd, the birth date trimmed first.
+const BodyTable& step1Body();
+// save_vie_collectifE2.php: the id as held, the officer as nom_officier and qualite_officier, the children.
+const BodyTable& step2Body();
+// update_vie_collectif.php: the whole act, dates as shown, the children after the domicile.
+const BodyTable& updateBody();
+// apercu_vie_collectif_pdf.php from either screen: 19 keys, the head's fields as typed.
+const BodyTable& previewBody();
+
+// get_enfants.php: the children of a stored act, in the rows' fields.
+struct Enfants {
+    bool ok = false;
+    QList<Values> rows; // nom, nais (through _formatDateSQLtoFR), lieu, acte, sexe ("M" when absent)
+    QString error;      // why the children could not be read
+};
+// Read only from an answer 200 whose status is "success" and whose data, when present, is a list of objects of
+// scalars; anything else is a failure, so that no update sends children that were not read.
+Enfants readEnfants(const HttpResult& result);
+} // namespace VieCollectif
+
 // ---- the family-booklet extract and its correction (three steps: head of family, wives, children)
 
 namespace Livret {

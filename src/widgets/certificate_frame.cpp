@@ -7,6 +7,7 @@
 #include "widgets/document_preview.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
+#include "widgets/row_list.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -36,6 +37,22 @@ const QStringList& qualites() {
     static const QStringList items{QStringLiteral("Officier de l'Etat Civil"),
                                    QStringLiteral("Officier de l'Etat Civil Délégué")};
     return items;
+}
+
+FieldSpec officerChoice(const QString& label) {
+    return {.key = QStringLiteral("officier_signataire"),
+            .label = label,
+            .kind = Kind::Choice,
+            .required = true,
+            .itemsFrom = QStringLiteral("signataires")};
+}
+
+FieldSpec qualityChoice(const QString& label) {
+    return {.key = QStringLiteral("qualite_signataire"),
+            .label = label,
+            .kind = Kind::Choice,
+            .items = qualites(),
+            .required = true};
 }
 
 OwnWidthRow::OwnWidthRow(const QList<QWidget*>& children, QWidget* parent)
@@ -245,6 +262,8 @@ void CertificateFrame::applyWidth() {
         m_formArea->layout()->setContentsMargins(inner, inner, inner, inner);
     }
     if (m_config.footer == Footer::Centred) m_buttons->setMaximumWidth(m_wide ? 600 : QWIDGETSIZE_MAX);
+    for (RowList* rows : std::as_const(m_rowLists))
+        if (rows) rows->setWide(m_wide);
 }
 
 FormKit::ActionButton* CertificateFrame::addButton(const QString& objectName, const QString& label,
@@ -272,6 +291,7 @@ void CertificateFrame::redraw() {
     // The step screens show their saving state in their main button only.
     m_savingBar->setVisible(m_saving && m_config.look != Look::Steps);
     refreshSteps();
+    refreshStepBars();
     refreshActions();
     if (m_busyButton)
         m_busyButton->setLook(m_busyButton->text(), m_saving ? QStringLiteral("⏳") : m_busyGlyph,
@@ -288,6 +308,9 @@ void CertificateFrame::setIdActe(const QString& id) {
 
 CertificateRules::Values CertificateFrame::values(const CertificateRules::Values& extra) const {
     CertificateRules::Values all = m_form->values();
+    for (const ListText& list : m_config.listTexts)
+        if (const RowList* rows = rowList(list.rows))
+            all.insert(list.key, CertificateRules::listJson(list.members, rows->rows()));
     all.insert(extra);
     return all;
 }
@@ -297,7 +320,11 @@ QString CertificateFrame::text(const QString& key) const {
 }
 
 bool CertificateFrame::validate() {
-    return m_form->validate(stepKeys());
+    const bool fields = m_form->validate(stepKeys());
+    // The step's rows are validated too, so that every message shows at once.
+    RowList* rows = m_config.steps.isEmpty() ? nullptr : m_rowLists.value(m_step);
+    const bool cards = !rows || rows->validate();
+    return fields && cards;
 }
 
 void CertificateFrame::setSaved(bool saved) {

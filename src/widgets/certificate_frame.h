@@ -53,6 +53,7 @@ enum class RowRule {
 // ---- steps, blocks and the registry search
 
 class CertificateFrame;
+class RowList;
 
 // What leaving a step does: a save of the step's fields, or a read that fills the next step.
 struct StepLeave {
@@ -71,18 +72,41 @@ StepLeave saveStep(const QString& script, const CertificateRules::BodyTable& bod
 StepLeave readStep(const QString& script, const CertificateRules::BodyTable& body, int timeoutMs,
                    std::function<QString(const HttpResult&, CertificateFrame&)> read);
 
+// A list of rows on a step (the children, the wives): one card per row, added by the band's (+), removed by the
+// card's red button, validated with its step (widgets/row_list.h).
+struct RowListSpec {
+    QString name;             // object name of the list; the cards are name + "Card" + position from 0
+    QList<FieldSpec> fields;  // texts (with a calendar where they hold dates) and drop-downs
+    QList<QStringList> lines; // the card's lines of keys, top to bottom; the delete button ends the last one
+    QString numberedKey;      // the field whose label is followed by the card's position from 1
+    QString validatorText = QStringLiteral("Requis");
+    RowRule rowRule = RowRule::OwnWidth;
+};
+
+// A list sent as one JSON text: the form's values hold it under `key`, its rows' objects built by `members`.
+struct ListText {
+    QString key;
+    QString rows; // the RowListSpec's name
+    CertificateRules::ListMembers members;
+};
+
 struct Step {
     QString stepperLabel;
     QString bandTitle;
     QList<Line> lines;
-    QList<Line> block; // the band's (+) shows it, (−) hides it; validated only while shown, always sent
-    QString blockHint; // in its place while it is hidden
+    QList<Line> block;               // the band's (+) shows it, (−) hides it; validated only while shown, always sent
+    QString blockHint;               // in its place while it is hidden
+    std::optional<RowListSpec> rows; // above the lines
     StepLeave leave;
 };
 
+// The step indicator: one circle of radius 15 per step, its label under it (bold, black on the current step and
+// grey on the others; none when the step has no stepperLabel), joined by lines 2 px thick. A line is lit from
+// the step after it on.
 enum class StepperLook {
-    Reached, // orange up to the current step, a check mark on the steps passed
-    Current, // only the current step in orange, numbers throughout
+    Reached, // every step up to the current one lit, a check mark on the steps passed (the collective life look)
+    Current, // only the current step lit, numbers throughout
+    Numbers, // every step up to the current one lit, numbers throughout
 };
 enum class Footer {
     Centred, // a centred bar of equal buttons
@@ -115,6 +139,22 @@ inline const QColor kBlueGrey800{0x37, 0x47, 0x4F};
 inline const QColor kGrey400{0xBD, 0xBD, 0xBD};
 inline const QColor kDefaultNotice{0x32, 0x32, 0x32};
 
+// The bar of a step creation screen: "PRÉCÉDENT" (one step back, on the later steps, sending nothing), "APERÇU"
+// on the last step (grey and off until saved, or hidden until saved) and the main button that leaves the step:
+// "SUIVANT", "ENREGISTRER" on the last step, "ENREGISTRÉ" once saved; off while saving or once saved.
+struct StepBar {
+    QColor mainColour = kIndigo;
+    bool previewHiddenUntilSaved = false;
+    std::function<void()> preview; // runs once saved; before, the notice asks to save first
+};
+// The bar of a step correction screen that reads its later steps and sends the whole act at the end: "SUIVANT"
+// on the first steps; "PRÉCÉDENT", "APERÇU" and "MODIFIER" on the last; all wait for the load.
+struct StepCorrectionBar {
+    std::function<void()> next;
+    std::function<void()> preview;
+    std::function<void()> update;
+};
+
 struct Config {
     QString objectName; // the screen's class name
     QString title;      // the fixed title, or the prefix of a correction screen's title
@@ -133,11 +173,18 @@ struct Config {
     QList<Step> steps;
     StepperLook stepper = StepperLook::Reached;
     int stepLineLength = 100;
+    int stepLabelGap = 4;                         // between a circle and its label
+    QColor stepColour = QColor(0xFF, 0x98, 0x00); // a lit circle or line (orange); unlit ones are grey 300
     Footer footer = Footer::Centred;
+    // The lists of rows that the bodies send, each as one JSON text among the form's values.
+    QList<ListText> listTexts;
 };
 
 // The two qualities offered on every certificate screen, in this order.
 const QStringList& qualites();
+// The required drop-downs of the signature: the local signatories' names, and the two qualities.
+FieldSpec officerChoice(const QString& label);
+FieldSpec qualityChoice(const QString& label);
 
 // Width above which the window layout is wide, and the width from which a row lays its fields side by side.
 constexpr int kWideAbove = 900;
@@ -205,6 +252,12 @@ public:
                                      const QColor& colour, std::function<void()> onPress);
     // The button that shows the spinner while the saving flag is set.
     void setBusyButton(FormKit::ActionButton* button, const QString& glyph);
+    // The buttons of a step screen, refreshed at every redraw.
+    void addStepBar(StepBar bar);
+    void addStepCorrectionBar(StepCorrectionBar bar);
+    // A step correction's update was accepted: "MODIFIER" reads "MODIFIÉ" and stays off.
+    bool isUpdated() const { return m_updated; }
+    void setUpdated(bool updated);
     // A row of widgets that follows the screen's row rule.
     QWidget* row(const QList<QWidget*>& children);
     // Title, saving bar, busy button and the screen's own buttons (refreshActions) drawn anew.
@@ -246,6 +299,8 @@ public:
     QCoro::Task<bool> leaveStep();
     // leaveStep(), then the next step when there is one.
     QCoro::Task<bool> next();
+    // The list of rows of that name; nullptr when no step holds one.
+    RowList* rowList(const QString& name) const;
     // Runs a registry search before a save; true when the save may go on (no match, or an override).
     QCoro::Task<bool> searchBeforeSave(RegistrySearch search);
 
@@ -265,6 +320,7 @@ private:
     QWidget* buildBand();
     void buildSteps(QVBoxLayout* into);
     void refreshSteps();
+    void refreshStepBars();
     // The keys the current step validates: its fields, and the block's while it is shown.
     QStringList stepKeys() const;
     QWidget* buildSectionTitle(const QString& title) const;
@@ -298,6 +354,15 @@ private:
     QStackedWidget* m_stepStack = nullptr;
     QLabel* m_bandTitle = nullptr;
     QPushButton* m_blockToggle = nullptr;
+    QPushButton* m_addRowButton = nullptr;
+    QList<RowList*> m_rowLists; // by step; nullptr for a step without rows
+    bool m_updated = false;
+    bool m_previewHiddenUntilSaved = false;
+    FormKit::ActionButton* m_previousButton = nullptr;
+    FormKit::ActionButton* m_previewButton = nullptr;
+    FormKit::ActionButton* m_mainButton = nullptr;   // creation: leaves the step
+    FormKit::ActionButton* m_nextButton = nullptr;   // correction: reads the next step
+    FormKit::ActionButton* m_updateButton = nullptr; // correction: sends the act
     QList<QWidget*> m_blocks;
     QList<QLabel*> m_blockHints;
     QList<QLabel*> m_stepCircles;

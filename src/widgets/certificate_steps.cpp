@@ -6,6 +6,8 @@
 #include "services/json_read.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
+#include "widgets/row_list.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,27 +73,38 @@ QWidget* CertificateFrame::buildStepper() {
     stepper->setObjectName(QStringLiteral("stepper"));
     auto* row = new QHBoxLayout(stepper);
     row->setContentsMargins(0, 20, 0, 20);
+    row->setSpacing(0);
     row->addStretch();
     for (int i = 0; i < m_config.steps.size(); ++i) {
         if (i > 0) {
+            // Level with the circles' centres, whatever the labels below them.
+            auto* holder = new QVBoxLayout;
+            holder->setContentsMargins(0, 14, 0, 0);
             auto* line = new QWidget(stepper);
             line->setObjectName(QStringLiteral("stepLine%1").arg(i));
             line->setAttribute(Qt::WA_StyledBackground, true);
             line->setFixedSize(m_config.stepLineLength, 2);
-            row->addWidget(line, 0, Qt::AlignTop | Qt::AlignHCenter);
+            holder->addWidget(line);
+            holder->addStretch();
+            row->addLayout(holder);
             m_stepLines << line;
         }
         auto* col = new QVBoxLayout;
-        col->setSpacing(4);
+        col->setSpacing(m_config.stepLabelGap);
         auto* circle = new QLabel(stepper);
         circle->setObjectName(QStringLiteral("stepCircle%1").arg(i));
         circle->setFixedSize(30, 30);
         circle->setAlignment(Qt::AlignCenter);
         col->addWidget(circle, 0, Qt::AlignHCenter);
-        auto* label = new QLabel(m_config.steps.at(i).stepperLabel, stepper);
-        label->setObjectName(QStringLiteral("stepLabel%1").arg(i));
-        label->setTextFormat(Qt::PlainText);
-        col->addWidget(label, 0, Qt::AlignHCenter);
+        QLabel* label = nullptr;
+        const QString text = m_config.steps.at(i).stepperLabel;
+        if (!text.isEmpty()) {
+            label = new QLabel(text, stepper);
+            label->setObjectName(QStringLiteral("stepLabel%1").arg(i));
+            label->setTextFormat(Qt::PlainText);
+            col->addWidget(label, 0, Qt::AlignHCenter);
+        }
+        col->addStretch();
         row->addLayout(col);
         m_stepCircles << circle;
         m_stepLabels << label;
@@ -119,6 +132,16 @@ QWidget* CertificateFrame::buildBand() {
         QStringLiteral("QPushButton{color:%1;font-size:24px;border:none;background:transparent;}").arg(kOrange.name()));
     connect(m_blockToggle, &QPushButton::clicked, this, [this] { setBlockShown(!m_blockShown); });
     row->addWidget(m_blockToggle);
+    m_addRowButton = new QPushButton(QStringLiteral("⊕"), band);
+    m_addRowButton->setObjectName(QStringLiteral("addRowButton"));
+    m_addRowButton->setToolTip(QStringLiteral("Ajouter"));
+    m_addRowButton->setFlat(true);
+    m_addRowButton->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;font-size:28px;border:none;background:transparent;}").arg(kOrange.name()));
+    connect(m_addRowButton, &QPushButton::clicked, this, [this] {
+        if (RowList* list = m_rowLists.value(m_step)) list->addRow();
+    });
+    row->addWidget(m_addRowButton);
     return band;
 }
 
@@ -150,6 +173,13 @@ void CertificateFrame::buildSteps(QVBoxLayout* into) {
             addLines(blockCol, s.block);
             col->addWidget(block);
         }
+        RowList* rows = nullptr;
+        if (s.rows) {
+            rows = new RowList(*s.rows, page);
+            rows->setWide(m_wide);
+            col->addWidget(rows);
+        }
+        m_rowLists << rows;
         addLines(col, s.lines);
         col->addStretch();
         m_stepStack->addWidget(page);
@@ -167,26 +197,99 @@ void CertificateFrame::refreshSteps() {
     const bool hasBlock = !s.block.isEmpty();
     m_blockToggle->setVisible(hasBlock);
     m_blockToggle->setText(m_blockShown ? QStringLiteral("⊖") : QStringLiteral("⊕"));
+    m_addRowButton->setVisible(m_rowLists.value(m_step) != nullptr);
     for (int i = 0; i < m_blocks.size(); ++i) {
         if (m_blocks.at(i)) m_blocks.at(i)->setVisible(m_blockShown);
         if (m_blockHints.at(i)) m_blockHints.at(i)->setVisible(!m_blockShown);
     }
-    const bool reachedLook = m_config.stepper == StepperLook::Reached;
+    const QString lit = m_config.stepColour.name();
+    const QString unlit = kGrey300.name();
     for (int i = 0; i < m_stepCircles.size(); ++i) {
-        // Reached: every step up to the current one in orange, a check mark on those passed.
-        const bool lit = reachedLook ? m_step >= i : m_step == i;
-        const bool passed = reachedLook && i < m_step;
+        const bool reached = m_config.stepper == StepperLook::Current ? m_step == i : m_step >= i;
+        const bool passed = m_config.stepper == StepperLook::Reached && i < m_step;
         QLabel* c = m_stepCircles.at(i);
         c->setText(passed ? QStringLiteral("✓") : QString::number(i + 1));
         c->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:15px;font-size:%2px;}")
-                             .arg((lit ? kOrange : kGrey300).name())
+                             .arg(reached ? lit : unlit)
                              .arg(passed ? 16 : 12));
-        m_stepLabels.at(i)->setStyleSheet(
-            QStringLiteral("QLabel{font-weight:bold;font-size:10px;color:%1;}").arg(m_step == i ? "black" : "grey"));
+        if (QLabel* label = m_stepLabels.at(i))
+            label->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:10px;color:%1;}")
+                                     .arg(m_step == i ? "black" : "grey"));
     }
     for (int i = 0; i < m_stepLines.size(); ++i)
-        m_stepLines.at(i)->setStyleSheet(
-            QStringLiteral("background:%1;").arg((m_step > i ? kOrange : kGrey300).name()));
+        m_stepLines.at(i)->setStyleSheet(QStringLiteral("background:%1;").arg(m_step > i ? lit : unlit));
+}
+
+void CertificateFrame::addStepBar(StepBar bar) {
+    m_previewHiddenUntilSaved = bar.previewHiddenUntilSaved;
+    m_previousButton = addButton(QStringLiteral("previousButton"), QStringLiteral("PRÉCÉDENT"), QString(),
+                                 Qt::transparent, [this] { goToStep(m_step - 1); });
+    m_previousButton->setFlat(true);
+    m_previewButton =
+        addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"), Theme::warning,
+                  [this, preview = std::move(bar.preview)] {
+                      if (!m_saved) {
+                          Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"),
+                                        kDefaultNotice, 4000);
+                          return;
+                      }
+                      if (preview) preview();
+                  });
+    m_mainButton =
+        addButton(QStringLiteral("saveButton"), QStringLiteral("SUIVANT"), QString(), bar.mainColour, [this] {
+            if (!m_saving && !m_saved) next();
+        });
+    setBusyButton(m_mainButton, QString());
+    redraw();
+}
+
+void CertificateFrame::addStepCorrectionBar(StepCorrectionBar bar) {
+    m_nextButton = addButton(QStringLiteral("nextButton"), QStringLiteral("SUIVANT"), QStringLiteral("➜"), kBlueGrey800,
+                             [this, next = std::move(bar.next)] {
+                                 if (m_loaded) next();
+                             });
+    m_previousButton = addButton(QStringLiteral("previousButton"), QStringLiteral("PRÉCÉDENT"), QStringLiteral("←"),
+                                 Qt::transparent, [this] { goToStep(m_step - 1); });
+    m_previousButton->setFlat(true);
+    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
+                                Theme::warning, [this, preview = std::move(bar.preview)] {
+                                    if (m_loaded) preview();
+                                });
+    m_updateButton = addButton(QStringLiteral("updateButton"), QStringLiteral("MODIFIER"), QStringLiteral("💾"),
+                               Theme::primary, [this, update = std::move(bar.update)] {
+                                   if (m_loaded && !m_saving && !m_updated) update();
+                               });
+    setBusyButton(m_updateButton, QStringLiteral("💾"));
+    redraw();
+}
+
+void CertificateFrame::setUpdated(bool updated) {
+    m_updated = updated;
+    redraw();
+}
+
+void CertificateFrame::refreshStepBars() {
+    const bool lastStep = m_step == m_config.steps.size() - 1;
+    if (m_mainButton) {
+        m_previousButton->setVisible(m_step > 0);
+        m_previewButton->setVisible(lastStep && (m_saved || !m_previewHiddenUntilSaved));
+        m_previewButton->setEnabled(m_saved);
+        m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"), m_saved ? Theme::warning : kGrey400);
+        m_mainButton->setText(m_saved    ? QStringLiteral("ENREGISTRÉ")
+                              : lastStep ? QStringLiteral("ENREGISTRER")
+                                         : QStringLiteral("SUIVANT"));
+        m_mainButton->setEnabled(!m_saving && !m_saved);
+    }
+    if (m_updateButton) {
+        m_nextButton->setVisible(!lastStep);
+        m_nextButton->setEnabled(m_loaded);
+        m_previousButton->setVisible(lastStep);
+        m_previewButton->setVisible(lastStep);
+        m_previewButton->setEnabled(m_loaded);
+        m_updateButton->setVisible(lastStep);
+        m_updateButton->setText(m_updated ? QStringLiteral("MODIFIÉ") : QStringLiteral("MODIFIER"));
+        m_updateButton->setEnabled(m_loaded && !m_saving && !m_updated);
+    }
 }
 
 void CertificateFrame::setBlockShown(bool shown) {
@@ -207,6 +310,12 @@ QStringList CertificateFrame::stepKeys() const {
     // The block's fields count only while it is shown; hidden, their texts are still sent.
     if (m_blockShown) keys << keysOf(s.block);
     return keys;
+}
+
+RowList* CertificateFrame::rowList(const QString& name) const {
+    for (RowList* list : m_rowLists)
+        if (list && list->objectName() == name) return list;
+    return nullptr;
 }
 
 QCoro::Task<bool> CertificateFrame::leaveStep() {

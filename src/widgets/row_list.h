@@ -16,15 +16,6 @@ class QVBoxLayout;
 
 namespace Certificate {
 
-struct RowListSpec {
-    QString name;             // object name of the list; the cards are name + "Card" + position from 0
-    QList<FieldSpec> fields;  // texts (with a calendar where they hold dates) and drop-downs
-    QList<QStringList> lines; // the card's lines of keys, top to bottom; the delete button ends the last one
-    QString numberedKey;      // the field whose label is followed by the card's position from 1
-    QString validatorText = QStringLiteral("Requis");
-    RowRule rowRule = RowRule::OwnWidth;
-};
-
 class RowList : public QWidget {
     Q_OBJECT
 public:

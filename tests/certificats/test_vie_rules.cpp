@@ -74,6 +74,30 @@ Values individuelForm() {
             {"qualite_signataire", "Officier de l'Etat Civil Délégué"}};
 }
 
+// The collective form: the head as typed, and the three children's texts the frame computes from its rows.
+QList<Values> collectiveChildren() {
+    return {{{"nom", " ZONGO Awa "}, {"nais", " 3/7/2015 "}, {"lieu", " Pô "}, {"sexe", "F"}, {"acte", " N-1 "}},
+            {{"nom", "ZONGO \"Petit\" Ali"}, {"nais", "2015"}, {"lieu", "C:\\Pô"}, {"sexe", "M"}, {"acte", ""}},
+            {{"nom", "ZONGO Issa"}, {"nais", "3/7"}, {"lieu", "Pô"}, {"sexe", "M"}, {"acte", "N-3"}}};
+}
+Values collectiveForm(const QList<Values>& children) {
+    Values v{{"id_acte", ""},
+             {"numero_identifiant", " VC-4/2025 "},
+             {"date_delivrance", "05/01/2025"},
+             {"civilite", "Madame"},
+             {"nom_complet", " ZONGO Mariam "},
+             {"date_naissance", " 5/3/1980 "},
+             {"lieu_naissance", " Pô "},
+             {"profession", " Ménagère "},
+             {"domicile", " Secteur 2 "},
+             {"officier_signataire", "ZONGO Marc"},
+             {"qualite_signataire", "Officier de l'Etat Civil"}};
+    v.insert(VieCollectif::kStep2Children, listJson(VieCollectif::step2Children(), children));
+    v.insert(VieCollectif::kPreviewChildren, listJson(VieCollectif::previewChildren(), children));
+    v.insert(VieCollectif::kUpdateChildren, listJson(VieCollectif::updateChildren(), children));
+    return v;
+}
+
 PdfEntete letterhead() {
     PdfEntete e;
     e.mairie_nom = QStringLiteral("Mairie de Koudougou");
@@ -246,6 +270,65 @@ private slots:
                    QStringList{"phrase_intro=Nous, ZONGO Marc, Officier de l'Etat Civil Délégué de la commune de "
                                "Koudougou, certifions que :"} +
                    individuelDocument + QStringList{"logo_base64=TE9HTw=="};
+        // The collective life certificate: step 1 converts its dates, step 2 and the update carry the children.
+        const QStringList collectiveHead{
+            "mairie_id=42",      "numero_identifiant=VC-4/2025", "date_delivrance=2025-01-05",
+            "civilite=Madame",   "nom_complet=ZONGO Mariam",     "date_naissance=1980-03-05",
+            "lieu_naissance=Pô", "profession=Ménagère",          "domicile=Secteur 2"};
+        QTest::newRow("collective step 1, new") << "collectif step1"
+                                                << "" << QStringList{"id_acte=0"} + collectiveHead;
+        QTest::newRow("collective step 1, held id") << "collectif step1"
+                                                    << "27" << QStringList{"id_acte=27"} + collectiveHead;
+        QTest::newRow("collective step 2")
+            << "collectif step2"
+            << "27"
+            << QStringList{
+                   "id_acte=27", "mairie_id=42", "nom_officier=ZONGO Marc", "qualite_officier=Officier de l'Etat Civil",
+                   "enfants=[{\"nom\":\"ZONGO Awa\",\"nais\":\"2015-07-03\",\"lieu\":\"Pô\",\"sexe\":\"F\",\"acte\":"
+                   "\"N-1\"},{\"nom\":\"ZONGO \\\"Petit\\\" Ali\",\"nais\":\"2015\",\"lieu\":\"C:\\\\Pô\",\"sexe\":"
+                   "\"M\",\"acte\":\"\"},{\"nom\":\"ZONGO Issa\",\"nais\":\"3/7\",\"lieu\":\"Pô\",\"sexe\":\"M\","
+                   "\"acte\":\"N-3\"}]"};
+        QTest::newRow("collective update, dates as shown")
+            << "collectif update"
+            << " 27"
+            << QStringList{
+                   "id_acte= 27",
+                   "mairie_id=42",
+                   "numero_identifiant=VC-4/2025",
+                   "date_delivrance=05/01/2025",
+                   "civilite=Madame",
+                   "nom_complet=ZONGO Mariam",
+                   "date_naissance=5/3/1980",
+                   "lieu_naissance=Pô",
+                   "profession=Ménagère",
+                   "domicile=Secteur 2",
+                   "enfants=[{\"nom\":\"ZONGO Awa\",\"nais\":\"3/7/2015\",\"lieu\":\"Pô\",\"sexe\":\"F\",\"acte\":"
+                   "\"N-1\"},{\"nom\":\"ZONGO \\\"Petit\\\" Ali\",\"nais\":\"2015\",\"lieu\":\"C:\\\\Pô\","
+                   "\"sexe\":\"M\",\"acte\":\"\"},{\"nom\":\"ZONGO Issa\",\"nais\":\"3/7\",\"lieu\":\"Pô\","
+                   "\"sexe\":\"M\",\"acte\":\"N-3\"}]",
+                   "nom_officier=ZONGO Marc",
+                   "qualite_officier=Officier de l'Etat Civil"};
+        QTest::newRow("collective preview, as typed")
+            << "collectif preview"
+            << "27"
+            << QStringList{"mairie_id=42"} + kLetterhead +
+                   QStringList{
+                       "identifiant= VC-4/2025 ",
+                       "date_delivrance=05/01/2025",
+                       "chef_nom= ZONGO Mariam ",
+                       "chef_nais= 5/3/1980 ",
+                       "chef_lieu= Pô ",
+                       "chef_prof= Ménagère ",
+                       "chef_domicile= Secteur 2 ",
+                       "enfants=[{\"nom_complet\":\"ZONGO Awa\",\"date_naissance\":\"3/7/2015\",\"lieu_naissance\":"
+                       "\"Pô\",\"sexe\":\"F\",\"acte\":\"N-1\"},{\"nom_complet\":\"ZONGO \\\"Petit\\\" Ali\","
+                       "\"date_naissance\":\"2015\",\"lieu_naissance\":\"C:\\\\Pô\",\"sexe\":\"M\",\"acte\":\"\"},"
+                       "{\"nom_complet\":\"ZONGO Issa\",\"date_naissance\":\"3/7\",\"lieu_naissance\":\"Pô\","
+                       "\"sexe\":\"M\",\"acte\":\"N-3\"}]",
+                       "officier_signataire=ZONGO Marc",
+                       "qualite_signataire=Officier de l'Etat Civil",
+                       "fonction_signataire=Maire",
+                       "logo_base64=TE9HTw=="};
     }
     void bodies() {
         QFETCH(QString, table);
@@ -262,8 +345,14 @@ private slots:
             {"individuel update", &VieIndividuel::updateBody()},
             {"individuel preview", &VieIndividuel::previewBody()},
             {"individuel correction preview", &VieIndividuel::correctionPreviewBody()},
+            {"collectif step1", &VieCollectif::step1Body()},
+            {"collectif step2", &VieCollectif::step2Body()},
+            {"collectif update", &VieCollectif::updateBody()},
+            {"collectif preview", &VieCollectif::previewBody()},
         };
-        Values form = table.startsWith("residence") ? residenceForm() : individuelForm();
+        Values form = table.startsWith("residence")   ? residenceForm()
+                      : table.startsWith("collectif") ? collectiveForm(collectiveChildren())
+                                                      : individuelForm();
         form["id_acte"] = idActe;
         QCOMPARE(lines(buildBody(*tables.value(table), {form, letterhead()})), expected);
         AppConfig::resetForTests();
@@ -290,6 +379,65 @@ private slots:
         QCOMPARE(PdfEntete::build(row, {}, {}, VieIndividuel::previewFallbacks()).commune,
                  QString("Mairie de Koudougou"));
         Params::resetAll();
+    }
+
+    // No child at all is an empty array in every text.
+    void collectiveWithoutChildren() {
+        const Values form = collectiveForm({});
+        for (const QString& key :
+             {VieCollectif::kStep2Children, VieCollectif::kPreviewChildren, VieCollectif::kUpdateChildren})
+            QCOMPARE(form.value(key), QString("[]"));
+        QCOMPARE(lines(buildBody(VieCollectif::step2Body(), {form, {}})).last(), QString("enfants=[]"));
+    }
+
+    // ---------------------------------------------------------------- the children read back
+
+    void readEnfants_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("rows"); // nom|nais|lieu|acte|sexe per child
+        QTest::newRow("two children, dates converted, sex M when absent")
+            << 200
+            << QByteArray(R"({"status":"success","data":[)"
+                          R"({"nom_complet":"ZONGO Awa","date_naissance":"2012-01-09","lieu_naissance":"Pô",)"
+                          R"("sexe":"F","numero_acte_etat_civil":"N-1"},)"
+                          R"({"nom_complet":"ZONGO Ali","date_naissance":"2015","lieu_naissance":null,)"
+                          R"("numero_acte_etat_civil":12}]})")
+            << true << QStringList{"ZONGO Awa|09/01/2012|Pô|N-1|F", "ZONGO Ali|2015||12|M"};
+        QTest::newRow("a sex outside M and F is kept")
+            << 200 << QByteArray(R"({"status":"success","data":[{"sexe":"X"}]})") << true << QStringList{"||||X"};
+        QTest::newRow("success without data") << 200 << QByteArray(R"({"status":"success"})") << true << QStringList{};
+        QTest::newRow("success, empty data")
+            << 200 << QByteArray(R"({"status":"success","data":[]})") << true << QStringList{};
+        QTest::newRow("refused") << 200 << QByteArray(R"({"status":"error","message":"Acte inconnu"})") << false
+                                 << QStringList{};
+        QTest::newRow("status 500") << 500 << QByteArray(R"({"status":"success","data":[]})") << false << QStringList{};
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << QStringList{};
+        QTest::newRow("data not a list") << 200 << QByteArray(R"({"status":"success","data":{"nom_complet":"A"}})")
+                                         << false << QStringList{};
+        QTest::newRow("a child not an object")
+            << 200 << QByteArray(R"({"status":"success","data":["A"]})") << false << QStringList{};
+        QTest::newRow("a member that is a list")
+            << 200 << QByteArray(R"({"status":"success","data":[{"nom_complet":["A"]}]})") << false << QStringList{};
+    }
+    void readEnfants() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, rows);
+        const VieCollectif::Enfants read = VieCollectif::readEnfants(answer(status, body));
+        QCOMPARE(read.ok, ok);
+        QStringList got;
+        for (const Values& v : read.rows)
+            got << QStringList{v.value("nom"), v.value("nais"), v.value("lieu"), v.value("acte"), v.value("sexe")}.join(
+                u'|');
+        QCOMPARE(got, ok ? rows : QStringList{});
+        QCOMPARE(read.error.isEmpty(), ok);
+        if (QTest::currentDataTag() == QByteArray("refused")) QCOMPARE(read.error, QString("Acte inconnu"));
+        HttpResult none;
+        none.failure = HttpResult::Failure::ConnectionRefused;
+        QVERIFY(!VieCollectif::readEnfants(none).ok);
     }
 
     // ---------------------------------------------------------------- the next identifier

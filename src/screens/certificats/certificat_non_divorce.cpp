@@ -1,9 +1,6 @@
 #include "screens/certificats/certificat_non_divorce.h"
 
-#include "widgets/notices.h"
 #include "widgets/screen_factory.h"
-
-#include <QPointer>
 
 using namespace Certificate;
 
@@ -46,16 +43,8 @@ QList<FieldSpec> fieldSpecs() {
         // Required although their labels carry no asterisk.
         text("profession_conjoint", "Profession du conjoint"),
         text("domicile_conjoint", "Domicile du conjoint"),
-        {.key = "officier_signataire",
-         .label = "Officier Signataire *",
-         .kind = Kind::Choice,
-         .required = true,
-         .itemsFrom = "signataires"},
-        {.key = "qualite_signataire",
-         .label = "Qualité *",
-         .kind = Kind::Choice,
-         .items = Certificate::qualites(),
-         .required = true},
+        officerChoice("Officier Signataire *"),
+        qualityChoice("Qualité *"),
     };
 }
 
@@ -102,14 +91,7 @@ Config nonDivorceConfig() {
 } // namespace
 
 CertificatNonDivorcePage::CertificatNonDivorcePage(QWidget* parent) : CertificateFrame(nonDivorceConfig(), parent) {
-    m_previousButton = addButton(QStringLiteral("previousButton"), QStringLiteral("PRÉCÉDENT"), QString(),
-                                 Qt::transparent, [this] { goToStep(0); });
-    m_previousButton->setFlat(true);
-    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
-                                Theme::warning, [this] { _afficherApercuPDF(); });
-    m_mainButton = addButton(QStringLiteral("saveButton"), QStringLiteral("SUIVANT"), QString(), kIndigo,
-                             [this] { _suivantOuEnregistrer(); });
-    setBusyButton(m_mainButton, QString());
+    addStepBar({.preview = [this] { _afficherApercuPDF(); }});
     _initialiserDonnees();
 }
 
@@ -117,30 +99,8 @@ QCoro::Task<void> CertificatNonDivorcePage::_initialiserDonnees() {
     co_await load();
 }
 
-void CertificatNonDivorcePage::refreshActions() {
-    if (!m_mainButton) return;
-    const bool lastStep = step() == 1;
-    m_previousButton->setVisible(lastStep);
-    m_previewButton->setVisible(lastStep);
-    m_previewButton->setEnabled(isSaved());
-    m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"), isSaved() ? Theme::warning : kGrey400);
-    m_mainButton->setText(isSaved()  ? QStringLiteral("ENREGISTRÉ")
-                          : lastStep ? QStringLiteral("ENREGISTRER")
-                                     : QStringLiteral("SUIVANT"));
-    m_mainButton->setEnabled(!isSaving() && !isSaved());
-}
-
-QCoro::Task<void> CertificatNonDivorcePage::_suivantOuEnregistrer() {
-    if (isSaving() || isSaved()) co_return;
-    co_await next();
-}
-
 void CertificatNonDivorcePage::_afficherApercuPDF() {
-    if (!isSaved()) {
-        Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"), kDefaultNotice, 4000);
-        return;
-    }
-    if (!validate()) return;
+    if (!isSaved() || !validate()) return;
     preview(QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_non_divorce_pdf.php"),
             CertificateRules::NonDivorce::previewBody(), CertificateRules::NonDivorce::fallbacks());
 }

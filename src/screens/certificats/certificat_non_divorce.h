@@ -10,17 +10,8 @@ public:
     explicit CertificatNonDivorcePage(QWidget* parent = nullptr);
 
     QCoro::Task<void> _initialiserDonnees();
-    // The main button: step 1 saved then step 2 shown, or step 2 saved.
-    QCoro::Task<void> _suivantOuEnregistrer();
+    // Once saved and after the form validates.
     void _afficherApercuPDF();
-
-protected:
-    void refreshActions() override;
-
-private:
-    FormKit::ActionButton* m_previousButton = nullptr;
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_mainButton = nullptr;
 };
 
 namespace NonDivorceForm {

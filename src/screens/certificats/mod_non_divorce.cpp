@@ -72,34 +72,14 @@ Config modNonDivorceConfig() {
 
 ModNonDivorcePage::ModNonDivorcePage(QJsonObject acteData, QWidget* parent)
     : CertificateFrame(modNonDivorceConfig(), parent), m_acteData(std::move(acteData)) {
-    m_nextButton = addButton(QStringLiteral("nextButton"), QStringLiteral("SUIVANT"), QStringLiteral("➜"), kBlueGrey800,
-                             [this] { _chargerDonneesConjointEtPasser(); });
-    m_previousButton = addButton(QStringLiteral("previousButton"), QStringLiteral("PRÉCÉDENT"), QStringLiteral("←"),
-                                 Qt::transparent, [this] { goToStep(0); });
-    m_previousButton->setFlat(true);
-    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
-                                Theme::warning, [this] { _afficherApercuPDF(); });
-    m_updateButton = addButton(QStringLiteral("updateButton"), QStringLiteral("MODIFIER"), QStringLiteral("💾"),
-                               Theme::primary, [this] { _sauvegarderModification(); });
-    setBusyButton(m_updateButton, QStringLiteral("💾"));
+    addStepCorrectionBar({.next = [this] { _chargerDonneesConjointEtPasser(); },
+                          .preview = [this] { _afficherApercuPDF(); },
+                          .update = [this] { _sauvegarderModification(); }});
     _chargerEtRemplirEtape1();
 }
 
 QCoro::Task<void> ModNonDivorcePage::_chargerEtRemplirEtape1() {
     co_await load(m_acteData);
-}
-
-void ModNonDivorcePage::refreshActions() {
-    if (!m_updateButton) return;
-    const bool marriage = step() == 1;
-    m_nextButton->setVisible(!marriage);
-    m_nextButton->setEnabled(isLoaded());
-    m_previousButton->setVisible(marriage);
-    m_previewButton->setVisible(marriage);
-    m_previewButton->setEnabled(isLoaded());
-    m_updateButton->setVisible(marriage);
-    m_updateButton->setText(m_updated ? QStringLiteral("MODIFIÉ") : QStringLiteral("MODIFIER"));
-    m_updateButton->setEnabled(isLoaded() && !isSaving() && !m_updated);
 }
 
 QCoro::Task<void> ModNonDivorcePage::_chargerDonneesConjointEtPasser() {
@@ -109,13 +89,13 @@ QCoro::Task<void> ModNonDivorcePage::_chargerDonneesConjointEtPasser() {
 }
 
 QCoro::Task<void> ModNonDivorcePage::_sauvegarderModification() {
-    if (isSaving() || m_updated || !isLoaded() || step() != 1 || !validate()) co_return;
+    if (isSaving() || isUpdated() || !isLoaded() || step() != 1 || !validate()) co_return;
     QPointer<ModNonDivorcePage> self(this);
     const Fields body = CertificateRules::buildBody(CertificateRules::NonDivorce::updateBody(), {values(), {}});
     const auto outcome = co_await send(QStringLiteral("update_non_divorce.php"), body, SendOptions{});
     if (!self || !outcome) co_return;
     if (outcome->ok()) {
-        m_updated = true;
+        setUpdated(true);
         Notices::success(this, QStringLiteral("Mis à jour réussie"));
         closeWith(true);
     } else if (outcome->kind == CertificateRules::Outcome::Kind::Refused) {

@@ -13,16 +13,7 @@ public:
     QCoro::Task<void> _chargerDonneesConjointEtPasser();
     QCoro::Task<void> _sauvegarderModification();
     void _afficherApercuPDF();
-    bool isUpdated() const { return m_updated; }
-
-protected:
-    void refreshActions() override;
 
 private:
     QJsonObject m_acteData;
-    bool m_updated = false;
-    FormKit::ActionButton* m_nextButton = nullptr;
-    FormKit::ActionButton* m_previousButton = nullptr;
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_updateButton = nullptr;
 };
