@@ -265,12 +265,7 @@ private Q_SLOTS:
         ConsultationWorld w;
         auto* page = w.openPage();
         QString title;
-        Dialogs::answerNext([&](QDialog* d) {
-            auto* preview = qobject_cast<DocumentPreview*>(d);
-            QVERIFY(QTest::qWaitFor([preview] { return !preview->isLoading(); }, 20000));
-            title = preview->windowTitle();
-            d->reject();
-        });
+        closePreviewWhenLoaded(nullptr, &title);
         press(page, "copieButton");
         QCOMPARE(title, QString("Copie d'Acte de Mariage"));
         const RecordedRequest r = w.server.last(kCopy);
@@ -294,12 +289,7 @@ private Q_SLOTS:
         ConsultationWorld w;
         auto* page = w.openPage();
         QString title;
-        Dialogs::answerNext([&](QDialog* d) {
-            auto* preview = qobject_cast<DocumentPreview*>(d);
-            QVERIFY(QTest::qWaitFor([preview] { return !preview->isLoading(); }, 20000));
-            title = preview->windowTitle();
-            d->reject();
-        });
+        closePreviewWhenLoaded(nullptr, &title);
         press(page, "extraitButton");
         QTRY_COMPARE_WITH_TIMEOUT(title, QString("Extrait Mariage A5 - Modèle 2"), 20000);
         QCOMPARE(w.server.count("modele2_mariage_A5.php"), 1);

@@ -50,26 +50,14 @@ const QString kList = QStringLiteral("get_liste_mariages.php");
 const QString kDelete = QStringLiteral("delete_mariage.php");
 const QString kMention = QStringLiteral("save_mention_mariage.php");
 
-// A screen standing in for the consultation or the correction: it keeps what it was given.
-class StubScreen : public QWidget {
-public:
-    explicit StubScreen(const ScreenArgs& a) : args(a) { setObjectName(QStringLiteral("stubScreen")); }
-    ScreenArgs args;
-};
-
 } // namespace
 
-class TestListeMariages : public QObject, CertificateWorld, RegisterListKit {
+class TestListeMariages : public QObject, RegisterListWorld {
     Q_OBJECT
     using RegisterListKit::mentionDialog; // beside the slot of the same name
 
     ListeMariagesPage* openList(Server& server, const QString& role = QStringLiteral("Administrateur")) {
-        open(server.address(), 42);
-        Params::userRole = role;
-        auto* page = new ListeMariagesPage;
-        nav()->open(page);
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
-        return page;
+        return openRegisterList<ListeMariagesPage>(server, role);
     }
     static void setFilters(ListeMariagesPage* page, const QString& id, const QString& epoux, const QString& epouse,
                            const QString& regime) {
@@ -299,15 +287,15 @@ private Q_SLOTS:
     void printHandsTheRowBehindItsId() {
         QFETCH(QString, id);
         QFETCH(QJsonValue, idMariage);
-        ScreenFactory::registerScreen("ImprMariagePage", [](const ScreenArgs& a) { return new StubScreen(a); });
+        standIn("ImprMariagePage");
         Server server;
         const QJsonObject without = marriage(QJsonValue::Undefined, "0007/2024", "SANS Identifiant", "X Y");
         server.setJson(kList, listAnswer(with(kRows, without)));
         auto* page = openList(server, "Utilisateur");
         const QJsonObject row = page->model()->rowAt(rowOf(page, id));
         act(page, id, "printButton");
-        QTRY_VERIFY_WITH_TIMEOUT(dynamic_cast<StubScreen*>(nav()->current()), 20000);
-        auto* stub = dynamic_cast<StubScreen*>(nav()->current());
+        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
+        auto* stub = standInShown();
         const QJsonObject data = stub->args.value("mariageData").toJsonObject();
         QCOMPARE(data.value("id_mariage"), idMariage);
         QJsonObject rest = data;
@@ -330,13 +318,13 @@ private Q_SLOTS:
     void correctionReloadsOnlyOnTrue() {
         QFETCH(QVariant, result);
         QFETCH(bool, reloads);
-        ScreenFactory::registerScreen("ModMariagePage", [](const ScreenArgs& a) { return new StubScreen(a); });
+        standIn("ModMariagePage");
         Server server;
         server.setJson(kList, listAnswer(kRows));
         auto* page = openList(server);
         act(page, "112", "editButton");
-        QTRY_VERIFY_WITH_TIMEOUT(dynamic_cast<StubScreen*>(nav()->current()), 20000);
-        auto* stub = dynamic_cast<StubScreen*>(nav()->current());
+        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
+        auto* stub = standInShown();
         QCOMPARE(stub->args.value("mariageId"), QVariant(qint64(12)));
         QCOMPARE(stub->args.size(), 1);
         nav()->pop(stub, result);
@@ -404,7 +392,7 @@ private Q_SLOTS:
     // Neither corrected, mentioned nor deleted: each action says why in red.
     void aRowWithoutAUsableIdSendsNothing() {
         QFETCH(QJsonValue, idSql);
-        ScreenFactory::registerScreen("ModMariagePage", [](const ScreenArgs& a) { return new StubScreen(a); });
+        standIn("ModMariagePage");
         Server server;
         server.setJson(kList, listAnswer({marriage(idSql, "0007/2024", "SANS Identifiant", "X Y")}));
         auto* page = openList(server);

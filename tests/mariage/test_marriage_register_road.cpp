@@ -65,18 +65,10 @@ class TestMarriageRegisterRoad : public QObject, RegisterListKit {
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 60000);
     }
 
-    void back(QWidget* page) {
-        QPointer<QWidget> p(page);
-        QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
-    }
+    void back(QWidget* page) { QVERIFY(leaveByBackArrow(page)); }
 
     PrintedDocument print(QWidget* page, const char* button, const QString& file) {
-        PrintedDocument out;
-        Dialogs::answerNext(readAndPrint(out, m_files.filePath(file)));
-        QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
-        if (!QTest::qWaitFor([&out] { return !out.title.isEmpty(); }, 20000)) qWarning("no preview opened");
-        return out;
+        return printFrom(page, button, m_files.filePath(file));
     }
 
 private Q_SLOTS:

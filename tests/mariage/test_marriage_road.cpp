@@ -58,9 +58,7 @@ class TestMarriageRoad : public QObject {
     }
 
     void back(QWidget* page) {
-        QPointer<QWidget> p(page);
-        QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
+        QVERIFY(leaveByBackArrow(page));
         QTRY_COMPARE_WITH_TIMEOUT(nav()->current()->objectName(), QString("MenuPrincipal"), 20000);
     }
 
@@ -71,12 +69,8 @@ class TestMarriageRoad : public QObject {
     }
 
     Printed print(NouveauMariagePage* page, const char* button, const QString& file) {
-        Printed out;
-        Dialogs::answerNext(readAndPrint(out, m_files.filePath(file)));
         page->setCurrentTab(4);
-        QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
-        if (!QTest::qWaitFor([&out] { return !out.title.isEmpty(); }, 20000)) qWarning("no preview opened");
-        return out;
+        return printFrom(page, button, m_files.filePath(file));
     }
 
 private Q_SLOTS:

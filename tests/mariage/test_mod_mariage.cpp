@@ -245,13 +245,7 @@ private Q_SLOTS:
             type(page, "heure_mariage", "11h");
             w.server.setAnswer(kCopy, FakeAnswer{200, "Erreur PHP", "text/html"});
             QString title;
-            QColor colour;
-            Dialogs::answerNext([&](QDialog* d) {
-                auto* preview = qobject_cast<DocumentPreview*>(d);
-                QVERIFY(QTest::qWaitFor([preview] { return !preview->isLoading(); }, 20000));
-                title = preview->windowTitle();
-                d->reject();
-            });
+            closePreviewWhenLoaded(nullptr, &title);
             page->setCurrentTab(4);
             press(page, "copieButton");
             QCOMPARE(title, QString("Copie d'Acte de Mariage"));

@@ -47,26 +47,14 @@ const QString kList = QStringLiteral("get_naissance.php");
 const QString kDelete = QStringLiteral("delete_naissance.php");
 const QString kMention = QStringLiteral("save_mention.php");
 
-// A correction screen standing in for the real one: it keeps what it was given and closes with a result.
-class StubScreen : public QWidget {
-public:
-    explicit StubScreen(const ScreenArgs& a) : args(a) { setObjectName(QStringLiteral("stubScreen")); }
-    ScreenArgs args;
-};
-
 } // namespace
 
-class TestListeNaissances : public QObject, CertificateWorld, RegisterListKit {
+class TestListeNaissances : public QObject, RegisterListWorld {
     Q_OBJECT
     using RegisterListKit::mentionDialog; // beside the slot of the same name
 
     ListeNaissancesPage* openList(Server& server, const QString& role = QStringLiteral("Administrateur")) {
-        open(server.address(), 42);
-        Params::userRole = role;
-        auto* page = new ListeNaissancesPage;
-        nav()->open(page);
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
-        return page;
+        return openRegisterList<ListeNaissancesPage>(server, role);
     }
 
 private Q_SLOTS:
@@ -267,10 +255,10 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("Bientôt disponible"), 20000);
             QCOMPARE(nav()->current(), page);
         }
-        ScreenFactory::registerScreen("ImprNaissancePage", [](const ScreenArgs& a) { return new StubScreen(a); });
+        standIn("ImprNaissancePage");
         act(page, "0112/2024", "printButton");
-        QTRY_VERIFY_WITH_TIMEOUT(dynamic_cast<StubScreen*>(nav()->current()), 20000);
-        auto* stub = dynamic_cast<StubScreen*>(nav()->current());
+        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
+        auto* stub = standInShown();
         QCOMPARE(stub->args.value("naissanceData").toJsonObject(), kRows.at(1).toObject());
         nav()->pop(stub, true);
         QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), page, 20000);
@@ -289,13 +277,13 @@ private Q_SLOTS:
     void correctionReloadsOnlyOnTrue() {
         QFETCH(QVariant, result);
         QFETCH(bool, reloads);
-        ScreenFactory::registerScreen("ModNaissancePage", [](const ScreenArgs& a) { return new StubScreen(a); });
+        standIn("ModNaissancePage");
         Server server;
         server.setJson(kList, listAnswer(kRows));
         auto* page = openList(server);
         act(page, "0012/2024", "editButton");
-        QTRY_VERIFY_WITH_TIMEOUT(dynamic_cast<StubScreen*>(nav()->current()), 20000);
-        auto* stub = dynamic_cast<StubScreen*>(nav()->current());
+        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
+        auto* stub = standInShown();
         QCOMPARE(stub->args.value("naissanceData").toJsonObject(), kRows.at(0).toObject());
         QCOMPARE(stub->args.value("isArchive"), QVariant(false));
         nav()->pop(stub, result);

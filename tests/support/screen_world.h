@@ -15,6 +15,7 @@
 #include "widgets/notices.h"
 #include "widgets/register_list_page.h"
 #include "widgets/row_list.h"
+#include "widgets/screen_factory.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -28,7 +29,9 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
@@ -38,6 +41,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 using Pairs = QList<QPair<QString, QString>>;
@@ -115,13 +119,15 @@ struct ScreenKit {
                 if (b->text() == "SUPPRIMER") b->click();
         });
     }
-    // Closes the next preview once its document request has ended; its document lands in `shown`.
-    static void closePreviewWhenLoaded(QByteArray* shown = nullptr) {
-        Dialogs::answerNext([shown](QDialog* d) {
+    // Closes the next preview once its document request has ended; its document lands in `shown`, its title
+    // in `title`.
+    static void closePreviewWhenLoaded(QByteArray* shown = nullptr, QString* title = nullptr) {
+        Dialogs::answerNext([shown, title](QDialog* d) {
             auto* preview = qobject_cast<DocumentPreview*>(d);
             QVERIFY(preview);
             QVERIFY(QTest::qWaitFor([preview] { return !preview->isLoading(); }, 10000));
             if (shown) *shown = preview->documentBytes();
+            if (title) *title = preview->windowTitle();
             d->reject();
         });
     }
@@ -305,6 +311,32 @@ public:
     }
 };
 
+// The register-list tests: the certificate world's window with a signed-in role, one list open, and a
+// screen that stands in for those the list opens.
+class RegisterListWorld : public CertificateWorld, public RegisterListKit {
+public:
+    // Keeps what the list opened it with; the test closes it with the result it wants.
+    class StandInScreen : public QWidget {
+    public:
+        explicit StandInScreen(const ScreenArgs& a) : args(a) { setObjectName(QStringLiteral("standInScreen")); }
+        ScreenArgs args;
+    };
+    static void standIn(const QString& screen) {
+        ScreenFactory::registerScreen(screen, [](const ScreenArgs& a) { return new StandInScreen(a); });
+    }
+    StandInScreen* standInShown() { return dynamic_cast<StandInScreen*>(nav()->current()); }
+
+    // Opens the list for town hall 42 as `role` and waits for its first fetch.
+    template <typename Page> Page* openRegisterList(Server& server, const QString& role) {
+        open(server.address(), 42);
+        Params::userRole = role;
+        auto* page = new Page;
+        nav()->open(page);
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
+        return page;
+    }
+};
+
 // The world of one administration-screen test, alive for one scope: a fake server, a signed-in role of town
 // hall `mairieId`, a navigation stack on screen, dialogs that never block.
 struct AdminWorld {
@@ -380,6 +412,22 @@ inline Dialogs::Answer readAndPrint(PrintedDocument& out, QString printFile) {
         }
         d->reject();
     };
+}
+
+// Presses a screen's document button: what its preview showed, and what printing it into `printFile` gave.
+inline PrintedDocument printFrom(QWidget* page, const char* button, const QString& printFile) {
+    PrintedDocument out;
+    Dialogs::answerNext(readAndPrint(out, printFile));
+    QTest::mouseClick(page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    if (!QTest::qWaitFor([&out] { return !out.title.isEmpty(); }, 20000)) qWarning("no preview opened");
+    return out;
+}
+
+// Leaves a screen by its back arrow; true once the screen is gone.
+inline bool leaveByBackArrow(QWidget* page) {
+    QPointer<QWidget> p(page);
+    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("backButton")), Qt::LeftButton);
+    return QTest::qWaitFor([&p] { return p.isNull(); }, 20000);
 }
 
 // A road test against the trial server: the server on a free port with an administrator ("admin" / "Secret 1")
@@ -502,3 +550,93 @@ inline bool choose(QWidget* page, const char* comboName, const QVariant& value) 
     return true;
 }
 } // namespace StatsTestKit
+
+// The certificates' roads against the trial server: the reference data a login leaves, acts that another
+// workstation registered, the list of miscellaneous acts found by act number, and the previews read as text.
+class CertificateRoadWorld : public CertificateWorld {
+public:
+    // False (with the server's own words in `why`) when the trial server did not start.
+    bool beginRoad(QString* why) {
+        begin();
+        m_serverDir = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<TrialServerProcess>(m_serverDir->path());
+        if (!m_server->isRunning()) {
+            *why = m_server->errorOutput();
+            return false;
+        }
+        open(m_server->address(), 1);
+        addTownHallRow(1);
+        addSignatory(QStringLiteral("KABORÉ Issa"), QStringLiteral("Officier de l'Etat Civil"));
+        addSignatory(QStringLiteral("ZONGO Marc"), QStringLiteral("Maire"));
+        return true;
+    }
+    void endRoad() {
+        Api::resetNetwork();
+        m_server.reset();
+        m_serverDir.reset();
+        end();
+    }
+    // A form posted straight to a script; true when it answered 200.
+    static bool post(const char* script, const Fields& fields) {
+        return QCoro::waitFor(Api::postForm(Api::url(QString::fromLatin1(script)), fields, 10000)).http200();
+    }
+
+    template <typename Page> Page* openPage() {
+        auto* page = new Page;
+        nav()->open(page);
+        return waitLoaded(page);
+    }
+    void back(QWidget* page) {
+        QPointer<QWidget> p(page);
+        page->findChild<QAbstractButton*>(QStringLiteral("backButton"))->click();
+        if (!QTest::qWaitFor([this, p] { return !p || nav()->current() != p; }, 20000)) qFatal("screen still open");
+    }
+    // The words of the first page of the document that the button's preview shows ("" when none).
+    static QString previewText(QWidget* page, const char* button = "previewButton") {
+        QByteArray document;
+        closePreviewWhenLoaded(&document);
+        press(page, button);
+        if (!QTest::qWaitFor([&document] { return !document.isEmpty(); }, 20000)) return {};
+        QBuffer buffer;
+        buffer.setData(document);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        return pdf.pageCount() > 0 ? pdf.getAllText(0).text() : QString();
+    }
+
+    RegisterListPage* openActesList() {
+        auto* list = qobject_cast<RegisterListPage*>(ScreenFactory::create(QStringLiteral("ListeActesDiversPage")));
+        if (!list) qFatal("the list of miscellaneous acts is not registered");
+        nav()->open(list);
+        if (!QTest::qWaitFor([list] { return !list->isLoading(); }, 20000)) qFatal("list still loading");
+        return list;
+    }
+    static int rowOf(RegisterListPage* list, const QString& numero) {
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            if (list->model()->member(i, QStringLiteral("numero_identifiant")) == numero) return i;
+        return -1;
+    }
+    static QString member(RegisterListPage* list, const QString& numero, const QString& key) {
+        const int row = rowOf(list, numero);
+        return row < 0 ? QString() : list->model()->member(row, key);
+    }
+    // Opens the row's correction from its "Modifier" action, once loaded.
+    template <typename Page> Page* openCorrection(RegisterListPage* list, const QString& numero) {
+        const int row = rowOf(list, numero);
+        if (row < 0) qFatal("act %s not listed", qPrintable(numero));
+        clickRowAction(list, row, "editButton");
+        Page* page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = qobject_cast<Page*>(nav()->current())) != nullptr; }, 20000))
+            qFatal("no correction screen for %s", qPrintable(numero));
+        return waitLoaded(page);
+    }
+    // Waits until the list, back on top, has reloaded into the expected state.
+    bool listBackUntil(RegisterListPage* list, const std::function<bool()>& check) {
+        return QTest::qWaitFor([&] { return nav()->current() == list && !list->isLoading() && check(); }, 20000);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_serverDir;
+    std::unique_ptr<TrialServerProcess> m_server;
+};
