@@ -291,8 +291,8 @@ BodyTable documentKeys() {
 } // namespace
 
 const BodyTable& step1Body() {
-    static const BodyTable table =
-        applicantStep1() + BodyTable{trimmed(QStringLiteral("temoin1_nom")), trimmed(QStringLiteral("temoin2_nom"))};
+    static const BodyTable table = applicantStep1() + BodyTable{trimmed(QStringLiteral("temoin1_nom")),
+                                                                trimmed(QStringLiteral("temoin2_nom"))};
     return table;
 }
 

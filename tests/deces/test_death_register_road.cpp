@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -131,10 +132,11 @@ private Q_SLOTS:
         dialog->findChild<QPlainTextEdit*>("mentionDetail")->setPlainText("Lire Salif Noël au lieu de Salif");
         dialog->findChild<QPushButton*>("saveButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Mention enregistrée"), 20000);
+        // The rows a fetch brings replace the ones the dialog wrote into.
+        QSignalSpy refetched(list, &RegisterListPage::fetched);
         list->findChild<QToolButton*>("refreshButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            list->model()->member(0, "mention_rectification").endsWith("] : Lire Salif Noël au lieu de Salif"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(refetched.count(), 1, 20000);
+        QVERIFY(list->model()->member(0, "mention_rectification").endsWith("] : Lire Salif Noël au lieu de Salif"));
 
         // Deleted.
         QString question;

@@ -246,6 +246,25 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("Acte supprimé"), 20000);
     }
 
+    // A row without id_sql asks nothing of the server, neither a deletion nor a mention.
+    void aRowWithoutServerIdSendsNothing() {
+        Server server;
+        server.setJson(kList, listAnswer({death(QJsonValue::Undefined, "0007/2025", "SANS Identifiant", "Pô")}));
+        ListeDecesPage* page = openList(server);
+        const QString said =
+            QStringLiteral("❌ Erreur : cet acte n'a pas d'identifiant sur le serveur ; actualisez la liste.");
+        clickRowAction(page, 0, "deleteButton");
+        QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), said, 20000);
+        QCOMPARE(Notices::last().color, Theme::error);
+        Notices::clearHistory();
+        clickRowAction(page, 0, "mentionButton");
+        QTRY_VERIFY_WITH_TIMEOUT(RegisterListKit::mentionDialog(page), 20000);
+        RegisterListKit::writeMention(RegisterListKit::mentionDialog(page), "Rectification", "Lire Pô");
+        QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), said, 20000);
+        QTest::qWait(50);
+        QCOMPARE(server.count("delete_deces.php") + server.count(kMention), 0);
+    }
+
     void mentionKinds() {
         const MentionRules::Register& r = MentionRules::deaths();
         QStringList items, values, members, captions;
