@@ -2,20 +2,28 @@
 // For each list and size it prints the time from the answer's bytes to the table shown, the time of each
 // filter keystroke to the repaint of the shown view, and the resident memory added from before the bytes
 // existed. Usage: veltaro_list_bench [acts...] (1000 10000 100000 when none are given).
+//
+// veltaro_list_bench --trial-server N: against the trial server seeded with N acts per register, each list is
+// opened as the agent opens it: the time from the screen's creation (its own request) to the table shown, then
+// the same keystrokes.
 
 #include "bench_lists.h"
 
 #include "app/my_app.h"
 #include "services/api.h"
 #include "services/app_config.h"
+#include "services/autres_parametres.h"
 #include "services/database_helper.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
 
 #include <cstdio>
 #include <unistd.h>
@@ -48,6 +56,8 @@ double untilPainted(QElapsedTimer& clock, PaintCounter& counter, int before) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return double(clock.nsecsElapsed()) / 1e6;
 }
+
+int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, PaintCounter& counter);
 
 bool runOne(const Bench::ListCase& list, int acts) {
     RegisterListPage* page = list.make();
@@ -84,9 +94,20 @@ bool runOne(const Bench::ListCase& list, int acts) {
     std::printf("  bytes to table shown: %.0f ms (%d rows)\n", shownMs, shownRows);
     bool ok = shownRows == acts;
 
+    ok = typeKeystrokes(list, page, *counter) == acts && ok;
+    const double added = residentMiB() - before;
+    std::printf("  resident memory added: %.1f MiB\n", added);
+    std::fflush(stdout);
+    delete page;
+    delete counter;
+    return ok;
+}
+
+// The list's keystrokes, each timed to the repaint of the shown view; the rows shown after the last one.
+int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, PaintCounter& counter) {
     auto* field = page->findChild<QLineEdit*>(list.field);
     for (const Bench::Keystroke& k : list.keystrokes) {
-        const int painted = counter->count;
+        const int painted = counter.count;
         QElapsedTimer clock;
         clock.start();
         if (k.reset) {
@@ -97,17 +118,55 @@ bool runOne(const Bench::ListCase& list, int acts) {
         } else {
             field->setText(k.text);
         }
-        const double ms = untilPainted(clock, *counter, painted);
+        const double ms = untilPainted(clock, counter, painted);
         std::printf("  keystroke %-22s %6.1f ms (%d shown)\n", qPrintable(k.label + QStringLiteral(":")), ms,
                     page->model()->rowCount());
     }
-    ok = ok && page->model()->rowCount() == acts;
-    const double added = residentMiB() - before;
-    std::printf("  resident memory added: %.1f MiB\n", added);
+    return page->model()->rowCount();
+}
+
+// One list opened against the server: from the screen's creation to its table painted with the rows.
+bool runAgainstServer(const Bench::ListCase& list, int acts) {
+    const double before = residentMiB();
+    QElapsedTimer clock;
+    clock.start();
+    RegisterListPage* page = list.make();
+    auto* counter = new PaintCounter;
+    page->view()->viewport()->installEventFilter(counter);
+    page->resize(1400, 900);
+    page->show();
+    while ((page->isLoading() || counter->count == 0) && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double shownMs = double(clock.nsecsElapsed()) / 1e6;
+    const int shownRows = page->model()->rowCount();
+    std::printf("%s, trial server seeded with %d acts per register\n", qPrintable(list.name), acts);
+    std::printf("  opened to table shown: %.0f ms (%d rows)\n", shownMs, shownRows);
+    const bool ok = shownRows > 0 && typeKeystrokes(list, page, *counter) == shownRows;
+    std::printf("  resident memory added: %.1f MiB\n", residentMiB() - before);
     std::fflush(stdout);
     delete page;
     delete counter;
     return ok;
+}
+
+// Starts the trial server seeded with `acts` acts per register and points the workstation at it.
+bool startTrialServer(QProcess& server, const QString& dir, int acts) {
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(VELTARO_TRIAL_SERVER_BIN),
+                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), dir + "/trial.db",
+                  QStringLiteral("--seed-acts"), QString::number(acts)});
+    QElapsedTimer seeding;
+    seeding.start();
+    QByteArray out;
+    while (!out.contains('\n') && server.waitForReadyRead(600000))
+        out += server.readAllStandardOutput();
+    if (!out.startsWith("PORT ")) return false;
+    std::printf("trial server ready in %.1f s\n", double(seeding.elapsed()) / 1000.0);
+    const QString address = QStringLiteral("127.0.0.1:") + QString::fromLatin1(out.mid(5).trimmed());
+    if (!QCoro::waitFor(AppConfig::saveIP(address))) return false;
+    QCoro::waitFor(AppConfig::saveConfig(1, QStringLiteral("Ziniaré")));
+    Params::userRole = QStringLiteral("Administrateur");
+    return true;
 }
 
 } // namespace
@@ -126,14 +185,32 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = QByteArray(argv[i]).toInt(); n > 0) sizes << n;
+    int trialActs = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--trial-server" && i + 1 < argc)
+            trialActs = QByteArray(argv[++i]).toInt();
+        else if (const int n = QByteArray(argv[i]).toInt(); n > 0)
+            sizes << n;
+    }
     if (sizes.isEmpty()) sizes = {1000, 10000, 100000};
 
     bool ok = true;
-    for (const Bench::ListCase& list : Bench::lists())
-        for (int acts : sizes)
-            ok = runOne(list, acts) && ok;
+    if (trialActs > 0) {
+        QProcess server;
+        if (!startTrialServer(server, home.path(), trialActs)) {
+            std::printf("the trial server did not start\n");
+            return 1;
+        }
+        for (const Bench::ListCase& list : Bench::lists())
+            ok = runAgainstServer(list, trialActs) && ok;
+        Api::resetNetwork();
+        server.terminate();
+        server.waitForFinished(10000);
+    } else {
+        for (const Bench::ListCase& list : Bench::lists())
+            for (int acts : sizes)
+                ok = runOne(list, acts) && ok;
+    }
     DatabaseHelper::instance().closeForTests();
     if (!ok) std::printf("a list did not show every generated act\n");
     return ok ? 0 : 1;

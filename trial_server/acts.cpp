@@ -196,6 +196,114 @@ void registerActScripts(ScriptRegistry& registry, Store& store, const ActKind& k
     });
 }
 
+QStringList mentionMembers(const std::vector<MentionMember>& kinds) {
+    QStringList out;
+    for (const MentionMember& k : kinds)
+        out << QString::fromLatin1(k.member);
+    return out;
+}
+
+QJsonObject storedData(const Row& row) {
+    return QJsonDocument::fromJson(row.value("data").toString().toUtf8()).object();
+}
+
+Row requireAct(Store& store, const ActKind& kind, qint64 id, std::optional<qint64> mairieId, const QString& notFound) {
+    const QString registre = QString::fromLatin1(kind.registre);
+    std::optional<Row> row =
+        mairieId ? store.selectOne("SELECT id, mairie_id, is_archive, data FROM actes WHERE id = ? AND registre = ? "
+                                   "AND mairie_id = ?",
+                                   {id, registre, *mairieId})
+                 : store.selectOne("SELECT id, mairie_id, is_archive, data FROM actes WHERE id = ? AND registre = ?",
+                                   {id, registre});
+    if (!row) throw ScriptError(404, notFound.arg(id));
+    return *row;
+}
+
+QJsonObject storedRecord(const Row& row, const StoredRecord& form) {
+    QJsonObject data = storedData(row);
+    data.insert(form.idMember, row.value("id").toLongLong());
+    data.insert("mairie_id", row.value("mairie_id").toLongLong());
+    for (const QString& key : form.numbers) {
+        bool ok = false;
+        const int n = data.value(key).toString().trimmed().toInt(&ok);
+        if (ok) data.insert(key, n);
+    }
+    for (const char* key : {"pere_decede", "mere_decedee"}) {
+        const QString v = data.value(QLatin1String(key)).toString();
+        data.insert(QLatin1String(key), v == QLatin1String("true") || v == QLatin1String("1") ? 1 : 0);
+    }
+    for (const QString& key : form.dates) {
+        const QString v = data.value(key).toString().trimmed();
+        if (v.isEmpty())
+            data.insert(key, QStringLiteral("0000-00-00"));
+        else if (const auto d = parseDate(v))
+            data.insert(key, d->toString(Qt::ISODate));
+    }
+    for (const QString& member : form.mentions)
+        if (!data.contains(member)) data.insert(member, QString());
+    data.remove(QStringLiteral("action"));
+    data.remove(QStringLiteral("id_sql"));
+    if (form.archiveFlag) data.insert("is_archive", row.value("is_archive").toInt() == 1 ? "true" : "false");
+    return data;
+}
+
+namespace {
+
+void syncGet(Store& store, const ActKind& kind, const SyncScript& sync, const ScriptRequest& req,
+             httplib::Response& res) {
+    const qint64 id = req.requiredInt(sync.form.idMember);
+    QJsonObject answer = success(QStringLiteral("Acte trouvé"));
+    answer.insert("data", storedRecord(requireAct(store, kind, id, std::nullopt, sync.notFound), sync.form));
+    sendJson(res, answer);
+}
+
+void syncUpdate(Store& store, const ActKind& kind, const SyncScript& sync, const ScriptRequest& req,
+                httplib::Response& res) {
+    const qint64 id = req.requiredInt(QStringLiteral("id_sql"));
+    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
+    req.required(QStringLiteral("nom_prenoms"));
+    store.transaction([&] {
+        const Row row = requireAct(store, kind, id, mairieId, sync.notFound);
+        const QJsonObject old = storedData(row);
+        QJsonObject data = fieldsAsJson(req.fields);
+        data.remove(QStringLiteral("action"));
+        data.remove(QStringLiteral("id_sql"));
+        for (const QString& member : sync.form.mentions)
+            data.insert(member, old.value(member).toString());
+        data.insert("is_archive", row.value("is_archive").toInt() == 1 ? "true" : "false");
+        QString type = data.value(QStringLiteral("type_acte")).toString().trimmed();
+        if (type.isEmpty()) type = QStringLiteral("Déclaration");
+        updateAct(store, kind, id, mairieId, type, data);
+    });
+    sendJson(res, success(sync.updated));
+}
+
+} // namespace
+
+void registerSyncScript(ScriptRegistry& registry, Store& store, const ActKind& kind, const SyncScript& sync) {
+    registry.add(sync.script, [&store, &kind, sync](const ScriptRequest& req, httplib::Response& res) {
+        const QString action = req.value(QStringLiteral("action")).trimmed();
+        if (action == QLatin1String("get"))
+            syncGet(store, kind, sync, req, res);
+        else if (action == QLatin1String("update") && req.method == "POST")
+            syncUpdate(store, kind, sync, req, res);
+        else
+            throw ScriptError(400, QStringLiteral("Action inconnue : ") + action);
+    });
+}
+
+void deleteRegisterAct(Store& store, const ActKind& kind, const ScriptRequest& req, httplib::Response& res,
+                       const QString& idField, const QString& notFound, const QString& deleted) {
+    const qint64 id = req.requiredInt(idField);
+    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
+    if (store
+            .exec("DELETE FROM actes WHERE id = ? AND registre = ? AND mairie_id = ?",
+                  {id, QString::fromLatin1(kind.registre), mairieId})
+            .changes == 0)
+        throw ScriptError(404, notFound.arg(id));
+    sendJson(res, success(deleted));
+}
+
 void saveRegisterMention(Store& store, const ActKind& kind, const ScriptRequest& req, httplib::Response& res,
                          const QString& idField, const std::vector<MentionMember>& kinds, const QString& notFound) {
     const qint64 id = req.requiredInt(idField);

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -86,11 +87,46 @@ struct MentionMember {
     const char* type;
     const char* member;
 };
+// The members of these kinds, in order.
+QStringList mentionMembers(const std::vector<MentionMember>& kinds);
 // The mention script of a register: `idField` and mairie_id name the town hall's act, `type` one of `kinds`,
 // and `texte` joins that kind's member ("\n\n" between mentions), read and written in one transaction so that
 // two mentions at once both stay. Unknown types and acts are errors.
 void saveRegisterMention(Store& store, const ActKind& kind, const ScriptRequest& req, httplib::Response& res,
                          const QString& idField, const std::vector<MentionMember>& kinds, const QString& notFound);
+
+// The fields an act was stored with.
+QJsonObject storedData(const Row& row);
+// The act `id` of a register (of that town hall when given), with its id, mairie_id, is_archive and data; a
+// ScriptError 404 with `notFound` ("%1" the id) when there is none.
+Row requireAct(Store& store, const ActKind& kind, qint64 id, std::optional<qint64> mairieId, const QString& notFound);
+
+// How a register's correction reads a stored act back, as the server's columns give it: `numbers` as numbers,
+// the parents' ticks 1/0, `dates` yyyy-mm-dd (0000-00-00 when empty), every mention ("" when none), the act's
+// id under `idMember` and, with `archiveFlag`, is_archive "true"/"false".
+struct StoredRecord {
+    QString idMember;
+    QStringList numbers;
+    QStringList dates;
+    QStringList mentions;
+    bool archiveFlag = false;
+};
+QJsonObject storedRecord(const Row& row, const StoredRecord& form);
+
+// The sync script of a register's correction: action=get reads the act named by `form.idMember`; action=update
+// (POST) replaces the fields of the act id_sql of the town hall mairie_id, keeping its mentions and its archive
+// flag.
+struct SyncScript {
+    QString script;
+    StoredRecord form;
+    QString notFound; // "%1" the id
+    QString updated;
+};
+void registerSyncScript(ScriptRegistry& registry, Store& store, const ActKind& kind, const SyncScript& sync);
+
+// Deletes the act named by `idField` of the town hall mairie_id; another town hall's act is not found.
+void deleteRegisterAct(Store& store, const ActKind& kind, const ScriptRequest& req, httplib::Response& res,
+                       const QString& idField, const QString& notFound, const QString& deleted);
 
 // Synthetic acts of every register for trials at scale, in one transaction.
 void seedActs(Store& store, qint64 mairieId, int perRegister);

@@ -4,6 +4,7 @@
 #include "services/extrait_template.h"
 #include "services/form_values.h"
 #include "services/pdf_entete.h"
+#include "services/register_rules.h"
 
 namespace BirthDocuments {
 
@@ -21,25 +22,21 @@ Table officer() {
 }
 
 const Table& extractLayout() {
-    static const Table table{settingOn(QStringLiteral("show_sexe"), QStringLiteral("afficher_sexe")),
-                             setting(QStringLiteral("marge_haut"), QStringLiteral("20.0")),
-                             setting(QStringLiteral("marge_bas"), QStringLiteral("20.0")),
-                             setting(QStringLiteral("marge_gauche"), QStringLiteral("15.0")),
-                             setting(QStringLiteral("marge_droite"), QStringLiteral("15.0")),
-                             setting(QStringLiteral("taille_titre"), QStringLiteral("16.0")),
-                             setting(QStringLiteral("taille_corps"), QStringLiteral("12.0")),
-                             settingOnUnlessOff(QStringLiteral("afficher_logo")),
-                             settingOn(QStringLiteral("afficher_timbre")),
-                             setting(QStringLiteral("alignement_timbre"), QStringLiteral("Droite"))};
+    static const Table table =
+        Table{settingOn(QStringLiteral("show_sexe"), QStringLiteral("afficher_sexe"))} +
+        margins(QStringLiteral("20.0"), QStringLiteral("15.0")) +
+        Table{setting(QStringLiteral("taille_titre"), QStringLiteral("16.0")),
+              setting(QStringLiteral("taille_corps"), QStringLiteral("12.0")),
+              settingOnUnlessOff(QStringLiteral("afficher_logo")), settingOn(QStringLiteral("afficher_timbre")),
+              setting(QStringLiteral("alignement_timbre"), QStringLiteral("Droite"))};
     return table;
 }
 
 Table actHead() {
-    return typedKeys({QStringLiteral("type_acte"), QStringLiteral("identifiant_acte"), QStringLiteral("date_acte"),
-                      QStringLiteral("num_registre"), QStringLiteral("centre_etat_civil"),
-                      QStringLiteral("nom_prenoms"), QStringLiteral("sexe"), QStringLiteral("jour_naissance"),
-                      QStringLiteral("mois_naissance"), QStringLiteral("annee_naissance"),
-                      QStringLiteral("heure_naissance"), QStringLiteral("lieu_naissance")});
+    return typedKeys(RegisterRules::actHeadKeys() +
+                     QStringList{QStringLiteral("jour_naissance"), QStringLiteral("mois_naissance"),
+                                 QStringLiteral("annee_naissance"), QStringLiteral("heure_naissance"),
+                                 QStringLiteral("lieu_naissance")});
 }
 
 // The parents (each followed by the deceased tick in the given form), the declarant, the judgment, the officer.
@@ -137,11 +134,8 @@ Fields extractBody(const NewBirthForm& form, const Row& settings) {
                                extractAct() +
                                Table{settingOn(QStringLiteral("show_sexe"), QStringLiteral("afficher_sexe")),
                                      settingOn(QStringLiteral("afficher_logo")),
-                                     settingTrimmed(QStringLiteral("alignement_timbre"), QStringLiteral("Centré")),
-                                     setting(QStringLiteral("marge_haut"), QStringLiteral("15.0")),
-                                     setting(QStringLiteral("marge_bas"), QStringLiteral("15.0")),
-                                     setting(QStringLiteral("marge_gauche"), QStringLiteral("15.0")),
-                                     setting(QStringLiteral("marge_droite"), QStringLiteral("15.0"))};
+                                     settingTrimmed(QStringLiteral("alignement_timbre"), QStringLiteral("Centré"))} +
+                               margins(QStringLiteral("15.0"), QStringLiteral("15.0"));
     return build(table, {newActValues(form), newActEntete(form), settings});
 }
 

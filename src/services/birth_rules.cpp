@@ -81,44 +81,24 @@ QString defaultTribunal(const std::optional<QVariantMap>& mairieRow, const QStri
 }
 
 const QStringList& saveKeys() {
-    static const QStringList keys{
-        QStringLiteral("mairie_id"),
-        QStringLiteral("type_acte"),
-        QStringLiteral("identifiant_acte"),
-        QStringLiteral("date_acte"),
-        QStringLiteral("num_registre"),
-        QStringLiteral("centre_etat_civil"),
-        QStringLiteral("nom_prenoms"),
-        QStringLiteral("sexe"),
-        QStringLiteral("jour_naissance"),
-        QStringLiteral("mois_naissance"),
-        QStringLiteral("annee_naissance"),
-        QStringLiteral("date_naissance_texte"),
-        QStringLiteral("heure_naissance"),
-        QStringLiteral("lieu_naissance"),
-        QStringLiteral("pere_nom_prenoms"),
-        QStringLiteral("pere_date_naissance"),
-        QStringLiteral("pere_lieu_naissance"),
-        QStringLiteral("pere_profession"),
-        QStringLiteral("pere_domicile"),
-        QStringLiteral("pere_decede"),
-        QStringLiteral("mere_nom_prenoms"),
-        QStringLiteral("mere_date_naissance"),
-        QStringLiteral("mere_lieu_naissance"),
-        QStringLiteral("mere_profession"),
-        QStringLiteral("mere_domicile"),
-        QStringLiteral("mere_decedee"),
-        QStringLiteral("declarant_nom_prenoms"),
-        QStringLiteral("declarant_lien_parente"),
-        QStringLiteral("declarant_profession"),
-        QStringLiteral("declarant_domicile"),
-        QStringLiteral("jugement_num"),
-        QStringLiteral("jugement_date"),
-        QStringLiteral("jugement_tribunal"),
-        QStringLiteral("officier_nom"),
-        QStringLiteral("officier_qualite"),
-        QStringLiteral("is_archive"),
-    };
+    static const QStringList keys =
+        QStringList{QStringLiteral("mairie_id")} + RegisterRules::actHeadKeys() +
+        QStringList{
+            QStringLiteral("jour_naissance"),        QStringLiteral("mois_naissance"),
+            QStringLiteral("annee_naissance"),       QStringLiteral("date_naissance_texte"),
+            QStringLiteral("heure_naissance"),       QStringLiteral("lieu_naissance"),
+            QStringLiteral("pere_nom_prenoms"),      QStringLiteral("pere_date_naissance"),
+            QStringLiteral("pere_lieu_naissance"),   QStringLiteral("pere_profession"),
+            QStringLiteral("pere_domicile"),         QStringLiteral("pere_decede"),
+            QStringLiteral("mere_nom_prenoms"),      QStringLiteral("mere_date_naissance"),
+            QStringLiteral("mere_lieu_naissance"),   QStringLiteral("mere_profession"),
+            QStringLiteral("mere_domicile"),         QStringLiteral("mere_decedee"),
+            QStringLiteral("declarant_nom_prenoms"), QStringLiteral("declarant_lien_parente"),
+            QStringLiteral("declarant_profession"),  QStringLiteral("declarant_domicile"),
+            QStringLiteral("jugement_num"),          QStringLiteral("jugement_date"),
+            QStringLiteral("jugement_tribunal"),     QStringLiteral("officier_nom"),
+            QStringLiteral("officier_qualite"),      QStringLiteral("is_archive"),
+        };
     return keys;
 }
 
@@ -128,14 +108,9 @@ QString dateNaissanceTexte(const Values& v) {
 }
 
 Fields saveBody(const Values& v, int mairieId, bool isArchive) {
-    Values all = v;
-    all.insert(QStringLiteral("mairie_id"), QString::number(mairieId));
+    Values all = RegisterRules::sentAct(v, isArchive);
     all.insert(QStringLiteral("date_naissance_texte"), dateNaissanceTexte(v));
-    if (isArchive) all.insert(QStringLiteral("officier_nom"), v.value(kOfficierSaisi));
-    for (const QString key : {QStringLiteral("pere_decede"), QStringLiteral("mere_decedee")})
-        all.insert(key, FormValues::tick(v, key));
-    all.insert(QStringLiteral("is_archive"), FormValues::trueFalse(isArchive));
-    return FormValues::ordered(all, saveKeys());
+    return RegisterRules::saveBody(all, mairieId, isArchive, saveKeys());
 }
 
 Fields doublonBody(const Values& v, int mairieId) {
@@ -143,7 +118,7 @@ Fields doublonBody(const Values& v, int mairieId) {
         QStringLiteral("identifiant_acte"), QStringLiteral("nom_prenoms"),     QStringLiteral("sexe"),
         QStringLiteral("jour_naissance"),   QStringLiteral("mois_naissance"),  QStringLiteral("annee_naissance"),
         QStringLiteral("pere_nom_prenoms"), QStringLiteral("mere_nom_prenoms")};
-    return Fields{{QStringLiteral("mairie_id"), QString::number(mairieId)}} + FormValues::ordered(v, keys, true);
+    return RegisterRules::doublonBody(v, mairieId, keys);
 }
 
 } // namespace BirthRules

@@ -13,6 +13,7 @@
 #include "services/body_table.h"
 #include "services/form_load.h"
 #include "services/form_values.h"
+#include "services/register_rules.h"
 
 namespace BirthRules {
 
@@ -37,7 +38,7 @@ QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& 
 QString defaultTribunal(const std::optional<QVariantMap>& mairieRow, const QString& nomMairieEntete);
 
 // Form keys the rules read beside the request keys: the typed officer of archive entry.
-inline const QString kOfficierSaisi = QStringLiteral("officier_nom_saisi");
+using RegisterRules::kOfficierSaisi;
 
 // "Jour", the month and "Année" as typed, joined by single blanks.
 QString dateNaissanceTexte(const Values& v);

@@ -89,6 +89,10 @@ Table trimmedKeys(const QStringList& keys) {
 Table entetes(const QStringList& keys) {
     return many(keys, Source::Entete);
 }
+Table margins(const QString& topBottom, const QString& sides) {
+    return {setting(QStringLiteral("marge_haut"), topBottom), setting(QStringLiteral("marge_bas"), topBottom),
+            setting(QStringLiteral("marge_gauche"), sides), setting(QStringLiteral("marge_droite"), sides)};
+}
 
 Fields build(const Table& table, const Input& input) {
     using ExtraitTemplates::hasSetting;

@@ -66,6 +66,9 @@ Key phraseIntro(const QString& ending, const QString& absent = {});
 Table typedKeys(const QStringList& keys);
 Table trimmedKeys(const QStringList& keys);
 Table entetes(const QStringList& keys);
+// The four margins of the layout settings (marge_haut, marge_bas, marge_gauche, marge_droite), each with the
+// fallback of its side.
+Table margins(const QString& topBottom, const QString& sides);
 
 struct Input {
     Values values;

@@ -50,46 +50,39 @@ QString defaultTribunal(const QString& nomMairieEntete) {
 }
 
 const QStringList& actKeys() {
-    static const QStringList keys{
-        QStringLiteral("type_acte"),
-        QStringLiteral("identifiant_acte"),
-        QStringLiteral("date_acte"),
-        QStringLiteral("num_registre"),
-        QStringLiteral("centre_etat_civil"),
-        QStringLiteral("nom_prenoms"),
-        QStringLiteral("sexe"),
-        QStringLiteral("date_naissance_defunt"),
-        QStringLiteral("lieu_naissance_defunt"),
-        QStringLiteral("jour_deces"),
-        QStringLiteral("mois_deces"),
-        QStringLiteral("annee_deces"),
-        QStringLiteral("heure_deces"),
-        QStringLiteral("lieu_deces"),
-        QStringLiteral("profession_defunt"),
-        QStringLiteral("domicile_defunt"),
-        QStringLiteral("situation_matrimoniale"),
-        QStringLiteral("date_mariage"),
-        QStringLiteral("nom_epoux_se"),
-        QStringLiteral("nom_pere"),
-        QStringLiteral("date_naissance_pere"),
-        QStringLiteral("lieu_naissance_pere"),
-        QStringLiteral("profession_pere"),
-        QStringLiteral("domicile_pere"),
-        QStringLiteral("pere_decede"),
-        QStringLiteral("nom_mere"),
-        QStringLiteral("date_naissance_mere"),
-        QStringLiteral("lieu_naissance_mere"),
-        QStringLiteral("profession_mere"),
-        QStringLiteral("domicile_mere"),
-        QStringLiteral("mere_decedee"),
-        QStringLiteral("declarant_nom_prenoms"),
-        QStringLiteral("declarant_lien_parente"),
-        QStringLiteral("jugement_num"),
-        QStringLiteral("jugement_date"),
-        QStringLiteral("jugement_tribunal"),
-        QStringLiteral("officier_nom"),
-        QStringLiteral("officier_qualite"),
-    };
+    static const QStringList keys = RegisterRules::actHeadKeys() + QStringList{
+                                                                       QStringLiteral("date_naissance_defunt"),
+                                                                       QStringLiteral("lieu_naissance_defunt"),
+                                                                       QStringLiteral("jour_deces"),
+                                                                       QStringLiteral("mois_deces"),
+                                                                       QStringLiteral("annee_deces"),
+                                                                       QStringLiteral("heure_deces"),
+                                                                       QStringLiteral("lieu_deces"),
+                                                                       QStringLiteral("profession_defunt"),
+                                                                       QStringLiteral("domicile_defunt"),
+                                                                       QStringLiteral("situation_matrimoniale"),
+                                                                       QStringLiteral("date_mariage"),
+                                                                       QStringLiteral("nom_epoux_se"),
+                                                                       QStringLiteral("nom_pere"),
+                                                                       QStringLiteral("date_naissance_pere"),
+                                                                       QStringLiteral("lieu_naissance_pere"),
+                                                                       QStringLiteral("profession_pere"),
+                                                                       QStringLiteral("domicile_pere"),
+                                                                       QStringLiteral("pere_decede"),
+                                                                       QStringLiteral("nom_mere"),
+                                                                       QStringLiteral("date_naissance_mere"),
+                                                                       QStringLiteral("lieu_naissance_mere"),
+                                                                       QStringLiteral("profession_mere"),
+                                                                       QStringLiteral("domicile_mere"),
+                                                                       QStringLiteral("mere_decedee"),
+                                                                       QStringLiteral("declarant_nom_prenoms"),
+                                                                       QStringLiteral("declarant_lien_parente"),
+                                                                       QStringLiteral("jugement_num"),
+                                                                       QStringLiteral("jugement_date"),
+                                                                       QStringLiteral("jugement_tribunal"),
+                                                                       QStringLiteral("officier_nom"),
+                                                                       QStringLiteral("officier_qualite"),
+                                                                   };
     return keys;
 }
 
@@ -100,20 +93,15 @@ const QStringList& saveKeys() {
 }
 
 Values actValues(const Values& form, bool isArchive) {
+    const Values sent = RegisterRules::sentAct(form, isArchive);
     Values out;
     for (const QString& key : actKeys())
-        out.insert(key, form.value(key));
-    if (isArchive) out.insert(QStringLiteral("officier_nom"), form.value(kOfficierSaisi));
-    out.insert(QStringLiteral("pere_decede"), FormValues::tick(form, QStringLiteral("pere_decede")));
-    out.insert(QStringLiteral("mere_decedee"), FormValues::tick(form, QStringLiteral("mere_decedee")));
+        out.insert(key, sent.value(key));
     return out;
 }
 
 Fields saveBody(const Values& form, int mairieId, bool isArchive) {
-    Values all = actValues(form, isArchive);
-    all.insert(QStringLiteral("mairie_id"), QString::number(mairieId));
-    all.insert(QStringLiteral("is_archive"), FormValues::trueFalse(isArchive));
-    return FormValues::ordered(all, saveKeys());
+    return RegisterRules::saveBody(actValues(form, isArchive), mairieId, isArchive, saveKeys());
 }
 
 Fields doublonBody(const Values& form, int mairieId) {
@@ -121,7 +109,7 @@ Fields doublonBody(const Values& form, int mairieId) {
         QStringLiteral("identifiant_acte"), QStringLiteral("nom_prenoms"), QStringLiteral("sexe"),
         QStringLiteral("jour_deces"),       QStringLiteral("mois_deces"),  QStringLiteral("annee_deces"),
         QStringLiteral("nom_pere"),         QStringLiteral("nom_mere")};
-    return Fields{{QStringLiteral("mairie_id"), QString::number(mairieId)}} + FormValues::ordered(form, keys, true);
+    return RegisterRules::doublonBody(form, mairieId, keys);
 }
 
 const QStringList& mentionKeys() {

@@ -12,6 +12,7 @@
 #include "services/form_load.h"
 #include "services/form_values.h"
 #include "services/local_refs.h"
+#include "services/register_rules.h"
 
 #include <QJsonObject>
 
@@ -37,7 +38,7 @@ std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const 
 QString defaultTribunal(const QString& nomMairieEntete);
 
 // Form key of the officer typed in archive entry.
-inline const QString kOfficierSaisi = QStringLiteral("officier_nom_saisi");
+using RegisterRules::kOfficierSaisi;
 
 // The act's 38 keys, in the order the save and the documents send them.
 const QStringList& actKeys();

@@ -40,17 +40,8 @@ void showOutcome(QWidget* w, const AdminRules::Outcome& outcome) {
 }
 
 bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptText, const QString& rejectText) {
-    QMessageBox box(parent);
-    box.setWindowTitle(QStringLiteral("Confirmation"));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    QPushButton* no = box.addButton(rejectText, QMessageBox::RejectRole);
-    no->setProperty("flat", true);
-    QPushButton* yes = box.addButton(acceptText, QMessageBox::AcceptRole);
-    yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
-    box.setDefaultButton(no);
-    Dialogs::exec(&box);
-    return box.clickedButton() == yes;
+    return Dialogs::confirm(parent, QStringLiteral("Confirmation"), text, acceptText, rejectText,
+                            Dialogs::Look::Danger);
 }
 
 std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
@@ -183,10 +174,7 @@ AdminPage::AdminPage(const QString& objectName, const QString& title, Geometry g
 
     m_progressPage = new QWidget(m_body);
     auto* progressBox = new QVBoxLayout(m_progressPage);
-    auto* indicator = new QProgressBar(m_progressPage);
-    indicator->setObjectName(QStringLiteral("loadingIndicator"));
-    indicator->setRange(0, 0);
-    indicator->setTextVisible(false);
+    QProgressBar* indicator = FormKit::loadingIndicator(m_progressPage);
     indicator->setFixedWidth(220);
     progressBox->addStretch();
     progressBox->addWidget(indicator, 0, Qt::AlignCenter);

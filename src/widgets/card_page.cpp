@@ -1,5 +1,6 @@
 #include "widgets/card_page.h"
 
+#include "widgets/form_kit.h"
 #include "widgets/theme.h"
 
 #include <QFontMetrics>
@@ -17,14 +18,8 @@ QWidget* buildCentredProgress(QWidget* parent) {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("loadingPage"));
     auto* col = new QVBoxLayout(page);
-    auto* indicator = new QProgressBar(page);
-    indicator->setObjectName(QStringLiteral("loadingIndicator"));
-    indicator->setRange(0, 0);
-    indicator->setTextVisible(false);
+    QProgressBar* indicator = FormKit::loadingIndicator(page, Theme::primary);
     indicator->setFixedSize(220, 6);
-    indicator->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:#E8F5E9;}"
-                                            "QProgressBar::chunk{background:%1;}")
-                                 .arg(Theme::primary.name()));
     col->addWidget(indicator, 0, Qt::AlignCenter);
     return page;
 }

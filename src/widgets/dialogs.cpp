@@ -1,5 +1,7 @@
 #include "widgets/dialogs.h"
 
+#include "widgets/theme.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -47,14 +49,18 @@ int exec(QDialog* dialog) {
 }
 
 bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
-             const QString& rejectText) {
+             const QString& rejectText, Look look) {
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::Question);
+    if (look == Look::Question) box.setIcon(QMessageBox::Question);
     QPushButton* no = box.addButton(rejectText, QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(acceptText, QMessageBox::AcceptRole);
+    if (look == Look::Danger) {
+        no->setProperty("flat", true);
+        yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
+    }
     box.setDefaultButton(no);
     exec(&box);
     return box.clickedButton() == yes;

@@ -350,11 +350,12 @@ Line divider() {
     return l;
 }
 
-Line parentHeader(const QString& caption, const QString& tickKey) {
+Line parentHeader(const QString& caption, const QString& tickKey, const QColor& colour) {
     Line l;
     l.type = Line::Type::ParentHeader;
     l.title = caption;
     l.keys = {tickKey};
+    l.colour = colour;
     return l;
 }
 
@@ -582,7 +583,7 @@ QWidget* Form::lineWidget(const Line& line, const QColor& titleColour) {
     case Line::Type::Divider:
         return buildDivider();
     case Line::Type::ParentHeader:
-        return parentHeader(line.title, line.keys.value(0), titleColour);
+        return parentHeader(line.title, line.keys.value(0), line.colour.isValid() ? line.colour : titleColour);
     case Line::Type::TickLine:
         return tickLine(line.title, line.keys);
     case Line::Type::Custom:

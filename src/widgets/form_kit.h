@@ -228,7 +228,7 @@ struct Line {
     QString title;                       // Section title, Caption text, ParentHeader caption, TickLine prefix
     QStringList keys;                    // Fields: one key stands alone, several make a row; the tick(s) otherwise
     QString id;                          // Section: the name the page shows or hides it by
-    QColor colour;                       // Caption
+    QColor colour;                       // Caption; ParentHeader (the page's colour when invalid)
     std::function<QWidget*(Form&)> make; // Custom
     QList<Mode> modes;                   // the modes that show the line; empty = every mode
 
@@ -243,7 +243,8 @@ Line section(const QString& title, const QString& id = QString());
 Line fields(const QStringList& keys);
 Line caption(const QString& text, const QColor& colour);
 Line divider();
-Line parentHeader(const QString& caption, const QString& tickKey);
+// The caption in the page's colour unless one is given.
+Line parentHeader(const QString& caption, const QString& tickKey, const QColor& colour = QColor());
 Line tickLine(const QString& prefix, const QStringList& tickKeys);
 Line custom(std::function<QWidget*(Form&)> make);
 

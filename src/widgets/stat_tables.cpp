@@ -306,10 +306,7 @@ StatistiquesPage::StatistiquesPage(const QString& objectName, const QString& tit
     m_column->addWidget(panel);
     m_column->addSpacing(24);
 
-    m_loadingIndicator = new QProgressBar(content);
-    m_loadingIndicator->setObjectName(QStringLiteral("loadingIndicator"));
-    m_loadingIndicator->setRange(0, 0);
-    m_loadingIndicator->setTextVisible(false);
+    m_loadingIndicator = FormKit::loadingIndicator(content);
     m_loadingIndicator->setFixedWidth(160);
     m_loadingIndicator->setVisible(false);
     m_column->addWidget(m_loadingIndicator, 0, Qt::AlignHCenter);

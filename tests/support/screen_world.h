@@ -4,6 +4,7 @@
 // that act on a screen's fields like the agent. Every flavour below differs only in how it starts.
 
 #include "app/my_app.h"
+#include "screens/menu/menu_principal.h"
 #include "service_world.h"
 #include "services/text_utils.h"
 #include "trial_server_process.h"
@@ -11,6 +12,7 @@
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
 #include "widgets/mention_dialog.h"
+#include "widgets/menu_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/register_list_page.h"
@@ -455,6 +457,26 @@ public:
         const HttpResult r = QCoro::waitFor(Api::postForm(Api::url(QString::fromLatin1(script)), fields, 10000));
         if (!r.http200() && why) *why = r.describe() + QStringLiteral(" ") + r.text();
         return r.http200();
+    }
+
+    // The screen of that type once it is on top (fatal when it does not come within 20 s).
+    template <typename T> T* current() {
+        T* page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = qobject_cast<T*>(nav()->current())) != nullptr; }, 20000))
+            qFatal("the expected screen did not open");
+        return page;
+    }
+    // Clicks the menu's drawer entry "drawer" + id, unfolding its group first; false when it is missing or off.
+    bool openFromDrawer(const QString& id) {
+        auto* menu = current<MenuPrincipal>();
+        menu->openDrawer();
+        auto* entry = menu->drawer()->findChild<QPushButton*>(QStringLiteral("drawer") + id);
+        if (!entry) return false;
+        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
+        if (!group.isEmpty()) menu->drawer()->findChild<QPushButton*>(QStringLiteral("groupHeader") + group)->click();
+        if (!entry->isEnabled()) return false;
+        entry->click();
+        return true;
     }
 
     // Signs in from the login screen; true once the menu shows.

@@ -1,0 +1,97 @@
+#include "widgets/register_entry.h"
+
+#include "services/app_config.h"
+#include "services/birth_rules.h"
+#include "widgets/date_alert.h"
+#include "widgets/register_save.h"
+#include "widgets/theme.h"
+
+#include <QDebug>
+#include <QPointer>
+
+RegisterEntryPage::RegisterEntryPage(const QString& title, const QColor& colour, bool isArchive,
+                                     RegisterEntry::Config config, QWidget* parent)
+    : FormKit::FormPage(title, colour, 700, parent), m_isArchive(isArchive), m_config(std::move(config)) {
+    m_form = new FormKit::Form(this, isArchive ? Theme::blueGrey : Theme::primary);
+}
+
+void RegisterEntryPage::addEntryActions(const RegisterEntry::Look& extrait, std::function<void()> onExtrait,
+                                        const RegisterEntry::Look& copie, std::function<void()> onCopie,
+                                        const QColor& saveColour) {
+    addAction(extrait.label, extrait.glyph, extrait.colour, std::move(onExtrait))
+        ->setObjectName(QStringLiteral("extraitButton"));
+    addAction(copie.label, copie.glyph, copie.colour, std::move(onCopie))->setObjectName(QStringLiteral("copieButton"));
+    m_saveButton = addAction(QStringLiteral("ENREGISTRER"), QStringLiteral("💾"), saveColour, [this] {
+        if (isSaving() || isSaved()) return;
+        _sauvegarderActe();
+    });
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+}
+
+void RegisterEntryPage::bindTypeAndOfficer() {
+    setTypeActe(m_form->value(QStringLiteral("type_acte")));
+    m_form->onChosen(QStringLiteral("type_acte"), [this](const QString& type) { setTypeActe(type); });
+    if (!m_isArchive)
+        m_form->onChosen(QStringLiteral("officier_nom"),
+                         [this](const QString& name) { _majQualiteDepuisSignataire(name); });
+}
+
+void RegisterEntryPage::setTypeActe(const QString& type) {
+    const bool jugement = type == QLatin1String("Jugement");
+    showSection(QStringLiteral("declarant"), !jugement);
+    showSection(QStringLiteral("jugement"), jugement);
+}
+
+QCoro::Task<void> RegisterEntryPage::readReferences() {
+    QPointer<RegisterEntryPage> self(this);
+    setLoading(true);
+    const LocalRefs::Refs refs = co_await LocalRefs::read(m_config.extrait);
+    if (!self) co_return;
+    m_signataires = refs.signataires;
+    m_mairie = refs.mairie;
+    m_extrait = refs.extrait;
+    referencesRead();
+    const QStringList centreNames = refs.centreNames();
+    const QStringList officers = refs.officerNames();
+    m_form->setItemsFrom(QStringLiteral("centres"), centreNames);
+    m_form->setItemsFrom(QStringLiteral("signataires"), officers);
+    if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());
+    if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
+    if (!refs.ok()) qDebug().noquote() << m_config.readErrorLabel + refs.error;
+    setLoading(false);
+}
+
+void RegisterEntryPage::_majQualiteDepuisSignataire(const QString& name) {
+    m_form->setValue(QStringLiteral("officier_nom"), name);
+    m_form->setValue(QStringLiteral("officier_qualite"), BirthRules::qualityForOfficer(m_signataires, name));
+}
+
+void RegisterEntryPage::_alerteDate(const QString& message) {
+    QPointer<RegisterEntryPage> self(this);
+    if (DateAlert::show(this, message) && self) m_form->setValue(m_config.dayKey, QString());
+}
+
+QCoro::Task<QJsonArray> RegisterEntryPage::_verifierDoublon() {
+    const Fields body = m_config.doublonBody(m_form->values(), AppConfig::mairieId());
+    co_return co_await Doublon::check(Api::url(m_config.doublonScript), body);
+}
+
+bool RegisterEntryPage::_afficherDialogDoublon(const QJsonArray& records) {
+    return Doublon::show(this, records, m_config.doublonLayout, m_config.doublonTexts);
+}
+
+QCoro::Task<void> RegisterEntryPage::_sauvegarderActe() {
+    QPointer<RegisterEntryPage> self(this);
+    if (isSaving() || isSaved()) co_return;
+    if (!FormKit::centreListed(*m_form)) co_return;
+    RegisterSave::Steps steps;
+    steps.check = [this] { return _verifierDoublon(); };
+    steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
+    steps.body = [this] { return saveFields(); };
+    steps.script = m_config.saveScript;
+    steps.refusalFallback = m_config.refusalFallback;
+    const RegisterSave::Outcome out =
+        co_await RegisterSave::saveNewAct(this, m_saveButton, std::move(steps), m_config.savedNotice);
+    if (!self || out.kind != RegisterSave::Outcome::Kind::Saved) co_return;
+    actSaved(out.answer);
+}
