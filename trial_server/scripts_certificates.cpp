@@ -26,9 +26,9 @@ std::optional<Row> findMiscAct(Store& store, qint64 id) {
                            {id});
 }
 
-void saveMiscAct(Store& store, const ScriptRequest& req, httplib::Response& res, const MiscActSave& how,
-                 bool isUpdate) {
-    req.required(QStringLiteral("nom_complet"));
+qint64 writeMiscAct(Store& store, const ScriptRequest& req, const MiscActSave& how, bool isUpdate) {
+    // The holder's name, under the key the screen sends it.
+    if (how.nameInRequest) req.required(how.renames.key(QStringLiteral("nom_complet"), QStringLiteral("nom_complet")));
     const qint64 id =
         isUpdate ? req.requiredInt(QStringLiteral("id_acte")) : req.optionalInt(QStringLiteral("id_acte")).value_or(0);
     QString typeActe = how.typeActe;
@@ -55,17 +55,26 @@ void saveMiscAct(Store& store, const ScriptRequest& req, httplib::Response& res,
     }
     data.insert("mairie_id", QString::number(mairieId));
     data.insert("type_acte", typeActe);
-    qint64 savedId = id;
+    if (data.value(QStringLiteral("nom_complet")).toString().isEmpty())
+        throw ScriptError(400, QStringLiteral("Champ manquant : nom_complet"));
     if (id > 0) {
         // A creation screen sends its id back once saved: that updates the same act.
         updateAct(store, kMiscAct, id, mairieId, typeActe, data);
-    } else {
-        savedId = insertAct(store, kMiscAct, mairieId, typeActe, data);
+        return id;
     }
+    return insertAct(store, kMiscAct, mairieId, typeActe, data);
+}
+
+void answerMiscActSaved(httplib::Response& res, qint64 id, bool isUpdate) {
     QJsonObject answer = success(isUpdate ? QStringLiteral("Certificat mis à jour avec succès")
                                           : QStringLiteral("Certificat enregistré avec succès"));
-    answer.insert("id_acte", savedId);
+    answer.insert("id_acte", id);
     sendJson(res, answer);
+}
+
+void saveMiscAct(Store& store, const ScriptRequest& req, httplib::Response& res, const MiscActSave& how,
+                 bool isUpdate) {
+    answerMiscActSaved(res, store.transaction([&] { return writeMiscAct(store, req, how, isUpdate); }), isUpdate);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // the next act number, and the lists of children and wives, kept apart from the row.
 
 #include "acts.h"
+#include "misc_acts.h"
 #include "pdf_render.h"
 #include "scripts.h"
 
@@ -18,17 +19,19 @@ namespace {
 using KeyMap = std::initializer_list<std::pair<const char*, const char*>>;
 
 // The screens' keys that differ from the list row's members.
-const KeyMap kResidenceKeys{{"identifiant_complet", "numero_identifiant"},
-                            {"civilite_titulaire", "civilite"},
-                            {"nom_complet_titulaire", "nom_complet"},
-                            {"profession_titulaire", "profession"},
-                            {"domicile_titulaire", "domicile"},
-                            {"num_piece", "piece_num"},
-                            {"date_etablissement_piece", "piece_date"},
-                            {"nom_officier", "officier_signataire"},
-                            {"qualite_officier", "qualite_signataire"}};
-const KeyMap kOfficerKeys{{"nom_officier", "officier_signataire"}, {"qualite_officier", "qualite_signataire"}};
-const KeyMap kNoKeys{};
+const QHash<QString, QString> kOfficerKeys{{"nom_officier", "officier_signataire"},
+                                           {"qualite_officier", "qualite_signataire"}};
+const QHash<QString, QString> kResidenceKeys{{"identifiant_complet", "numero_identifiant"},
+                                             {"civilite_titulaire", "civilite"},
+                                             {"nom_complet_titulaire", "nom_complet"},
+                                             {"profession_titulaire", "profession"},
+                                             {"domicile_titulaire", "domicile"},
+                                             {"num_piece", "piece_num"},
+                                             {"date_etablissement_piece", "piece_date"},
+                                             {"nom_officier", "officier_signataire"},
+                                             {"qualite_officier", "qualite_signataire"}};
+// The lists travel beside the row.
+const QSet<QString> kLists{"enfants", "conjoints"};
 
 // A list's members as received, in order, with the member each is stored and answered under.
 struct ListSpec {
@@ -58,81 +61,10 @@ const ListSpec kBookletChildren{"enfants",
                                  {"acte_naissance", "numero_acte_etat_civil"},
                                  {"date_acte_naissance", "date_acte"}}};
 
-bool isDateKey(const QString& key) {
-    return key.startsWith(QLatin1String("date_")) || key.endsWith(QLatin1String("_date"));
-}
-
-// Dates are taken as dd/MM/yyyy or yyyy-mm-dd and kept as yyyy-mm-dd; a bare year or free text stays as sent.
-QString storedValue(const QString& key, const QString& value) {
-    if (isDateKey(key))
-        if (const auto d = parseDate(value)) return d->toString(Qt::ISODate);
-    return value.trimmed();
-}
-
-QString mapped(const KeyMap& map, const QString& key) {
-    for (const auto& [sent, stored] : map)
-        if (key == QLatin1String(sent)) return QString::fromLatin1(stored);
-    return key;
-}
-
-// The row members carried by a request: every field but the identifiers and the lists.
-QJsonObject rowFields(const ScriptRequest& req, const KeyMap& map) {
-    QJsonObject data;
-    for (const auto& [key, value] : req.fields.items()) {
-        if (key == QLatin1String("id_acte") || key == QLatin1String("mairie_id") || key == QLatin1String("enfants") ||
-            key == QLatin1String("conjoints"))
-            continue;
-        const QString member = mapped(map, key);
-        data.insert(member, storedValue(member, value));
-    }
-    return data;
-}
-
-struct StoredAct {
-    qint64 mairieId = 0;
-    QJsonObject data;
-};
-
-std::optional<StoredAct> findAct(Store& store, qint64 id, const QString& typeActe) {
-    const auto row = store.selectOne("SELECT mairie_id, data FROM actes WHERE id = ? AND registre = 'divers' AND "
-                                     "type_acte = ?",
-                                     {id, typeActe});
-    if (!row) return std::nullopt;
-    return StoredAct{row->value("mairie_id").toLongLong(),
-                     QJsonDocument::fromJson(row->value("data").toString().toUtf8()).object()};
-}
-
-StoredAct requireAct(Store& store, const ScriptRequest& req, const QString& typeActe) {
-    const qint64 id = req.requiredInt(QStringLiteral("id_acte"));
-    auto act = findAct(store, id, typeActe);
-    if (!act) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
-    return *act;
-}
-
-// Creates the act (id_acte absent, "", "0") or updates the one named, keeping the members the request does not
-// carry. Returns its identifier.
-qint64 writeAct(Store& store, const ScriptRequest& req, const QString& typeActe, const KeyMap& map, bool mustExist) {
-    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
-    requireMairie(store, mairieId);
-    const qint64 id =
-        mustExist ? req.requiredInt(QStringLiteral("id_acte")) : req.optionalInt(QStringLiteral("id_acte")).value_or(0);
-    QJsonObject data;
-    if (id > 0) {
-        auto act = findAct(store, id, typeActe);
-        if (!act) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
-        data = act->data;
-    } else if (mustExist) {
-        throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
-    }
-    const QJsonObject fields = rowFields(req, map);
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        data.insert(it.key(), it.value());
-    if (data.value(QStringLiteral("nom_complet")).toString().isEmpty())
-        throw ScriptError(400, QStringLiteral("Champ manquant : nom_complet"));
-    data.insert("type_acte", typeActe); // the list hands the stored members over as they are
-    if (id <= 0) return insertAct(store, kMiscAct, mairieId, typeActe, data);
-    updateAct(store, kMiscAct, id, mairieId, typeActe, data);
-    return id;
+// Whether the stored act of that id is of that type.
+bool isActOfType(Store& store, qint64 id, const QString& typeActe) {
+    const std::optional<Row> act = findMiscAct(store, id);
+    return act && act->value("type_acte").toString() == typeActe;
 }
 
 // The received list: an array of objects whose members are all texts; anything else is refused.
@@ -152,7 +84,7 @@ QList<QJsonObject> readList(const ScriptRequest& req, const ListSpec& spec) {
         QJsonObject row;
         for (const auto& [member, stored] : spec.members) {
             const QString storedKey = QString::fromLatin1(stored);
-            row.insert(storedKey, storedValue(storedKey, sent.value(QLatin1String(member)).toString()));
+            row.insert(storedKey, storedDate(storedKey, sent.value(QLatin1String(member)).toString()));
         }
         rows.append(row);
     }
@@ -176,22 +108,7 @@ QJsonArray storedList(Store& store, qint64 acteId, const ListSpec& spec) {
     return out;
 }
 
-void answerSaved(httplib::Response& res, const QString& message, qint64 id) {
-    QJsonObject answer = success(message);
-    answer.insert("id_acte", id);
-    sendJson(res, answer);
-}
-
 // ---- the scripts
-
-void saveOneForm(Store& store, const ScriptRequest& req, httplib::Response& res, const QString& typeActe,
-                 const KeyMap& map, bool isUpdate) {
-    const qint64 id = store.transaction([&] { return writeAct(store, req, typeActe, map, isUpdate); });
-    answerSaved(res,
-                isUpdate ? QStringLiteral("Certificat mis à jour avec succès")
-                         : QStringLiteral("Certificat enregistré avec succès"),
-                id);
-}
 
 void nextActeId(Store& store, httplib::Response& res) {
     // Every register shares the acts table: its next key is the next miscellaneous act's identifier.
@@ -208,15 +125,14 @@ const QString kBooklet = QStringLiteral("LIVRET_FAMILLE");
 // children, replaced together.
 void saveCollectiveWithChildren(Store& store, const ScriptRequest& req, httplib::Response& res, bool isUpdate) {
     const QList<QJsonObject> children = readList(req, kCollectiveChildren);
+    // Step 2 carries no name: the head of family was stored by step 1.
+    const MiscActSave how{.typeActe = kCollective, .renames = kOfficerKeys, .apart = kLists, .nameInRequest = isUpdate};
     const qint64 id = store.transaction([&] {
-        const qint64 acteId = writeAct(store, req, kCollective, kOfficerKeys, true);
+        const qint64 acteId = writeMiscAct(store, req, how, true);
         replaceList(store, acteId, kCollectiveChildren, children);
         return acteId;
     });
-    answerSaved(res,
-                isUpdate ? QStringLiteral("Certificat mis à jour avec succès")
-                         : QStringLiteral("Certificat enregistré avec succès"),
-                id);
+    answerMiscActSaved(res, id, isUpdate);
 }
 
 void getEnfants(Store& store, const ScriptRequest& req, httplib::Response& res) {
@@ -232,15 +148,17 @@ void saveBookletList(Store& store, const ScriptRequest& req, httplib::Response& 
     const QList<QJsonObject> rows = readList(req, spec);
     const qint64 id = req.requiredInt(QStringLiteral("id_acte"));
     store.transaction([&] {
-        if (!findAct(store, id, kBooklet)) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+        if (!isActOfType(store, id, kBooklet)) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
         replaceList(store, id, spec, rows);
     });
-    answerSaved(res, QStringLiteral("Liste enregistrée"), id);
+    QJsonObject answer = success(QStringLiteral("Liste enregistrée"));
+    answer.insert("id_acte", id);
+    sendJson(res, answer);
 }
 
 void getDetailsLivret(Store& store, const ScriptRequest& req, httplib::Response& res) {
     const qint64 id = req.requiredInt(QStringLiteral("id_acte"));
-    if (!findAct(store, id, kBooklet)) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+    if (!isActOfType(store, id, kBooklet)) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
     QJsonObject answer = success(QStringLiteral("Détails du livret"));
     answer.insert("conjointes", storedList(store, id, kBookletWives));
     answer.insert("enfants", storedList(store, id, kBookletChildren));
@@ -286,17 +204,19 @@ void registerCertificateVieScripts(ScriptRegistry& registry, ServerContext& ctx)
            "NULL, liste TEXT NOT NULL, position INTEGER NOT NULL, data TEXT NOT NULL)");
     s.exec("CREATE INDEX IF NOT EXISTS idx_membres_acte ON membres_actes (acte_id, liste, position)");
 
-    auto oneForm = [&registry, &s](const char* script, const QString& typeActe, const KeyMap& map, bool isUpdate) {
+    auto oneForm = [&registry, &s](const char* script, const QString& typeActe, const QHash<QString, QString>& renames,
+                                   bool isUpdate) {
+        const MiscActSave how{.typeActe = typeActe, .renames = renames, .apart = kLists};
         registry.add(QString::fromLatin1(script),
-                     [&s, typeActe, &map, isUpdate](const ScriptRequest& req, httplib::Response& res) {
-                         saveOneForm(s, req, res, typeActe, map, isUpdate);
+                     [&s, how, isUpdate](const ScriptRequest& req, httplib::Response& res) {
+                         saveMiscAct(s, req, res, how, isUpdate);
                      });
     };
     oneForm("save_certificat_residence.php", QStringLiteral("RESIDENCE"), kResidenceKeys, false);
     oneForm("update_residence.php", QStringLiteral("RESIDENCE"), kResidenceKeys, true);
-    oneForm("save_certificat_vie_individuel.php", QStringLiteral("VIE_INDIVIDUEL"), kNoKeys, false);
-    oneForm("update_vie_individuel.php", QStringLiteral("VIE_INDIVIDUEL"), kNoKeys, true);
-    oneForm("save_vie_collectifE1.php", kCollective, kNoKeys, false);
+    oneForm("save_certificat_vie_individuel.php", QStringLiteral("VIE_INDIVIDUEL"), {}, false);
+    oneForm("update_vie_individuel.php", QStringLiteral("VIE_INDIVIDUEL"), {}, true);
+    oneForm("save_vie_collectifE1.php", kCollective, {}, false);
     oneForm("save_extrait_livretE1.php", kBooklet, kOfficerKeys, false);
 
     registry.add("get_next_acte_id.php", [&s](const ScriptRequest&, httplib::Response& res) { nextActeId(s, res); });

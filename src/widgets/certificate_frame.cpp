@@ -337,6 +337,15 @@ void CertificateFrame::setLoading(bool loading) {
     redraw();
 }
 
+void CertificateFrame::showLoadFailure(const QString& cause) {
+    m_loadError->setText(QStringLiteral("❌ Erreur : chargement impossible (") + cause +
+                         QStringLiteral("). Enregistrement et aperçu désactivés."));
+    m_loadError->show();
+    Notices::error(this, cause);
+    m_loaded = false;
+    redraw();
+}
+
 void CertificateFrame::setSaving(bool saving) {
     m_saving = saving;
     redraw();
@@ -372,13 +381,8 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
     const bool ok = error.isEmpty();
     if (!ok) {
         qDebug().noquote() << m_config.loadLogLabel + error;
-        if (acte) {
-            // A correction built on a half-read act would overwrite it: it waits for a load that completes.
-            m_loadError->setText(QStringLiteral("❌ Erreur : chargement impossible (") + error +
-                                 QStringLiteral("). Enregistrement et aperçu désactivés."));
-            m_loadError->show();
-            Notices::error(this, error);
-        }
+        // A correction built on a half-read act would overwrite it: it waits for a load that completes.
+        if (acte) showLoadFailure(error);
     } else {
         m_loadError->hide();
     }

@@ -97,6 +97,7 @@ struct Step {
     QList<Line> block;               // the band's (+) shows it, (−) hides it; validated only while shown, always sent
     QString blockHint;               // in its place while it is hidden
     std::optional<RowListSpec> rows; // above the lines
+    QString rowsHeading;             // a heading line above the rows with their own add button, instead of the band's
     StepLeave leave;
 };
 
@@ -146,6 +147,8 @@ struct StepBar {
     QColor mainColour = kIndigo;
     bool previewHiddenUntilSaved = false;
     std::function<void()> preview; // runs once saved; before, the notice asks to save first
+    std::function<void()> main;    // the main button's action; none = next()
+    bool needsLoad = false;        // the main button and APERÇU wait for a load that completed
 };
 // The bar of a step correction screen that reads its later steps and sends the whole act at the end: "SUIVANT"
 // on the first steps; "PRÉCÉDENT", "APERÇU" and "MODIFIER" on the last; all wait for the load.
@@ -176,6 +179,8 @@ struct Config {
     int stepLabelGap = 4;                         // between a circle and its label
     QColor stepColour = QColor(0xFF, 0x98, 0x00); // a lit circle or line (orange); unlit ones are grey 300
     Footer footer = Footer::Centred;
+    // Said in green when the last step is saved.
+    QString savedNotice = QStringLiteral("Enregistré avec succès");
     // The lists of rows that the bodies send, each as one JSON text among the form's values.
     QList<ListText> listTexts;
 };
@@ -299,6 +304,9 @@ public:
     QCoro::Task<bool> leaveStep();
     // leaveStep(), then the next step when there is one.
     QCoro::Task<bool> next();
+    // Sends an earlier step's save again with the values as they stand, without validating or moving; a refusal
+    // or failure is said in red. True when the server took it.
+    QCoro::Task<bool> sendStepAgain(int index);
     // The list of rows of that name; nullptr when no step holds one.
     RowList* rowList(const QString& name) const;
     // Runs a registry search before a save; true when the save may go on (no match, or an override).
@@ -312,12 +320,18 @@ protected:
     void setLoading(bool loading);
 
     void setSaving(bool saving);
+    // A part of the load that the screen reads itself failed: said in red, saving and documents stay off.
+    void showLoadFailure(const QString& cause);
 
 private:
+    // Sends a step's save; on success keeps the id the answer gives (when the step says so).
+    QCoro::Task<bool> sendStep(StepLeave leave);
     void buildForm();
     void addLines(QVBoxLayout* layout, const QList<Line>& lines);
     QWidget* buildStepper();
     QWidget* buildBand();
+    // A bold title with a green add button and a rule, above a step's rows.
+    QWidget* buildRowsHeading(const QString& title, RowList* rows);
     void buildSteps(QVBoxLayout* into);
     void refreshSteps();
     void refreshStepBars();
@@ -355,6 +369,8 @@ private:
     QLabel* m_bandTitle = nullptr;
     QPushButton* m_blockToggle = nullptr;
     QPushButton* m_addRowButton = nullptr;
+    QWidget* m_band = nullptr;
+    bool m_barNeedsLoad = false;
     QList<RowList*> m_rowLists; // by step; nullptr for a step without rows
     bool m_updated = false;
     bool m_previewHiddenUntilSaved = false;

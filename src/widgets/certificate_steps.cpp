@@ -113,8 +113,33 @@ QWidget* CertificateFrame::buildStepper() {
     return stepper;
 }
 
+QWidget* CertificateFrame::buildRowsHeading(const QString& title, RowList* rows) {
+    auto* heading = new QWidget;
+    heading->setObjectName(QStringLiteral("rowsHeadingLine"));
+    auto* col = new QVBoxLayout(heading);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout;
+    auto* label = new QLabel(title, heading);
+    label->setObjectName(QStringLiteral("rowsHeading"));
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:18px;}"));
+    line->addWidget(label, 1);
+    auto* add = new QPushButton(QStringLiteral("⊕"), heading);
+    add->setObjectName(QStringLiteral("addRowButton"));
+    add->setToolTip(QStringLiteral("Ajouter"));
+    add->setFlat(true);
+    add->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:28px;border:none;background:transparent;}")
+                           .arg(Theme::success.name()));
+    connect(add, &QPushButton::clicked, rows, [rows] { rows->addRow(); });
+    line->addWidget(add);
+    col->addLayout(line);
+    col->addWidget(FormKit::buildDivider());
+    return heading;
+}
+
 QWidget* CertificateFrame::buildBand() {
     auto* band = new QWidget;
+    m_band = band;
     band->setObjectName(QStringLiteral("stepBand"));
     band->setAttribute(Qt::WA_StyledBackground, true);
     band->setStyleSheet(QStringLiteral("#stepBand{background:%1;}").arg(m_config.colour.name()));
@@ -177,6 +202,7 @@ void CertificateFrame::buildSteps(QVBoxLayout* into) {
         if (s.rows) {
             rows = new RowList(*s.rows, page);
             rows->setWide(m_wide);
+            if (!s.rowsHeading.isEmpty()) col->addWidget(buildRowsHeading(s.rowsHeading, rows));
             col->addWidget(rows);
         }
         m_rowLists << rows;
@@ -197,7 +223,9 @@ void CertificateFrame::refreshSteps() {
     const bool hasBlock = !s.block.isEmpty();
     m_blockToggle->setVisible(hasBlock);
     m_blockToggle->setText(m_blockShown ? QStringLiteral("⊖") : QStringLiteral("⊕"));
-    m_addRowButton->setVisible(m_rowLists.value(m_step) != nullptr);
+    // A step without a band title shows no band; rows under their own heading are added from there.
+    m_band->setVisible(!s.bandTitle.isEmpty());
+    m_addRowButton->setVisible(m_rowLists.value(m_step) != nullptr && s.rowsHeading.isEmpty());
     for (int i = 0; i < m_blocks.size(); ++i) {
         if (m_blocks.at(i)) m_blocks.at(i)->setVisible(m_blockShown);
         if (m_blockHints.at(i)) m_blockHints.at(i)->setVisible(!m_blockShown);
@@ -222,12 +250,14 @@ void CertificateFrame::refreshSteps() {
 
 void CertificateFrame::addStepBar(StepBar bar) {
     m_previewHiddenUntilSaved = bar.previewHiddenUntilSaved;
+    m_barNeedsLoad = bar.needsLoad;
     m_previousButton = addButton(QStringLiteral("previousButton"), QStringLiteral("PRÉCÉDENT"), QString(),
                                  Qt::transparent, [this] { goToStep(m_step - 1); });
     m_previousButton->setFlat(true);
     m_previewButton =
         addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"), Theme::warning,
                   [this, preview = std::move(bar.preview)] {
+                      if (m_barNeedsLoad && !m_loaded) return;
                       if (!m_saved) {
                           Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"),
                                         kDefaultNotice, 4000);
@@ -235,10 +265,14 @@ void CertificateFrame::addStepBar(StepBar bar) {
                       }
                       if (preview) preview();
                   });
-    m_mainButton =
-        addButton(QStringLiteral("saveButton"), QStringLiteral("SUIVANT"), QString(), bar.mainColour, [this] {
-            if (!m_saving && !m_saved) next();
-        });
+    m_mainButton = addButton(QStringLiteral("saveButton"), QStringLiteral("SUIVANT"), QString(), bar.mainColour,
+                             [this, main = std::move(bar.main)] {
+                                 if (m_saving || m_saved || (m_barNeedsLoad && !m_loaded)) return;
+                                 if (main)
+                                     main();
+                                 else
+                                     next();
+                             });
     setBusyButton(m_mainButton, QString());
     redraw();
 }
@@ -273,12 +307,13 @@ void CertificateFrame::refreshStepBars() {
     if (m_mainButton) {
         m_previousButton->setVisible(m_step > 0);
         m_previewButton->setVisible(lastStep && (m_saved || !m_previewHiddenUntilSaved));
-        m_previewButton->setEnabled(m_saved);
+        const bool loaded = m_loaded || !m_barNeedsLoad;
+        m_previewButton->setEnabled(m_saved && loaded);
         m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"), m_saved ? Theme::warning : kGrey400);
         m_mainButton->setText(m_saved    ? QStringLiteral("ENREGISTRÉ")
                               : lastStep ? QStringLiteral("ENREGISTRER")
                                          : QStringLiteral("SUIVANT"));
-        m_mainButton->setEnabled(!m_saving && !m_saved);
+        m_mainButton->setEnabled(!m_saving && !m_saved && loaded);
     }
     if (m_updateButton) {
         m_nextButton->setVisible(!lastStep);
@@ -336,6 +371,18 @@ QCoro::Task<bool> CertificateFrame::leaveStep() {
         }
         co_return true;
     }
+    const bool sent = co_await sendStep(leave);
+    if (!self || !sent) co_return false;
+    if (m_step == m_config.steps.size() - 1) {
+        setSaved(true);
+        Notices::success(this, m_config.savedNotice);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> CertificateFrame::sendStep(StepLeave leave) {
+    QPointer<CertificateFrame> self(this);
+    const Fields body = CertificateRules::buildBody(leave.body, {values(), {}});
     setSaving(true);
     // One co_await per statement: g++ 12 mishandles the temporaries of a co_await inside a conditional.
     HttpResult r;
@@ -357,11 +404,14 @@ QCoro::Task<bool> CertificateFrame::leaveStep() {
         co_return false;
     }
     if (id && leave.answerGivesId) setIdActe(*id);
-    if (m_step == m_config.steps.size() - 1) {
-        setSaved(true);
-        Notices::success(this, QStringLiteral("Enregistré avec succès"));
-    }
     co_return true;
+}
+
+QCoro::Task<bool> CertificateFrame::sendStepAgain(int index) {
+    if (m_saving || index < 0 || index >= m_config.steps.size()) co_return false;
+    const StepLeave leave = m_config.steps.at(index).leave;
+    if (leave.kind != StepLeave::Kind::Save) co_return false;
+    co_return co_await sendStep(leave);
 }
 
 QCoro::Task<bool> CertificateFrame::next() {

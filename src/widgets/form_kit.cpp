@@ -416,6 +416,7 @@ void Form::buildText(Entry& e) {
     e.prefillUntouched = !e.edit->text().isEmpty();
     e.box = buildTextField(e.edit, s.labelIn(m_mode), s.icon, m_iconColour, s.hint);
     e.box->setParent(m_owner);
+    if (!s.endIcon.isEmpty()) e.edit->addAction(glyphIcon(s.endIcon, Theme::primary), QLineEdit::TrailingPosition);
     const QString key = s.key;
     if (consulting || s.readOnly) {
         e.edit->setReadOnly(true);

@@ -209,6 +209,7 @@ struct FieldSpec {
     bool readOnly = false;          // shown grey, never typed into (an act's system identifier)
     QMap<Mode, QString> labels;     // the label in a mode where it differs
     QList<Mode> modes;              // the modes that show the field; empty = every mode
+    QString endIcon;                // a glyph at the text's end that is decoration only (opens nothing)
 
     QString labelIn(Mode mode) const { return labels.value(mode, label); }
     bool shownIn(Mode mode) const { return modes.isEmpty() || modes.contains(mode); }

@@ -6,79 +6,12 @@
 #include "screens/certificats/certificat_vie_individuel.h"
 #include "screens/certificats/mod_residence.h"
 #include "screens/certificats/mod_vie_individuel.h"
-#include "screens/divers/liste_actes_divers.h"
-#include "trial_server_process.h"
 #include "widgets/theme.h"
 
-#include <QBuffer>
-#include <QPdfDocument>
-#include <QTemporaryDir>
-#include <QToolButton>
 #include <QtTest>
 
-namespace {
-
-QString pdfText(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument pdf;
-    pdf.load(&buffer);
-    if (pdf.status() != QPdfDocument::Status::Ready || pdf.pageCount() < 1) return {};
-    return pdf.getAllText(0).text();
-}
-
-} // namespace
-
-class TestVieRoad : public QObject, CertificateWorld {
+class TestVieRoad : public QObject, CertificateRoadWorld {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> serverDir;
-    std::unique_ptr<TrialServerProcess> server;
-
-    template <typename Page> Page* openPage() {
-        auto* page = new Page;
-        nav()->open(page);
-        return waitLoaded(page);
-    }
-    // The document of a preview, as text.
-    QString previewText(QWidget* page) {
-        QByteArray document;
-        closePreviewWhenLoaded(&document);
-        press(page, "previewButton");
-        if (!document.startsWith("%PDF")) return {};
-        return pdfText(document);
-    }
-    void back(QWidget* page) {
-        page->findChild<QToolButton*>("backButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(nav()->current() != page, 20000);
-    }
-    ListeActesDiversPage* openList() {
-        auto* list = new ListeActesDiversPage;
-        nav()->open(list);
-        if (!QTest::qWaitFor([list] { return !list->isLoading(); }, 20000)) qFatal("list still loading");
-        return list;
-    }
-    static QJsonObject rowFor(ListeActesDiversPage* list, const QString& numero, int* index = nullptr) {
-        const QList<QJsonObject>& shown = list->shownActes();
-        for (int i = 0; i < shown.size(); ++i)
-            if (shown.at(i).value("numero_identifiant").toString() == numero) {
-                if (index) *index = i;
-                return shown.at(i);
-            }
-        return {};
-    }
-    template <typename Page> Page* openCorrection(ListeActesDiversPage* list, const QString& numero) {
-        int row = -1;
-        rowFor(list, numero, &row);
-        if (row < 0) qFatal("act %s not listed", qPrintable(numero));
-        clickRowAction(list, row, "editButton");
-        auto* correction = qobject_cast<Page*>(nav()->current());
-        if (!correction) qFatal("no correction screen");
-        return waitLoaded(correction);
-    }
-    bool listBackUntil(ListeActesDiversPage* list, const std::function<bool()>& check) {
-        return QTest::qWaitFor([&] { return nav()->current() == list && !list->isLoading() && check(); }, 20000);
-    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -86,21 +19,10 @@ private Q_SLOTS:
         MyApp::installLocaleAndTheme();
     }
     void init() {
-        begin();
-        serverDir = std::make_unique<QTemporaryDir>();
-        server = std::make_unique<TrialServerProcess>(serverDir->path());
-        QVERIFY2(server->isRunning(), qPrintable(server->errorOutput()));
-        open(server->address(), 1);
-        addTownHallRow(1);
-        addSignatory("KABORÉ Issa", "Officier de l'Etat Civil");
-        addSignatory("ZONGO Marc", "Maire");
+        QString why;
+        QVERIFY2(beginRoad(&why), qPrintable(why));
     }
-    void cleanup() {
-        Api::resetNetwork();
-        server.reset();
-        serverDir.reset();
-        end();
-    }
+    void cleanup() { endRoad(); }
 
     void residenceRoad() {
         auto* page = openPage<CertificatResidencePage>();
@@ -125,10 +47,9 @@ private Q_SLOTS:
         QVERIFY2(text.contains("SAWADOGO Aminata"), qPrintable(text));
         back(page);
 
-        auto* list = openList();
-        const QJsonObject row = rowFor(list, "RES-7/2025");
-        QCOMPARE(row.value("type_acte").toString(), QString("RESIDENCE"));
-        QCOMPARE(row.value("nom_complet").toString(), QString("SAWADOGO Aminata"));
+        auto* list = openActesList();
+        QCOMPARE(member(list, "RES-7/2025", "type_acte"), QString("RESIDENCE"));
+        QCOMPARE(member(list, "RES-7/2025", "nom_complet"), QString("SAWADOGO Aminata"));
 
         auto* correction = openCorrection<ModResidencePage>(list, "RES-7/2025");
         QCOMPARE(title(correction), QString("MODIFIER : SAWADOGO Aminata"));
@@ -146,9 +67,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Résidence mise à jour"), 20000);
         QVERIFY2(previewText(correction).contains("Koudougou, secteur 5"), "corrected preview");
         back(correction);
-        QVERIFY(listBackUntil(
-            list, [&] { return rowFor(list, "RES-7/2025").value("domicile").toString() == "Koudougou, secteur 5"; }));
-        QCOMPARE(rowFor(list, "RES-7/2025").value("officier_signataire").toString(), QString("ZONGO Marc"));
+        QVERIFY(listBackUntil(list, [&] { return member(list, "RES-7/2025", "domicile") == "Koudougou, secteur 5"; }));
+        QCOMPARE(member(list, "RES-7/2025", "officier_signataire"), QString("ZONGO Marc"));
     }
 
     void individualLifeRoad() {
@@ -173,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(page->idActe(), predicted); // nobody else saved meanwhile
         back(page);
 
-        auto* list = openList();
+        auto* list = openActesList();
         auto* correction = openCorrection<ModVieIndividuelPage>(list, "VIE-3/2025");
         QCOMPARE(textOf(correction, "date_naissance"), QString("12/03/1950"));
         QCOMPARE(textOf(correction, "piece_num"), QString("P-9"));
@@ -184,14 +104,13 @@ private Q_SLOTS:
         const QString text = previewText(correction);
         QVERIFY2(text.contains("certifions que"), qPrintable(text));
         back(correction);
-        QVERIFY(listBackUntil(
-            list, [&] { return rowFor(list, "VIE-3/2025").value("profession").toString() == "Ancien instituteur"; }));
-        QCOMPARE(rowFor(list, "VIE-3/2025").value("date_naissance").toString(), QString("1950-03-12"));
+        QVERIFY(listBackUntil(list, [&] { return member(list, "VIE-3/2025", "profession") == "Ancien instituteur"; }));
+        QCOMPARE(member(list, "VIE-3/2025", "date_naissance"), QString("1950-03-12"));
 
         correction = openCorrection<ModVieIndividuelPage>(list, "VIE-3/2025");
         answerDeletion(nullptr, true);
         press(correction, "deleteButton");
-        QVERIFY(listBackUntil(list, [&] { return rowFor(list, "VIE-3/2025").isEmpty(); }));
+        QVERIFY(listBackUntil(list, [&] { return rowOf(list, "VIE-3/2025") < 0; }));
         QCOMPARE(Notices::last().text, QString("✅ Acte supprimé"));
     }
 };

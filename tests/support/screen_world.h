@@ -16,6 +16,7 @@
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/register_list_page.h"
+#include "widgets/row_list.h"
 #include "widgets/screen_factory.h"
 
 #include <QAbstractButton>
@@ -227,6 +228,29 @@ struct RegisterListKit {
         type->setCurrentIndex(type->findText(item));
         d->findChild<QPlainTextEdit*>(QStringLiteral("mentionDetail"))->setPlainText(text);
         d->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    }
+};
+
+// The step pages and the lists of rows (wives, children) of a certificate screen, found like the agent sees them.
+struct RowListKit {
+    static Certificate::RowList* rows(QWidget* page, const char* name) {
+        auto* list = page->findChild<Certificate::RowList*>(QString::fromLatin1(name));
+        if (!list) qFatal("no list %s", name);
+        return list;
+    }
+    static QWidget* card(QWidget* page, const char* list, int index) { return rows(page, list)->card(index); }
+    // A step's page: fields of different steps (and cards) may share a key.
+    static QWidget* stepPage(QWidget* page, int step) {
+        auto* w = page->findChild<QWidget*>(QStringLiteral("step%1").arg(step));
+        if (!w) qFatal("no step %d", step);
+        return w;
+    }
+    static QString labelOf(QWidget* within, const char* key) {
+        return within->findChild<FormKit::FieldBox*>(QString::fromLatin1(key) + QStringLiteral("Box"))->label()->text();
+    }
+    static bool visible(QWidget* page, const char* name) {
+        auto* w = page->findChild<QWidget*>(QString::fromLatin1(name));
+        return w && w->isVisible();
     }
 };
 

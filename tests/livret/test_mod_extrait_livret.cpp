@@ -1,0 +1,318 @@
+// The correction of a family-booklet extract against a fake server: the load (row, local data, then the wives
+// and children), whose every failure keeps the steps and the preview off; the steps sent under the act's
+// identifier; the officer chosen on step 3 reaching the server through step 1.
+#include "faults.h"
+#include "screen_world.h"
+#include "screens/certificats/mod_extrait_livret.h"
+#include "widgets/theme.h"
+
+#include <QtTest>
+
+namespace {
+const QString kE1 = QStringLiteral("save_extrait_livretE1.php");
+const QString kE2 = QStringLiteral("save_extrait_livretE2.php");
+const QString kE3 = QStringLiteral("save_extrait_livretE3.php");
+const QString kDetails = QStringLiteral("get_details_livret.php");
+const QString kPreview = QStringLiteral("apercu_livret_pdf.php");
+
+QJsonObject livretRow() {
+    return {{"id_acte", 31},
+            {"type_acte", "LIVRET_FAMILLE"},
+            {"numero_identifiant", "LF-3/2025"},
+            {"date_delivrance", "2025-03-05"},
+            {"numero_livret", "778"},
+            {"date_livret", "1975"},
+            {"lieu_livret", "Pô"},
+            {"civilite", ""},
+            {"nom_complet", "OUÉDRAOGO Paul"},
+            {"date_naissance", "1950-3-7"},
+            {"lieu_naissance", "Tiébélé"},
+            {"profession", "Cultivateur"},
+            {"domicile", "Secteur 2"},
+            {"officier_signataire", "ZONGO Marc"},
+            {"qualite_signataire", "Officier de l'Etat Civil"}};
+}
+
+QJsonObject details() {
+    return {{"status", "success"},
+            {"conjointes", QJsonArray{QJsonObject{{"nom_conjoint", "SAWADOGO Awa"},
+                                                  {"date_naissance", "1975-04-03"},
+                                                  {"lieu_naissance", QJsonValue()},
+                                                  {"numero_acte_mariage", "M-12"},
+                                                  {"date_mariage", "0000-00-00"}},
+                                      QJsonObject{{"nom_conjoint", "KABORÉ Mamou"}, {"date_naissance", "1980"}}}},
+            {"enfants", QJsonArray{QJsonObject{{"nom_complet", "OUÉDRAOGO Ali"},
+                                               {"date_naissance", "2001-06-05"},
+                                               {"lieu_naissance", "Pô"},
+                                               {"numero_acte_etat_civil", "N-7"},
+                                               {"date_acte", "2001-06-20"}},
+                                   QJsonObject{{"nom_complet", "OUÉDRAOGO Awa"}, {"date_naissance", "2004"}}}}};
+}
+
+const QJsonObject kOk{{"status", "success"}};
+} // namespace
+
+class TestModExtraitLivret : public QObject, CertificateWorld, RowListKit {
+    Q_OBJECT
+
+    void openWindow(Server& server) {
+        open(server.address(), 42);
+        addTownHallRow(42);
+        addSignatory("ZONGO Marc", "Maire");
+        addSignatory("KABORÉ Issa", "Adjoint");
+    }
+    void answerAll(Server& server) {
+        server.setJson(kDetails, details());
+        // The correction reads no identifier back: a different one must change nothing.
+        server.setJson(kE1, QJsonObject{{"status", "success"}, {"id_acte", 99}});
+        server.setJson(kE2, kOk);
+        server.setJson(kE3, kOk);
+    }
+    ModExtraitLivretPage* openPage(const QJsonObject& row = livretRow()) {
+        auto* page = new ModExtraitLivretPage(row);
+        nav()->open(page);
+        return waitLoaded(page);
+    }
+    // Steps 1 and 2 passed.
+    static void reachStep3(Server& server, ModExtraitLivretPage* page) {
+        press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 2, 20000);
+        QCOMPARE(server.count(kE1), 1);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() { end(); }
+
+    void loadsThenSendsEachStepUnderTheActsIdentifier() {
+        Server server;
+        answerAll(server);
+        openWindow(server);
+        auto* page = openPage();
+        QVERIFY(page->isLoadComplete());
+        QCOMPARE(title(page), QString("Modifier l'Extrait de Livret"));
+        QCOMPARE(page->findChild<QLabel*>("stepLabel1")->text(), QString("Épouses"));
+        QCOMPARE(page->findChild<QLabel*>("bandTitle")->text(), QString("Chef de Famille"));
+        // The identifier is held, never shown.
+        QVERIFY(!visible(page, "id_acte"));
+        QCOMPARE(page->idActe(), QString("31"));
+        QCOMPARE(textOf(stepPage(page, 0), "date_delivrance"), QString("05/03/2025"));
+        QCOMPARE(textOf(stepPage(page, 0), "date_livret"), QString("1975"));
+        QCOMPARE(textOf(stepPage(page, 0), "date_naissance"), QString("7/3/1950")); // as written, no zero added
+        QCOMPARE(labelOf(stepPage(page, 0), "date_naissance"), QString("Né le (Année) *"));
+        QCOMPARE(choice(page, "civilite")->value(), QString());
+        const RecordedRequest read = server.last(kDetails);
+        QVERIFY(read.contentType.startsWith("application/x-www-form-urlencoded"));
+        QCOMPARE(read.fields, (Pairs{{"id_acte", "31"}}));
+        QCOMPARE(rows(page, "epouses")->rowCount(), 2);
+        QCOMPARE(rows(page, "enfants")->rowCount(), 2);
+        QCOMPARE(textOf(card(page, "epouses", 0), "date_naissance"), QString("03/04/1975"));
+        QCOMPARE(textOf(card(page, "epouses", 0), "lieu_naissance"), QString());
+        QCOMPARE(textOf(card(page, "epouses", 0), "date_mariage"), QString());
+        QCOMPARE(labelOf(card(page, "epouses", 0), "date_mariage"), QString("Mariée le"));
+        QCOMPARE(textOf(card(page, "enfants", 0), "date_acte_naissance"), QString("20/06/2001"));
+
+        // A required field emptied: "*" and nothing sent. Civilité may stay empty.
+        type(page, "numero_livret", " ");
+        press(page, "saveButton");
+        QCOMPARE(errorUnder(page, "numero_livret"), QString("*"));
+        QCOMPARE(errorUnder(page, "civilite"), QString());
+        QTest::qWait(50);
+        QCOMPARE(server.count(kE1), 0);
+        type(page, "numero_livret", "778");
+
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest(kE1));
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        const RecordedRequest e1 = server.last(kE1);
+        QCOMPARE(e1.fieldKeys(),
+                 (QStringList{"id_acte", "mairie_id", "numero_identifiant", "date_delivrance", "numero_livret",
+                              "date_livret", "lieu_livret", "civilite", "nom_complet", "date_naissance",
+                              "lieu_naissance", "profession", "domicile", "nom_officier", "qualite_officier"}));
+        QCOMPARE(e1.field("id_acte"), QString("31"));
+        QCOMPARE(e1.field("date_naissance"), QString("7/3/1950"));
+        QCOMPARE(e1.field("nom_officier"), QString("ZONGO Marc"));
+        QCOMPARE(page->idActe(), QString("31"));
+
+        // The first wife removed, a third child added.
+        tap(card(page, "epouses", 0)->findChild<QPushButton*>("removeRowButton"));
+        QTRY_COMPARE(rows(page, "epouses")->rowCount(), 1);
+        QCOMPARE(labelOf(card(page, "epouses", 0), "nom_complet"), QString("Nom Épouse 1"));
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest(kE2));
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 2, 20000);
+        QCOMPARE(server.last(kE2).fields,
+                 (Pairs{{"id_acte", "31"},
+                        {"conjoints", R"([{"nom_complet":"KABORÉ Mamou","date_naissance":"1980","lieu_naissance":"",)"
+                                      R"("acte_mariage":"","date_mariage":""}])"}}));
+        press(page, "addRowButton");
+        QCOMPARE(rows(page, "enfants")->rowCount(), 3);
+        type(card(page, "enfants", 2), "nom_complet", " OUÉDRAOGO Issa ");
+        type(card(page, "enfants", 2), "date_naissance", "7/3/2010");
+        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest(kE3));
+        const RecordedRequest e3 = server.last(kE3);
+        QCOMPARE(e3.fieldKeys(), (QStringList{"id_acte", "mairie_id", "enfants"}));
+        QCOMPARE(e3.field("id_acte"), QString("31"));
+        QCOMPARE(e3.field("enfants"),
+                 QString(R"([{"nom_complet":"OUÉDRAOGO Ali","date_naissance":"05/06/2001","lieu_naissance":"Pô",)"
+                         R"("acte_naissance":"N-7","date_acte_naissance":"20/06/2001"},)"
+                         R"({"nom_complet":"OUÉDRAOGO Awa","date_naissance":"2004","lieu_naissance":"",)"
+                         R"("acte_naissance":"","date_acte_naissance":""},)"
+                         R"({"nom_complet":"OUÉDRAOGO Issa","date_naissance":"7/3/2010","lieu_naissance":"",)"
+                         R"("acte_naissance":"","date_acte_naissance":""}])"));
+        // The officer did not change: step 1 is not sent again.
+        QCOMPARE(server.count(kE1), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Modifications enregistrées"), 20000);
+        QCOMPARE(nav()->current(), page); // stays open
+        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
+        QVERIFY(!button(page, "saveButton")->isEnabled());
+
+        server.setAnswer(kPreview, FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        closePreviewWhenLoaded();
+        press(page, "previewButton");
+        QVERIFY(server.waitForRequest(kPreview));
+        const RecordedRequest preview = server.last(kPreview);
+        QCOMPARE(preview.fieldKeys(),
+                 (QStringList{"mairie_nom",         "region",      "province",        "departement", "commune",
+                              "code_registre",      "identifiant", "date_delivrance", "num_livret",  "date_livret",
+                              "lieu_livret",        "chef_nom",    "chef_nais",       "chef_lieu",   "chef_prof",
+                              "chef_domicile",      "conjointes",  "enfants",         "signataire",  "qualite",
+                              "fonction_signataire"}));
+        QCOMPARE(preview.field("enfants"), e3.field("enfants"));
+        QCOMPARE(preview.field("fonction_signataire"), QString("Maire"));
+    }
+
+    // The officer pair stands on step 3 but goes with step 1: a change there sends step 1 again first.
+    void theOfficerReachesTheServerBeforeStep3_data() {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("step1Refused");
+        QTest::newRow("no change: step 3 alone") << false << false;
+        QTest::newRow("changed: step 1 then step 3") << true << false;
+        QTest::newRow("changed, step 1 refused: no step 3") << true << true;
+    }
+    void theOfficerReachesTheServerBeforeStep3() {
+        QFETCH(bool, change);
+        QFETCH(bool, step1Refused);
+        Server server;
+        answerAll(server);
+        openWindow(server);
+        auto* page = openPage();
+        reachStep3(server, page);
+        if (change) {
+            choice(page, "officier_signataire")->choose("KABORÉ Issa");
+            choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil Délégué");
+        }
+        if (step1Refused) server.setJson(kE1, QJsonObject{{"status", "error"}, {"message", "Officier inconnu"}});
+        server.clearRequests();
+        press(page, "saveButton");
+        if (step1Refused) {
+            QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("❌ Erreur : Officier inconnu"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
+            QCOMPARE(server.count(kE3), 0);
+            QVERIFY(!page->isSaved());
+            QCOMPARE(page->step(), 2);
+            return;
+        }
+        QVERIFY(server.waitForRequest(kE3));
+        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        QStringList order;
+        for (const RecordedRequest& r : server.requests())
+            order << r.script;
+        QCOMPARE(order, (change ? QStringList{kE1, kE3} : QStringList{kE3}));
+        if (change) {
+            const RecordedRequest e1 = server.last(kE1);
+            QCOMPARE(e1.field("id_acte"), QString("31"));
+            QCOMPARE(e1.field("nom_officier"), QString("KABORÉ Issa"));
+            QCOMPARE(e1.field("qualite_officier"), QString("Officier de l'Etat Civil Délégué"));
+        }
+    }
+
+    // The wives and children are part of the load: whatever keeps them from being read keeps every step and the
+    // preview off, says so in red, and never sends a list over the stored one.
+    void aFailedLoadKeepsEverythingOff_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no answer") << "unreachable"
+                                   << "Connexion refusée par le serveur";
+        QTest::newRow("status code 500") << "http500_json"
+                                         << "Erreur HTTP 500";
+        QTest::newRow("refused") << "refused"
+                                 << "Acte introuvable";
+        QTest::newRow("children missing") << "no_children"
+                                          << "liste « enfants » absente ou invalide";
+        QTest::newRow("a value that is a list") << "bad_value"
+                                                << "valeur illisible dans « conjointes » (nom_conjoint)";
+        QTest::newRow("time-out") << "timeout"
+                                  << "Délai d'attente dépassé";
+        QTest::newRow("local database unreadable: no request") << "local"
+                                                               << "base de données locale illisible";
+    }
+    void aFailedLoadKeepsEverythingOff() {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        Server server;
+        answerAll(server);
+        openWindow(server);
+        if (fault == "refused")
+            server.setJson(kDetails, QJsonObject{{"status", "error"}, {"message", "Acte introuvable"}});
+        else if (fault == "no_children")
+            server.setJson(kDetails, QJsonObject{{"status", "success"}, {"conjointes", QJsonArray{}}});
+        else if (fault == "bad_value")
+            server.setJson(kDetails,
+                           QJsonObject{{"status", "success"},
+                                       {"conjointes", QJsonArray{QJsonObject{{"nom_conjoint", QJsonArray{}}}}},
+                                       {"enfants", QJsonArray{}}});
+        else if (fault == "local")
+            db()->exec("DROP TABLE signataires");
+        else if (fault == "timeout")
+            Api::setTimeoutScale(0.05); // the details' 10 s become 0.5 s, under the fault's delay
+        if (fault != "refused" && fault != "no_children" && fault != "bad_value" && fault != "local")
+            applyFault(server, kDetails, fault);
+        auto* page = openPage();
+        QVERIFY(!page->isLoadComplete());
+        auto* line = page->findChild<QLabel*>("loadError");
+        QVERIFY(line->isVisible());
+        QVERIFY2(line->text().contains(cause), qPrintable(line->text()));
+        QCOMPARE(server.count(kDetails), fault == "local" ? 0 : (fault == "unreachable" ? 0 : 1));
+        // The head of family is still shown from the row.
+        QCOMPARE(textOf(stepPage(page, 0), "nom_complet"), QString("OUÉDRAOGO Paul"));
+        QCOMPARE(rows(page, "epouses")->rowCount(), 0);
+        QVERIFY(!button(page, "saveButton")->isEnabled());
+        page->_suivant();
+        QTest::qWait(50);
+        QCOMPARE(page->step(), 0);
+        QCOMPARE(server.count(kE1), 0);
+    }
+
+    // A row without id_acte: the details and every step send it empty.
+    void aRowWithoutIdentifier() {
+        Server server;
+        answerAll(server);
+        server.setJson(kDetails,
+                       QJsonObject{{"status", "success"}, {"conjointes", QJsonArray{}}, {"enfants", QJsonArray{}}});
+        openWindow(server);
+        QJsonObject row = livretRow();
+        row.remove("id_acte");
+        auto* page = openPage(row);
+        QVERIFY(page->isLoadComplete());
+        QCOMPARE(server.last(kDetails).fields, (Pairs{{"id_acte", ""}}));
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest(kE1));
+        QCOMPARE(server.last(kE1).field("id_acte"), QString(""));
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest(kE2));
+        QCOMPARE(server.last(kE2).fields, (Pairs{{"id_acte", ""}, {"conjoints", "[]"}}));
+    }
+};
+
+QTEST_MAIN(TestModExtraitLivret)
+#include "test_mod_extrait_livret.moc"
