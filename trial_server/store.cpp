@@ -67,6 +67,8 @@ CREATE TABLE IF NOT EXISTS actes (
 CREATE INDEX IF NOT EXISTS idx_actes_nom ON actes (registre, mairie_id, nom_cle);
 CREATE INDEX IF NOT EXISTS idx_actes_periode ON actes (registre, mairie_id, periode_annee, periode_mois);
 CREATE INDEX IF NOT EXISTS idx_actes_type ON actes (registre, mairie_id, type_acte);
+-- The lists read a register newest first: without this, every list sorts all its rows in a temporary tree.
+CREATE INDEX IF NOT EXISTS idx_actes_liste ON actes (registre, mairie_id, id);
 )sql";
 
 class Statement {
