@@ -26,6 +26,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -125,27 +126,34 @@ int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, PaintCou
     return page->model()->rowCount();
 }
 
-// One list opened against the server: from the screen's creation to its table painted with the rows.
+// One list opened against the server: from the screen's creation to its table painted with the rows. It opens
+// twice: the first time with its keystrokes and the memory it adds, then as an agent reopening it.
 bool runAgainstServer(const Bench::ListCase& list, int acts) {
-    const double before = residentMiB();
-    QElapsedTimer clock;
-    clock.start();
-    RegisterListPage* page = list.make();
-    auto* counter = new PaintCounter;
-    page->view()->viewport()->installEventFilter(counter);
-    page->resize(1400, 900);
-    page->show();
-    while ((page->isLoading() || counter->count == 0) && clock.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double shownMs = double(clock.nsecsElapsed()) / 1e6;
-    const int shownRows = page->model()->rowCount();
     std::printf("%s, trial server seeded with %d acts per register\n", qPrintable(list.name), acts);
-    std::printf("  opened to table shown: %.0f ms (%d rows)\n", shownMs, shownRows);
-    const bool ok = shownRows > 0 && typeKeystrokes(list, page, *counter) == shownRows;
-    std::printf("  resident memory added: %.1f MiB\n", residentMiB() - before);
-    std::fflush(stdout);
-    delete page;
-    delete counter;
+    bool ok = true;
+    for (const char* when : {"first", "again"}) {
+        const double before = residentMiB();
+        QElapsedTimer clock;
+        clock.start();
+        RegisterListPage* page = list.make();
+        auto* counter = new PaintCounter;
+        page->view()->viewport()->installEventFilter(counter);
+        page->resize(1400, 900);
+        page->show();
+        while ((page->isLoading() || counter->count == 0) && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double shownMs = double(clock.nsecsElapsed()) / 1e6;
+        const int shownRows = page->model()->rowCount();
+        std::printf("  opened to table shown (%s): %.0f ms (%d rows)\n", when, shownMs, shownRows);
+        ok = ok && shownRows > 0;
+        if (std::string_view(when) == "first") {
+            ok = ok && typeKeystrokes(list, page, *counter) == shownRows;
+            std::printf("  resident memory added: %.1f MiB\n", residentMiB() - before);
+        }
+        std::fflush(stdout);
+        delete page;
+        delete counter;
+    }
     return ok;
 }
 

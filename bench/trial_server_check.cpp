@@ -24,11 +24,12 @@
 
 namespace {
 
-long residentKib(qint64 pid) {
+// VmRSS counts the pages of the store's file that the server maps; RssAnon is its own memory.
+long residentKib(qint64 pid, const QByteArray& field = "VmRSS:") {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
@@ -62,8 +63,12 @@ QCoro::Task<void> run(Check* c) {
     std::printf("get_actes_divers.php, %d in a row, server memory after each:", c->lists);
     long first = 0, last = 0, highest = 0;
     qint64 bytes = 0;
+    std::vector<double> listTimes;
     for (int i = 0; i < c->lists; ++i) {
+        QElapsedTimer t;
+        t.start();
         const HttpResult r = co_await Api::get(c->base + QStringLiteral("get_actes_divers.php?mairie_id=1"), 120000);
+        listTimes.push_back(t.nsecsElapsed() / 1e6);
         if (!r.http200()) ++c->failures;
         bytes = r.body.size();
         last = residentKib(c->pid);
@@ -75,7 +80,15 @@ QCoro::Task<void> run(Check* c) {
                 "highest %.1f MiB\n",
                 bytes / 1e6, first / 1024.0, last / 1024.0, 100.0 * (last - first) / std::max(first, 1L),
                 highest / 1024.0);
+    std::printf("  of which the server's own memory (not the mapped store file): %.1f MiB\n",
+                residentKib(c->pid, "RssAnon:") / 1024.0);
     if (!c->loose && last > first * 1.2) ++c->failures;
+    if (!listTimes.empty()) {
+        const double firstTime = listTimes.front();
+        std::sort(listTimes.begin(), listTimes.end());
+        std::printf("  answer times: first %.0f ms; fastest %.0f, median %.0f, slowest %.0f ms\n", firstTime,
+                    listTimes.front(), listTimes[listTimes.size() / 2], listTimes.back());
+    }
 }
 
 } // namespace

@@ -5,12 +5,13 @@
 
 namespace trial {
 
-const ActKind kBirthAct{"naissance",      "nom_prenoms",     "sexe",     "jour_naissance",
-                        "mois_naissance", "annee_naissance", "date_acte"};
-const ActKind kDeathAct{"deces", "nom_prenoms", "sexe", "jour_deces", "mois_deces", "annee_deces", "date_acte"};
+const ActKind kBirthAct{"naissance",      "nom_prenoms",     "sexe",      "jour_naissance",
+                        "mois_naissance", "annee_naissance", "date_acte", birthListRow};
+const ActKind kDeathAct{"deces",      "nom_prenoms", "sexe",      "jour_deces",
+                        "mois_deces", "annee_deces", "date_acte", deathListRow};
 // The marriage's own date decides its period.
-const ActKind kMarriageAct{"mariage",       "epoux_nom_prenoms", "", "jour_mariage", "mois_mariage",
-                           "annee_mariage", "date_mariage"};
+const ActKind kMarriageAct{"mariage",      "epoux_nom_prenoms", "", "jour_mariage", "mois_mariage", "annee_mariage",
+                           "date_mariage", marriageListRow};
 const ActKind kMiscAct{"divers", "nom_complet", "sexe", "", "", "", "date_delivrance"};
 
 namespace {
@@ -31,14 +32,36 @@ QString jsonText(const QJsonObject& data) {
     return QString::fromUtf8(QJsonDocument(data).toJson(compact()));
 }
 
-Params insertParams(const QString& registre, qint64 mairieId, const ActColumns& c, const QJsonObject& data) {
-    return {registre, mairieId, c.typeActe, c.nom,          c.nomCle,      c.identifiant,       c.sexe,
-            c.jour,   c.mois,   c.annee,    c.periodeAnnee, c.periodeMois, c.isArchive ? 1 : 0, jsonText(data)};
+// The act's list row as stored; NULL for a register without a list.
+QVariant listRowText(const ActKind& kind, const ActColumns& c, const QJsonObject& data) {
+    if (!kind.listRow) return QVariant();
+    std::string members;
+    JsonMembers row(members);
+    kind.listRow(row, c, data);
+    return QString::fromUtf8(members.data(), static_cast<qsizetype>(members.size()));
+}
+
+Params insertParams(const ActKind& kind, qint64 mairieId, const ActColumns& c, const QJsonObject& data) {
+    return {QString::fromLatin1(kind.registre),
+            mairieId,
+            c.typeActe,
+            c.nom,
+            c.nomCle,
+            c.identifiant,
+            c.sexe,
+            c.jour,
+            c.mois,
+            c.annee,
+            c.periodeAnnee,
+            c.periodeMois,
+            c.isArchive ? 1 : 0,
+            jsonText(data),
+            listRowText(kind, c, data)};
 }
 
 const char* const kInsertSql =
     "INSERT INTO actes (registre, mairie_id, type_acte, nom, nom_cle, identifiant, sexe, jour, mois, annee, "
-    "periode_annee, periode_mois, is_archive, data) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    "periode_annee, periode_mois, is_archive, data, liste) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
 } // namespace
 
@@ -108,7 +131,7 @@ ActColumns actColumns(const ActKind& kind, const QString& typeActe, const QJsonO
 
 qint64 insertAct(Store& store, const ActKind& kind, qint64 mairieId, const QString& typeActe, const QJsonObject& data) {
     const ActColumns c = actColumns(kind, typeActe, data);
-    return store.exec(kInsertSql, insertParams(QString::fromLatin1(kind.registre), mairieId, c, data)).lastId;
+    return store.exec(kInsertSql, insertParams(kind, mairieId, c, data)).lastId;
 }
 
 bool updateAct(Store& store, const ActKind& kind, qint64 id, qint64 mairieId, const QString& typeActe,
@@ -116,12 +139,46 @@ bool updateAct(Store& store, const ActKind& kind, qint64 id, qint64 mairieId, co
     const ActColumns c = actColumns(kind, typeActe, data);
     const auto r = store.exec("UPDATE actes SET mairie_id = ?, type_acte = ?, nom = ?, nom_cle = ?, identifiant = ?, "
                               "sexe = ?, jour = ?, mois = ?, annee = ?, periode_annee = ?, periode_mois = ?, "
-                              "is_archive = ?, data = ?, updated_at = CURRENT_TIMESTAMP "
+                              "is_archive = ?, data = ?, liste = ?, updated_at = CURRENT_TIMESTAMP "
                               "WHERE id = ? AND registre = ?",
                               {mairieId, c.typeActe, c.nom, c.nomCle, c.identifiant, c.sexe, c.jour, c.mois, c.annee,
-                               c.periodeAnnee, c.periodeMois, c.isArchive ? 1 : 0, jsonText(data), id,
-                               QString::fromLatin1(kind.registre)});
+                               c.periodeAnnee, c.periodeMois, c.isArchive ? 1 : 0, jsonText(data),
+                               listRowText(kind, c, data), id, QString::fromLatin1(kind.registre)});
     return r.changes > 0;
+}
+
+void updateActData(Store& store, const ActKind& kind, qint64 id, const QString& typeActe, const QJsonObject& data) {
+    store.exec("UPDATE actes SET data = ?, liste = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?",
+               {jsonText(data), listRowText(kind, actColumns(kind, typeActe, data), data), id});
+}
+
+void fillListRows(Store& store) {
+    for (const ActKind* kind : {&kBirthAct, &kDeathAct, &kMarriageAct}) {
+        std::vector<Params> rows;
+        store.each("SELECT id, type_acte, data FROM actes WHERE registre = ? AND liste IS NULL",
+                   {QString::fromLatin1(kind->registre)}, [&](const Cursor& c) {
+                       const QJsonObject data = QJsonDocument::fromJson(c.string(2).toUtf8()).object();
+                       rows.push_back({listRowText(*kind, actColumns(*kind, c.string(1), data), data), c.integer(0)});
+                   });
+        if (rows.empty()) continue;
+        store.transaction([&] { store.execMany("UPDATE actes SET liste = ? WHERE id = ?", rows); });
+    }
+}
+
+void answerRegisterList(Store& store, const ActKind& kind, qint64 mairieId, std::string_view idMember, bool idAsText,
+                        std::string_view messageSuffix, httplib::Response& res) {
+    ListAnswer answer;
+    store.each("SELECT id, liste FROM actes WHERE registre = ? AND mairie_id = ? ORDER BY id DESC",
+               {QString::fromLatin1(kind.registre), mairieId}, [&](const Cursor& c) {
+                   JsonMembers row = answer.beginRow();
+                   if (idAsText)
+                       row.text(idMember, std::to_string(c.integer(0)));
+                   else
+                       row.number(idMember, c.integer(0));
+                   row.members(c.text(1));
+                   answer.endRow();
+               });
+    answer.send(res, messageSuffix);
 }
 
 bool deleteAct(Store& store, const char* registre, qint64 id) {
@@ -317,13 +374,13 @@ void saveRegisterMention(Store& store, const ActKind& kind, const ScriptRequest&
     const QString member = QString::fromLatin1(chosen->member);
     const bool found = store.transaction([&] {
         const std::optional<Row> row =
-            store.selectOne("SELECT data FROM actes WHERE id = ? AND registre = ? AND mairie_id = ?",
+            store.selectOne("SELECT data, type_acte FROM actes WHERE id = ? AND registre = ? AND mairie_id = ?",
                             {id, QString::fromLatin1(kind.registre), mairieId});
         if (!row) return false;
         QJsonObject data = QJsonDocument::fromJson(row->value("data").toString().toUtf8()).object();
         const QString old = data.value(member).toString();
         data.insert(member, old.isEmpty() ? texte : old + QStringLiteral("\n\n") + texte);
-        store.exec("UPDATE actes SET data = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?", {jsonText(data), id});
+        updateActData(store, kind, id, row->value("type_acte").toString(), data);
         return true;
     });
     if (!found) throw ScriptError(404, notFound.arg(id));
@@ -385,7 +442,7 @@ void seedActs(Store& store, qint64 mairieId, int perRegister) {
             if (i % 10 == 0)
                 birth.insert("mention_mariage",
                              QStringLiteral("[3/2/%1] : Marié(e) à Ziniaré avec %2").arg(year + 25).arg(mother));
-            rows.push_back(insertParams("naissance", mairieId, actColumns(kBirthAct, type, birth), birth));
+            rows.push_back(insertParams(kBirthAct, mairieId, actColumns(kBirthAct, type, birth), birth));
 
             QJsonObject death = common;
             death.insert("jour_deces", QString::number(day));
@@ -399,7 +456,7 @@ void seedActs(Store& store, qint64 mairieId, int perRegister) {
                 death.insert(
                     "mention_rectification",
                     QStringLiteral("[2/1/%1] : Lire « %2 » au lieu de « %3 »").arg(year + 1).arg(name, father));
-            rows.push_back(insertParams("deces", mairieId, actColumns(kDeathAct, type, death), death));
+            rows.push_back(insertParams(kDeathAct, mairieId, actColumns(kDeathAct, type, death), death));
 
             const QString miscType = QString::fromLatin1(miscTypes[i % 8]);
             const QString iso =
@@ -418,10 +475,10 @@ void seedActs(Store& store, qint64 mairieId, int perRegister) {
                              {"nom_mere", mother},
                              {"officier_signataire", "KABORÉ Issa"},
                              {"qualite_signataire", "Officier de l'Etat Civil"}};
-            rows.push_back(insertParams("divers", mairieId, actColumns(kMiscAct, miscType, misc), misc));
+            rows.push_back(insertParams(kMiscAct, mairieId, actColumns(kMiscAct, miscType, misc), misc));
 
             const QJsonObject marriage = seededMarriage(mairieId, i, QDate(year, month, day), number);
-            rows.push_back(insertParams("mariage", mairieId,
+            rows.push_back(insertParams(kMarriageAct, mairieId,
                                         actColumns(kMarriageAct, QStringLiteral("Déclaration"), marriage), marriage));
             if (rows.size() >= kChunk * 4 || i + 1 == perRegister) {
                 store.execMany(kInsertSql, rows);

@@ -3,6 +3,7 @@
 // Acts of every register, stored generically: the received fields as JSON plus lookup columns.
 
 #include "http_util.h"
+#include "list_answer.h"
 #include "store.h"
 
 #include <QDate>
@@ -14,6 +15,12 @@
 
 namespace trial {
 
+struct ActColumns;
+
+// The members of an act's row in its register list, but its server id: written when the act is saved, so a
+// list of 100 000 acts is read without decoding one act.
+using ListRowWriter = void (*)(JsonMembers& row, const ActColumns& columns, const QJsonObject& data);
+
 // Which received keys feed the lookup columns of one register.
 struct ActKind {
     const char* registre; // "naissance", "deces", "mariage", "divers"
@@ -22,7 +29,8 @@ struct ActKind {
     const char* dayKey;   // event date, may be empty
     const char* monthKey; // French month name
     const char* yearKey;
-    const char* periodDateKey; // the registration date, dd/MM/yyyy; it decides the statistics period
+    const char* periodDateKey;       // the registration date, dd/MM/yyyy; it decides the statistics period
+    ListRowWriter listRow = nullptr; // registers without a list of their own have none
 };
 
 extern const ActKind kBirthAct;
@@ -53,6 +61,22 @@ qint64 insertAct(Store& store, const ActKind& kind, qint64 mairieId, const QStri
 bool updateAct(Store& store, const ActKind& kind, qint64 id, qint64 mairieId, const QString& typeActe,
                const QJsonObject& data);
 bool deleteAct(Store& store, const char* registre, qint64 id);
+
+// The list rows of each register (births, deaths, marriages; scripts_*.cpp).
+void birthListRow(JsonMembers& row, const ActColumns& columns, const QJsonObject& data);
+void deathListRow(JsonMembers& row, const ActColumns& columns, const QJsonObject& data);
+void marriageListRow(JsonMembers& row, const ActColumns& columns, const QJsonObject& data);
+
+// Replaces the fields of the act `id`, keeping its columns, and writes its list row again.
+void updateActData(Store& store, const ActKind& kind, qint64 id, const QString& typeActe, const QJsonObject& data);
+
+// Writes the list row of every act that has none (a file made before list rows were kept).
+void fillListRows(Store& store);
+
+// The register list of a town hall, newest first: each act's list row with its server id under `idMember`
+// (written as a text with `idAsText`); the message is the row count followed by `messageSuffix`.
+void answerRegisterList(Store& store, const ActKind& kind, qint64 mairieId, std::string_view idMember, bool idAsText,
+                        std::string_view messageSuffix, httplib::Response& res);
 
 // A ScriptError 404 unless the town hall exists; its row otherwise.
 Row requireMairie(Store& store, qint64 mairieId);

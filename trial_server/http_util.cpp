@@ -255,6 +255,9 @@ void ScriptRegistry::installOn(httplib::Server& server) {
     // lists of 100 000 acts on different threads pinned hundreds of MiB. One arena, and what a large answer
     // left free is handed back before the answer is sent.
     mallopt(M_ARENA_MAX, 1);
+    // The buffers of a list answer (1 MiB each) are mapped and unmapped on their own rather than kept in the
+    // heap once the answer is gone.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
         constexpr size_t kLargeAnswer = 1024 * 1024;
         if (res.body.size() >= kLargeAnswer) malloc_trim(0);

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     try {
         trial::seedReferenceData(store);
         trial::seedActs(store, 1, seedActs);
+        if (store.listRowsMissing()) trial::fillListRows(store);
     } catch (const std::exception& e) {
         return fail(QStringLiteral("seeding failed: ") + QString::fromUtf8(e.what()));
     }

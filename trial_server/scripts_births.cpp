@@ -4,8 +4,6 @@
 #include "acts.h"
 #include "scripts.h"
 
-#include <QJsonDocument>
-
 namespace trial {
 
 namespace {
@@ -28,44 +26,24 @@ QString listDate(const QString& day, const QString& month, const QString& year) 
 
 // get_naissance.php?mairie_id=: every birth act of the town hall, newest first, with the members of a list row.
 void getNaissance(Store& store, const ScriptRequest& req, httplib::Response& res) {
-    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
-    // The lookup columns and a few members read inside SQLite, and the rows written one after the other, keep
-    // lists of many thousand acts quick.
-    const std::vector<Row> rows =
-        store.select("SELECT id, identifiant, jour, mois, annee, nom, "
-                     "json_extract(data, '$.pere_nom_prenoms') AS pere, "
-                     "json_extract(data, '$.mere_nom_prenoms') AS mere, "
-                     "json_extract(data, '$.centre_etat_civil') AS centre, "
-                     "json_extract(data, '$.mention_mariage') AS m0, json_extract(data, '$.mention_divorce') AS m1, "
-                     "json_extract(data, '$.mention_deces') AS m2, json_extract(data, '$.autres_mentions') AS m3 "
-                     "FROM actes WHERE registre = 'naissance' AND mairie_id = ? ORDER BY id DESC",
-                     {mairieId});
-    QByteArray data = "[";
-    for (const Row& r : rows) {
-        const auto text = [&r](const char* column) { return r.value(column).toString(); };
-        const QString nom = text("nom").trimmed();
-        const qsizetype blank = nom.indexOf(u' ');
-        QJsonObject row{{"id", text("identifiant")},
-                        {"id_sql", r.value("id").toLongLong()},
-                        {"date", listDate(text("jour"), text("mois"), text("annee"))},
-                        {"nom", nom},
-                        {"prenoms", blank < 0 ? QString() : nom.mid(blank + 1)},
-                        {"pere", text("pere")},
-                        {"mere", text("mere")},
-                        {"centre", text("centre")}};
-        const char* const columns[] = {"m0", "m1", "m2", "m3"};
-        for (int i = 0; i < 4; ++i)
-            row.insert(QLatin1String(kMentions[size_t(i)].member), text(columns[i]));
-        if (data.size() > 1) data += ',';
-        data += QJsonDocument(row).toJson(QJsonDocument::Compact);
-    }
-    data += ']';
-    QByteArray body = R"({"status":"success","message":")" + QByteArray::number(qint64(rows.size()));
-    body += R"x( acte(s)","data":)x" + data + '}';
-    sendBytes(res, body, "application/json; charset=utf-8");
+    answerRegisterList(store, kBirthAct, req.requiredInt(QStringLiteral("mairie_id")), "id_sql", false, " acte(s)",
+                       res);
 }
 
 } // namespace
+
+void birthListRow(JsonMembers& row, const ActColumns& c, const QJsonObject& data) {
+    const qsizetype blank = c.nom.indexOf(u' ');
+    row.text("id", c.identifiant);
+    row.text("date", listDate(c.jour, c.mois, c.annee));
+    row.text("nom", c.nom);
+    row.text("prenoms", blank < 0 ? QString() : c.nom.mid(blank + 1));
+    row.text("pere", data.value("pere_nom_prenoms").toString());
+    row.text("mere", data.value("mere_nom_prenoms").toString());
+    row.text("centre", data.value("centre_etat_civil").toString());
+    for (const MentionMember& m : kMentions)
+        row.text(m.member, data.value(QLatin1String(m.member)).toString());
+}
 
 void registerBirthScripts(ScriptRegistry& registry, ServerContext& ctx) {
     registerActScripts(registry, ctx.store, kBirthAct,

@@ -1,6 +1,7 @@
 // Miscellaneous acts (certificates and booklet extracts): save, update, list and delete.
 
 #include "acts.h"
+#include "list_answer.h"
 #include "misc_acts.h"
 #include "scripts.h"
 
@@ -90,25 +91,19 @@ void registerMiscAct(ScriptRegistry& registry, Store& s, const QString& typeActe
 
 void getActesDivers(Store& store, const ScriptRequest& req, httplib::Response& res) {
     const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
-    const std::vector<Row> rows = store.select("SELECT id, data FROM actes WHERE registre = 'divers' AND "
-                                               "mairie_id = ? ORDER BY id DESC",
-                                               {mairieId});
     // The stored fields are already JSON (type_acte among them): each row is spliced in with its id, which keeps
-    // lists of many thousand acts quick.
-    QByteArray data = "[";
-    for (const Row& r : rows) {
-        const QByteArray fields = r.value("data").toString().toUtf8().trimmed();
-        if (data.size() > 1) data += ',';
-        data += "{\"id_acte\":" + QByteArray::number(r.value("id").toLongLong());
-        if (fields.size() > 2 && fields.startsWith('{'))
-            data += ',' + fields.mid(1);
-        else
-            data += '}';
-    }
-    data += ']';
-    QByteArray body = R"({"status":"success","message":)";
-    body += '"' + QByteArray::number(static_cast<qint64>(rows.size())) + " acte(s)\",\"data\":" + data + '}';
-    sendBytes(res, body, "application/json; charset=utf-8");
+    // lists of 100 000 acts quick.
+    ListAnswer answer;
+    store.each("SELECT id, data FROM actes WHERE registre = 'divers' AND mairie_id = ? ORDER BY id DESC", {mairieId},
+               [&answer](const Cursor& c) {
+                   const std::string_view fields = trimmedView(c.text(1));
+                   JsonMembers row = answer.beginRow();
+                   row.number("id_acte", c.integer(0));
+                   if (fields.size() > 2 && fields.front() == '{' && fields.back() == '}')
+                       row.members(fields.substr(1, fields.size() - 2));
+                   answer.endRow();
+               });
+    answer.send(res, " acte(s)");
 }
 
 void deleteActeDivers(Store& store, const ScriptRequest& req, httplib::Response& res) {

@@ -28,35 +28,22 @@ QString listDate(const QString& day, const QString& month, const QString& year) 
 // get_deces.php?mairie_id=&is_archive=: every death act of the town hall, archive entries included, newest
 // first, with the members of a list row.
 void getDeces(Store& store, const ScriptRequest& req, httplib::Response& res) {
-    const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
-    // The lookup columns and a few members read inside SQLite keep lists of many thousand acts quick.
-    const std::vector<Row> rows =
-        store.select("SELECT id, identifiant, jour, mois, annee, nom, json_extract(data, '$.lieu_deces') AS lieu, "
-                     "json_extract(data, '$.nom_pere') AS pere, json_extract(data, '$.nom_mere') AS mere, "
-                     "json_extract(data, '$.mention_rectification') AS m1, "
-                     "json_extract(data, '$.mention_mort_bf') AS m2, json_extract(data, '$.autres_mentions') AS m3 "
-                     "FROM actes WHERE registre = 'deces' AND mairie_id = ? ORDER BY id DESC",
-                     {mairieId});
-    QJsonArray data;
-    for (const Row& r : rows) {
-        const auto text = [&r](const char* column) { return r.value(column).toString(); };
-        data.append(QJsonObject{{"id", text("identifiant")},
-                                {"id_sql", r.value("id").toLongLong()},
-                                {"date_deces", listDate(text("jour"), text("mois"), text("annee"))},
-                                {"nom", text("nom")},
-                                {"lieu", text("lieu")},
-                                {"pere", text("pere")},
-                                {"mere", text("mere")},
-                                {"mention_rectification", text("m1")},
-                                {"mention_mort_bf", text("m2")},
-                                {"autres_mentions", text("m3")}});
-    }
-    QJsonObject answer = success(QStringLiteral("%1 acte(s)").arg(rows.size()));
-    answer.insert("data", data);
-    sendJson(res, answer);
+    answerRegisterList(store, kDeathAct, req.requiredInt(QStringLiteral("mairie_id")), "id_sql", false, " acte(s)",
+                       res);
 }
 
 } // namespace
+
+void deathListRow(JsonMembers& row, const ActColumns& c, const QJsonObject& data) {
+    row.text("id", c.identifiant);
+    row.text("date_deces", listDate(c.jour, c.mois, c.annee));
+    row.text("nom", c.nom);
+    row.text("lieu", data.value("lieu_deces").toString());
+    row.text("pere", data.value("nom_pere").toString());
+    row.text("mere", data.value("nom_mere").toString());
+    for (const MentionMember& m : kMentions)
+        row.text(m.member, data.value(QLatin1String(m.member)).toString());
+}
 
 void registerDeathScripts(ScriptRegistry& registry, ServerContext& ctx) {
     Store& s = ctx.store;

@@ -48,31 +48,7 @@ void saveNouveauMariage(Store& store, const ScriptRequest& req, httplib::Respons
 void getListeMariages(Store& store, const ScriptRequest& req, httplib::Response& res) {
     const qint64 mairieId = req.requiredInt(QStringLiteral("mairie_id"));
     requireMairie(store, mairieId);
-    // Read inside SQLite: decoding 100 000 stored acts one by one would make the list wait.
-    const auto rows = store.select("SELECT id, identifiant, json_extract(data, '$.date_mariage') AS date, "
-                                   "json_extract(data, '$.epoux_nom_prenoms') AS epoux, "
-                                   "json_extract(data, '$.epouse_nom_prenoms') AS epouse, "
-                                   "json_extract(data, '$.regime_matrimonial') AS regime, "
-                                   "json_extract(data, '$.mentions') AS mentions "
-                                   "FROM actes WHERE registre = ? AND mairie_id = ? ORDER BY id DESC",
-                                   {QString::fromLatin1(kRegistre), mairieId});
-    QJsonArray data;
-    for (const Row& r : rows) {
-        QJsonObject item{{"id", r.value("identifiant").toString()},
-                         {"id_sql", QString::number(r.value("id").toLongLong())},
-                         {"date", r.value("date").toString()},
-                         {"epoux_nom_prenoms", r.value("epoux").toString()},
-                         {"epouse_nom_prenoms", r.value("epouse").toString()}};
-        // Acts saved without a regime or a mention carry none, as the real register does.
-        const QString regime = r.value("regime").toString();
-        if (!regime.isEmpty()) item.insert("regime", regime);
-        const QString mentions = r.value("mentions").toString();
-        if (!mentions.isEmpty()) item.insert("mentions", mentions);
-        data.append(item);
-    }
-    QJsonObject answer = success(QStringLiteral("%1 acte(s) de mariage").arg(data.size()));
-    answer.insert("data", data);
-    sendJson(res, answer);
+    answerRegisterList(store, kMarriageAct, mairieId, "id_sql", true, " acte(s) de mariage", res);
 }
 
 void getMariage(Store& store, const ScriptRequest& req, httplib::Response& res) {
@@ -126,7 +102,7 @@ void saveMentionMariage(Store& store, const ScriptRequest& req, httplib::Respons
         const QString before = data.value("mentions").toString();
         mentions = before.isEmpty() ? texte : before + QStringLiteral("\n\n") + texte;
         data.insert("mentions", mentions);
-        store.exec("UPDATE actes SET data = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?", {jsonText(data), id});
+        updateActData(store, kMarriageAct, id, row.value("type_acte").toString(), data);
     });
     QJsonObject answer = success(QStringLiteral("Mention enregistrée"));
     answer.insert("mentions", mentions);
@@ -134,6 +110,17 @@ void saveMentionMariage(Store& store, const ScriptRequest& req, httplib::Respons
 }
 
 } // namespace
+
+void marriageListRow(JsonMembers& row, const ActColumns& c, const QJsonObject& data) {
+    row.text("id", c.identifiant);
+    row.text("date", data.value("date_mariage").toString());
+    row.text("epoux_nom_prenoms", data.value("epoux_nom_prenoms").toString());
+    row.text("epouse_nom_prenoms", data.value("epouse_nom_prenoms").toString());
+    // Acts saved without a regime or a mention carry none, as the real register does.
+    if (const QString regime = data.value("regime_matrimonial").toString(); !regime.isEmpty())
+        row.text("regime", regime);
+    if (const QString mentions = data.value("mentions").toString(); !mentions.isEmpty()) row.text("mentions", mentions);
+}
 
 QJsonObject seededMarriage(qint64 mairieId, int i, const QDate& date, const QString& number) {
     static const char* const husbands[] = {"Issa", "Boukary", "Moussa", "Adama", "Souleymane"};

@@ -62,7 +62,8 @@ CREATE TABLE IF NOT EXISTS actes (
     is_archive INTEGER DEFAULT 0,
     data TEXT NOT NULL,
     created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT
+    updated_at TEXT,
+    liste TEXT -- the act's row in its register list, JSON members
 );
 CREATE INDEX IF NOT EXISTS idx_actes_nom ON actes (registre, mairie_id, nom_cle);
 CREATE INDEX IF NOT EXISTS idx_actes_periode ON actes (registre, mairie_id, periode_annee, periode_mois);
@@ -122,6 +123,8 @@ public:
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
+
+    sqlite3_stmt* handle() const { return m_stmt; }
 
     // False when done.
     bool step() {
@@ -184,6 +187,8 @@ bool Store::open(const QString& path, QString* error) {
         execRaw("PRAGMA synchronous = NORMAL");
         // Bulk seeding and large lists stay in memory rather than spilling pages to the WAL.
         execRaw("PRAGMA cache_size = -65536");
+        // Lists read the file through a mapping rather than one read call per page.
+        execRaw("PRAGMA mmap_size = 1073741824");
         sqlite3_busy_timeout(m_db, 5000);
         createSchema();
     } catch (const StoreError& e) {
@@ -204,6 +209,12 @@ void Store::execRaw(const char* sql) {
 
 void Store::createSchema() {
     execRaw(kSchema);
+    // Files made before list rows were kept gain the column; their rows are filled at start-up.
+    Statement column(m_db, "SELECT count(*) FROM pragma_table_info('actes') WHERE name = 'liste'");
+    if (column.step() && sqlite3_column_int(column.handle(), 0) == 0) {
+        execRaw("ALTER TABLE actes ADD COLUMN liste TEXT");
+        m_listRowsMissing = true;
+    }
 }
 
 std::vector<Row> Store::select(const char* sql, const Params& params) {
@@ -230,6 +241,34 @@ qint64 Store::count(const char* sql, const Params& params) {
     st.bind(params);
     if (!st.step()) return 0;
     return st.row().first().toLongLong();
+}
+
+std::string_view Cursor::text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!bytes) return {};
+    return {bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))};
+}
+
+QString Cursor::string(int column) const {
+    const std::string_view bytes = text(column);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+qint64 Cursor::integer(int column) const {
+    return static_cast<qint64>(sqlite3_column_int64(m_stmt, column));
+}
+
+qint64 Store::each(const char* sql, const Params& params, const std::function<void(const Cursor&)>& fn) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, sql);
+    st.bind(params);
+    const Cursor cursor(st.handle());
+    qint64 rows = 0;
+    while (st.step()) {
+        fn(cursor);
+        ++rows;
+    }
+    return rows;
 }
 
 ExecResult Store::exec(const char* sql, const Params& params) {

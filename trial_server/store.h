@@ -7,12 +7,15 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace trial {
 
@@ -33,6 +36,19 @@ struct ExecResult {
     qint64 lastId = 0;
 };
 
+// The current row of a running query, columns by position: texts are the UTF-8 bytes SQLite holds, valid
+// until the next row. A NULL reads as "".
+class Cursor {
+public:
+    explicit Cursor(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    std::string_view text(int column) const;
+    qint64 integer(int column) const;
+    QString string(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
 class Store {
 public:
     Store() = default;
@@ -46,6 +62,8 @@ public:
     std::vector<Row> select(const char* sql, const Params& params = {});
     std::optional<Row> selectOne(const char* sql, const Params& params = {});
     qint64 count(const char* sql, const Params& params = {});
+    // Hands each row to fn while the store stays locked, without copying it; returns the number of rows.
+    qint64 each(const char* sql, const Params& params, const std::function<void(const Cursor&)>& fn);
     ExecResult exec(const char* sql, const Params& params = {});
 
     // Runs fn inside BEGIN IMMEDIATE/COMMIT with the store locked; any exception rolls back and is rethrown.
@@ -67,6 +85,9 @@ public:
         }
     }
 
+    // The file was made before acts kept their list rows: they are still to be written.
+    bool listRowsMissing() const { return m_listRowsMissing; }
+
     // One statement prepared once and run for each parameter row (bulk loads).
     void execMany(const char* sql, const std::vector<Params>& rows);
 
@@ -76,6 +97,7 @@ private:
 
     std::recursive_mutex m_mutex;
     sqlite3* m_db = nullptr;
+    bool m_listRowsMissing = false;
 };
 
 } // namespace trial

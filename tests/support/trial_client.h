@@ -1,6 +1,8 @@
 #pragma once
 // An HTTP client of the trial server's scripts, as the workstation would call them.
 
+#include "trial_server_process.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +13,7 @@
 
 #include <httplib.h>
 
+#include <memory>
 #include <string>
 
 namespace trialclient {
@@ -65,6 +68,28 @@ private:
         return a;
     }
     httplib::Client m_client;
+};
+
+// A trial server on a store in a folder and a client of its scripts; start() again restarts it on that store.
+struct Session {
+    std::unique_ptr<TrialServerProcess> server;
+    std::unique_ptr<Client> client;
+
+    // False, with what the server wrote on stderr in `why`, when it did not start.
+    bool start(const QString& dir, int seedActs, int timeoutMs, QString* why) {
+        stop();
+        server = std::make_unique<TrialServerProcess>(dir, seedActs, timeoutMs);
+        if (!server->isRunning()) {
+            *why = server->errorOutput();
+            return false;
+        }
+        client = std::make_unique<Client>(server->port());
+        return true;
+    }
+    void stop() {
+        client.reset();
+        server.reset();
+    }
 };
 
 } // namespace trialclient

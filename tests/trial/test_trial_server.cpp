@@ -49,15 +49,11 @@ class TestTrialServer : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TrialServerProcess> m_server;
-    std::unique_ptr<Client> m_client;
+    trialclient::Session m_trial;
 
     void start(int seedActs = 0) {
-        m_client.reset();
-        m_server.reset();
-        m_server = std::make_unique<TrialServerProcess>(m_dir->path(), seedActs);
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorOutput()));
-        m_client = std::make_unique<Client>(m_server->port());
+        QString why;
+        QVERIFY2(m_trial.start(m_dir->path(), seedActs, 15000, &why), qPrintable(why));
     }
 
 private slots:
@@ -67,18 +63,17 @@ private slots:
         start();
     }
     void cleanup() {
-        m_client.reset();
-        m_server.reset();
+        m_trial.stop();
         m_dir.reset();
     }
 
     void createAdminThenLoginThenSession() {
-        const Answer created = m_client->post("create_admin.php", kAdmin);
+        const Answer created = m_trial.client->post("create_admin.php", kAdmin);
         QCOMPARE(created.status, 200);
         QCOMPARE(created.json().value("status").toString(), QStringLiteral("success"));
 
         // The login sends the digest of what create_admin received in clear.
-        const Answer login = m_client->post(
+        const Answer login = m_trial.client->post(
             "login.php", {{"identifiant", "admin"}, {"password", digest("Secret 1")}, {"mairie_id", "1"}});
         QCOMPARE(login.status, 200);
         const QJsonObject user = login.json().value("user").toObject();
@@ -88,13 +83,13 @@ private slots:
         QCOMPARE(user.value("mairie_id").toInt(), 1);
         QVERIFY(user.value("id").toInt() > 0);
 
-        const Answer wrong =
-            m_client->post("login.php", {{"identifiant", "admin"}, {"password", digest("Secret")}, {"mairie_id", "1"}});
+        const Answer wrong = m_trial.client->post(
+            "login.php", {{"identifiant", "admin"}, {"password", digest("Secret")}, {"mairie_id", "1"}});
         QCOMPARE(wrong.status, 401);
         QVERIFY(!wrong.json().value("message").toString().isEmpty());
 
         // The session's objects are stored as rows of the workstation's tables: only their columns may appear.
-        const Answer session = m_client->getScript("get_session_data.php?mairie_id=1");
+        const Answer session = m_trial.client->getScript("get_session_data.php?mairie_id=1");
         QCOMPARE(session.status, 200);
         const QJsonObject s = session.json();
         const QJsonObject mairie = s.value("mairie_config").toObject();
@@ -134,42 +129,45 @@ private slots:
     }
 
     void secondAdminIsRefusedAlsoAfterRestart() {
-        QCOMPARE(m_client->post("create_admin.php", kAdmin).json().value("status").toString(),
+        QCOMPARE(m_trial.client->post("create_admin.php", kAdmin).json().value("status").toString(),
                  QStringLiteral("success"));
         auto other = kAdmin;
         other[2].second = QStringLiteral("admin2");
-        const Answer refused = m_client->post("create_admin.php", other);
+        const Answer refused = m_trial.client->post("create_admin.php", other);
         QCOMPARE(refused.json().value("status").toString(), QStringLiteral("error"));
         QVERIFY(!refused.json().value("message").toString().isEmpty());
 
         // The store persists and is not seeded twice: still one administrator, still refused.
         start();
-        QCOMPARE(m_client->post("create_admin.php", other).json().value("status").toString(), QStringLiteral("error"));
-        QCOMPARE(m_client->getScript("get_session_data.php?mairie_id=1").json().value("centres").toArray().size(), 3);
-        const Answer login = m_client->post(
+        QCOMPARE(m_trial.client->post("create_admin.php", other).json().value("status").toString(),
+                 QStringLiteral("error"));
+        QCOMPARE(m_trial.client->getScript("get_session_data.php?mairie_id=1").json().value("centres").toArray().size(),
+                 3);
+        const Answer login = m_trial.client->post(
             "login.php", {{"identifiant", "admin"}, {"password", digest("Secret 1")}, {"mairie_id", "1"}});
         QCOMPARE(login.status, 200);
     }
 
     void savedBirthIsFoundByTheDuplicateCheck() {
-        const Answer saved = m_client->post("save_nouvelle_naissance.php", {{"mairie_id", "1"},
-                                                                            {"type_acte", "Déclaration"},
-                                                                            {"identifiant_acte", "0025/2024"},
-                                                                            {"date_acte", "06/03/2024"},
-                                                                            {"nom_prenoms", "OUÉDRAOGO Marie-claire"},
-                                                                            {"sexe", "Féminin"},
-                                                                            {"jour_naissance", "5"},
-                                                                            {"mois_naissance", "Mars"},
-                                                                            {"annee_naissance", "2024"},
-                                                                            {"lieu_naissance", "Ziniaré"},
-                                                                            {"pere_nom_prenoms", "OUÉDRAOGO Paul"},
-                                                                            {"mere_nom_prenoms", ""},
-                                                                            {"is_archive", "false"}});
+        const Answer saved =
+            m_trial.client->post("save_nouvelle_naissance.php", {{"mairie_id", "1"},
+                                                                 {"type_acte", "Déclaration"},
+                                                                 {"identifiant_acte", "0025/2024"},
+                                                                 {"date_acte", "06/03/2024"},
+                                                                 {"nom_prenoms", "OUÉDRAOGO Marie-claire"},
+                                                                 {"sexe", "Féminin"},
+                                                                 {"jour_naissance", "5"},
+                                                                 {"mois_naissance", "Mars"},
+                                                                 {"annee_naissance", "2024"},
+                                                                 {"lieu_naissance", "Ziniaré"},
+                                                                 {"pere_nom_prenoms", "OUÉDRAOGO Paul"},
+                                                                 {"mere_nom_prenoms", ""},
+                                                                 {"is_archive", "false"}});
         QCOMPARE(saved.json().value("status").toString(), QStringLiteral("success"));
 
         // Same name with other capitals and blanks, same date: found, with the record's members as texts.
         const auto check = [&](const QString& name, const QString& day) {
-            return m_client
+            return m_trial.client
                 ->post("verif_doublon_naissance.php", {{"mairie_id", "1"},
                                                        {"identifiant_acte", "0000/2024"},
                                                        {"nom_prenoms", name},
@@ -194,33 +192,34 @@ private slots:
                 QLatin1String("found"));
 
         // The dashboard counts the act in the year of its registration date.
-        const QJsonObject dashboard = m_client->getScript("get_stat_dashboard.php?mairie_id=1").json();
+        const QJsonObject dashboard = m_trial.client->getScript("get_stat_dashboard.php?mairie_id=1").json();
         QCOMPARE(dashboard.value("total").toObject().value("naissances").toInt(), 1);
     }
 
     void certificateIsListedThenDeleted() {
         const Answer saved =
-            m_client->postMultipart("save_certificat_celibat.php", {{"id_acte", "0", "", ""},
-                                                                    {"mairie_id", "1", "", ""},
-                                                                    {"numero_identifiant", "0012/2024", "", ""},
-                                                                    {"date_delivrance", "05/03/2024", "", ""},
-                                                                    {"nom_complet", "KABORÉ Jean Paul", "", ""},
-                                                                    {"date_naissance", "1998", "", ""}});
+            m_trial.client->postMultipart("save_certificat_celibat.php", {{"id_acte", "0", "", ""},
+                                                                          {"mairie_id", "1", "", ""},
+                                                                          {"numero_identifiant", "0012/2024", "", ""},
+                                                                          {"date_delivrance", "05/03/2024", "", ""},
+                                                                          {"nom_complet", "KABORÉ Jean Paul", "", ""},
+                                                                          {"date_naissance", "1998", "", ""}});
         QCOMPARE(saved.json().value("status").toString(), QStringLiteral("success"));
         const QString id = saved.json().value("id_acte").toVariant().toString();
         QVERIFY(id.toInt() > 0);
 
-        const QJsonArray list = m_client->getScript("get_actes_divers.php?mairie_id=1").json().value("data").toArray();
+        const QJsonArray list =
+            m_trial.client->getScript("get_actes_divers.php?mairie_id=1").json().value("data").toArray();
         QCOMPARE(list.size(), 1);
         const QJsonObject row = list.first().toObject();
         QCOMPARE(row.value("type_acte").toString(), QStringLiteral("CELIBAT"));
         QCOMPARE(row.value("date_delivrance").toString(), QStringLiteral("2024-03-05")); // stored as the server does
         QCOMPARE(row.value("date_naissance").toString(), QStringLiteral("1998"));        // a bare year stays
 
-        QCOMPARE(m_client->post("delete_acte_divers.php", {{"id_acte", id}}).json().value("status").toString(),
+        QCOMPARE(m_trial.client->post("delete_acte_divers.php", {{"id_acte", id}}).json().value("status").toString(),
                  QStringLiteral("success"));
-        QVERIFY(m_client->getScript("get_actes_divers.php?mairie_id=1").json().value("data").toArray().isEmpty());
-        QCOMPARE(m_client->post("delete_acte_divers.php", {{"id_acte", id}}).json().value("status").toString(),
+        QVERIFY(m_trial.client->getScript("get_actes_divers.php?mairie_id=1").json().value("data").toArray().isEmpty());
+        QCOMPARE(m_trial.client->post("delete_acte_divers.php", {{"id_acte", id}}).json().value("status").toString(),
                  QStringLiteral("error"));
     }
 
@@ -240,12 +239,13 @@ private slots:
         for (int i = 0; i < logo.size(); ++i)
             logo[i] = static_cast<char>(i * 31);
         const QString logoBase64 = QString::fromLatin1(logo.toBase64());
-        const Answer pdf = m_client->post(script.toLatin1().constData(), {{"mairie_id", "1"},
-                                                                          {"mairie_nom", "Ziniaré"},
-                                                                          {"region", "Plateau-Central"},
-                                                                          {"nom_prenoms", "OUÉDRAOGO Marie-claire"},
-                                                                          {"marge_haut", "20.0"},
-                                                                          {"logo_base64", logoBase64}});
+        const Answer pdf =
+            m_trial.client->post(script.toLatin1().constData(), {{"mairie_id", "1"},
+                                                                 {"mairie_nom", "Ziniaré"},
+                                                                 {"region", "Plateau-Central"},
+                                                                 {"nom_prenoms", "OUÉDRAOGO Marie-claire"},
+                                                                 {"marge_haut", "20.0"},
+                                                                 {"logo_base64", logoBase64}});
         QCOMPARE(pdf.status, 200);
         QCOMPARE(QString::fromStdString(pdf.contentType), QStringLiteral("application/pdf"));
         QVERIFY(pdf.body.startsWith("%PDF"));
@@ -255,16 +255,16 @@ private slots:
 
     void statisticsPdfAndFigures() {
         start(30); // restart with synthetic acts
-        const Answer pdf = m_client->getScript("stat_annuelle_pdf.php?mairie_id=1&annee=2020");
+        const Answer pdf = m_trial.client->getScript("stat_annuelle_pdf.php?mairie_id=1&annee=2020");
         QCOMPARE(pdf.status, 200);
         QVERIFY(pdf.body.startsWith("%PDF"));
-        const QJsonObject dashboard = m_client->getScript("get_stat_dashboard.php?mairie_id=1").json();
+        const QJsonObject dashboard = m_trial.client->getScript("get_stat_dashboard.php?mairie_id=1").json();
         QCOMPARE(dashboard.value("total").toObject().value("deces").toInt(), 30);
         QCOMPARE(dashboard.value("total").toObject().value("divers").toInt(), 30);
         int yearly = 0;
         for (int year = 2020; year <= QDate::currentDate().year(); ++year) {
             const QJsonObject report =
-                m_client
+                m_trial.client
                     ->getScript(
                         QStringLiteral("get_stat_annuelle.php?mairie_id=1&annee=%1").arg(year).toStdString().c_str())
                     .json();
@@ -278,7 +278,7 @@ private slots:
     // date, not from the month of the registration alone.
     void monthlySheetTakesTheDelayFromTheDates() {
         const auto saveDeath = [&](const char* id, const char* day, const char* month, const char* registered) {
-            return m_client
+            return m_trial.client
                 ->post("save_nouveau_deces.php", {{"mairie_id", "1"},
                                                   {"type_acte", "Déclaration"},
                                                   {"identifiant_acte", id},
@@ -295,7 +295,8 @@ private slots:
         QCOMPARE(saveDeath("0001/2024", "14", "Février", "16/12/2024"), QStringLiteral("success"));  // ten months
         QCOMPARE(saveDeath("0002/2024", "20", "Novembre", "16/12/2024"), QStringLiteral("success")); // 26 days
         QCOMPARE(saveDeath("0003/2024", "16", "Octobre", "16/12/2024"), QStringLiteral("success"));  // two months
-        const QJsonObject sheet = m_client->getScript("get_stat_fiche1.php?mairie_id=1&annee=2024&mois=12").json();
+        const QJsonObject sheet =
+            m_trial.client->getScript("get_stat_fiche1.php?mairie_id=1&annee=2024&mois=12").json();
         QCOMPARE(sheet.value("status").toString(), QStringLiteral("success"));
         QCOMPARE(sheet.value("deces").toObject().value("total").toInt(), 2);
         QCOMPARE(sheet.value("deces").toObject().value("masculin").toInt(), 2);
@@ -313,8 +314,8 @@ private slots:
     void missingFieldIsNamedAsTheFormLabelsIt() {
         QFETCH(QString, script);
         QFETCH(QString, message);
-        const Answer a = m_client->post(script.toLatin1().constData(),
-                                        {{"mairie_id", "1"}, {"identifiant", "admin"}, {"nom_prenoms", "  "}});
+        const Answer a = m_trial.client->post(script.toLatin1().constData(),
+                                              {{"mairie_id", "1"}, {"identifiant", "admin"}, {"nom_prenoms", "  "}});
         QCOMPARE(a.status, 400);
         QCOMPARE(a.json().value("message").toString(), message);
     }
@@ -323,14 +324,14 @@ private slots:
     void aPortInUseIsRefused() {
         QProcess second;
         second.start(QStringLiteral(VELTARO_TRIAL_SERVER_BIN),
-                     {"--port", QString::number(m_server->port()), "--db", m_dir->filePath("second.db")});
+                     {"--port", QString::number(m_trial.server->port()), "--db", m_dir->filePath("second.db")});
         QVERIFY(second.waitForFinished(30000));
         QVERIFY(second.exitCode() != 0);
         const QString err = QString::fromUtf8(second.readAllStandardError());
-        QVERIFY2(err.contains(QStringLiteral("port %1").arg(m_server->port())) && err.contains("déjà utilisé"),
+        QVERIFY2(err.contains(QStringLiteral("port %1").arg(m_trial.server->port())) && err.contains("déjà utilisé"),
                  qPrintable(err));
         QVERIFY(!second.readAllStandardOutput().contains("PORT"));
-        QCOMPARE(m_client->getScript("get_extrait_config.php?mairie_id=1").status, 200);
+        QCOMPARE(m_trial.client->getScript("get_extrait_config.php?mairie_id=1").status, 200);
     }
 
     void badRequestsAnswerJsonError_data() {
@@ -348,22 +349,23 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, status);
         Answer a;
-        if (kind == "unknown") a = m_client->post("nothing_here.php", {{"mairie_id", "1"}});
-        if (kind == "outside") a = m_client->get("/index.html");
-        if (kind == "missing") a = m_client->post("login.php", {{"identifiant", "admin"}, {"mairie_id", "1"}});
-        if (kind == "nan") a = m_client->getScript("get_session_data.php?mairie_id=un");
+        if (kind == "unknown") a = m_trial.client->post("nothing_here.php", {{"mairie_id", "1"}});
+        if (kind == "outside") a = m_trial.client->get("/index.html");
+        if (kind == "missing") a = m_trial.client->post("login.php", {{"identifiant", "admin"}, {"mairie_id", "1"}});
+        if (kind == "nan") a = m_trial.client->getScript("get_session_data.php?mairie_id=un");
         if (kind == "percent")
-            a = m_client->postRaw("login.php", "identifiant=%zz&password=x", "application/x-www-form-urlencoded");
+            a = m_trial.client->postRaw("login.php", "identifiant=%zz&password=x", "application/x-www-form-urlencoded");
         if (kind == "multipart")
-            a = m_client->postRaw("update_mairie_infos.php", "--zz\r\nbroken", "multipart/form-data; boundary=zz");
+            a = m_trial.client->postRaw("update_mairie_infos.php", "--zz\r\nbroken",
+                                        "multipart/form-data; boundary=zz");
         if (kind == "mairie")
-            a = m_client->post("create_admin.php",
-                               {{"mairie_id", "77"}, {"nom", "X"}, {"identifiant", "x"}, {"password", "y"}});
+            a = m_trial.client->post("create_admin.php",
+                                     {{"mairie_id", "77"}, {"nom", "X"}, {"identifiant", "x"}, {"password", "y"}});
         QCOMPARE(a.status, status);
         QCOMPARE(a.json().value("status").toString(), QStringLiteral("error"));
         QVERIFY(!a.json().value("message").toString().isEmpty());
         // The server is still there afterwards.
-        QCOMPARE(m_client->getScript("get_extrait_config.php?mairie_id=1").status, 200);
+        QCOMPARE(m_trial.client->getScript("get_extrait_config.php?mairie_id=1").status, 200);
     }
 };
 
