@@ -47,6 +47,47 @@ QList<Action> registerActions() {
             {kDelete, QStringLiteral("deleteButton"), QStringLiteral("🗑"), 0xFFD32F2F, Gate::AdminOrSuper}};
 }
 
+Column memberColumn(const QString& heading, const QString& key) {
+    Column c{heading};
+    c.key = key;
+    c.fallback = QStringLiteral("N/A");
+    return c;
+}
+
+Column actNumberColumn(quint32 colour) {
+    Column c = memberColumn(QStringLiteral("N° ACTE"), QStringLiteral("id"));
+    c.bold = true;
+    c.colour = colour;
+    return c;
+}
+
+Column parentsColumn() {
+    Column c{QStringLiteral("PARENTS"), Cell::TwoLines};
+    c.lines = {{QStringLiteral("P: "), QStringLiteral("pere"), QStringLiteral("Inconnu")},
+               {QStringLiteral("M: "), QStringLiteral("mere"), QStringLiteral("Inconnue")}};
+    return c;
+}
+
+Column actionsColumn() {
+    Column c{QStringLiteral("ACTIONS"), Cell::Actions};
+    c.width = int(registerActions().size()) * 36;
+    return c;
+}
+
+Filter actNumberFilter() {
+    return {QStringLiteral("N° Acte"), QStringLiteral("filterId"), QStringLiteral("#"), {QStringLiteral("id")}, 0};
+}
+
+QList<Filter> parentFilters() {
+    return {
+        {QStringLiteral("Nom du Père"), QStringLiteral("filterPere"), QStringLiteral("👨"), {QStringLiteral("pere")}, 1},
+        {QStringLiteral("Nom de la Mère"),
+         QStringLiteral("filterMere"),
+         QStringLiteral("👩"),
+         {QStringLiteral("mere")},
+         1}};
+}
+
 Fetched readFetch(const HttpResult& result, const FetchTexts& texts) {
     Fetched f;
     f.error = texts.connection;

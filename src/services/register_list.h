@@ -82,6 +82,20 @@ inline const QString kMention = QStringLiteral("Mention");
 inline const QString kDelete = QStringLiteral("Supprimer");
 QList<Action> registerActions();
 
+// What the register lists declare alike.
+// A member's column, "N/A" when the row lacks it.
+Column memberColumn(const QString& heading, const QString& key);
+// "N° ACTE": the act's number (`id`), bold, in the register's colour.
+Column actNumberColumn(quint32 colour);
+// "PARENTS": the father ("P: ", else "Inconnu") over the mother ("M: ", else "Inconnue").
+Column parentsColumn();
+// "ACTIONS": the glyphs of the register actions, 36 px each.
+Column actionsColumn();
+// "N° Acte", on the first line: the act's number as the column shows it.
+Filter actNumberFilter();
+// "Nom du Père" and "Nom de la Mère", on the second line.
+QList<Filter> parentFilters();
+
 // How a fetch's answer is told to the agent.
 struct FetchTexts {
     QString refusedWithoutMessage;                            // "" → the connection text

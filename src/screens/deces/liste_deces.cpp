@@ -21,42 +21,27 @@ Descriptor ListeDecesPage::registerList() {
     d.resetText = QStringLiteral("Réinitialiser");
     d.cardObjectName = QStringLiteral("decesBox");
     d.tableObjectName = QStringLiteral("decesTable");
-    Column id{QStringLiteral("N° ACTE")};
-    id.key = QStringLiteral("id");
-    id.fallback = QStringLiteral("N/A");
-    id.bold = true;
-    id.colour = red;
-    Column date{QStringLiteral("DATE DÉCÈS")};
-    date.key = QStringLiteral("date_deces");
-    date.fallback = QStringLiteral("N/A");
     Column nom{QStringLiteral("NOM & PRÉNOMS"), Cell::Name, QStringLiteral("nom")};
     nom.width = 220;
-    Column lieu{QStringLiteral("LIEU DÉCÈS")};
-    lieu.key = QStringLiteral("lieu");
-    lieu.fallback = QStringLiteral("N/A");
+    Column lieu = memberColumn(QStringLiteral("LIEU DÉCÈS"), QStringLiteral("lieu"));
     lieu.wideOnly = true;
-    Column parents{QStringLiteral("PARENTS"), Cell::TwoLines};
-    parents.lines = {{QStringLiteral("P: "), QStringLiteral("pere"), QStringLiteral("Inconnu")},
-                     {QStringLiteral("M: "), QStringLiteral("mere"), QStringLiteral("Inconnue")}};
-    Column actions{QStringLiteral("ACTIONS"), Cell::Actions};
-    actions.width = 4 * 36;
-    d.columns = {id, date, nom, lieu, parents, actions};
+    d.columns = {actNumberColumn(red),
+                 memberColumn(QStringLiteral("DATE DÉCÈS"), QStringLiteral("date_deces")),
+                 nom,
+                 lieu,
+                 parentsColumn(),
+                 actionsColumn()};
     // "N° Acte" is the register number (id), never the server's id_sql; the place filter goes with its column.
     d.filters = {
-        {QStringLiteral("N° Acte"), QStringLiteral("filterId"), QStringLiteral("#"), {QStringLiteral("id")}, 0},
+        actNumberFilter(),
         {QStringLiteral("Nom du défunt"), QStringLiteral("filterNom"), QStringLiteral("👤"), {QStringLiteral("nom")}, 0},
         {QStringLiteral("Lieu du décès"),
          QStringLiteral("filterLieu"),
          QStringLiteral("📍"),
          {QStringLiteral("lieu")},
          0,
-         true},
-        {QStringLiteral("Nom du Père"), QStringLiteral("filterPere"), QStringLiteral("👨"), {QStringLiteral("pere")}, 1},
-        {QStringLiteral("Nom de la Mère"),
-         QStringLiteral("filterMere"),
-         QStringLiteral("👩"),
-         {QStringLiteral("mere")},
-         1}};
+         true}};
+    d.filters << parentFilters();
     d.actions = registerActions();
     d.listScript = QStringLiteral("get_deces.php");
     // Archive entries are listed with the others: the flag asked is always 0.

@@ -28,14 +28,6 @@ Descriptor ListeMariagesPage::registerList() {
     d.gapNarrow = 20;
     d.headingHeight = 50;
     d.rowHeight = 65;
-    Column id{QStringLiteral("N° ACTE")};
-    id.key = QStringLiteral("id");
-    id.fallback = QStringLiteral("N/A");
-    id.bold = true;
-    id.colour = Theme::info.rgba();
-    Column date{QStringLiteral("DATE")};
-    date.key = QStringLiteral("date");
-    date.fallback = QStringLiteral("N/A");
     Column epoux{QStringLiteral("ÉPOUX"), Cell::NameKeepCase, QStringLiteral("epoux_nom_prenoms")};
     epoux.width = 180;
     Column epouse{QStringLiteral("ÉPOUSE"), Cell::NameKeepCase, QStringLiteral("epouse_nom_prenoms")};
@@ -44,9 +36,12 @@ Descriptor ListeMariagesPage::registerList() {
     regime.key = QStringLiteral("regime");
     regime.small = true;
     regime.colour = kTeal;
-    Column actions{QStringLiteral("ACTIONS"), Cell::Actions};
-    actions.width = 4 * 36;
-    d.columns = {id, date, epoux, epouse, regime, actions};
+    d.columns = {actNumberColumn(Theme::info.rgba()),
+                 memberColumn(QStringLiteral("DATE"), QStringLiteral("date")),
+                 epoux,
+                 epouse,
+                 regime,
+                 actionsColumn()};
 
     Filter regimes{QStringLiteral("Régime matrimonial"),
                    QStringLiteral("filterRegime"),
@@ -58,19 +53,18 @@ Descriptor ListeMariagesPage::registerList() {
     regimes.choices = {{QStringLiteral("Tous les régimes"), QStringLiteral("Tous")}};
     for (const QString& r : MarriageRules::regimes())
         regimes.choices.append({r, r});
-    d.filters = {
-        {QStringLiteral("N° Acte"), QStringLiteral("filterId"), QStringLiteral("#"), {QStringLiteral("id")}, 0},
-        {QStringLiteral("Nom Époux"),
-         QStringLiteral("filterEpoux"),
-         QStringLiteral("♂"),
-         {QStringLiteral("epoux_nom_prenoms")},
-         0},
-        {QStringLiteral("Nom Épouse"),
-         QStringLiteral("filterEpouse"),
-         QStringLiteral("♀"),
-         {QStringLiteral("epouse_nom_prenoms")},
-         0},
-        regimes};
+    d.filters = {actNumberFilter(),
+                 {QStringLiteral("Nom Époux"),
+                  QStringLiteral("filterEpoux"),
+                  QStringLiteral("♂"),
+                  {QStringLiteral("epoux_nom_prenoms")},
+                  0},
+                 {QStringLiteral("Nom Épouse"),
+                  QStringLiteral("filterEpouse"),
+                  QStringLiteral("♀"),
+                  {QStringLiteral("epouse_nom_prenoms")},
+                  0},
+                 regimes};
     d.actions = registerActions();
     d.listScript = QStringLiteral("get_liste_mariages.php");
     d.deletion.script = QStringLiteral("delete_mariage.php");

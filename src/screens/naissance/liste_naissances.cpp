@@ -22,45 +22,29 @@ Descriptor ListeNaissancesPage::registerList() {
     d.gapNarrow = 20;
     d.headingHeight = 50;
     d.rowHeight = 60;
-    Column id{QStringLiteral("N° ACTE")};
-    id.key = QStringLiteral("id");
-    id.fallback = QStringLiteral("N/A");
-    id.bold = true;
-    id.colour = Theme::info.rgba();
-    Column date{QStringLiteral("DATE DE NAISSANCE")};
-    date.key = QStringLiteral("date");
-    date.fallback = QStringLiteral("N/A");
     Column nom{QStringLiteral("NOM & PRÉNOMS"), Cell::Name, QStringLiteral("nom")};
     nom.width = 220;
-    Column centre{QStringLiteral("CENTRE")};
-    centre.key = QStringLiteral("centre");
-    centre.fallback = QStringLiteral("N/A");
+    Column centre = memberColumn(QStringLiteral("CENTRE"), QStringLiteral("centre"));
     centre.wideOnly = true;
-    Column parents{QStringLiteral("PARENTS"), Cell::TwoLines};
-    parents.lines = {{QStringLiteral("P: "), QStringLiteral("pere"), QStringLiteral("Inconnu")},
-                     {QStringLiteral("M: "), QStringLiteral("mere"), QStringLiteral("Inconnue")}};
-    Column actions{QStringLiteral("ACTIONS"), Cell::Actions};
-    actions.width = 4 * 36;
-    d.columns = {id, date, nom, centre, parents, actions};
-    d.filters = {
-        {QStringLiteral("N° Acte"), QStringLiteral("filterId"), QStringLiteral("#"), {QStringLiteral("id")}, 0},
-        {QStringLiteral("Nom Enfant"),
-         QStringLiteral("filterNom"),
-         QStringLiteral("👶"),
-         {QStringLiteral("nom"), QStringLiteral("prenoms")},
-         0},
-        {QStringLiteral("Centre"),
-         QStringLiteral("filterCentre"),
-         QStringLiteral("🏥"),
-         {QStringLiteral("centre")},
-         0,
-         true},
-        {QStringLiteral("Nom du Père"), QStringLiteral("filterPere"), QStringLiteral("👨"), {QStringLiteral("pere")}, 1},
-        {QStringLiteral("Nom de la Mère"),
-         QStringLiteral("filterMere"),
-         QStringLiteral("👩"),
-         {QStringLiteral("mere")},
-         1}};
+    d.columns = {actNumberColumn(Theme::info.rgba()),
+                 memberColumn(QStringLiteral("DATE DE NAISSANCE"), QStringLiteral("date")),
+                 nom,
+                 centre,
+                 parentsColumn(),
+                 actionsColumn()};
+    d.filters = {actNumberFilter(),
+                 {QStringLiteral("Nom Enfant"),
+                  QStringLiteral("filterNom"),
+                  QStringLiteral("👶"),
+                  {QStringLiteral("nom"), QStringLiteral("prenoms")},
+                  0},
+                 {QStringLiteral("Centre"),
+                  QStringLiteral("filterCentre"),
+                  QStringLiteral("🏥"),
+                  {QStringLiteral("centre")},
+                  0,
+                  true}};
+    d.filters << parentFilters();
     d.actions = registerActions();
     d.listScript = QStringLiteral("get_naissance.php");
     d.deletion.script = QStringLiteral("delete_naissance.php");
