@@ -1,6 +1,7 @@
 // The new death act screen against a fake server: opening state, form reactions, the date check's moments,
 // the duplicate check and its dialog, the save's body and outcomes, and the copy and extract maps.
 #include "faults.h"
+#include "new_act_checks.h"
 #include "screen_world.h"
 
 #include "app/my_app.h"
@@ -95,39 +96,17 @@ struct DeathWorld : AdminWorld {
     }
 };
 
+using namespace NewActChecks;
+const Scripts kScripts{kVerif, kSave};
+
 QLineEdit* edit(QWidget* page, const QString& key) {
-    auto* e = page->findChild<QLineEdit*>(key);
-    if (!e) qFatal("no text field %s", qPrintable(key));
-    return e;
+    return ScreenKit::edit(page, key);
 }
-
 ChoiceBox* choice(QWidget* page, const QString& key) {
-    auto* c = page->findChild<ChoiceBox*>(key);
-    if (!c) qFatal("no drop-down %s", qPrintable(key));
-    return c;
+    return ScreenKit::choice(page, key);
 }
-
-void blur(QWidget* w) {
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 QAbstractButton* button(QWidget* page, const char* name) {
     return page->findChild<QAbstractButton*>(name);
-}
-
-QStringList visibleSectionTitles(QWidget* page) {
-    QStringList titles;
-    for (QLabel* l : page->findChildren<QLabel*>("sectionTitle"))
-        if (l->isVisible()) titles << l->text();
-    return titles;
-}
-
-QStringList buttonTexts(QWidget* within) {
-    QStringList out;
-    for (QAbstractButton* b : within->findChildren<QAbstractButton*>())
-        if (!b->isHidden()) out << b->text();
-    return out;
 }
 
 // The act's text fields, each filled with its own key between blanks.
@@ -223,10 +202,6 @@ QJsonObject record(const QString& name, const QString& father = {}, const QStrin
     return {{"nom_prenoms", name},  {"sexe", "Masculin"},    {"jour_deces", "5"},
             {"mois_deces", "Mars"}, {"annee_deces", "2024"}, {"lieu_deces", "Ziniaré"},
             {"nom_pere", father},   {"nom_mere", mother},    {"identifiant_acte", "0001/2024"}};
-}
-
-QByteArray found(const QJsonArray& records) {
-    return QJsonDocument(QJsonObject{{"status", "found"}, {"records", records}}).toJson(QJsonDocument::Compact);
 }
 
 struct Opened {
@@ -531,20 +506,7 @@ private Q_SLOTS:
                 shown << d->findChild<QLabel*>("alerteMessage")->text();
                 d->reject(); // closed beside the button: the day stays
             });
-        if (action != "choose-month") choice(page, "mois_deces")->setValue(month);
-        if (action == "type-year") {
-            edit(page, "jour_deces")->setText(day);
-            QTest::keyClicks(edit(page, "annee_deces"), year);
-        } else {
-            edit(page, "annee_deces")->setText(year);
-        }
-        if (action == "type-day")
-            QTest::keyClicks(edit(page, "jour_deces"), day);
-        else if (action != "type-year")
-            edit(page, "jour_deces")->setText(day);
-        if (action == "choose-month") choice(page, "mois_deces")->choose(month);
-        if (action == "leave-year") blur(edit(page, "annee_deces"));
-        if (action == "leave-day") blur(edit(page, "jour_deces"));
+        enterDate(page, {"jour_deces", "mois_deces", "annee_deces"}, action, month, day, year);
         QCOMPARE(shown, alerts);
         for (const QString& title : Dialogs::shownTitles())
             QCOMPARE(title, QString("Date incohérente"));
@@ -589,9 +551,6 @@ private Q_SLOTS:
         Fields expected{{"mairie_id", "7"}};
         expected += filledActFields(archive);
         expected.append(qMakePair(QString("is_archive"), QString(archive ? "true" : "false")));
-        QCOMPARE(w.server.last(kSave).fields, expected);
-        QCOMPARE(w.server.last(kSave).method, QString("POST"));
-        QVERIFY(w.server.last(kSave).contentType.startsWith("application/x-www-form-urlencoded"));
         const Fields check{{"mairie_id", "7"},
                            {"identifiant_acte", "0025/1995"},
                            {"nom_prenoms", "nom_prenoms"},
@@ -601,15 +560,9 @@ private Q_SLOTS:
                            {"annee_deces", "annee_deces"},
                            {"nom_pere", "nom_pere"},
                            {"nom_mere", "nom_mere"}};
-        QCOMPARE(w.server.last(kVerif).fields, check);
-        QCOMPARE(w.server.requests().last().script, kSave);
-
-        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        checkSavedWith(w.server, kScripts, page, expected, check, "✅ Acte de décès enregistré");
+        RETURN_IF_FAILED();
         QCOMPARE(page->savedId(), 41);
-        QCOMPARE(Notices::last().text, QString("✅ Acte de décès enregistré"));
-        QCOMPARE(Notices::last().color, Theme::success);
-        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
-        QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
         button(page, "saveButton")->click();
         QTest::qWait(50);
         QCOMPARE(w.server.count(kSave), 1);
@@ -659,15 +612,9 @@ private Q_SLOTS:
         DeathWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        applyFault(w.server, kSave, fault);
-        button(page, "saveButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
-        QCOMPARE(Notices::history().size(), 1);
-        QCOMPARE(Notices::last().text, expected.value(fault));
+        checkSaveFault(w.server, kScripts, page, fault, expected.value(fault));
+        RETURN_IF_FAILED();
         const bool saved = fault == "timeout";
-        QCOMPARE(Notices::last().color, saved ? Theme::success : Theme::error);
-        QCOMPARE(page->isSaved(), saved);
-        QCOMPARE(button(page, "saveButton")->text(), saved ? QString("ENREGISTRÉ") : QString("ENREGISTRER"));
         QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
         if (!saved && fault != "unreachable") {
             w.server.setJsonText(kSave, R"({"status":"success","id_deces":3})");
@@ -681,11 +628,8 @@ private Q_SLOTS:
         DeathWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        w.server.setJsonText(kSave, R"({"status":"error","message":"Identifiant <b>déjà</b> utilisé"})");
-        button(page, "saveButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
-        QCOMPARE(Notices::last().text, QString("❌ Erreur: Identifiant <b>déjà</b> utilisé"));
-        QCOMPARE(w.stack.findChild<QLabel*>("notice")->textFormat(), Qt::PlainText);
+        checkRefusalAsPlainText(w.server, kScripts, page);
+        RETURN_IF_FAILED();
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
     }
 
@@ -693,12 +637,8 @@ private Q_SLOTS:
         DeathWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        FakeAnswer slow = FakeServer::jsonText(R"({"status":"none"})");
-        slow.delayMs = 300;
-        w.server.setAnswer(kVerif, slow);
-        button(page, "saveButton")->click();
-        QVERIFY(page->isSaving());
-        QVERIFY(page->findChild<QWidget*>("savingBar")->isVisible());
+        checkSavingWithSlowCheck(w.server, kScripts, page);
+        RETURN_IF_FAILED();
         button(page, "saveButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         QCOMPARE(w.server.count(kVerif), 1);
@@ -726,13 +666,8 @@ private Q_SLOTS:
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, answer, status);
-        button(page, "saveButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
-        QCOMPARE(Dialogs::shownTitles().contains("Acte similaire détecté"), dialog);
         // Refused by a user who may not override: nothing posted, no notice, the button still offered.
-        QCOMPARE(w.server.count(kSave), dialog ? 0 : 1);
-        QCOMPARE(Notices::history().isEmpty(), dialog);
-        QCOMPARE(page->isSaved(), !dialog);
+        checkDuplicateRefusal(w.server, kScripts, page, dialog);
     }
 
     void checkFaultsLetTheSaveGoOn_data() { addFaultRows(); }
@@ -741,22 +676,10 @@ private Q_SLOTS:
         DeathWorld w("Utilisateur");
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        applyFault(w.server, kVerif, fault);
-        button(page, "saveButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
-        QVERIFY(Dialogs::shownTitles().isEmpty());
-        QCOMPARE(page->isSaved(), fault != "unreachable");
+        checkFaultLetsTheSaveGoOn(w.server, kScripts, page, fault);
     }
 
-    void dialogRoleMatrix_data() {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<bool>("mayOverride");
-        QTest::newRow("Administrateur") << "Administrateur" << true;
-        QTest::newRow("admin in other capitals") << "SuperADMIN" << true;
-        QTest::newRow("Super-Utilisateur") << "Super-Utilisateur" << false;
-        QTest::newRow("Utilisateur") << "Utilisateur" << false;
-        QTest::newRow("no role") << "" << false;
-    }
+    void dialogRoleMatrix_data() { addOverrideRoleRows("admin in other capitals"); }
     void dialogRoleMatrix() {
         QFETCH(QString, role);
         QFETCH(bool, mayOverride);
@@ -764,62 +687,27 @@ private Q_SLOTS:
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, found({record("ZONGO Ali", "", "SANOU Léa"), record("KONÉ Awa", "KONÉ Issa")}));
-        QStringList buttons, cardLines;
-        bool question = false, locked = false;
-        QString overrideStyle;
-        Dialogs::answerNext([&](QDialog* d) {
-            buttons = buttonTexts(d);
-            question = d->findChild<QLabel*>("doublonQuestion") != nullptr;
-            locked = d->findChild<QWidget*>("doublonLocked") != nullptr;
-            for (QWidget* card : d->findChildren<QWidget*>("doublonCard"))
-                for (QLabel* l : card->findChildren<QLabel*>())
-                    cardLines << l->text();
-            for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
-                if (b->text() == "ENREGISTRER QUAND MÊME") overrideStyle = b->styleSheet();
-            clickButton(d, mayOverride ? "ENREGISTRER QUAND MÊME" : "FERMER");
-        });
-        button(page, "saveButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
-        QCOMPARE(buttons, mayOverride ? (QStringList{"FERMER", "ENREGISTRER QUAND MÊME"}) : QStringList{"FERMER"});
-        QCOMPARE(question, mayOverride);
-        QCOMPARE(locked, !mayOverride);
-        QCOMPARE(cardLines,
-                 (QStringList{"ZONGO Ali", "Masculin — 5 Mars 2024 — Ziniaré", "Mère : SANOU Léa", "N° 0001/2024",
-                              "KONÉ Awa", "Masculin — 5 Mars 2024 — Ziniaré", "Père : KONÉ Issa", "N° 0001/2024"}));
-        if (mayOverride) QVERIFY2(overrideStyle.contains("#b71c1c", Qt::CaseInsensitive), qPrintable(overrideStyle));
-        QCOMPARE(w.server.count(kSave), mayOverride ? 1 : 0);
-        QCOMPARE(page->isSaved(), mayOverride);
+        DoublonSeen seen;
+        checkDialogForRole(w.server, kScripts, page, mayOverride, seen,
+                           {"ZONGO Ali", "Masculin — 5 Mars 2024 — Ziniaré", "Mère : SANOU Léa", "N° 0001/2024",
+                            "KONÉ Awa", "Masculin — 5 Mars 2024 — Ziniaré", "Père : KONÉ Issa", "N° 0001/2024"});
+        RETURN_IF_FAILED();
+        if (mayOverride)
+            QVERIFY2(seen.overrideStyle.contains("#b71c1c", Qt::CaseInsensitive), qPrintable(seen.overrideStyle));
     }
 
     void adminClosingTheDialogCancels() {
         DeathWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
-        Dialogs::answerNextWithButton("FERMER");
-        button(page, "saveButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
-        QCOMPARE(w.server.count(kSave), 0);
-        QVERIFY(Notices::history().isEmpty());
-        w.server.setJsonText(kVerif, R"({"status":"none"})");
-        button(page, "saveButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        checkClosingTheDialogCancels(w.server, kScripts, page, found({record("ZONGO Ali")}));
     }
 
     void closedDuringDialogSendsNothing() {
         DeathWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
-        QPointer<NouveauDecesPage> p(page);
-        Dialogs::answerNext([p](QDialog*) {
-            if (p) p->deleteLater();
-        });
-        button(page, "saveButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
-        QTest::qWait(100);
-        QCOMPARE(w.server.count(kSave), 0);
-        QVERIFY(Notices::history().isEmpty());
+        checkClosedDuringDialog(w.server, kScripts, page, found({record("ZONGO Ali")}));
     }
 
     // ---- documents

@@ -2,8 +2,9 @@
 // check's moments, the re-casing and the officer rule, the checks before the save, the save's body and outcomes,
 // and the copy and extract.
 #include "faults.h"
-#include "waits.h"
+#include "new_act_checks.h"
 #include "screen_world.h"
+#include "waits.h"
 
 #include "screens/mariage/nouveau_mariage.h"
 #include "services/marriage_rules.h"
@@ -62,10 +63,8 @@ struct MarriageWorld : AdminWorld {
 
 struct Kit : ScreenKit {};
 
-void blur(QWidget* w, Qt::FocusReason reason = Qt::TabFocusReason) {
-    QFocusEvent e(QEvent::FocusOut, reason);
-    QCoreApplication::sendEvent(w, &e);
-}
+using NewActChecks::blur;
+using NewActChecks::enterDate;
 
 QWidget* bottomBar(QWidget* page) {
     return page->findChild<QWidget*>("bottomBar");
@@ -243,19 +242,7 @@ private Q_SLOTS:
         auto* page = w.openPage(false);
         Alerts shown;
         shown.expect(3, false);
-        if (action != "choose-month") choice(page, "mois_mariage")->setValue(month);
-        if (action == "type-day")
-            QTest::keyClicks(edit(page, "jour_mariage"), day);
-        else
-            type(page, "jour_mariage", day);
-        if (action == "type-year")
-            QTest::keyClicks(edit(page, "annee_mariage"), year);
-        else
-            type(page, "annee_mariage", year);
-        if (action == "choose-month") choice(page, "mois_mariage")->choose(month);
-        if (action == "leave-year") blur(edit(page, "annee_mariage"));
-        if (action == "deactivate-year") blur(edit(page, "annee_mariage"), Qt::ActiveWindowFocusReason);
-        if (action == "leave-day") blur(edit(page, "jour_mariage"));
+        enterDate(page, {"jour_mariage", "mois_mariage", "annee_mariage"}, action, month, day, year);
         QCOMPARE(shown.messages, alerts);
         for (const QString& t : shown.titles)
             QCOMPARE(t, QString("Erreur Date"));

@@ -1,6 +1,7 @@
 // The new birth act screen against a fake server: opening state, form reactions, date alert, duplicate
 // check and its dialog, the save's body and outcomes, and the layout break.
 #include "faults.h"
+#include "new_act_checks.h"
 #include "screen_world.h"
 #include "waits.h"
 
@@ -55,33 +56,8 @@ struct BirthWorld : AdminWorld {
     }
 };
 
-QLineEdit* edit(QWidget* page, const QString& key) {
-    auto* e = page->findChild<QLineEdit*>(key);
-    if (!e) qFatal("no text field %s", qPrintable(key));
-    return e;
-}
-
-ChoiceBox* choice(QWidget* page, const QString& key) {
-    auto* c = page->findChild<ChoiceBox*>(key);
-    if (!c) qFatal("no drop-down %s", qPrintable(key));
-    return c;
-}
-
-void blur(QWidget* w) {
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-QAbstractButton* saveButton(QWidget* page) {
-    return page->findChild<QAbstractButton*>("saveButton");
-}
-
-QStringList buttonTexts(QDialog* d) {
-    QStringList out;
-    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
-        if (!b->isHidden()) out << b->text();
-    return out;
-}
+using namespace NewActChecks;
+const Scripts kScripts{kVerif, kSave};
 
 // Every text field of the form filled with its own value, blanks around.
 void fillTexts(QWidget* page, bool archive) {
@@ -111,8 +87,8 @@ void fillTexts(QWidget* page, bool archive) {
                      "jugement_tribunal"};
     if (archive) keys << "officier_nom_saisi";
     for (const QString& key : keys)
-        edit(page, key)->setText(" " + key + " ");
-    edit(page, "identifiant_acte")->setText(" 0025/1995 ");
+        ScreenKit::edit(page, key)->setText(" " + key + " ");
+    ScreenKit::edit(page, "identifiant_acte")->setText(" 0025/1995 ");
 }
 
 QJsonObject record(const QString& name, const QString& father = {}, const QString& mother = {}) {
@@ -121,13 +97,9 @@ QJsonObject record(const QString& name, const QString& father = {}, const QStrin
             {"pere_nom_prenoms", father}, {"mere_nom_prenoms", mother}, {"identifiant_acte", "0001/2024"}};
 }
 
-QByteArray found(const QJsonArray& records) {
-    return QJsonDocument(QJsonObject{{"status", "found"}, {"records", records}}).toJson(QJsonDocument::Compact);
-}
-
 } // namespace
 
-class TestNouvelleNaissance : public QObject {
+class TestNouvelleNaissance : public QObject, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -168,11 +140,8 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
         QCOMPARE(saveButton(page)->text(), QString("ENREGISTRER"));
 
-        QStringList titles;
-        for (QLabel* l : page->findChildren<QLabel*>("sectionTitle"))
-            if (l->isVisible()) titles << l->text();
-        QCOMPARE(titles, (QStringList{"1. RÉFÉRENCES DE L'ACTE", "2. L'ENFANT", "3. LES PARENTS", "4. DÉCLARANT",
-                                      "5. SIGNATURE ET IMPRESSION"}));
+        QCOMPARE(visibleSectionTitles(page), (QStringList{"1. RÉFÉRENCES DE L'ACTE", "2. L'ENFANT", "3. LES PARENTS",
+                                                          "4. DÉCLARANT", "5. SIGNATURE ET IMPRESSION"}));
     }
 
     void emptyTablesGiveEmptyChoices() {
@@ -349,9 +318,7 @@ private Q_SLOTS:
         choice(page, "type_acte")->choose("Jugement");
         QVERIFY(edit(page, "jugement_num")->isVisible());
         QVERIFY(!edit(page, "declarant_nom_prenoms")->isVisible());
-        QStringList titles;
-        for (QLabel* l : page->findChildren<QLabel*>("sectionTitle"))
-            if (l->isVisible()) titles << l->text();
+        const QStringList titles = visibleSectionTitles(page);
         QVERIFY(titles.contains("4. JUGEMENT"));
         QVERIFY(!titles.contains("4. DÉCLARANT"));
         const Fields body = page->saveFields();
@@ -494,10 +461,6 @@ private Q_SLOTS:
             {"officier_qualite", quality},
             {"is_archive", archive ? "true" : "false"},
         };
-        QCOMPARE(w.server.last(kSave).fields, expected);
-        QCOMPARE(w.server.last(kSave).method, QString("POST"));
-        QVERIFY(w.server.last(kSave).contentType.startsWith("application/x-www-form-urlencoded"));
-        // The duplicate check, before it, sends its nine keys trimmed.
         const Fields check{{"mairie_id", "7"},
                            {"identifiant_acte", "0025/1995"},
                            {"nom_prenoms", "nom_prenoms"},
@@ -507,15 +470,9 @@ private Q_SLOTS:
                            {"annee_naissance", "annee_naissance"},
                            {"pere_nom_prenoms", "pere_nom_prenoms"},
                            {"mere_nom_prenoms", "mere_nom_prenoms"}};
-        QCOMPARE(w.server.last(kVerif).fields, check);
-        QCOMPARE(w.server.requests().last().script, kSave);
-
-        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
-        QCOMPARE(Notices::last().text, QString("✅ Acte enregistré avec succès"));
-        QCOMPARE(Notices::last().color, Theme::success);
-        QCOMPARE(saveButton(page)->text(), QString("ENREGISTRÉ"));
+        checkSavedWith(w.server, kScripts, page, expected, check, "✅ Acte enregistré avec succès");
+        RETURN_IF_FAILED();
         QVERIFY(!page->isSaving());
-        QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
     }
 
     void saveFailures_data() { addFaultRows(); }
@@ -537,15 +494,9 @@ private Q_SLOTS:
         BirthWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        applyFault(w.server, kSave, fault);
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
-        QCOMPARE(Notices::history().size(), 1);
-        QCOMPARE(Notices::last().text, expected.value(fault));
+        checkSaveFault(w.server, kScripts, page, fault, expected.value(fault));
+        RETURN_IF_FAILED();
         const bool saved = fault == "timeout";
-        QCOMPARE(Notices::last().color, saved ? Theme::success : Theme::error);
-        QCOMPARE(page->isSaved(), saved);
-        QCOMPARE(saveButton(page)->text(), saved ? QString("ENREGISTRÉ") : QString("ENREGISTRER"));
         if (!saved && fault != "unreachable") {
             // Not saved: the agent may press again.
             w.server.setJsonText(kSave, R"({"status":"success"})");
@@ -558,23 +509,15 @@ private Q_SLOTS:
         BirthWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        w.server.setJsonText(kSave, R"({"status":"error","message":"Identifiant <b>déjà</b> utilisé"})");
-        saveButton(page)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
-        QCOMPARE(Notices::last().text, QString("❌ Erreur: Identifiant <b>déjà</b> utilisé"));
-        QCOMPARE(w.stack.findChild<QLabel*>("notice")->textFormat(), Qt::PlainText);
+        checkRefusalAsPlainText(w.server, kScripts, page);
     }
 
     void secondPressSendsNothing() {
         BirthWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        FakeAnswer slow = FakeServer::jsonText(R"({"status":"none"})");
-        slow.delayMs = 300;
-        w.server.setAnswer(kVerif, slow);
-        saveButton(page)->click();
-        QVERIFY(page->isSaving());
-        QVERIFY(page->findChild<QWidget*>("savingBar")->isVisible());
+        checkSavingWithSlowCheck(w.server, kScripts, page);
+        RETURN_IF_FAILED();
         // In view whatever the scrolling, and the pressed button visibly off until the save ends.
         QVERIFY(!page->findChild<QScrollArea*>("formScroll")->isAncestorOf(page->findChild<QWidget*>("savingBar")));
         QVERIFY(!saveButton(page)->isEnabled());
@@ -658,13 +601,8 @@ private Q_SLOTS:
             w.server.setJsonText(kVerif, found({record("X")}), 500);
         else
             w.server.setJsonText(kVerif, answer);
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
-        QCOMPARE(Dialogs::shownTitles().contains("Acte similaire détecté"), dialog);
         // A dialog refused by a user who may not override ends the save without a notice.
-        QCOMPARE(w.server.count(kSave), dialog ? 0 : 1);
-        QCOMPARE(Notices::history().isEmpty(), dialog);
-        QCOMPARE(page->isSaved(), !dialog);
+        checkDuplicateRefusal(w.server, kScripts, page, dialog);
     }
 
     void checkFaultsLetTheSaveGoOn_data() { addFaultRows(); }
@@ -673,23 +611,10 @@ private Q_SLOTS:
         BirthWorld w("Utilisateur");
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        applyFault(w.server, kVerif, fault);
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
-        QVERIFY(Dialogs::shownTitles().isEmpty());
-        // Only a stopped server keeps the save itself from arriving.
-        QCOMPARE(page->isSaved(), fault != "unreachable");
+        checkFaultLetsTheSaveGoOn(w.server, kScripts, page, fault);
     }
 
-    void dialogRoleMatrix_data() {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<bool>("mayOverride");
-        QTest::newRow("Administrateur") << "Administrateur" << true;
-        QTest::newRow("other capitals") << "SuperADMIN" << true;
-        QTest::newRow("Super-Utilisateur") << "Super-Utilisateur" << false;
-        QTest::newRow("Utilisateur") << "Utilisateur" << false;
-        QTest::newRow("no role") << "" << false;
-    }
+    void dialogRoleMatrix_data() { addOverrideRoleRows("other capitals"); }
     void dialogRoleMatrix() {
         QFETCH(QString, role);
         QFETCH(bool, mayOverride);
@@ -697,43 +622,17 @@ private Q_SLOTS:
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         w.server.setJsonText(kVerif, found({record("ZONGO Ali", "", "SANOU Léa"), record("KONÉ Awa", "KONÉ Issa")}));
-        QStringList buttons, cardLines;
-        bool question = false, locked = false;
-        Dialogs::answerNext([&](QDialog* d) {
-            buttons = buttonTexts(d);
-            question = d->findChild<QLabel*>("doublonQuestion") != nullptr;
-            locked = d->findChild<QWidget*>("doublonLocked") != nullptr;
-            for (QWidget* card : d->findChildren<QWidget*>("doublonCard"))
-                for (QLabel* l : card->findChildren<QLabel*>())
-                    cardLines << l->text();
-            clickButton(d, mayOverride ? "ENREGISTRER QUAND MÊME" : "FERMER");
-        });
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
-        QCOMPARE(buttons, mayOverride ? (QStringList{"FERMER", "ENREGISTRER QUAND MÊME"}) : (QStringList{"FERMER"}));
-        QCOMPARE(question, mayOverride);
-        QCOMPARE(locked, !mayOverride);
-        QCOMPARE(cardLines,
-                 (QStringList{"ZONGO Ali", "Masculin — 5 Mars 2024 — Koudougou", "Mère : SANOU Léa", "N° 0001/2024",
-                              "KONÉ Awa", "Masculin — 5 Mars 2024 — Koudougou", "Père : KONÉ Issa", "N° 0001/2024"}));
-        QCOMPARE(w.server.count(kSave), mayOverride ? 1 : 0);
-        QCOMPARE(page->isSaved(), mayOverride);
+        DoublonSeen seen;
+        checkDialogForRole(w.server, kScripts, page, mayOverride, seen,
+                           {"ZONGO Ali", "Masculin — 5 Mars 2024 — Koudougou", "Mère : SANOU Léa", "N° 0001/2024",
+                            "KONÉ Awa", "Masculin — 5 Mars 2024 — Koudougou", "Père : KONÉ Issa", "N° 0001/2024"});
     }
 
     void adminClosingTheDialogCancels() {
         BirthWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
-        Dialogs::answerNextWithButton("FERMER");
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
-        QCOMPARE(w.server.count(kSave), 0);
-        QVERIFY(Notices::history().isEmpty());
-        // The save can be pressed again.
-        w.server.setJsonText(kVerif, R"({"status":"none"})");
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        checkClosingTheDialogCancels(w.server, kScripts, page, found({record("ZONGO Ali")}));
     }
 
     void manyRecordsScrollInsideTheDialog() {
@@ -791,17 +690,8 @@ private Q_SLOTS:
         BirthWorld w;
         auto* page = w.openPage(false);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        w.server.setJsonText(kVerif, found({record("ZONGO Ali")}));
-        QPointer<NouvelleNaissancePage> p(page);
-        Dialogs::answerNext([p](QDialog*) {
-            // The screen is destroyed while its dialog is open.
-            if (p) p->deleteLater();
-        });
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
-        QTest::qWait(100);
-        QCOMPARE(w.server.count(kSave), 0);
-        QVERIFY(Notices::history().isEmpty());
+        // The screen is destroyed while its dialog is open.
+        checkClosedDuringDialog(w.server, kScripts, page, found({record("ZONGO Ali")}));
     }
 };
 

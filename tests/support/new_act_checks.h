@@ -1,0 +1,243 @@
+#pragma once
+// What the tests of the new-act screens (birth, marriage, death) do alike: leaving a field, the duplicate
+// check's answers and its dialog as the agent sees it, and the save pressed against the fake server's answers.
+// A check fails the running test and returns; the test's remaining lines are its own.
+
+#include "fake_server.h"
+#include "faults.h"
+#include "screen_world.h"
+#include "widgets/theme.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+namespace NewActChecks {
+
+// The scripts one register's new-act screen posts to.
+struct Scripts {
+    QString verif;
+    QString save;
+};
+
+// The field loses the focus as when the agent tabs away (or the window is left).
+inline void blur(QWidget* w, Qt::FocusReason reason = Qt::TabFocusReason) {
+    QFocusEvent e(QEvent::FocusOut, reason);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+inline QStringList buttonTexts(QWidget* within) {
+    QStringList out;
+    for (QAbstractButton* b : within->findChildren<QAbstractButton*>())
+        if (!b->isHidden()) out << b->text();
+    return out;
+}
+
+inline QStringList visibleSectionTitles(QWidget* page) {
+    QStringList titles;
+    for (QLabel* l : page->findChildren<QLabel*>(QStringLiteral("sectionTitle")))
+        if (l->isVisible()) titles << l->text();
+    return titles;
+}
+
+inline QAbstractButton* saveButton(QWidget* page) {
+    return page->findChild<QAbstractButton*>(QStringLiteral("saveButton"));
+}
+
+// The day, month and year fields of a date that the screen checks while the agent types it.
+struct DateKeys {
+    QString day;
+    QString month;
+    QString year;
+};
+
+// Enters the date as a row of the date check's moments says: "type-day" and "type-year" type that field key
+// by key, "choose-month" picks the month last, "leave-day", "leave-year" and "deactivate-year" (the window
+// left) take the focus from the field; every other value is set without a check.
+inline void enterDate(QWidget* page, const DateKeys& k, const QString& action, const QString& month, const QString& day,
+                      const QString& year) {
+    if (action != "choose-month") ScreenKit::choice(page, k.month)->setValue(month);
+    if (action == "type-year") {
+        ScreenKit::edit(page, k.day)->setText(day);
+        QTest::keyClicks(ScreenKit::edit(page, k.year), year);
+    } else {
+        ScreenKit::edit(page, k.year)->setText(year);
+    }
+    if (action == "type-day")
+        QTest::keyClicks(ScreenKit::edit(page, k.day), day);
+    else if (action != "type-year")
+        ScreenKit::edit(page, k.day)->setText(day);
+    if (action == "choose-month") ScreenKit::choice(page, k.month)->choose(month);
+    if (action == "leave-year") blur(ScreenKit::edit(page, k.year));
+    if (action == "deactivate-year") blur(ScreenKit::edit(page, k.year), Qt::ActiveWindowFocusReason);
+    if (action == "leave-day") blur(ScreenKit::edit(page, k.day));
+}
+
+// The duplicate check's answer that found these acts.
+inline QByteArray found(const QJsonArray& records) {
+    return QJsonDocument(QJsonObject{{"status", "found"}, {"records", records}}).toJson(QJsonDocument::Compact);
+}
+
+// Presses the save; true once it has ended within `timeoutMs`.
+template <typename Page> bool saveUntilSettled(Page* page, int timeoutMs = 20000) {
+    saveButton(page)->click();
+    return QTest::qWaitFor([page] { return !page->isSaving(); }, timeoutMs);
+}
+
+// A user who may not override pressed the save: a dialog ends it without a notice; without one the act is saved.
+template <typename Page> void checkDuplicateRefusal(FakeServer& server, const Scripts& s, Page* page, bool dialog) {
+    QVERIFY(saveUntilSettled(page));
+    QCOMPARE(Dialogs::shownTitles().contains("Acte similaire détecté"), dialog);
+    QCOMPARE(server.count(s.save), dialog ? 0 : 1);
+    QCOMPARE(Notices::history().isEmpty(), dialog);
+    QCOMPARE(page->isSaved(), !dialog);
+}
+
+// A fault of the duplicate check never stops the save: no dialog, and the act saved unless the server is gone.
+template <typename Page>
+void checkFaultLetsTheSaveGoOn(FakeServer& server, const Scripts& s, Page* page, const QString& fault) {
+    applyFault(server, s.verif, fault);
+    QVERIFY(saveUntilSettled(page, 10000));
+    QVERIFY(Dialogs::shownTitles().isEmpty());
+    // Only a stopped server keeps the save itself from arriving.
+    QCOMPARE(page->isSaved(), fault != "unreachable");
+}
+
+// What the duplicate dialog showed before it was answered.
+struct DoublonSeen {
+    QStringList buttons;
+    QStringList cardLines;
+    bool question = false;
+    bool locked = false;
+    QString overrideStyle; // of "ENREGISTRER QUAND MÊME"
+};
+
+// Answers the next duplicate dialog with `button`, noting what it showed in `seen`.
+inline void answerDoublon(DoublonSeen* seen, const QString& button) {
+    Dialogs::answerNext([seen, button](QDialog* d) {
+        seen->buttons = buttonTexts(d);
+        seen->question = d->findChild<QLabel*>("doublonQuestion") != nullptr;
+        seen->locked = d->findChild<QWidget*>("doublonLocked") != nullptr;
+        for (QWidget* card : d->findChildren<QWidget*>("doublonCard"))
+            for (QLabel* l : card->findChildren<QLabel*>())
+                seen->cardLines << l->text();
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            if (b->text() == "ENREGISTRER QUAND MÊME") seen->overrideStyle = b->styleSheet();
+        clickButton(d, button);
+    });
+}
+
+// For a _data() function: the roles, and whether each may save over a likely duplicate.
+inline void addOverrideRoleRows(const char* otherCapitalsTag) {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("mayOverride");
+    QTest::newRow("Administrateur") << "Administrateur" << true;
+    QTest::newRow(otherCapitalsTag) << "SuperADMIN" << true;
+    QTest::newRow("Super-Utilisateur") << "Super-Utilisateur" << false;
+    QTest::newRow("Utilisateur") << "Utilisateur" << false;
+    QTest::newRow("no role") << "" << false;
+}
+
+// The check found two acts; a role that may override saves anyway, the others can only close the dialog.
+template <typename Page>
+void checkDialogForRole(FakeServer& server, const Scripts& s, Page* page, bool mayOverride, DoublonSeen& seen,
+                        const QStringList& cardLines) {
+    answerDoublon(&seen, mayOverride ? "ENREGISTRER QUAND MÊME" : "FERMER");
+    QVERIFY(saveUntilSettled(page));
+    QCOMPARE(seen.buttons, mayOverride ? (QStringList{"FERMER", "ENREGISTRER QUAND MÊME"}) : QStringList{"FERMER"});
+    QCOMPARE(seen.question, mayOverride);
+    QCOMPARE(seen.locked, !mayOverride);
+    QCOMPARE(seen.cardLines, cardLines);
+    QCOMPARE(server.count(s.save), mayOverride ? 1 : 0);
+    QCOMPARE(page->isSaved(), mayOverride);
+}
+
+// An administrator closing the dialog cancels the save, which can be pressed again.
+template <typename Page>
+void checkClosingTheDialogCancels(FakeServer& server, const Scripts& s, Page* page, const QByteArray& foundAnswer) {
+    server.setJsonText(s.verif, foundAnswer);
+    Dialogs::answerNextWithButton("FERMER");
+    QVERIFY(saveUntilSettled(page));
+    QCOMPARE(server.count(s.save), 0);
+    QVERIFY(Notices::history().isEmpty());
+    // The save can be pressed again.
+    server.setJsonText(s.verif, R"({"status":"none"})");
+    saveButton(page)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+}
+
+// The screen is destroyed while its duplicate dialog is open: nothing is sent, nothing said.
+template <typename Page>
+void checkClosedDuringDialog(FakeServer& server, const Scripts& s, Page* page, const QByteArray& foundAnswer) {
+    server.setJsonText(s.verif, foundAnswer);
+    QPointer<Page> p(page);
+    Dialogs::answerNext([p](QDialog*) {
+        if (p) p->deleteLater();
+    });
+    saveButton(page)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
+    QTest::qWait(100);
+    QCOMPARE(server.count(s.save), 0);
+    QVERIFY(Notices::history().isEmpty());
+}
+
+// The save met `fault`: one notice, `notice`; only the late answer of a time-out saves.
+template <typename Page>
+void checkSaveFault(FakeServer& server, const Scripts& s, Page* page, const QString& fault, const QString& notice) {
+    applyFault(server, s.save, fault);
+    QVERIFY(saveUntilSettled(page, 10000));
+    QCOMPARE(Notices::history().size(), 1);
+    QCOMPARE(Notices::last().text, notice);
+    const bool saved = fault == "timeout";
+    QCOMPARE(Notices::last().color, saved ? Theme::success : Theme::error);
+    QCOMPARE(page->isSaved(), saved);
+    QCOMPARE(saveButton(page)->text(), saved ? QString("ENREGISTRÉ") : QString("ENREGISTRER"));
+}
+
+// A refusal shows the server's message, as plain text.
+template <typename Page> void checkRefusalAsPlainText(FakeServer& server, const Scripts& s, Page* page) {
+    server.setJsonText(s.save, R"({"status":"error","message":"Identifiant <b>déjà</b> utilisé"})");
+    saveButton(page)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);
+    QCOMPARE(Notices::last().text, QString("❌ Erreur: Identifiant <b>déjà</b> utilisé"));
+    QCOMPARE(page->window()->template findChild<QLabel*>("notice")->textFormat(), Qt::PlainText);
+}
+
+// Presses the save while the duplicate check answers late; the save is under way, its bar shown.
+template <typename Page> void checkSavingWithSlowCheck(FakeServer& server, const Scripts& s, Page* page) {
+    FakeAnswer slow = FakeServer::jsonText(R"({"status":"none"})");
+    slow.delayMs = 300;
+    server.setAnswer(s.verif, slow);
+    saveButton(page)->click();
+    QVERIFY(page->isSaving());
+    QVERIFY(page->template findChild<QWidget*>("savingBar")->isVisible());
+}
+
+// The save posted `body` after the check's `check`, then ended saved with `notice`.
+template <typename Page>
+void checkSavedWith(FakeServer& server, const Scripts& s, Page* page, const Fields& body, const Fields& check,
+                    const QString& notice) {
+    QCOMPARE(server.last(s.save).fields, body);
+    QCOMPARE(server.last(s.save).method, QString("POST"));
+    QVERIFY(server.last(s.save).contentType.startsWith("application/x-www-form-urlencoded"));
+    // The duplicate check, before it, sends its nine keys trimmed.
+    QCOMPARE(server.last(s.verif).fields, check);
+    QCOMPARE(server.requests().last().script, s.save);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+    QCOMPARE(Notices::last().text, notice);
+    QCOMPARE(Notices::last().color, Theme::success);
+    QCOMPARE(saveButton(page)->text(), QString("ENREGISTRÉ"));
+    QVERIFY(!page->template findChild<QWidget*>("savingBar")->isVisible());
+}
+
+} // namespace NewActChecks
+
+// Ends the calling test when a shared check above has failed it.
+#define RETURN_IF_FAILED()                                                                                             \
+    do {                                                                                                               \
+        if (QTest::currentTestFailed()) return;                                                                        \
+    } while (false)
