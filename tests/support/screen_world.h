@@ -322,6 +322,50 @@ public:
     void addSignatory(const QString& nom, const QString& fonction) {
         db()->insertOrReplace("signataires", {{"nom", nom}, {"fonction", fonction}});
     }
+
+    // The window of town hall 42 against `server`: its town-hall row (unless `withMairie` is false) and these
+    // signatories (name, function).
+    void openForTownHall42(Server& server, const Pairs& signatories, bool withMairie = true) {
+        open(server.address(), 42);
+        if (withMairie) addTownHallRow(42);
+        for (const auto& [nom, fonction] : signatories)
+            addSignatory(nom, fonction);
+    }
+    // The save pressed and refused: `notice` in red.
+    static void checkSaveRefused(QWidget* page, const QString& notice) {
+        ScreenKit::press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
+        QCOMPARE(Notices::last().color, Theme::error);
+    }
+
+    // For a _data() function: the columns of a step's refusals (the step, the fault, the notice).
+    static void addStepRefusalColumns() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("notice");
+    }
+    // The script answers as `fault` says: "message" (and "refused_500", with status 500) refuses with
+    // "Numéro déjà utilisé", "no_id" succeeds without an act id, any other is a shared fault.
+    static void answerSaveWith(FakeServer& server, const QString& script, const QString& fault) {
+        const QJsonObject refusal{{"status", "error"}, {"message", "Numéro déjà utilisé"}};
+        if (fault == "message")
+            server.setJson(script, refusal);
+        else if (fault == "refused_500")
+            server.setJson(script, refusal, 500);
+        else if (fault == "no_id")
+            server.setJson(script, QJsonObject{{"status", "success"}});
+        else
+            applyFault(server, script, fault);
+    }
+    // The save pressed on `step` and refused: `notice` in red, the screen unsaved on its step, the save offered
+    // again.
+    template <typename Page> static void checkStepRefused(Page* page, int step, const QString& notice) {
+        checkSaveRefused(page, notice);
+        RETURN_IF_FAILED();
+        QCOMPARE(page->step(), step);
+        QVERIFY(!page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenKit::button(page, "saveButton")->isEnabled(), 20000);
+    }
 };
 
 // The register-list tests: the certificate world's window with a signed-in role, one list open, and a
