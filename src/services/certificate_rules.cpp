@@ -126,122 +126,161 @@ QList<QJsonObject> filterActes(const QList<QJsonObject>& actes, const QString& s
     return shown;
 }
 
+namespace {
+const QString kOfficer = QStringLiteral("officier_signataire");
+const QString kQuality = QStringLiteral("qualite_signataire");
+
+// A creation sends "0" for the act it makes; a correction and the steps after the first the act's id as held.
+BodyTable newAct(const BodyTable& keys) {
+    return BodyTable{idOrZero()} + keys;
+}
+BodyTable heldAct(const BodyTable& keys) {
+    return BodyTable{typed(QStringLiteral("id_acte"))} + keys;
+}
+
+// The holder as the saves send it, from the identifier to the domicile.
+BodyTable holderKeys() {
+    return BodyTable{trimmed(QStringLiteral("numero_identifiant")), typed(QStringLiteral("date_delivrance")),
+                     typed(QStringLiteral("civilite"))} +
+           Body::trimmedKeys({QStringLiteral("nom_complet"), QStringLiteral("date_naissance"),
+                              QStringLiteral("lieu_naissance"), QStringLiteral("profession"),
+                              QStringLiteral("domicile")});
+}
+
+// The holder of a certificate that names an identity paper, up to the name and from the place of birth on; the
+// birth date between them is written differently by each certificate.
+BodyTable paperHolderHead() {
+    return {mairieId(), trimmed(QStringLiteral("numero_identifiant")), typed(QStringLiteral("date_delivrance")),
+            typed(QStringLiteral("civilite")), trimmed(QStringLiteral("nom_complet"))};
+}
+BodyTable paperHolderTail() {
+    return {trimmed(QStringLiteral("lieu_naissance")), typed(QStringLiteral("type_piece")),
+            trimmed(QStringLiteral("piece_num")),      typed(QStringLiteral("piece_date")),
+            trimmed(QStringLiteral("profession")),     trimmed(QStringLiteral("domicile"))};
+}
+
+// The chosen signatory as held, and under the names the step and correction scripts read.
+BodyTable signatoryAsHeld() {
+    return {typed(kOfficer), typed(kQuality)};
+}
+BodyTable officerAsSent() {
+    return {typed(QStringLiteral("nom_officier"), kOfficer), typed(QStringLiteral("qualite_officier"), kQuality)};
+}
+
+// A document's identifier and date of issue.
+BodyTable documentIdentity() {
+    return {typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
+            typed(QStringLiteral("date_delivrance"))};
+}
+// The holder's fields of a document, as they stand.
+BodyTable holderDocumentFields() {
+    return documentIdentity() + Body::typedKeys({QStringLiteral("nom_complet"), QStringLiteral("date_naissance"),
+                                                 QStringLiteral("lieu_naissance"), QStringLiteral("profession"),
+                                                 QStringLiteral("domicile")});
+}
+BodyTable paperDocumentFields() {
+    return {typed(QStringLiteral("type_piece")), typed(QStringLiteral("piece_num")),
+            typed(QStringLiteral("piece_date"))};
+}
+// The head of family on the collective documents, under the documents' own names.
+BodyTable headOfFamily() {
+    return {typed(QStringLiteral("chef_nom"), QStringLiteral("nom_complet")),
+            typed(QStringLiteral("chef_nais"), QStringLiteral("date_naissance")),
+            typed(QStringLiteral("chef_lieu"), QStringLiteral("lieu_naissance")),
+            typed(QStringLiteral("chef_prof"), QStringLiteral("profession")),
+            typed(QStringLiteral("chef_domicile"), QStringLiteral("domicile"))};
+}
+// The signatory on a document: as chosen, and the function from the letterhead.
+BodyTable signatureDocumentFields() {
+    return signatoryAsHeld() + BodyTable{entete(QStringLiteral("fonction_signataire"))};
+}
+
+// The creation screen's preview: the letterhead, the town hall's id, the document and the logo; the
+// correction's: the letterhead and the document.
+BodyTable creationPreview(const QStringList& letterhead, const BodyKey& mairie, const BodyTable& document) {
+    return entetes(letterhead) + BodyTable{mairie} + document + BodyTable{entete(QStringLiteral("logo_base64"))};
+}
+BodyTable correctionPreview(const QStringList& letterhead, const BodyTable& document) {
+    return entetes(letterhead) + document;
+}
+
+// commune falls back to the mairie_nom value instead of a fixed one.
+PdfEnteteFallbacks communeFromMairieNom(PdfEnteteFallbacks f = {}) {
+    f.commune.clear();
+    f.communeIsMairieNom = true;
+    return f;
+}
+} // namespace
+
 namespace Celibat {
 namespace {
 // The save keys after id_acte: the form's fields are named after them.
 BodyTable saveTail() {
-    return {mairieId(),
-            trimmed(QStringLiteral("numero_identifiant")),
-            typed(QStringLiteral("date_delivrance")),
-            typed(QStringLiteral("civilite")),
-            trimmed(QStringLiteral("nom_complet")),
-            trimmed(QStringLiteral("date_naissance")),
-            trimmed(QStringLiteral("lieu_naissance")),
-            typed(QStringLiteral("type_piece")),
-            trimmed(QStringLiteral("piece_num")),
-            typed(QStringLiteral("piece_date")),
-            trimmed(QStringLiteral("profession")),
-            trimmed(QStringLiteral("domicile")),
-            trimmed(QStringLiteral("nom_pere")),
-            trimmed(QStringLiteral("nom_mere")),
-            trimmed(QStringLiteral("temoin1_nom")),
-            trimmed(QStringLiteral("temoin2_nom")),
-            typed(QStringLiteral("officier_signataire")),
-            typed(QStringLiteral("qualite_signataire"))};
+    return paperHolderHead() + BodyTable{trimmed(QStringLiteral("date_naissance"))} + paperHolderTail() +
+           Body::trimmedKeys({QStringLiteral("nom_pere"), QStringLiteral("nom_mere"), QStringLiteral("temoin1_nom"),
+                              QStringLiteral("temoin2_nom")}) +
+           signatoryAsHeld();
 }
 } // namespace
 
 const BodyTable& saveBody() {
-    static const BodyTable table = BodyTable{idOrZero()} + saveTail();
+    static const BodyTable table = newAct(saveTail());
     return table;
 }
 
 const BodyTable& updateBody() {
-    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte"))} + saveTail();
+    static const BodyTable table = heldAct(saveTail());
     return table;
 }
 
 const BodyTable& previewBody() {
     static const BodyTable table = BodyTable{entete(QStringLiteral("mairie_id"))} +
-                                   entetes(certificateLetterheadKeys()) +
-                                   BodyTable{typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
-                                             typed(QStringLiteral("date_delivrance")),
-                                             typed(QStringLiteral("nom_complet")),
-                                             typed(QStringLiteral("date_naissance")),
-                                             typed(QStringLiteral("lieu_naissance")),
-                                             typed(QStringLiteral("profession")),
-                                             typed(QStringLiteral("domicile")),
-                                             typed(QStringLiteral("nom_pere")),
-                                             typed(QStringLiteral("nom_mere")),
-                                             typed(QStringLiteral("temoin1_nom")),
-                                             typed(QStringLiteral("temoin2_nom")),
-                                             typed(QStringLiteral("officier_signataire")),
-                                             typed(QStringLiteral("qualite_signataire")),
-                                             entete(QStringLiteral("fonction_signataire")),
-                                             typed(QStringLiteral("type_piece")),
-                                             typed(QStringLiteral("piece_num")),
-                                             typed(QStringLiteral("piece_date"))};
+                                   entetes(certificateLetterheadKeys()) + holderDocumentFields() +
+                                   Body::typedKeys({QStringLiteral("nom_pere"), QStringLiteral("nom_mere"),
+                                                    QStringLiteral("temoin1_nom"), QStringLiteral("temoin2_nom")}) +
+                                   signatureDocumentFields() + paperDocumentFields();
     return table;
 }
 } // namespace Celibat
-
-namespace {
-const QString kOfficer = QStringLiteral("officier_signataire");
-const QString kQuality = QStringLiteral("qualite_signataire");
-} // namespace
 
 namespace NonRemariage {
 namespace {
 // The keys after id_acte and mairie_id: the form's fields are named after them.
 BodyTable actKeys() {
-    BodyTable t{trimmed(QStringLiteral("numero_identifiant")), typed(QStringLiteral("date_delivrance")),
-                typed(QStringLiteral("civilite"))};
-    for (const char* k : {"nom_complet", "date_naissance", "lieu_naissance", "profession", "domicile", "conjoint_nom",
-                          "date_deces", "lieu_deces", "temoin1_nom", "temoin1_piece_num", "temoin1_piece_date",
-                          "temoin2_nom", "temoin2_piece_num", "temoin2_piece_date"})
+    BodyTable t = holderKeys();
+    for (const char* k : {"conjoint_nom", "date_deces", "lieu_deces", "temoin1_nom", "temoin1_piece_num",
+                          "temoin1_piece_date", "temoin2_nom", "temoin2_piece_num", "temoin2_piece_date"})
         t.append(trimmed(QLatin1String(k)));
-    t << typed(kOfficer) << typed(kQuality);
-    return t;
+    return t + signatoryAsHeld();
 }
 BodyTable documentKeys() {
-    return {phraseIntro(kCertifionsQue),
-            typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
-            typed(QStringLiteral("date_delivrance")),
-            typed(QStringLiteral("nom_complet")),
-            typed(QStringLiteral("date_naissance")),
-            typed(QStringLiteral("lieu_naissance")),
-            typed(QStringLiteral("profession")),
-            typed(QStringLiteral("domicile")),
-            typed(QStringLiteral("conjoint_nom")),
-            typed(QStringLiteral("conjoint_date"), QStringLiteral("date_deces")),
-            typed(QStringLiteral("conjoint_lieu"), QStringLiteral("lieu_deces")),
-            typed(QStringLiteral("temoin1_nom")),
-            typed(QStringLiteral("temoin2_nom")),
-            typed(kOfficer),
-            typed(kQuality),
-            entete(QStringLiteral("fonction_signataire"))};
+    return BodyTable{phraseIntro(kCertifionsQue)} + holderDocumentFields() +
+           BodyTable{typed(QStringLiteral("conjoint_nom")),
+                     typed(QStringLiteral("conjoint_date"), QStringLiteral("date_deces")),
+                     typed(QStringLiteral("conjoint_lieu"), QStringLiteral("lieu_deces")),
+                     typed(QStringLiteral("temoin1_nom")), typed(QStringLiteral("temoin2_nom"))} +
+           signatureDocumentFields();
 }
 } // namespace
 
 const BodyTable& saveBody() {
-    static const BodyTable table = BodyTable{idOrZero(), mairieId()} + actKeys();
+    static const BodyTable table = newAct(BodyTable{mairieId()} + actKeys());
     return table;
 }
 
 const BodyTable& updateBody() {
-    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte"))} + actKeys();
+    static const BodyTable table = heldAct(actKeys());
     return table;
 }
 
 const BodyTable& previewBody() {
-    static const BodyTable table = entetes(certificateLetterheadKeys()) +
-                                   BodyTable{entete(QStringLiteral("mairie_id"))} + documentKeys() +
-                                   BodyTable{entete(QStringLiteral("logo_base64"))};
+    static const BodyTable table =
+        creationPreview(certificateLetterheadKeys(), entete(QStringLiteral("mairie_id")), documentKeys());
     return table;
 }
 
 const BodyTable& correctionPreviewBody() {
-    static const BodyTable table = entetes(certificateLetterheadKeys()) + documentKeys();
+    static const BodyTable table = correctionPreview(certificateLetterheadKeys(), documentKeys());
     return table;
 }
 
@@ -252,9 +291,7 @@ PdfEnteteFallbacks fallbacks() {
 }
 
 PdfEnteteFallbacks correctionFallbacks() {
-    PdfEnteteFallbacks f;
-    f.communeIsMairieNom = true;
-    return f;
+    return communeFromMairieNom();
 }
 } // namespace NonRemariage
 
@@ -262,16 +299,11 @@ namespace {
 // The applicant of a first step (non-divorce, collective life): the dates as yyyy-mm-dd, the birth date trimmed
 // first.
 BodyTable applicantStep1() {
-    return {idOrZero(),
-            mairieId(),
-            trimmed(QStringLiteral("numero_identifiant")),
-            frToSql(QStringLiteral("date_delivrance")),
-            typed(QStringLiteral("civilite")),
-            trimmed(QStringLiteral("nom_complet")),
-            trimmedFrToSql(QStringLiteral("date_naissance")),
-            trimmed(QStringLiteral("lieu_naissance")),
-            trimmed(QStringLiteral("profession")),
-            trimmed(QStringLiteral("domicile"))};
+    return newAct({mairieId(), trimmed(QStringLiteral("numero_identifiant")),
+                   frToSql(QStringLiteral("date_delivrance")), typed(QStringLiteral("civilite")),
+                   trimmed(QStringLiteral("nom_complet")), trimmedFrToSql(QStringLiteral("date_naissance")),
+                   trimmed(QStringLiteral("lieu_naissance")), trimmed(QStringLiteral("profession")),
+                   trimmed(QStringLiteral("domicile"))});
 }
 } // namespace
 
@@ -281,56 +313,48 @@ const QStringList kDocumentLetterhead{QStringLiteral("mairie_nom"), QStringLiter
                                       QStringLiteral("province"), QStringLiteral("commune"),
                                       QStringLiteral("code_registre")};
 BodyTable documentKeys() {
-    BodyTable t{typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant"))};
-    for (const char* k : {"date_delivrance", "nom_complet", "date_naissance", "lieu_naissance", "profession",
-                          "domicile", "nom_conjoint", "date_mariage", "lieu_mariage", "temoin1_nom", "temoin2_nom"})
-        t.append(typed(QLatin1String(k)));
-    t << typed(kOfficer) << typed(kQuality) << entete(QStringLiteral("fonction_signataire"));
-    return t;
+    return holderDocumentFields() +
+           Body::typedKeys({QStringLiteral("nom_conjoint"), QStringLiteral("date_mariage"),
+                            QStringLiteral("lieu_mariage"), QStringLiteral("temoin1_nom"),
+                            QStringLiteral("temoin2_nom")}) +
+           signatureDocumentFields();
 }
 } // namespace
 
 const BodyTable& step1Body() {
-    static const BodyTable table = applicantStep1() + BodyTable{trimmed(QStringLiteral("temoin1_nom")),
-                                                                trimmed(QStringLiteral("temoin2_nom"))};
+    static const BodyTable table =
+        applicantStep1() + Body::trimmedKeys({QStringLiteral("temoin1_nom"), QStringLiteral("temoin2_nom")});
     return table;
 }
 
 const BodyTable& step2Body() {
-    static const BodyTable table{typed(QStringLiteral("id_acte")),
-                                 mairieId(),
-                                 trimmed(QStringLiteral("nom_conjoint")),
-                                 trimmed(QStringLiteral("profession_conjoint")),
-                                 trimmed(QStringLiteral("domicile_conjoint")),
-                                 trimmedFrToSql(QStringLiteral("date_mariage")),
-                                 trimmed(QStringLiteral("lieu_mariage")),
-                                 typed(QStringLiteral("nom_officier"), kOfficer),
-                                 typed(QStringLiteral("qualite_officier"), kQuality)};
+    static const BodyTable table =
+        heldAct({mairieId(), trimmed(QStringLiteral("nom_conjoint")), trimmed(QStringLiteral("profession_conjoint")),
+                 trimmed(QStringLiteral("domicile_conjoint")), trimmedFrToSql(QStringLiteral("date_mariage")),
+                 trimmed(QStringLiteral("lieu_mariage"))}) +
+        officerAsSent();
     return table;
 }
 
 const BodyTable& updateBody() {
-    static const BodyTable table = [] {
-        BodyTable t{typed(QStringLiteral("id_acte")), mairieId(), trimmed(QStringLiteral("numero_identifiant")),
-                    typed(QStringLiteral("date_delivrance")), typed(QStringLiteral("civilite"))};
-        for (const char* k :
-             {"nom_complet", "date_naissance", "lieu_naissance", "profession", "domicile", "nom_conjoint",
-              "profession_conjoint", "domicile_conjoint", "date_mariage", "lieu_mariage", "temoin1_nom", "temoin2_nom"})
-            t.append(trimmed(QLatin1String(k)));
-        t << typed(QStringLiteral("nom_officier"), kOfficer) << typed(QStringLiteral("qualite_officier"), kQuality);
-        return t;
-    }();
+    static const BodyTable table =
+        heldAct(BodyTable{mairieId()} + holderKeys() +
+                Body::trimmedKeys({QStringLiteral("nom_conjoint"), QStringLiteral("profession_conjoint"),
+                                   QStringLiteral("domicile_conjoint"), QStringLiteral("date_mariage"),
+                                   QStringLiteral("lieu_mariage"), QStringLiteral("temoin1_nom"),
+                                   QStringLiteral("temoin2_nom")}) +
+                officerAsSent());
     return table;
 }
 
 const BodyTable& previewBody() {
-    static const BodyTable table = entetes(kDocumentLetterhead) + BodyTable{entete(QStringLiteral("mairie_id"))} +
-                                   documentKeys() + BodyTable{entete(QStringLiteral("logo_base64"))};
+    static const BodyTable table =
+        creationPreview(kDocumentLetterhead, entete(QStringLiteral("mairie_id")), documentKeys());
     return table;
 }
 
 const BodyTable& correctionPreviewBody() {
-    static const BodyTable table = entetes(kDocumentLetterhead) + documentKeys();
+    static const BodyTable table = correctionPreview(kDocumentLetterhead, documentKeys());
     return table;
 }
 
@@ -402,12 +426,10 @@ BodyTable head(const Mode& mode) {
             typed(QStringLiteral("date_delivrance")), trimmed(QStringLiteral("nom_complet"))};
 }
 BodyTable tail() {
-    return {trimmed(QStringLiteral("temoin1_nom")), trimmed(QStringLiteral("temoin2_nom")), typed(kOfficer),
-            typed(kQuality)};
+    return Body::trimmedKeys({QStringLiteral("temoin1_nom"), QStringLiteral("temoin2_nom")}) + signatoryAsHeld();
 }
 BodyTable documentHead() {
-    return {typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
-            typed(QStringLiteral("date_delivrance")), typed(QStringLiteral("nom_complet"))};
+    return documentIdentity() + BodyTable{typed(QStringLiteral("nom_complet"))};
 }
 BodyTable parentsTyped() {
     return {tick10(QStringLiteral("pere_decede")),  typed(QStringLiteral("nom_pere")),
@@ -415,33 +437,28 @@ BodyTable parentsTyped() {
             typed(QStringLiteral("nom_mere")),      typed(QStringLiteral("domicile_mere"))};
 }
 BodyTable documentTail() {
-    return {typed(QStringLiteral("temoin1_nom")), typed(QStringLiteral("temoin2_nom")), typed(kOfficer),
-            typed(kQuality), entete(QStringLiteral("fonction_signataire"))};
+    return Body::typedKeys({QStringLiteral("temoin1_nom"), QStringLiteral("temoin2_nom")}) + signatureDocumentFields();
 }
 } // namespace
 
 BodyTable saveBody(const Mode& mode) {
-    return BodyTable{idOrZero(), mairieId()} + head(mode) +
-           BodyTable{typed(mode.dateKey, kDateField),         trimmed(mode.placeKey, kPlaceField),
-                     typed(QStringLiteral("sexe")),           tick10(QStringLiteral("pere_decede")),
-                     trimmed(QStringLiteral("nom_pere")),     trimmed(QStringLiteral("domicile_pere")),
-                     tick10(QStringLiteral("mere_decedee")),  trimmed(QStringLiteral("nom_mere")),
-                     trimmed(QStringLiteral("domicile_mere"))} +
-           tail();
+    return newAct(BodyTable{mairieId()} + head(mode) +
+                  BodyTable{typed(mode.dateKey, kDateField), trimmed(mode.placeKey, kPlaceField),
+                            typed(QStringLiteral("sexe")), tick10(QStringLiteral("pere_decede")),
+                            trimmed(QStringLiteral("nom_pere")), trimmed(QStringLiteral("domicile_pere")),
+                            tick10(QStringLiteral("mere_decedee")), trimmed(QStringLiteral("nom_mere")),
+                            trimmed(QStringLiteral("domicile_mere"))} +
+                  tail());
 }
 
 BodyTable updateBody(const Mode& mode) {
-    return BodyTable{typed(QStringLiteral("id_acte")), mairieId()} + head(mode) +
-           BodyTable{trimmed(mode.dateKey, kDateField),
-                     trimmed(mode.placeKey, kPlaceField),
-                     typed(QStringLiteral("sexe")),
-                     trimmed(QStringLiteral("nom_pere")),
-                     trimmed(QStringLiteral("domicile_pere")),
-                     tick10(QStringLiteral("pere_decede")),
-                     trimmed(QStringLiteral("nom_mere")),
-                     trimmed(QStringLiteral("domicile_mere")),
-                     tick10(QStringLiteral("mere_decedee"))} +
-           tail();
+    return heldAct(BodyTable{mairieId()} + head(mode) +
+                   BodyTable{trimmed(mode.dateKey, kDateField), trimmed(mode.placeKey, kPlaceField),
+                             typed(QStringLiteral("sexe")), trimmed(QStringLiteral("nom_pere")),
+                             trimmed(QStringLiteral("domicile_pere")), tick10(QStringLiteral("pere_decede")),
+                             trimmed(QStringLiteral("nom_mere")), trimmed(QStringLiteral("domicile_mere")),
+                             tick10(QStringLiteral("mere_decedee"))} +
+                   tail());
 }
 
 BodyTable previewBody(const Mode& mode) {
@@ -469,10 +486,7 @@ const BodyTable& radarBody() {
 }
 
 PdfEnteteFallbacks fallbacks() {
-    PdfEnteteFallbacks f = celibatFallbacks();
-    f.commune.clear();
-    f.communeIsMairieNom = true;
-    return f;
+    return communeFromMairieNom(celibatFallbacks());
 }
 } // namespace NonInscription
 
@@ -483,27 +497,6 @@ QString listJson(const ListMembers& members, const QList<Values>& rows) {
     return JsonWriter::array(objects);
 }
 
-namespace {
-// The holder's fields of the residence and life documents, as they stand.
-BodyTable holderDocumentFields() {
-    return {typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
-            typed(QStringLiteral("date_delivrance")),
-            typed(QStringLiteral("nom_complet")),
-            typed(QStringLiteral("date_naissance")),
-            typed(QStringLiteral("lieu_naissance")),
-            typed(QStringLiteral("profession")),
-            typed(QStringLiteral("domicile"))};
-}
-BodyTable paperDocumentFields() {
-    return {typed(QStringLiteral("type_piece")), typed(QStringLiteral("piece_num")),
-            typed(QStringLiteral("piece_date"))};
-}
-BodyTable signatureDocumentFields() {
-    return {typed(QStringLiteral("officier_signataire")), typed(QStringLiteral("qualite_signataire")),
-            entete(QStringLiteral("fonction_signataire"))};
-}
-} // namespace
-
 namespace Residence {
 namespace {
 // The document's fields after the letterhead.
@@ -512,31 +505,22 @@ BodyTable previewFields() {
            BodyTable{typed(QStringLiteral("quittance_num")), typed(QStringLiteral("quittance_date"))} +
            signatureDocumentFields();
 }
-BodyTable officer() {
-    return {typed(QStringLiteral("nom_officier"), QStringLiteral("officier_signataire")),
-            typed(QStringLiteral("qualite_officier"), QStringLiteral("qualite_signataire"))};
-}
 } // namespace
 
 const BodyTable& saveBody() {
     static const BodyTable table =
-        BodyTable{idOrZero(),
-                  mairieId(),
-                  trimmed(QStringLiteral("identifiant_complet"), QStringLiteral("numero_identifiant")),
-                  typed(QStringLiteral("date_delivrance")),
-                  typed(QStringLiteral("civilite_titulaire"), QStringLiteral("civilite")),
-                  trimmed(QStringLiteral("nom_complet_titulaire"), QStringLiteral("nom_complet")),
-                  trimmed(QStringLiteral("date_naissance")),
-                  trimmed(QStringLiteral("lieu_naissance")),
-                  trimmed(QStringLiteral("domicile_titulaire"), QStringLiteral("domicile")),
-                  trimmed(QStringLiteral("date_residence")),
-                  trimmed(QStringLiteral("profession_titulaire"), QStringLiteral("profession")),
-                  typed(QStringLiteral("type_piece")),
-                  trimmed(QStringLiteral("num_piece"), QStringLiteral("piece_num")),
-                  typed(QStringLiteral("date_etablissement_piece"), QStringLiteral("piece_date")),
-                  trimmed(QStringLiteral("quittance_num")),
-                  typed(QStringLiteral("quittance_date"))} +
-        officer();
+        newAct({mairieId(), trimmed(QStringLiteral("identifiant_complet"), QStringLiteral("numero_identifiant")),
+                typed(QStringLiteral("date_delivrance")),
+                typed(QStringLiteral("civilite_titulaire"), QStringLiteral("civilite")),
+                trimmed(QStringLiteral("nom_complet_titulaire"), QStringLiteral("nom_complet")),
+                trimmed(QStringLiteral("date_naissance")), trimmed(QStringLiteral("lieu_naissance")),
+                trimmed(QStringLiteral("domicile_titulaire"), QStringLiteral("domicile")),
+                trimmed(QStringLiteral("date_residence")),
+                trimmed(QStringLiteral("profession_titulaire"), QStringLiteral("profession")),
+                typed(QStringLiteral("type_piece")), trimmed(QStringLiteral("num_piece"), QStringLiteral("piece_num")),
+                typed(QStringLiteral("date_etablissement_piece"), QStringLiteral("piece_date")),
+                trimmed(QStringLiteral("quittance_num")), typed(QStringLiteral("quittance_date"))}) +
+        officerAsSent();
     return table;
 }
 
@@ -557,8 +541,8 @@ const BodyTable& updateBody() {
 }
 
 const BodyTable& previewBody() {
-    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte")), mairieId()} +
-                                   entetes(certificateLetterheadKeys()) + previewFields();
+    static const BodyTable table =
+        heldAct(BodyTable{mairieId()} + entetes(certificateLetterheadKeys()) + previewFields());
     return table;
 }
 
@@ -574,43 +558,34 @@ namespace VieIndividuel {
 namespace {
 // The save's keys after the birth date, shared by the save and the update.
 BodyTable saveTail() {
-    return {trimmed(QStringLiteral("lieu_naissance")),    typed(QStringLiteral("type_piece")),
-            trimmed(QStringLiteral("piece_num")),         typed(QStringLiteral("piece_date")),
-            trimmed(QStringLiteral("profession")),        trimmed(QStringLiteral("domicile")),
-            typed(QStringLiteral("officier_signataire")), typed(QStringLiteral("qualite_signataire"))};
+    return paperHolderTail() + signatoryAsHeld();
 }
 BodyTable previewFields() {
     return holderDocumentFields() + paperDocumentFields() + signatureDocumentFields();
-}
-BodyTable saveHead() {
-    return {mairieId(), trimmed(QStringLiteral("numero_identifiant")), typed(QStringLiteral("date_delivrance")),
-            typed(QStringLiteral("civilite")), trimmed(QStringLiteral("nom_complet"))};
 }
 } // namespace
 
 const BodyTable& saveBody() {
     // The birth date goes as typed, blanks included.
     static const BodyTable table =
-        BodyTable{idOrZero()} + saveHead() + BodyTable{typed(QStringLiteral("date_naissance"))} + saveTail();
+        newAct(paperHolderHead() + BodyTable{typed(QStringLiteral("date_naissance"))} + saveTail());
     return table;
 }
 
 const BodyTable& updateBody() {
-    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte"))} + saveHead() +
-                                   BodyTable{trimmed(QStringLiteral("date_naissance"))} + saveTail();
+    static const BodyTable table =
+        heldAct(paperHolderHead() + BodyTable{trimmed(QStringLiteral("date_naissance"))} + saveTail());
     return table;
 }
 
 const BodyTable& previewBody() {
-    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte")), mairieId()} +
-                                   entetes(certificateLetterheadKeys()) + previewFields();
+    static const BodyTable table =
+        heldAct(BodyTable{mairieId()} + entetes(certificateLetterheadKeys()) + previewFields());
     return table;
 }
 
 PdfEnteteFallbacks previewFallbacks() {
-    PdfEnteteFallbacks f;
-    f.communeIsMairieNom = true;
-    return f;
+    return communeFromMairieNom();
 }
 
 const BodyTable& correctionPreviewBody() {
@@ -621,10 +596,7 @@ const BodyTable& correctionPreviewBody() {
 }
 
 PdfEnteteFallbacks correctionPreviewFallbacks() {
-    PdfEnteteFallbacks f = celibatFallbacks();
-    f.commune.clear();
-    f.communeIsMairieNom = true;
-    return f;
+    return communeFromMairieNom(celibatFallbacks());
 }
 
 std::optional<QString> nextId(const HttpResult& result) {
@@ -644,16 +616,15 @@ const QString kPreviewChildren = QStringLiteral("enfants_apercu");
 const QString kUpdateChildren = QStringLiteral("enfants_modification");
 
 namespace {
-BodyTable officerAsSent() {
-    return {typed(QStringLiteral("nom_officier"), QStringLiteral("officier_signataire")),
-            typed(QStringLiteral("qualite_officier"), QStringLiteral("qualite_signataire"))};
+// A child's object under the row's own names; only the birth date's writing differs.
+ListMembers childMembers(const BodyKey& nais) {
+    return {trimmed(QStringLiteral("nom")), nais, trimmed(QStringLiteral("lieu")), typed(QStringLiteral("sexe")),
+            trimmed(QStringLiteral("acte"))};
 }
 } // namespace
 
 const ListMembers& step2Children() {
-    static const ListMembers members{trimmed(QStringLiteral("nom")), Body::trimmedIsoDate(QStringLiteral("nais")),
-                                     trimmed(QStringLiteral("lieu")), typed(QStringLiteral("sexe")),
-                                     trimmed(QStringLiteral("acte"))};
+    static const ListMembers members = childMembers(Body::trimmedIsoDate(QStringLiteral("nais")));
     return members;
 }
 
@@ -666,9 +637,7 @@ const ListMembers& previewChildren() {
 }
 
 const ListMembers& updateChildren() {
-    static const ListMembers members{trimmed(QStringLiteral("nom")), trimmed(QStringLiteral("nais")),
-                                     trimmed(QStringLiteral("lieu")), typed(QStringLiteral("sexe")),
-                                     trimmed(QStringLiteral("acte"))};
+    static const ListMembers members = childMembers(trimmed(QStringLiteral("nais")));
     return members;
 }
 
@@ -678,41 +647,22 @@ const BodyTable& step1Body() {
 }
 
 const BodyTable& step2Body() {
-    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte")), mairieId()} + officerAsSent() +
-                                   BodyTable{typed(QStringLiteral("enfants"), kStep2Children)};
+    static const BodyTable table =
+        heldAct(BodyTable{mairieId()} + officerAsSent() + BodyTable{typed(QStringLiteral("enfants"), kStep2Children)});
     return table;
 }
 
 const BodyTable& updateBody() {
-    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte")),
-                                             mairieId(),
-                                             trimmed(QStringLiteral("numero_identifiant")),
-                                             typed(QStringLiteral("date_delivrance")),
-                                             typed(QStringLiteral("civilite")),
-                                             trimmed(QStringLiteral("nom_complet")),
-                                             trimmed(QStringLiteral("date_naissance")),
-                                             trimmed(QStringLiteral("lieu_naissance")),
-                                             trimmed(QStringLiteral("profession")),
-                                             trimmed(QStringLiteral("domicile")),
-                                             typed(QStringLiteral("enfants"), kUpdateChildren)} +
-                                   officerAsSent();
+    static const BodyTable table =
+        heldAct(BodyTable{mairieId()} + holderKeys() + BodyTable{typed(QStringLiteral("enfants"), kUpdateChildren)}) +
+        officerAsSent();
     return table;
 }
 
 const BodyTable& previewBody() {
-    static const BodyTable table = BodyTable{mairieId()} + entetes(certificateLetterheadKeys()) +
-                                   BodyTable{typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
-                                             typed(QStringLiteral("date_delivrance")),
-                                             typed(QStringLiteral("chef_nom"), QStringLiteral("nom_complet")),
-                                             typed(QStringLiteral("chef_nais"), QStringLiteral("date_naissance")),
-                                             typed(QStringLiteral("chef_lieu"), QStringLiteral("lieu_naissance")),
-                                             typed(QStringLiteral("chef_prof"), QStringLiteral("profession")),
-                                             typed(QStringLiteral("chef_domicile"), QStringLiteral("domicile")),
-                                             typed(QStringLiteral("enfants"), kPreviewChildren),
-                                             typed(QStringLiteral("officier_signataire")),
-                                             typed(QStringLiteral("qualite_signataire")),
-                                             entete(QStringLiteral("fonction_signataire")),
-                                             entete(QStringLiteral("logo_base64"))};
+    static const BodyTable table = BodyTable{mairieId()} + entetes(certificateLetterheadKeys()) + documentIdentity() +
+                                   headOfFamily() + BodyTable{typed(QStringLiteral("enfants"), kPreviewChildren)} +
+                                   signatureDocumentFields() + BodyTable{entete(QStringLiteral("logo_base64"))};
     return table;
 }
 
@@ -782,70 +732,60 @@ const ListMembers& childMembers() {
 namespace {
 // Step 1 after its identifier: the head of family, the booklet and the officer.
 BodyTable step1Tail() {
-    return {mairieId(),
-            trimmed(QStringLiteral("numero_identifiant")),
-            typed(QStringLiteral("date_delivrance")),
-            trimmed(QStringLiteral("numero_livret")),
-            trimmed(QStringLiteral("date_livret")),
-            trimmed(QStringLiteral("lieu_livret")),
-            typed(QStringLiteral("civilite")),
-            trimmed(QStringLiteral("nom_complet")),
-            trimmed(QStringLiteral("date_naissance")),
-            trimmed(QStringLiteral("lieu_naissance")),
-            trimmed(QStringLiteral("profession")),
-            trimmed(QStringLiteral("domicile")),
-            typed(QStringLiteral("nom_officier"), QStringLiteral("officier_signataire")),
-            typed(QStringLiteral("qualite_officier"), QStringLiteral("qualite_signataire"))};
+    return BodyTable{mairieId(),
+                     trimmed(QStringLiteral("numero_identifiant")),
+                     typed(QStringLiteral("date_delivrance")),
+                     trimmed(QStringLiteral("numero_livret")),
+                     trimmed(QStringLiteral("date_livret")),
+                     trimmed(QStringLiteral("lieu_livret")),
+                     typed(QStringLiteral("civilite")),
+                     trimmed(QStringLiteral("nom_complet")),
+                     trimmed(QStringLiteral("date_naissance")),
+                     trimmed(QStringLiteral("lieu_naissance")),
+                     trimmed(QStringLiteral("profession")),
+                     trimmed(QStringLiteral("domicile"))} +
+           officerAsSent();
 }
 // The document's fields after the letterhead, up to the signatory's function.
 BodyTable previewFields() {
-    return {typed(QStringLiteral("identifiant"), QStringLiteral("numero_identifiant")),
-            typed(QStringLiteral("date_delivrance")),
-            typed(QStringLiteral("num_livret"), QStringLiteral("numero_livret")),
-            typed(QStringLiteral("date_livret")),
-            typed(QStringLiteral("lieu_livret")),
-            typed(QStringLiteral("chef_nom"), QStringLiteral("nom_complet")),
-            typed(QStringLiteral("chef_nais"), QStringLiteral("date_naissance")),
-            typed(QStringLiteral("chef_lieu"), QStringLiteral("lieu_naissance")),
-            typed(QStringLiteral("chef_prof"), QStringLiteral("profession")),
-            typed(QStringLiteral("chef_domicile"), QStringLiteral("domicile")),
-            typed(QStringLiteral("conjointes"), kConjoints),
-            typed(QStringLiteral("enfants"), kEnfants),
-            typed(QStringLiteral("signataire"), QStringLiteral("officier_signataire")),
-            typed(QStringLiteral("qualite"), QStringLiteral("qualite_signataire")),
-            entete(QStringLiteral("fonction_signataire"))};
+    return documentIdentity() +
+           BodyTable{typed(QStringLiteral("num_livret"), QStringLiteral("numero_livret")),
+                     typed(QStringLiteral("date_livret")), typed(QStringLiteral("lieu_livret"))} +
+           headOfFamily() +
+           BodyTable{typed(QStringLiteral("conjointes"), kConjoints), typed(QStringLiteral("enfants"), kEnfants),
+                     typed(QStringLiteral("signataire"), QStringLiteral("officier_signataire")),
+                     typed(QStringLiteral("qualite"), QStringLiteral("qualite_signataire")),
+                     entete(QStringLiteral("fonction_signataire"))};
 }
 } // namespace
 
 const BodyTable& step1Body() {
-    static const BodyTable table = BodyTable{idOrZero()} + step1Tail();
+    static const BodyTable table = newAct(step1Tail());
     return table;
 }
 
 const BodyTable& correctionStep1Body() {
-    static const BodyTable table = BodyTable{typed(QStringLiteral("id_acte"))} + step1Tail();
+    static const BodyTable table = heldAct(step1Tail());
     return table;
 }
 
 const BodyTable& step2Body() {
-    static const BodyTable table{typed(QStringLiteral("id_acte")), typed(QStringLiteral("conjoints"), kConjoints)};
+    static const BodyTable table = heldAct({typed(QStringLiteral("conjoints"), kConjoints)});
     return table;
 }
 
 const BodyTable& step3Body() {
-    static const BodyTable table{typed(QStringLiteral("id_acte")), mairieId(),
-                                 typed(QStringLiteral("enfants"), kEnfants)};
+    static const BodyTable table = heldAct({mairieId(), typed(QStringLiteral("enfants"), kEnfants)});
     return table;
 }
 
 const BodyTable& previewBody() {
-    static const BodyTable table = entetes(certificateLetterheadKeys()) + BodyTable{mairieId()} + previewFields() +
-                                   BodyTable{entete(QStringLiteral("logo_base64"))};
+    static const BodyTable table = creationPreview(certificateLetterheadKeys(), mairieId(), previewFields());
     return table;
 }
 
 const BodyTable& correctionPreviewBody() {
-    static const BodyTable table = entetes(certificateLetterheadKeys()) + previewFields();
+    static const BodyTable table = correctionPreview(certificateLetterheadKeys(), previewFields());
     return table;
 }
 

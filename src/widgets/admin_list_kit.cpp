@@ -102,13 +102,6 @@ FormKit::Validator listedChoice(const QStringList& items, const QString& message
     return [items, message](const QString& held) { return items.contains(held) ? QString() : message; };
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
 QToolButton* glyphButton(const QString& glyph, const QColor& colour, const QString& tip, const QString& objectName,
                          QWidget* parent) {
     auto* b = new QToolButton(parent);

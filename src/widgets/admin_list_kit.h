@@ -52,8 +52,7 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
 // The validator of a drop-down whose held value must be one of its entries.
 FormKit::Validator listedChoice(const QStringList& items, const QString& message);
 
-// A label for a text that comes from the server (never read as rich text).
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+using FormKit::plainLabel;
 // A flat tool button drawn from a glyph.
 QToolButton* glyphButton(const QString& glyph, const QColor& colour, const QString& tip, const QString& objectName,
                          QWidget* parent = nullptr);

@@ -57,13 +57,15 @@ bool confirm(QWidget* parent, const QString& title, const QString& text, const Q
     if (look == Look::Question) box.setIcon(QMessageBox::Question);
     QPushButton* no = box.addButton(rejectText, QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(acceptText, QMessageBox::AcceptRole);
-    if (look == Look::Danger) {
-        no->setProperty("flat", true);
-        yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
-    }
+    if (look == Look::Danger) styleDanger(no, yes);
     box.setDefaultButton(no);
     exec(&box);
     return box.clickedButton() == yes;
+}
+
+void styleDanger(QPushButton* reject, QPushButton* accept) {
+    reject->setFlat(true);
+    accept->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
 }
 
 void alert(QWidget* parent, const QString& title, const QString& text, const QString& buttonText) {

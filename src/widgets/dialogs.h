@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QPushButton;
 class QWidget;
 
 namespace Dialogs {
@@ -17,6 +18,8 @@ enum class Look { Question, Danger };
 // A yes/no confirmation; true when the agent chose the accepting button.
 bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
              const QString& rejectText = QStringLiteral("Annuler"), Look look = Look::Question);
+// The danger look of a confirmation's buttons: the rejecting one flat, the accepting one red.
+void styleDanger(QPushButton* reject, QPushButton* accept);
 // An alert with one button.
 void alert(QWidget* parent, const QString& title, const QString& text,
            const QString& buttonText = QStringLiteral("OK"));

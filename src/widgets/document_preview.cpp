@@ -2,6 +2,7 @@
 
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
+#include "widgets/form_kit.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 
@@ -67,10 +68,8 @@ DocumentPreview::DocumentPreview(DocumentRequest request, QWidget* parent)
     auto* loadingPage = new QWidget(m_pages);
     auto* loadingLayout = new QVBoxLayout(loadingPage);
     loadingLayout->addStretch();
-    m_progress = new QProgressBar(loadingPage);
+    m_progress = FormKit::loadingIndicator(loadingPage);
     m_progress->setObjectName(QStringLiteral("previewProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(320);
     loadingLayout->addWidget(m_progress, 0, Qt::AlignHCenter);
     auto* loadingText = new QLabel(QStringLiteral("Chargement du document…"), loadingPage);

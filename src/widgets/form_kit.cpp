@@ -321,50 +321,41 @@ bool centreListed(Form& form) {
     return listed;
 }
 
-Line section(const QString& title, const QString& id) {
+namespace {
+Line makeLine(Line::Type type, const QString& title = {}, const QStringList& keys = {}, const QColor& colour = {}) {
     Line l;
-    l.type = Line::Type::Section;
+    l.type = type;
     l.title = title;
+    l.keys = keys;
+    l.colour = colour;
+    return l;
+}
+} // namespace
+
+Line section(const QString& title, const QString& id) {
+    Line l = makeLine(Line::Type::Section, title);
     l.id = id;
     return l;
 }
 
 Line fields(const QStringList& keys) {
-    Line l;
-    l.type = Line::Type::Fields;
-    l.keys = keys;
-    return l;
+    return makeLine(Line::Type::Fields, {}, keys);
 }
 
 Line caption(const QString& text, const QColor& colour) {
-    Line l;
-    l.type = Line::Type::Caption;
-    l.title = text;
-    l.colour = colour;
-    return l;
+    return makeLine(Line::Type::Caption, text, {}, colour);
 }
 
 Line divider() {
-    Line l;
-    l.type = Line::Type::Divider;
-    return l;
+    return makeLine(Line::Type::Divider);
 }
 
 Line parentHeader(const QString& caption, const QString& tickKey, const QColor& colour) {
-    Line l;
-    l.type = Line::Type::ParentHeader;
-    l.title = caption;
-    l.keys = {tickKey};
-    l.colour = colour;
-    return l;
+    return makeLine(Line::Type::ParentHeader, caption, {tickKey}, colour);
 }
 
 Line tickLine(const QString& prefix, const QStringList& tickKeys) {
-    Line l;
-    l.type = Line::Type::TickLine;
-    l.title = prefix;
-    l.keys = tickKeys;
-    return l;
+    return makeLine(Line::Type::TickLine, prefix, tickKeys);
 }
 
 Line custom(std::function<QWidget*(Form&)> make) {
@@ -697,6 +688,14 @@ void Form::onToggled(const QString& key, std::function<void(bool)> fn) {
     connect(entry(key).tick, &QCheckBox::clicked, this, [fn](bool on) { fn(on); });
 }
 
+QLabel* plainLabel(const QString& text, QWidget* parent, bool wordWrap) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wordWrap);
+    label->setText(text);
+    return label;
+}
+
 QProgressBar* loadingIndicator(QWidget* parent, const QColor& colour) {
     auto* bar = new QProgressBar(parent);
     bar->setObjectName(QStringLiteral("loadingIndicator"));
@@ -732,11 +731,10 @@ bool confirmDeletion(QWidget* parent, const QString& text) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
-    cancel->setFlat(true);
+    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), &dialog);
+    Dialogs::styleDanger(cancel, confirm);
     cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#455A64;}"));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), &dialog);
-    confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;}").arg(Theme::error.name()));
     QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);

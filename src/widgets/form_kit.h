@@ -439,6 +439,9 @@ private:
     QHash<QString, Section> m_sections;
 };
 
+// A label for a text that comes from the server (never read as rich text), wrapped at word ends when asked.
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr, bool wordWrap = false);
+
 // The indeterminate progress indicator every screen shows while it loads (named "loadingIndicator").
 QProgressBar* loadingIndicator(QWidget* parent, const QColor& colour = QColor());
 

@@ -24,13 +24,6 @@ namespace {
 const QString kTimedOut = QStringLiteral("Le serveur n'a pas répondu à temps : la mention a peut-être été enregistrée. "
                                          "Vérifiez les mentions ci-dessus avant de réessayer.");
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 // Whether a widget belongs to the dialog, its drop-down's list included (a window of its own).
 bool inside(const QWidget* dialog, const QWidget* w) {
     for (; w; w = w->parentWidget())
@@ -57,7 +50,7 @@ MentionDialog::MentionDialog(RegisterListPage* list, MentionDialogConfig config,
     if (list) m_id = Json::textOr(m_row.value(list->descriptor().idKey)).trimmed();
 
     auto* outer = new QVBoxLayout(this);
-    auto* title = plainLabel(m_config.title, this);
+    auto* title = FormKit::plainLabel(m_config.title, this, true);
     title->setObjectName(QStringLiteral("mentionTitle"));
     title->setStyleSheet(
         QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:17px;}").arg(m_config.colour.name()));
@@ -70,7 +63,7 @@ MentionDialog::MentionDialog(RegisterListPage* list, MentionDialogConfig config,
     content->setFixedWidth(500);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
-    auto* heading = plainLabel(m_config.heading ? m_config.heading(m_row) : QString(), content);
+    auto* heading = FormKit::plainLabel(m_config.heading ? m_config.heading(m_row) : QString(), content, true);
     heading->setObjectName(QStringLiteral("mentionHeading"));
     heading->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;}"));
     col->addWidget(heading);
@@ -84,23 +77,23 @@ MentionDialog::MentionDialog(RegisterListPage* list, MentionDialogConfig config,
         line->setFrameShape(QFrame::HLine);
         col->addWidget(line);
     }
-    auto* add = plainLabel(m_config.addCaption, content);
+    auto* add = FormKit::plainLabel(m_config.addCaption, content, true);
     add->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;}"));
     col->addWidget(add);
 
-    col->addWidget(plainLabel(m_config.typeLabel, content));
+    col->addWidget(FormKit::plainLabel(m_config.typeLabel, content, true));
     m_type = new QComboBox(content);
     m_type->setObjectName(QStringLiteral("mentionType"));
     for (const MentionRules::Kind& k : m_config.rules.kinds)
         m_type->addItem(k.item, k.value);
     col->addWidget(m_type);
-    col->addWidget(plainLabel(m_config.detailLabel, content));
+    col->addWidget(FormKit::plainLabel(m_config.detailLabel, content, true));
     m_detail = new QPlainTextEdit(content);
     m_detail->setObjectName(QStringLiteral("mentionDetail"));
     m_detail->setPlaceholderText(m_config.detailHint);
     m_detail->setFixedHeight(QFontMetrics(m_detail->font()).lineSpacing() * 3 + 16);
     col->addWidget(m_detail);
-    m_status = plainLabel(QString(), content);
+    m_status = FormKit::plainLabel(QString(), content, true);
     m_status->setObjectName(QStringLiteral("mentionStatus"));
     m_status->setStyleSheet(QStringLiteral("QLabel{color:%1;font-weight:bold;}").arg(Theme::error.name()));
     m_status->hide();
@@ -144,7 +137,7 @@ void MentionDialog::showMentions() {
         delete item;
     }
     const auto box = [this](const QString& text) {
-        auto* label = plainLabel(text, this);
+        auto* label = FormKit::plainLabel(text, this, true);
         label->setObjectName(QStringLiteral("mentionText"));
         label->setStyleSheet(QStringLiteral("QLabel{font-style:italic;background:%1;border:1px solid %2;"
                                             "border-radius:6px;padding:8px;}")
@@ -152,7 +145,7 @@ void MentionDialog::showMentions() {
         return label;
     };
     const auto caption = [this](const QString& text, const QColor& colour) {
-        auto* label = plainLabel(text, this);
+        auto* label = FormKit::plainLabel(text, this, true);
         label->setObjectName(QStringLiteral("mentionCaption"));
         label->setStyleSheet(QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:11px;}").arg(colour.name()));
         return label;
