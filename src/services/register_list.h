@@ -102,6 +102,22 @@ struct Deletion {
     QString connection = QStringLiteral("Erreur de connexion");
 };
 
+// When the list is read again after its correction screen closes.
+enum class Refetch {
+    Always,    // whatever the correction did
+    WhenSaved, // only when it hands back true: closed after a successful save
+};
+
+// The screens a register's row actions open, by name, and what they are given.
+struct RowScreens {
+    QString print;     // the consultation: given the row under `rowArg`
+    QString edit;      // the correction: given the row under `rowArg` and "isArchive" false
+    QString rowArg;    // "naissanceData"
+    QString rowIdCopy; // "" or a member under which the row is handed on with its server id (the `idKey` member)
+    QString editIdArg; // "" or: the correction gets only the server id, a whole number, under this name
+    Refetch afterEdit = Refetch::WhenSaved;
+};
+
 struct Descriptor {
     QString objectName;
     QString title;
@@ -136,6 +152,7 @@ struct Descriptor {
     int listTimeoutMs = 0;
     FetchTexts fetch;
     Deletion deletion;
+    RowScreens screens;
 };
 
 // The outcome of a list fetch.

@@ -5,6 +5,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
+#include "widgets/mention_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/register_list_delegate.h"
@@ -131,6 +132,11 @@ RegisterListPage::RegisterListPage(Descriptor descriptor, QWidget* parent)
 
     applyWidth();
     redraw();
+}
+
+RegisterListPage::RegisterListPage(Descriptor descriptor, MentionDialogConfig mentions, QWidget* parent)
+    : RegisterListPage(std::move(descriptor), parent) {
+    m_mentions = std::make_unique<MentionDialogConfig>(std::move(mentions));
 }
 
 RegisterListPage::~RegisterListPage() = default;
@@ -309,7 +315,44 @@ void RegisterListPage::showFetchFailure(const Fetched& fetched) {
     Notices::show(this, fetched.error, Theme::error);
 }
 
-void RegisterListPage::onAction(const QString&, const RowRef&) {}
+void RegisterListPage::onAction(const QString& action, const RowRef& ref) {
+    if (action == kPrint) printRow(ref.row);
+    if (action == kEdit) editRow(ref.row);
+    if (action == kMention) openMentions(ref);
+    if (action == kDelete) deleteRow(ref.row);
+}
+
+QCoro::Task<void> RegisterListPage::printRow(QJsonObject row) {
+    const RowScreens& s = m_descriptor.screens;
+    if (!s.rowIdCopy.isEmpty()) row.insert(s.rowIdCopy, row.value(m_descriptor.idKey));
+    ScreenArgs args;
+    args.insert(s.rowArg, row);
+    // The consultation changes nothing: the list is not read again.
+    co_await openScreen(s.print, args);
+}
+
+QCoro::Task<void> RegisterListPage::editRow(QJsonObject row) {
+    const RowScreens& s = m_descriptor.screens;
+    ScreenArgs args;
+    if (s.editIdArg.isEmpty()) {
+        args.insert(s.rowArg, row);
+        args.insert(QStringLiteral("isArchive"), false);
+    } else {
+        // A row without a usable id is not corrected: the red notice says why.
+        const QString id = serverIdOf(row);
+        if (id.isEmpty()) co_return;
+        args.insert(s.editIdArg, id.toLongLong());
+    }
+    QPointer<RegisterListPage> self(this);
+    const std::optional<QVariant> result = co_await openScreen(s.edit, args);
+    if (!self) co_return;
+    const bool saved = result && result->typeId() == QMetaType::Bool && result->toBool();
+    if (s.afterEdit == Refetch::Always || saved) co_await fetch();
+}
+
+MentionDialog* RegisterListPage::openMentions(const RowRef& row) {
+    return m_mentions ? MentionDialog::open(this, *m_mentions, row) : nullptr;
+}
 
 QCoro::Task<void> RegisterListPage::fetchAtOpening() {
     QPointer<RegisterListPage> self(this);

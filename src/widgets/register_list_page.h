@@ -15,8 +15,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
+class MentionDialog;
+struct MentionDialogConfig;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -35,6 +38,8 @@ class RegisterListPage : public QWidget {
     Q_OBJECT
 public:
     explicit RegisterListPage(RegisterList::Descriptor descriptor, QWidget* parent = nullptr);
+    // A register whose rows also take marginal mentions through this dialog.
+    RegisterListPage(RegisterList::Descriptor descriptor, MentionDialogConfig mentions, QWidget* parent = nullptr);
     ~RegisterListPage() override;
 
     const RegisterList::Descriptor& descriptor() const { return m_descriptor; }
@@ -56,6 +61,15 @@ public:
 
     // Fetches the list again. The answer of a fetch overtaken by a later one is ignored.
     QCoro::Task<void> fetch();
+
+    // The register's row actions, as the descriptor's screens say. The consultation of a row.
+    QCoro::Task<void> printRow(QJsonObject row);
+    // The correction of a row; the list is read again after it as the descriptor's refetch says.
+    QCoro::Task<void> editRow(QJsonObject row);
+    // The mention dialog of a row; nothing for a register without mentions.
+    MentionDialog* openMentions(const RowRef& row);
+    // The descriptor's deletion: confirmation, request, notice, and a fetch after a success.
+    QCoro::Task<void> deleteRow(QJsonObject row);
     // The second half of a fetch: reads an answer and shows its rows, or says why not.
     void takeAnswer(const HttpResult& result);
 
@@ -71,7 +85,7 @@ protected:
     virtual RegisterList::Fetched readList(const HttpResult& result);
     // A fetch that was not accepted: a red notice with the reason.
     virtual void showFetchFailure(const RegisterList::Fetched& fetched);
-    // An action of a row was clicked.
+    // An action of a row was clicked: the register actions above, by name.
     virtual void onAction(const QString& action, const RowRef& row);
 
     void setMairieIdentifier(qint64 id) { m_mairieId = id; }
@@ -81,8 +95,6 @@ protected:
     // Pushes a screen registered by name and resumes with what it hands back when it closes; until the
     // screen is in the program, says "Bientôt disponible" and resumes with nothing.
     QCoro::Task<std::optional<QVariant>> openScreen(QString name, ScreenArgs args);
-    // The descriptor's deletion: confirmation, request, notice, and a fetch after a success.
-    QCoro::Task<void> deleteRow(QJsonObject row);
 
 private:
     void buildFilters(QWidget* parent);
@@ -92,6 +104,7 @@ private:
     void resetFilters();
 
     RegisterList::Descriptor m_descriptor;
+    std::unique_ptr<MentionDialogConfig> m_mentions;
     RegisterList::Model* m_model = nullptr;
     RegisterListDelegate* m_delegate = nullptr;
     LatestFetch m_latest;

@@ -121,4 +121,17 @@ QList<FieldSpec> fields(Mode mode, bool isArchive) {
     return out;
 }
 
+void bindDeclarantTicks(FormKit::Form& form) {
+    auto parent = [](const char* tick, const char* link, const QString& suffix) {
+        return FormKit::Form::DeclarantSource{
+            QString::fromUtf8(tick),
+            QString::fromUtf8(link),
+            {{QStringLiteral("nom") + suffix, QStringLiteral("declarant_nom_prenoms")},
+             {QStringLiteral("profession") + suffix, QStringLiteral("declarant_profession")},
+             {QStringLiteral("domicile") + suffix, QStringLiteral("declarant_domicile")}}};
+    };
+    form.bindDeclarantTicks(parent("declarant_pere", "Père", QStringLiteral("_pere")),
+                            parent("declarant_mere", "Mère", QStringLiteral("_mere")), "declarant_lien_parente");
+}
+
 } // namespace DeathFields

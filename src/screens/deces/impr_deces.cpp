@@ -9,7 +9,6 @@
 using FormKit::Mode;
 
 namespace {
-const QColor kBlueGrey800{0x37, 0x47, 0x4F};
 const QColor kMentionFill{0xFF, 0xF3, 0xE0};
 const QColor kMentionOrange{0xEF, 0x6C, 0x00};
 
@@ -53,45 +52,8 @@ void ImprDecesPage::buildForm() {
         }
         return column;
     };
-    addLines(*m_form, {FormKit::section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")),
-                       fields({"type_acte", "identifiant_acte"}),
-                       fields({"date_acte", "num_registre", "centre_etat_civil"}),
-                       FormKit::section(QStringLiteral("2. LE DÉFUNT")),
-                       fields({"nom_prenoms"}),
-                       fields({"sexe", "date_naissance_defunt", "lieu_naissance_defunt"}),
-                       caption(QStringLiteral("DATE DÉCÈS"), Theme::error),
-                       fields({"jour_deces", "mois_deces", "annee_deces"}),
-                       fields({"heure_deces", "lieu_deces"}),
-                       fields({"profession_defunt", "domicile_defunt"}),
-                       fields({"situation_matrimoniale"}),
-                       mariageLine(),
-                       FormKit::section(QStringLiteral("3. LES PARENTS")),
-                       parentHeader(QStringLiteral("LE PÈRE"), "pere_decede"),
-                       fields({"nom_pere"}),
-                       fields({"date_naissance_pere", "lieu_naissance_pere"}),
-                       fields({"profession_pere", "domicile_pere"}),
-                       divider(),
-                       parentHeader(QStringLiteral("LA MÈRE"), "mere_decedee"),
-                       fields({"nom_mere"}),
-                       fields({"date_naissance_mere", "lieu_naissance_mere"}),
-                       fields({"profession_mere", "domicile_mere"}),
-                       FormKit::section(QStringLiteral("4. JUGEMENT"), QStringLiteral("jugement")),
-                       fields({"jugement_num", "jugement_date"}),
-                       fields({"jugement_tribunal"}),
-                       FormKit::section(QStringLiteral("4. DÉCLARANT")),
-                       fields({"declarant_nom_prenoms"}),
-                       fields({"declarant_lien_parente"}),
-                       FormKit::section(QStringLiteral("5. SIGNATURE")),
-                       fields({"officier_nom", "officier_qualite"}),
-                       FormKit::section(QStringLiteral("6. MENTIONS MARGINALES"), QStringLiteral("mentions")),
-                       custom(mentions)});
-
-    addAction(
-        QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), kBlueGrey800, [this] { _afficherExtraitPDF(); }, true)
-        ->setObjectName(QStringLiteral("extraitButton"));
-    addAction(
-        QStringLiteral("COPIE INTÉGRALE"), QStringLiteral("▤"), Theme::darkRed, [this] { _afficherCopiePDF(); }, true)
-        ->setObjectName(QStringLiteral("copieButton"));
+    addLines(*m_form, storedLines(custom(mentions)));
+    addDocumentActions();
     showAct();
 }
 

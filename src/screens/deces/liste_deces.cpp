@@ -4,8 +4,6 @@
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QPointer>
-
 using namespace RegisterList;
 
 namespace {
@@ -69,6 +67,10 @@ Descriptor ListeDecesPage::registerList() {
     d.deletion.script = QStringLiteral("delete_deces.php");
     d.deletion.idField = QStringLiteral("id_deces");
     d.deletion.question = QStringLiteral("Voulez-vous vraiment supprimer l'acte N° %1 ?");
+    d.screens = {.print = QStringLiteral("ImprDecesPage"),
+                 .edit = QStringLiteral("ModDecesPage"),
+                 .rowArg = QStringLiteral("decesData"),
+                 .afterEdit = Refetch::Always};
     return d;
 }
 
@@ -87,37 +89,8 @@ MentionDialogConfig ListeDecesPage::mentionDialog() {
 }
 
 ListeDecesPage::ListeDecesPage(bool isArchive, QWidget* parent)
-    : RegisterListPage(registerList(), parent), m_isArchive(isArchive) {
+    : RegisterListPage(registerList(), mentionDialog(), parent), m_isArchive(isArchive) {
     fetchAtOpening();
-}
-
-void ListeDecesPage::onAction(const QString& action, const RowRef& row) {
-    if (action == kPrint) _handlePrint(row.row);
-    if (action == kEdit) _handleEdit(row.row);
-    if (action == kMention) _openMentionDialog(row);
-    if (action == kDelete) _confirmDelete(row.row);
-}
-
-QCoro::Task<void> ListeDecesPage::_handlePrint(QJsonObject row) {
-    ScreenArgs args;
-    args.insert(QStringLiteral("decesData"), row);
-    // The consultation changes nothing: the list is not read again.
-    co_await openScreen(QStringLiteral("ImprDecesPage"), args);
-}
-
-QCoro::Task<void> ListeDecesPage::_handleEdit(QJsonObject row) {
-    QPointer<ListeDecesPage> self(this);
-    ScreenArgs args;
-    args.insert(QStringLiteral("decesData"), row);
-    args.insert(QStringLiteral("isArchive"), false);
-    co_await openScreen(QStringLiteral("ModDecesPage"), args);
-    if (!self) co_return;
-    // Whatever the correction did, the list is read again.
-    co_await fetch();
-}
-
-MentionDialog* ListeDecesPage::_openMentionDialog(const RowRef& row) {
-    return MentionDialog::open(this, mentionDialog(), row);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ListeDecesPage"), [](const ScreenArgs& a) {

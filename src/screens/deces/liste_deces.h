@@ -20,13 +20,6 @@ public:
 
     bool isArchive() const { return m_isArchive; }
     QCoro::Task<void> _fetchDeces() { return fetch(); }
-    QCoro::Task<void> _handlePrint(QJsonObject row);
-    QCoro::Task<void> _handleEdit(QJsonObject row);
-    QCoro::Task<void> _confirmDelete(QJsonObject row) { return deleteRow(row); }
-    MentionDialog* _openMentionDialog(const RowRef& row);
-
-protected:
-    void onAction(const QString& action, const RowRef& row) override;
 
 private:
     const bool m_isArchive;

@@ -1,5 +1,7 @@
 #include "screens/deces/mod_deces.h"
 
+#include "screens/deces/death_fields.h"
+
 #include "services/json_read.h"
 #include "widgets/notices.h"
 #include "widgets/screen_factory.h"
@@ -12,7 +14,6 @@
 using FormKit::Mode;
 
 namespace {
-const QColor kExtraitColour{0x37, 0x47, 0x4F};
 const QString kDeclaration = QStringLiteral("Déclaration");
 } // namespace
 
@@ -37,42 +38,8 @@ void ModDecesPage::buildForm() {
         column->addWidget(f.widget("declarant_domicile"));
         return m_declarantBody;
     };
-    addLines(*m_form, {FormKit::section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")),
-                       fields({"type_acte", "identifiant_acte"}),
-                       fields({"date_acte", "num_registre", "centre_etat_civil"}),
-                       FormKit::section(QStringLiteral("2. LE DÉFUNT")),
-                       fields({"nom_prenoms", "sexe"}),
-                       fields({"date_naissance_defunt", "lieu_naissance_defunt"}),
-                       caption(QStringLiteral("DATE DÉCÈS (STATISTIQUES)"), Theme::error),
-                       fields({"jour_deces", "mois_deces", "annee_deces"}),
-                       fields({"heure_deces", "lieu_deces"}),
-                       fields({"profession_defunt", "domicile_defunt"}),
-                       fields({"situation_matrimoniale"}),
-                       mariageLine(),
-                       FormKit::section(QStringLiteral("3. LES PARENTS DU DÉFUNT")),
-                       parentHeader(QStringLiteral("LE PÈRE"), "pere_decede"),
-                       fields({"nom_pere"}),
-                       fields({"date_naissance_pere", "lieu_naissance_pere"}),
-                       fields({"profession_pere", "domicile_pere"}),
-                       divider(),
-                       parentHeader(QStringLiteral("LA MÈRE"), "mere_decedee"),
-                       fields({"nom_mere"}),
-                       fields({"date_naissance_mere", "lieu_naissance_mere"}),
-                       fields({"profession_mere", "domicile_mere"}),
-                       FormKit::section(QStringLiteral("4. JUGEMENT"), QStringLiteral("jugement")),
-                       fields({"jugement_num", "jugement_date"}),
-                       fields({"jugement_tribunal"}),
-                       FormKit::section(QStringLiteral("4. DÉCLARANT"), QStringLiteral("declarant")),
-                       custom(declarant),
-                       FormKit::section(QStringLiteral("5. SIGNATURE")),
-                       fields({"officier_nom", "officier_qualite"})});
-
-    addAction(
-        QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), kExtraitColour, [this] { _afficherExtraitPDF(); }, true)
-        ->setObjectName(QStringLiteral("extraitButton"));
-    addAction(
-        QStringLiteral("COPIE INTÉGRALE"), QStringLiteral("▤"), Theme::darkRed, [this] { _afficherCopiePDF(); }, true)
-        ->setObjectName(QStringLiteral("copieButton"));
+    addLines(*m_form, storedLines(custom(declarant)));
+    addDocumentActions();
     m_saveButton = addAction(
         QStringLiteral("ENREGISTRER"), QStringLiteral("💾"), Theme::primary, [this] { _sauvegarderModification(); },
         true);
@@ -82,15 +49,7 @@ void ModDecesPage::buildForm() {
     f.onChosen("type_acte", [this](const QString& type) { setTypeActe(type); });
     f.onChosen("situation_matrimoniale", [this](const QString&) { showMariage(); });
     // Choosing an officer keeps the quality as it was.
-    auto parent = [](const char* tick, const char* link, const QString& suffix) {
-        return Form::DeclarantSource{QString::fromUtf8(tick),
-                                     QString::fromUtf8(link),
-                                     {{QStringLiteral("nom") + suffix, QStringLiteral("declarant_nom_prenoms")},
-                                      {QStringLiteral("profession") + suffix, QStringLiteral("declarant_profession")},
-                                      {QStringLiteral("domicile") + suffix, QStringLiteral("declarant_domicile")}}};
-    };
-    f.bindDeclarantTicks(parent("declarant_pere", "Père", QStringLiteral("_pere")),
-                         parent("declarant_mere", "Mère", QStringLiteral("_mere")), "declarant_lien_parente");
+    DeathFields::bindDeclarantTicks(f);
     showAct();
 }
 

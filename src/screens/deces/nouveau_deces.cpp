@@ -103,16 +103,7 @@ void NouveauDecesPage::buildForm() {
     f.onChosen("mois_deces", [this](const QString&) { onDateEvent(DateEvent::MonthChosen); });
     f.onEdited("annee_deces", [this](const QString&) { onDateEvent(DateEvent::YearEdited); });
     f.onBlur("annee_deces", [this] { onDateEvent(DateEvent::YearLeft); });
-    auto parent = [](const char* tick, const char* link, const QString& suffix) {
-        return FormKit::Form::DeclarantSource{
-            QString::fromUtf8(tick),
-            QString::fromUtf8(link),
-            {{QStringLiteral("nom") + suffix, QStringLiteral("declarant_nom_prenoms")},
-             {QStringLiteral("profession") + suffix, QStringLiteral("declarant_profession")},
-             {QStringLiteral("domicile") + suffix, QStringLiteral("declarant_domicile")}}};
-    };
-    f.bindDeclarantTicks(parent("declarant_pere", "Père", QStringLiteral("_pere")),
-                         parent("declarant_mere", "Mère", QStringLiteral("_mere")), "declarant_lien_parente");
+    DeathFields::bindDeclarantTicks(f);
 }
 
 void NouveauDecesPage::setSituation(const QString& situation) {

@@ -16,6 +16,61 @@ StoredDeathPage::StoredDeathPage(QJsonObject decesData, FormKit::Mode mode, cons
     setLoadPending();
 }
 
+QList<FormKit::Line> StoredDeathPage::storedLines(FormKit::Line own) {
+    using namespace FormKit;
+    const QList<Mode> correction{Mode::Correction};
+    const QList<Mode> consultation{Mode::Consultation};
+    const bool correcting = m_form->mode() == Mode::Correction;
+    return {
+        FormKit::section("1. RÉFÉRENCES DE L'ACTE"),
+        fields({"type_acte", "identifiant_acte"}),
+        fields({"date_acte", "num_registre", "centre_etat_civil"}),
+        FormKit::section("2. LE DÉFUNT"),
+        fields({"nom_prenoms", "sexe"}).in(correction),
+        fields({"date_naissance_defunt", "lieu_naissance_defunt"}).in(correction),
+        fields({"nom_prenoms"}).in(consultation),
+        fields({"sexe", "date_naissance_defunt", "lieu_naissance_defunt"}).in(consultation),
+        caption(correcting ? QStringLiteral("DATE DÉCÈS (STATISTIQUES)") : QStringLiteral("DATE DÉCÈS"), Theme::error),
+        fields({"jour_deces", "mois_deces", "annee_deces"}),
+        fields({"heure_deces", "lieu_deces"}),
+        fields({"profession_defunt", "domicile_defunt"}),
+        fields({"situation_matrimoniale"}),
+        mariageLine(),
+        FormKit::section(correcting ? QStringLiteral("3. LES PARENTS DU DÉFUNT") : QStringLiteral("3. LES PARENTS")),
+        parentHeader("LE PÈRE", "pere_decede"),
+        fields({"nom_pere"}),
+        fields({"date_naissance_pere", "lieu_naissance_pere"}),
+        fields({"profession_pere", "domicile_pere"}),
+        divider(),
+        parentHeader("LA MÈRE", "mere_decedee"),
+        fields({"nom_mere"}),
+        fields({"date_naissance_mere", "lieu_naissance_mere"}),
+        fields({"profession_mere", "domicile_mere"}),
+        FormKit::section("4. JUGEMENT", "jugement"),
+        fields({"jugement_num", "jugement_date"}),
+        fields({"jugement_tribunal"}),
+        FormKit::section("4. DÉCLARANT", "declarant").in(correction),
+        own.in(correction),
+        FormKit::section("4. DÉCLARANT").in(consultation),
+        fields({"declarant_nom_prenoms"}).in(consultation),
+        fields({"declarant_lien_parente"}).in(consultation),
+        FormKit::section("5. SIGNATURE"),
+        fields({"officier_nom", "officier_qualite"}),
+        FormKit::section("6. MENTIONS MARGINALES", "mentions").in(consultation),
+        own.in(consultation),
+    };
+}
+
+void StoredDeathPage::addDocumentActions() {
+    const QColor extraitColour{0x37, 0x47, 0x4F};
+    addAction(
+        QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), extraitColour, [this] { _afficherExtraitPDF(); }, true)
+        ->setObjectName(QStringLiteral("extraitButton"));
+    addAction(
+        QStringLiteral("COPIE INTÉGRALE"), QStringLiteral("▤"), Theme::darkRed, [this] { _afficherCopiePDF(); }, true)
+        ->setObjectName(QStringLiteral("copieButton"));
+}
+
 FormKit::Line StoredDeathPage::mariageLine() {
     return FormKit::custom([this](FormKit::Form& f) {
         m_mariageRow = f.row({"date_mariage", "nom_epoux_se"});

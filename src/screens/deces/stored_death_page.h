@@ -35,8 +35,12 @@ protected:
     virtual void showAct() = 0;
     // The screen's own readings of a record that was read whole.
     virtual void readRecord(const DeathRules::StoredAct&) {}
+    // The lines both screens show, in their mode: `own` is the correction's declarant body (section 4) or the
+    // consultation's mentions (section 6). Sections "jugement", and in the correction "declarant", by id.
+    QList<FormKit::Line> storedLines(FormKit::Line own);
+    // The extract and the full copy, in the action bar.
+    void addDocumentActions();
     // The marriage row, shown only while the situation names a marriage.
-    FormKit::Line mariageLine();
     void showMariage();
     // The documents' source for these act values: identifier, town-hall row, layout row and signatories.
     DeathDocuments::Source source(DeathRules::Values act) const;
@@ -48,6 +52,7 @@ protected:
 
 private:
     bool documentsAllowed();
+    FormKit::Line mariageLine();
     QWidget* m_mariageRow = nullptr;
     QString m_idSql;
     LocalRefs::Refs m_refs;

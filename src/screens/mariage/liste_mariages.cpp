@@ -5,8 +5,6 @@
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QPointer>
-
 using namespace RegisterList;
 
 namespace {
@@ -78,6 +76,13 @@ Descriptor ListeMariagesPage::registerList() {
     d.deletion.script = QStringLiteral("delete_mariage.php");
     d.deletion.idField = QStringLiteral("id_mariage");
     d.deletion.question = QStringLiteral("Voulez-vous vraiment supprimer cet acte de mariage ?");
+    // The consultation gets the row with id_mariage (its id_sql); the correction only the whole-number id.
+    d.screens = {.print = QStringLiteral("ImprMariagePage"),
+                 .edit = QStringLiteral("ModMariagePage"),
+                 .rowArg = QStringLiteral("mariageData"),
+                 .rowIdCopy = QStringLiteral("id_mariage"),
+                 .editIdArg = QStringLiteral("mariageId"),
+                 .afterEdit = Refetch::WhenSaved};
     return d;
 }
 
@@ -97,44 +102,8 @@ MentionDialogConfig ListeMariagesPage::mentionDialog() {
     return c;
 }
 
-QJsonObject ListeMariagesPage::mariageData(const QJsonObject& row) {
-    QJsonObject data = row;
-    data.insert(QStringLiteral("id_mariage"), row.value(u"id_sql"));
-    return data;
-}
-
-ListeMariagesPage::ListeMariagesPage(QWidget* parent) : RegisterListPage(registerList(), parent) {
+ListeMariagesPage::ListeMariagesPage(QWidget* parent) : RegisterListPage(registerList(), mentionDialog(), parent) {
     fetchAtOpening();
-}
-
-void ListeMariagesPage::onAction(const QString& action, const RowRef& row) {
-    if (action == kPrint) _handlePrint(row.row);
-    if (action == kEdit) _handleEdit(row.row);
-    if (action == kMention) _openMentionDialog(row);
-    if (action == kDelete) _confirmDelete(row.row);
-}
-
-QCoro::Task<void> ListeMariagesPage::_handlePrint(QJsonObject row) {
-    ScreenArgs args;
-    args.insert(QStringLiteral("mariageData"), mariageData(row));
-    co_await openScreen(QStringLiteral("ImprMariagePage"), args);
-}
-
-QCoro::Task<void> ListeMariagesPage::_handleEdit(QJsonObject row) {
-    // A row without a usable id is not corrected: the red notice says why.
-    const QString id = serverIdOf(row);
-    if (id.isEmpty()) co_return;
-    QPointer<ListeMariagesPage> self(this);
-    ScreenArgs args;
-    args.insert(QStringLiteral("mariageId"), id.toLongLong());
-    const std::optional<QVariant> result = co_await openScreen(QStringLiteral("ModMariagePage"), args);
-    if (!self) co_return;
-    // Only a correction closed after a successful save hands back true.
-    if (result && result->typeId() == QMetaType::Bool && result->toBool()) co_await fetch();
-}
-
-MentionDialog* ListeMariagesPage::_openMentionDialog(const RowRef& row) {
-    return MentionDialog::open(this, mentionDialog(), row);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ListeMariagesPage"), [](const ScreenArgs&) { return new ListeMariagesPage; });

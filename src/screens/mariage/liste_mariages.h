@@ -16,15 +16,6 @@ public:
 
     static RegisterList::Descriptor registerList();
     static MentionDialogConfig mentionDialog();
-    // What the consultation is opened with: id_mariage (the row's id_sql), then the row's members.
-    static QJsonObject mariageData(const QJsonObject& row);
 
     QCoro::Task<void> _fetchMariages() { return fetch(); }
-    QCoro::Task<void> _handlePrint(QJsonObject row);
-    QCoro::Task<void> _handleEdit(QJsonObject row);
-    QCoro::Task<void> _confirmDelete(QJsonObject row) { return deleteRow(row); }
-    MentionDialog* _openMentionDialog(const RowRef& row);
-
-protected:
-    void onAction(const QString& action, const RowRef& row) override;
 };

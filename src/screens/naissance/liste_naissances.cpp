@@ -5,7 +5,6 @@
 #include "widgets/theme.h"
 
 #include <QDebug>
-#include <QPointer>
 
 using namespace RegisterList;
 
@@ -67,6 +66,10 @@ Descriptor ListeNaissancesPage::registerList() {
     d.deletion.script = QStringLiteral("delete_naissance.php");
     d.deletion.idField = QStringLiteral("id_naissance");
     d.deletion.question = QStringLiteral("Voulez-vous vraiment supprimer l'acte N° %1 ?");
+    d.screens = {.print = QStringLiteral("ImprNaissancePage"),
+                 .edit = QStringLiteral("ModNaissancePage"),
+                 .rowArg = QStringLiteral("naissanceData"),
+                 .afterEdit = Refetch::WhenSaved};
     return d;
 }
 
@@ -77,7 +80,7 @@ MentionDialogConfig ListeNaissancesPage::mentionDialog() {
     return c;
 }
 
-ListeNaissancesPage::ListeNaissancesPage(QWidget* parent) : RegisterListPage(registerList(), parent) {
+ListeNaissancesPage::ListeNaissancesPage(QWidget* parent) : RegisterListPage(registerList(), mentionDialog(), parent) {
     fetchAtOpening();
 }
 
@@ -91,34 +94,6 @@ Fetched ListeNaissancesPage::readList(const HttpResult& result) {
     Fetched f = RegisterListPage::readList(result);
     if (f.ok) qDebug().noquote() << QStringLiteral("Succès : %1 actes récupérés.").arg(f.rows.size());
     return f;
-}
-
-void ListeNaissancesPage::onAction(const QString& action, const RowRef& row) {
-    if (action == kPrint) _handlePrint(row.row);
-    if (action == kEdit) _handleEdit(row.row);
-    if (action == kMention) _openMentionDialog(row);
-    if (action == kDelete) _confirmDelete(row.row);
-}
-
-QCoro::Task<void> ListeNaissancesPage::_handlePrint(QJsonObject row) {
-    ScreenArgs args;
-    args.insert(QStringLiteral("naissanceData"), row);
-    co_await openScreen(QStringLiteral("ImprNaissancePage"), args);
-}
-
-QCoro::Task<void> ListeNaissancesPage::_handleEdit(QJsonObject row) {
-    QPointer<ListeNaissancesPage> self(this);
-    ScreenArgs args;
-    args.insert(QStringLiteral("naissanceData"), row);
-    args.insert(QStringLiteral("isArchive"), false);
-    const std::optional<QVariant> result = co_await openScreen(QStringLiteral("ModNaissancePage"), args);
-    if (!self) co_return;
-    // Only a correction closed after a successful save hands back true.
-    if (result && result->typeId() == QMetaType::Bool && result->toBool()) co_await fetch();
-}
-
-MentionDialog* ListeNaissancesPage::_openMentionDialog(const RowRef& row) {
-    return MentionDialog::open(this, mentionDialog(), row);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ListeNaissancesPage"),

@@ -18,13 +18,8 @@ public:
     static MentionDialogConfig mentionDialog();
 
     QCoro::Task<void> _fetchNaissances() { return fetch(); }
-    QCoro::Task<void> _handlePrint(QJsonObject row);
-    QCoro::Task<void> _handleEdit(QJsonObject row);
-    QCoro::Task<void> _confirmDelete(QJsonObject row) { return deleteRow(row); }
-    MentionDialog* _openMentionDialog(const RowRef& row);
 
 protected:
     QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
     RegisterList::Fetched readList(const HttpResult& result) override;
-    void onAction(const QString& action, const RowRef& row) override;
 };
