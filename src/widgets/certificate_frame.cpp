@@ -39,20 +39,74 @@ const QStringList& qualites() {
     return items;
 }
 
-FieldSpec officerChoice(const QString& label) {
+FieldSpec officerChoice(const QString& label, const QString& icon) {
     return {.key = QStringLiteral("officier_signataire"),
             .label = label,
             .kind = Kind::Choice,
+            .icon = icon,
             .required = true,
             .itemsFrom = QStringLiteral("signataires")};
 }
 
-FieldSpec qualityChoice(const QString& label) {
+FieldSpec qualityChoice(const QString& label, const QString& icon) {
     return {.key = QStringLiteral("qualite_signataire"),
             .label = label,
             .kind = Kind::Choice,
+            .icon = icon,
             .items = qualites(),
             .required = true};
+}
+
+FieldSpec protectedIdField() {
+    return {.key = QStringLiteral("id_acte"),
+            .label = QStringLiteral("ID Système (Protégé)"),
+            .icon = QStringLiteral("🔒"),
+            .readOnly = true};
+}
+
+const QStringList& civilites() {
+    static const QStringList items{QStringLiteral("Monsieur"), QStringLiteral("Madame"),
+                                   QStringLiteral("Mademoiselle")};
+    return items;
+}
+
+FieldSpec referenceField(const QString& label) {
+    return {.key = QStringLiteral("numero_identifiant"), .label = label, .icon = QStringLiteral("#"), .required = true};
+}
+
+FieldSpec issueDateField(bool today) {
+    return {.key = QStringLiteral("date_delivrance"),
+            .label = QStringLiteral("Date d'établissement"),
+            .kind = Kind::Date,
+            .today = today};
+}
+
+FieldSpec civiliteField() {
+    return {.key = QStringLiteral("civilite"),
+            .label = QStringLiteral("Civilité"),
+            .kind = Kind::Choice,
+            .icon = QStringLiteral("👤"),
+            .items = civilites(),
+            .required = true};
+}
+
+FieldSpec holderNameField() {
+    return {.key = QStringLiteral("nom_complet"),
+            .label = QStringLiteral("Nom et Prénoms"),
+            .icon = QStringLiteral("👤"),
+            .recase = true,
+            .required = true};
+}
+
+QList<FieldSpec> signatureFields(const QString& officerLabel, const QString& qualityLabel) {
+    return {officerChoice(officerLabel, QStringLiteral("✍")), qualityChoice(qualityLabel, QStringLiteral("🏅"))};
+}
+
+QList<Line> referenceLines(const QString& title, bool correction) {
+    if (correction)
+        return {section(title), fields({QStringLiteral("id_acte"), QStringLiteral("numero_identifiant")}),
+                fields({QStringLiteral("date_delivrance")})};
+    return {section(title), fields({QStringLiteral("numero_identifiant"), QStringLiteral("date_delivrance")})};
 }
 
 OwnWidthRow::OwnWidthRow(const QList<QWidget*>& children, QWidget* parent)
@@ -155,10 +209,7 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     m_form->add(m_config.fields);
     if (!m_form->has(QStringLiteral("id_acte"))) {
         // Creation screens hold the act's identifier out of sight.
-        m_form->add({FieldSpec{.key = QStringLiteral("id_acte"),
-                               .label = QStringLiteral("ID Système (Protégé)"),
-                               .icon = QStringLiteral("🔒"),
-                               .readOnly = true}});
+        m_form->add({protectedIdField()});
         m_form->widget(QStringLiteral("id_acte"))->hide();
     }
     // A choice or a picked date may change the title and the buttons.
@@ -420,6 +471,10 @@ QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodyT
 
 PdfEntete CertificateFrame::entete(const PdfEnteteFallbacks& fallbacks, const QString& officerField) const {
     return PdfEntete::build(m_mairie, m_signataires, text(officerField), fallbacks);
+}
+
+void CertificateFrame::preview(const Document& document, const CertificateRules::Values& extra) {
+    preview(document.title, document.script, document.body, document.fallbacks, extra);
 }
 
 void CertificateFrame::preview(const QString& title, const QString& script, const CertificateRules::BodyTable& body,

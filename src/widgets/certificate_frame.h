@@ -188,8 +188,22 @@ struct Config {
 // The two qualities offered on every certificate screen, in this order.
 const QStringList& qualites();
 // The required drop-downs of the signature: the local signatories' names, and the two qualities.
-FieldSpec officerChoice(const QString& label);
-FieldSpec qualityChoice(const QString& label);
+FieldSpec officerChoice(const QString& label, const QString& icon = {});
+FieldSpec qualityChoice(const QString& label, const QString& icon = {});
+// The act's identifier as a correction shows it: read-only, under a padlock.
+FieldSpec protectedIdField();
+// The fields most certificates share, under their usual labels and glyphs.
+const QStringList& civilites(); // Monsieur, Madame, Mademoiselle
+FieldSpec referenceField(const QString& label = QStringLiteral("N° d'Identifiant de l'acte")); // numero_identifiant
+FieldSpec issueDateField(bool today);                                                          // date_delivrance
+FieldSpec civiliteField();
+FieldSpec holderNameField(); // nom_complet
+// The signatory and the quality, with their glyphs.
+QList<FieldSpec> signatureFields(const QString& officerLabel,
+                                 const QString& qualityLabel = QStringLiteral("En qualité de"));
+// The references heading a form: on a creation the number and the date side by side; on a correction the
+// protected identifier beside the number, the date below.
+QList<Line> referenceLines(const QString& title, bool correction);
 
 // Width above which the window layout is wide, and the width from which a row lays its fields side by side.
 constexpr int kWideAbove = 900;
@@ -203,6 +217,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+};
+
+// A document that a screen previews: the preview window's title, the document script, the body and the
+// letterhead's fallbacks.
+struct Document {
+    QString title;
+    QString script;
+    CertificateRules::BodyTable body;
+    PdfEnteteFallbacks fallbacks = {};
 };
 
 // A page holding only a centred progress indicator (named "loadingIndicator").
@@ -288,6 +311,7 @@ public:
     void preview(const QString& title, const QString& script, const CertificateRules::BodyTable& body,
                  const PdfEnteteFallbacks& fallbacks, const CertificateRules::Values& extra = {},
                  const QString& officerField = QStringLiteral("officier_signataire"));
+    void preview(const Document& document, const CertificateRules::Values& extra = {});
     // The deletion of the act from a correction screen: confirmation, post, notices, closing with true.
     QCoro::Task<void> deleteActe(DeletionTexts texts);
     // Closes the screen through the navigator with a result.
@@ -384,6 +408,104 @@ private:
     QList<QLabel*> m_stepCircles;
     QList<QLabel*> m_stepLabels;
     QList<QWidget*> m_stepLines;
+};
+
+} // namespace Certificate
+
+namespace Certificate {
+
+// ---- the one-form screens: a certificate entered on one form, and the correction of one
+
+// From when the APERÇU of a certificate being entered opens the document.
+enum class PreviewFrom {
+    Start,      // at once
+    Saved,      // once saved
+    Identified, // once saved or holding an act identifier
+};
+
+struct EntrySpec {
+    // The save: script, body, and the message of a refusal that gives none.
+    QString saveScript;
+    CertificateRules::BodyTable saveBody;
+    QString refusalFallback = QStringLiteral("Erreur serveur");
+    // "ENREGISTRER" reads "MODIFIER" once the act has an identifier, instead of "ENREGISTRÉ" once saved.
+    bool modifyOnceIdentified = false;
+    Document document;
+    PreviewFrom previewFrom = PreviewFrom::Start;
+    bool previewValidates = true; // the form is validated before the document opens
+    bool asksToSave = false; // an APERÇU too early says "⚠️ Veuillez enregistrer avant l'aperçu"; else nothing
+    std::optional<QColor> previewOffColour; // APERÇU's colour until it may open; none: it keeps its colour
+};
+
+// A certificate entered on one form: "APERÇU" and "ENREGISTRER" (the busy one) in the bottom bar. The screen's
+// constructor starts the load with _initialiserPage().
+class CertificateEntry : public CertificateFrame {
+    Q_OBJECT
+public:
+    CertificateEntry(Config config, EntrySpec entry, QWidget* parent = nullptr);
+
+    // The frame's load; a screen that reads more before showing its form does it after.
+    virtual QCoro::Task<void> _initialiserPage();
+    // The frame's save with the screen's script and body.
+    virtual QCoro::Task<void> _sauvegarder();
+    void _afficherApercuPDF();
+
+protected:
+    void refreshActions() override;
+    // Whether APERÇU may open the document now.
+    virtual bool previewable() const;
+    // The document APERÇU opens, and values its body takes that the form does not hold.
+    virtual Document previewDocument() const { return m_entry.document; }
+    virtual CertificateRules::Values previewExtra() const { return {}; }
+
+private:
+    EntrySpec m_entry;
+    FormKit::ActionButton* m_previewButton = nullptr;
+    FormKit::ActionButton* m_saveButton = nullptr;
+};
+
+// The update of a one-form correction.
+struct CorrectionUpdate {
+    QString script;
+    CertificateRules::BodyTable body;
+    SendOptions options;
+    QString successNotice; // green
+    bool closesOnSuccess = false;
+    // An answer that is not a success says "❌ Erreur : " and the message, a refusal and a failure each in its colour.
+    QColor refusalColour = Theme::error;
+    QColor failureColour = Theme::error;
+    bool logsFailure = false; // a failure also goes to the debug log
+};
+
+struct CorrectionSpec {
+    std::optional<DeletionTexts> deletion; // none: no "SUPPRIMER"
+    Document document;
+    CorrectionUpdate update;
+    QString updateGlyph = QStringLiteral("💾");
+};
+
+// The correction of a one-form certificate, opened with the list's row: "SUPPRIMER" (when it deletes), "APERÇU"
+// and "MODIFIER" (the busy one), all waiting for a load that completed; the load starts at construction.
+class CertificateCorrection : public CertificateFrame {
+    Q_OBJECT
+public:
+    CertificateCorrection(Config config, CorrectionSpec correction, QJsonObject acteData, QWidget* parent = nullptr);
+
+    const QJsonObject& acteData() const { return m_acteData; }
+    QCoro::Task<void> _chargerEtRemplir();
+    QCoro::Task<void> _sauvegarderModification();
+    void _afficherApercuPDF();
+    QCoro::Task<void> _supprimerActe();
+
+protected:
+    void refreshActions() override;
+
+private:
+    CorrectionSpec m_correction;
+    QJsonObject m_acteData;
+    FormKit::ActionButton* m_deleteButton = nullptr;
+    FormKit::ActionButton* m_previewButton = nullptr;
+    FormKit::ActionButton* m_updateButton = nullptr;
 };
 
 } // namespace Certificate

@@ -3,24 +3,8 @@
 
 #include "widgets/certificate_frame.h"
 
-class CertificatCelibatPage : public Certificate::CertificateFrame {
+class CertificatCelibatPage : public Certificate::CertificateEntry {
     Q_OBJECT
 public:
     explicit CertificatCelibatPage(QWidget* parent = nullptr);
-
-    QCoro::Task<void> _initialiserPage();
-    QCoro::Task<void> _sauvegarder();
-    void _afficherApercuPDF();
-
-protected:
-    void refreshActions() override;
-
-private:
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_saveButton = nullptr;
 };
-
-namespace Celibat {
-// The civilités of the celibacy screens.
-const QStringList& civilites();
-} // namespace Celibat

@@ -19,44 +19,33 @@ namespace Rules = CertificateRules::NonInscription;
 namespace NonInscriptionForm {
 
 QList<FieldSpec> fieldSpecs() {
-    return {
-        {.key = "numero_identifiant", .label = "N° d'Identifiant de l'acte", .icon = "#", .required = true},
-        {.key = "date_delivrance", .label = "Date d'établissement", .kind = Kind::Date, .today = true},
-        {.key = "sexe",
-         .label = "Sexe",
-         .kind = Kind::Choice,
-         .icon = "⚥",
-         .items = {"Masculin", "Féminin"},
-         .required = true},
-        {.key = "nom_complet", .label = "Nom et Prénoms", .icon = "👤", .recase = true, .required = true},
-        // No calendar and no check of its form: a bare year is a date here.
-        {.key = Rules::kDateField,
-         .label = Rules::naissance().dateLabel,
-         .icon = "📅",
-         .hint = "JJ/MM/AAAA ou Année",
-         .required = true},
-        {.key = Rules::kPlaceField, .label = Rules::naissance().placeLabel, .icon = "📍", .required = true},
-        {.key = "nom_pere", .label = "Nom du Père", .icon = "👨", .recase = true},
-        {.key = "pere_decede", .label = "Décédé", .kind = Kind::Tick},
-        {.key = "domicile_pere", .label = "Domicile du Père", .icon = "🏠"},
-        {.key = "nom_mere", .label = "Nom de la Mère", .icon = "👩", .recase = true},
-        {.key = "mere_decedee", .label = "Décédé", .kind = Kind::Tick},
-        {.key = "domicile_mere", .label = "Domicile de la Mère", .icon = "🏠"},
-        {.key = "temoin1_nom", .label = "Témoin 1", .icon = "👥", .recase = true, .required = true},
-        {.key = "temoin2_nom", .label = "Témoin 2", .icon = "👥", .recase = true, .required = true},
-        {.key = "officier_signataire",
-         .label = "Signataire",
-         .kind = Kind::Choice,
-         .icon = "✍",
-         .required = true,
-         .itemsFrom = "signataires"},
-        {.key = "qualite_signataire",
-         .label = "En qualité de",
-         .kind = Kind::Choice,
-         .icon = "🏅",
-         .items = Certificate::qualites(),
-         .required = true},
-    };
+    return QList<FieldSpec>{
+               referenceField(),
+               issueDateField(true),
+               {.key = "sexe",
+                .label = "Sexe",
+                .kind = Kind::Choice,
+                .icon = "⚥",
+                .items = {"Masculin", "Féminin"},
+                .required = true},
+               holderNameField(),
+               // No calendar and no check of its form: a bare year is a date here.
+               {.key = Rules::kDateField,
+                .label = Rules::naissance().dateLabel,
+                .icon = "📅",
+                .hint = "JJ/MM/AAAA ou Année",
+                .required = true},
+               {.key = Rules::kPlaceField, .label = Rules::naissance().placeLabel, .icon = "📍", .required = true},
+               {.key = "nom_pere", .label = "Nom du Père", .icon = "👨", .recase = true},
+               {.key = "pere_decede", .label = "Décédé", .kind = Kind::Tick},
+               {.key = "domicile_pere", .label = "Domicile du Père", .icon = "🏠"},
+               {.key = "nom_mere", .label = "Nom de la Mère", .icon = "👩", .recase = true},
+               {.key = "mere_decedee", .label = "Décédé", .kind = Kind::Tick},
+               {.key = "domicile_mere", .label = "Domicile de la Mère", .icon = "🏠"},
+               {.key = "temoin1_nom", .label = "Témoin 1", .icon = "👥", .recase = true, .required = true},
+               {.key = "temoin2_nom", .label = "Témoin 2", .icon = "👥", .recase = true, .required = true},
+           } +
+           signatureFields("Signataire");
 }
 
 namespace {
@@ -77,12 +66,8 @@ Line parentRow(const QString& nameKey, const QString& tickKey) {
 } // namespace
 
 QList<Line> lines(bool correction) {
-    QList<Line> l;
-    l << section(correction ? QStringLiteral("RÉFÉRENCES") : QStringLiteral("RÉFÉRENCES DE L'ACTE"));
-    if (correction)
-        l << fields({"id_acte", "numero_identifiant"}) << fields({"date_delivrance"});
-    else
-        l << fields({"numero_identifiant", "date_delivrance"});
+    QList<Line> l =
+        referenceLines(correction ? QStringLiteral("RÉFÉRENCES") : QStringLiteral("RÉFÉRENCES DE L'ACTE"), correction);
     l << section("IDENTITÉ DU TITULAIRE") << fields({"sexe"}) << fields({"nom_complet"})
       << fields({Rules::kDateField, Rules::kPlaceField}) << section("FILIATION") << parentRow("nom_pere", "pere_decede")
       << fields({"domicile_pere"}) << parentRow("nom_mere", "mere_decedee") << fields({"domicile_mere"})
@@ -163,17 +148,8 @@ Doublon::Layout radarLayout() {
 } // namespace
 
 CertificatNonInscriptionPage::CertificatNonInscriptionPage(QWidget* parent)
-    : CertificateFrame(nonInscriptionConfig(this), parent) {
-    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
-                                Theme::warning, [this] { _afficherApercuPDF(); });
-    m_saveButton = addButton(QStringLiteral("saveButton"), QStringLiteral("ENREGISTRER"), QStringLiteral("💾"),
-                             Theme::primary, [this] { _sauvegarder(); });
-    setBusyButton(m_saveButton, QStringLiteral("💾"));
+    : CertificateEntry(nonInscriptionConfig(this), {.previewFrom = PreviewFrom::Saved, .asksToSave = true}, parent) {
     _initialiserPage();
-}
-
-QCoro::Task<void> CertificatNonInscriptionPage::_initialiserPage() {
-    co_await load();
 }
 
 void CertificatNonInscriptionPage::setMode(const QString& value) {
@@ -193,10 +169,7 @@ void CertificatNonInscriptionPage::setMode(const QString& value) {
 }
 
 void CertificatNonInscriptionPage::refreshActions() {
-    if (!m_saveButton) return;
-    m_saveButton->setText(isSaved() ? QStringLiteral("ENREGISTRÉ") : QStringLiteral("ENREGISTRER"));
-    m_saveButton->setEnabled(!isSaving() && !isSaved());
-    m_previewButton->setEnabled(isSaved());
+    CertificateEntry::refreshActions();
     for (const Mode* m : {&Rules::naissance(), &Rules::deces()})
         if (auto* b = findChild<QPushButton*>(QStringLiteral("mode") + m->value)) {
             b->setChecked(m == m_mode);
@@ -251,14 +224,9 @@ QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
     }
 }
 
-void CertificatNonInscriptionPage::_afficherApercuPDF() {
-    if (!isSaved()) {
-        Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"), kDefaultNotice, 4000);
-        return;
-    }
-    if (!validate()) return;
-    preview(QStringLiteral("Aperçu Attestation"), QStringLiteral("apercu_non_inscription_pdf.php"),
-            Rules::previewBody(*m_mode), Rules::fallbacks());
+Document CertificatNonInscriptionPage::previewDocument() const {
+    return {QStringLiteral("Aperçu Attestation"), QStringLiteral("apercu_non_inscription_pdf.php"),
+            Rules::previewBody(*m_mode), Rules::fallbacks()};
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("CertificatNonInscriptionPage"),

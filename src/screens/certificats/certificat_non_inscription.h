@@ -5,25 +5,23 @@
 #include "services/certificate_rules.h"
 #include "widgets/certificate_frame.h"
 
-class CertificatNonInscriptionPage : public Certificate::CertificateFrame {
+class CertificatNonInscriptionPage : public Certificate::CertificateEntry {
     Q_OBJECT
 public:
     explicit CertificatNonInscriptionPage(QWidget* parent = nullptr);
 
-    QCoro::Task<void> _initialiserPage();
-    QCoro::Task<void> _sauvegarder();
-    void _afficherApercuPDF();
+    // The registers searched first, then the save.
+    QCoro::Task<void> _sauvegarder() override;
     // "NAISSANCE" or "DECES"; a choice empties the event's date and place; locked once saved.
     QString _typeNonInscription() const { return m_mode->value; }
     void setMode(const QString& value);
 
 protected:
     void refreshActions() override;
+    Certificate::Document previewDocument() const override;
 
 private:
     const CertificateRules::NonInscription::Mode* m_mode = &CertificateRules::NonInscription::naissance();
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_saveButton = nullptr;
 };
 
 namespace NonInscriptionForm {

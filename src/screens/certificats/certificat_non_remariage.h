@@ -3,21 +3,10 @@
 
 #include "widgets/certificate_frame.h"
 
-class CertificatNonRemariagePage : public Certificate::CertificateFrame {
+class CertificatNonRemariagePage : public Certificate::CertificateEntry {
     Q_OBJECT
 public:
     explicit CertificatNonRemariagePage(QWidget* parent = nullptr);
-
-    QCoro::Task<void> _initialiserPage();
-    QCoro::Task<void> _sauvegarder();
-    void _afficherApercuPDF();
-
-protected:
-    void refreshActions() override;
-
-private:
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_saveButton = nullptr;
 };
 
 namespace NonRemariageForm {

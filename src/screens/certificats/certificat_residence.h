@@ -4,34 +4,24 @@
 
 #include "widgets/certificate_frame.h"
 
-class CertificatResidencePage : public Certificate::CertificateFrame {
+class CertificatResidencePage : public Certificate::CertificateEntry {
     Q_OBJECT
 public:
     explicit CertificatResidencePage(QWidget* parent = nullptr);
-
-    QCoro::Task<void> _initialiserPage();
-    QCoro::Task<void> _sauvegarder();
-    void _afficherApercuPDF();
-
-protected:
-    void refreshActions() override;
-
-private:
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_saveButton = nullptr;
 };
 
 namespace Residence {
 // The residence form's fields, named after the list row's members; the correction adds the protected
 // identifier, its labels, the row's keys and the dates converted at load.
 QList<Certificate::FieldSpec> fields(bool correction);
+// Their lines; the correction's references hold the protected identifier.
+QList<Certificate::Line> lines(bool correction);
 // How the correction fills them from the list's row, in the row's reading order.
 QList<FormLoad::Reading> readings();
 } // namespace Residence
 
 namespace VieCertificats {
-// The vocabularies of the residence and life certificates.
-const QStringList& civilites();
+// The papers the residence and life certificates accept.
 const QStringList& typesPiece();
 // A field the residence and life forms share (the holder, the paper, the signature), with the correction's label.
 Certificate::FieldSpec field(const QString& key, bool correction);

@@ -2,7 +2,6 @@
 
 #include "screens/certificats/certificat_residence.h"
 #include "services/api.h"
-#include "widgets/notices.h"
 #include "widgets/screen_factory.h"
 
 #include <QPointer>
@@ -13,10 +12,7 @@ namespace VieIndividuel {
 QList<FieldSpec> fields(bool correction) {
     QList<FieldSpec> list;
     if (correction) list << VieCertificats::field("id_acte", correction);
-    list << FieldSpec{.key = "numero_identifiant",
-                      .label = correction ? "N° d'Identifiant de l'acte" : "N° d'Identifiant",
-                      .icon = "#",
-                      .required = true}
+    list << referenceField(correction ? "N° d'Identifiant de l'acte" : "N° d'Identifiant")
          << VieCertificats::field("date_delivrance", correction) << VieCertificats::field("civilite", correction)
          << VieCertificats::field("nom_complet", correction)
          // A plain text: a bare year or a full date.
@@ -28,6 +24,17 @@ QList<FieldSpec> fields(bool correction) {
          << VieCertificats::field("officier_signataire", correction)
          << VieCertificats::field("qualite_signataire", correction);
     return list;
+}
+
+QList<Line> lines(bool correction) {
+    using Certificate::fields; // not the form's field list of the same name
+    QList<Line> l = referenceLines(correction ? "RÉFÉRENCES SYSTÈME" : "RÉFÉRENCES DE L'ACTE", correction);
+    l << divider() << section("IDENTITÉ DU TITULAIRE") << fields({"civilite"}) << fields({"nom_complet"})
+      << fields({"date_naissance", "lieu_naissance"}) << fields({"profession"}) << fields({"domicile"}) << divider()
+      << section(correction ? "PIÈCE D'IDENTITÉ" : "PIÈCE PRODUITE") << fields({"type_piece"})
+      << fields({"piece_num", "piece_date"}) << divider() << section("SIGNATURE")
+      << fields({"officier_signataire", "qualite_signataire"});
+    return l;
 }
 
 QList<FormLoad::Reading> readings() {
@@ -48,35 +55,25 @@ Config vieIndividuelConfig() {
     c.title = QStringLiteral("CERTIFICAT DE VIE INDIVIDUEL");
     c.loadLogLabel = QStringLiteral("Erreur initialisation : ");
     c.fields = VieIndividuel::fields(false);
-    c.lines = {
-        section("RÉFÉRENCES DE L'ACTE"),
-        fields({"numero_identifiant", "date_delivrance"}),
-        divider(),
-        section("IDENTITÉ DU TITULAIRE"),
-        fields({"civilite"}),
-        fields({"nom_complet"}),
-        fields({"date_naissance", "lieu_naissance"}),
-        fields({"profession"}),
-        fields({"domicile"}),
-        divider(),
-        section("PIÈCE PRODUITE"),
-        fields({"type_piece"}),
-        fields({"piece_num", "piece_date"}),
-        divider(),
-        section("SIGNATURE"),
-        fields({"officier_signataire", "qualite_signataire"}),
-    };
+    c.lines = VieIndividuel::lines(false);
     return c;
 }
 } // namespace
 
 CertificatVieIndividuelPage::CertificatVieIndividuelPage(QWidget* parent)
-    : CertificateFrame(vieIndividuelConfig(), parent) {
-    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
-                                Theme::warning, [this] { _afficherApercuPDF(); });
-    m_saveButton = addButton(QStringLiteral("saveButton"), QStringLiteral("ENREGISTRER"), QStringLiteral("💾"),
-                             Theme::primary, [this] { _sauvegarder(); });
-    setBusyButton(m_saveButton, QStringLiteral("💾"));
+    : CertificateEntry(vieIndividuelConfig(),
+                       // The prediction is never posted as the act's identifier: another workstation may have taken
+                       // it meanwhile. The first save sends "0" and keeps what the server answers.
+                       {.saveScript = QStringLiteral("save_certificat_vie_individuel.php"),
+                        .saveBody = CertificateRules::VieIndividuel::saveBody(),
+                        .document = {QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_vie_individuel_pdf.php"),
+                                     CertificateRules::VieIndividuel::previewBody(),
+                                     CertificateRules::VieIndividuel::previewFallbacks()},
+                        .previewFrom = PreviewFrom::Identified,
+                        .previewValidates = false,
+                        .asksToSave = true,
+                        .previewOffColour = Theme::disabledGrey},
+                       parent) {
     _initialiserPage();
 }
 
@@ -98,32 +95,15 @@ QCoro::Task<void> CertificatVieIndividuelPage::_fetchNextId() {
     m_predictedId = CertificateRules::VieIndividuel::nextId(r).value_or(QString());
 }
 
-void CertificatVieIndividuelPage::refreshActions() {
-    if (!m_saveButton) return;
-    m_saveButton->setText(isSaved() ? QStringLiteral("ENREGISTRÉ") : QStringLiteral("ENREGISTRER"));
-    m_saveButton->setEnabled(!isSaving() && !isSaved());
-    const bool previewable = isSaved() || !idActe().isEmpty() || !m_predictedId.isEmpty();
-    m_previewButton->setEnabled(previewable);
-    m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"),
-                             previewable ? Theme::warning : Theme::disabledGrey);
+// The predicted identifier lets the certificate be previewed before it is saved.
+bool CertificatVieIndividuelPage::previewable() const {
+    return CertificateEntry::previewable() || !m_predictedId.isEmpty();
 }
 
-QCoro::Task<void> CertificatVieIndividuelPage::_sauvegarder() {
-    // The prediction is never posted as the act's identifier: another workstation may have taken it meanwhile.
-    // The first save sends "0" and keeps what the server answers.
-    co_await save(QStringLiteral("save_certificat_vie_individuel.php"), CertificateRules::VieIndividuel::saveBody(),
-                  QStringLiteral("Erreur serveur"));
-}
-
-void CertificatVieIndividuelPage::_afficherApercuPDF() {
-    if (idActe().isEmpty() && m_predictedId.isEmpty() && !isSaved()) {
-        Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"), Theme::defaultNotice);
-        return;
-    }
+CertificateRules::Values CertificatVieIndividuelPage::previewExtra() const {
     CertificateRules::Values extra;
     if (idActe().isEmpty()) extra.insert(QStringLiteral("id_acte"), m_predictedId);
-    preview(QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_vie_individuel_pdf.php"),
-            CertificateRules::VieIndividuel::previewBody(), CertificateRules::VieIndividuel::previewFallbacks(), extra);
+    return extra;
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("CertificatVieIndividuelPage"),

@@ -4,32 +4,31 @@
 
 #include "widgets/certificate_frame.h"
 
-class CertificatVieIndividuelPage : public Certificate::CertificateFrame {
+class CertificatVieIndividuelPage : public Certificate::CertificateEntry {
     Q_OBJECT
 public:
     explicit CertificatVieIndividuelPage(QWidget* parent = nullptr);
 
-    QCoro::Task<void> _initialiserPage();
+    QCoro::Task<void> _initialiserPage() override;
     QCoro::Task<void> _fetchNextId();
-    QCoro::Task<void> _sauvegarder();
-    void _afficherApercuPDF();
 
     // The identifier the server predicted for the next act ("" when none).
     QString predictedId() const { return m_predictedId; }
 
 protected:
-    void refreshActions() override;
+    bool previewable() const override;
+    CertificateRules::Values previewExtra() const override;
 
 private:
     QString m_predictedId;
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_saveButton = nullptr;
 };
 
 namespace VieIndividuel {
 // The individual life form's fields, named after the list row's members; the correction adds the protected
 // identifier, its labels, the row's keys and the dates converted at load.
 QList<Certificate::FieldSpec> fields(bool correction);
+// Their lines; the correction's references hold the protected identifier.
+QList<Certificate::Line> lines(bool correction);
 // How the correction fills them from the list's row, in the row's reading order.
 QList<FormLoad::Reading> readings();
 } // namespace VieIndividuel

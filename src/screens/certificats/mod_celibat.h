@@ -3,22 +3,8 @@
 
 #include "widgets/certificate_frame.h"
 
-class ModCelibatPage : public Certificate::CertificateFrame {
+class ModCelibatPage : public Certificate::CertificateCorrection {
     Q_OBJECT
 public:
     explicit ModCelibatPage(QJsonObject acteData, QWidget* parent = nullptr);
-
-    QCoro::Task<void> _chargerEtRemplir();
-    QCoro::Task<void> _sauvegarderModification();
-    void _afficherApercuPDF();
-    QCoro::Task<void> _supprimerActe();
-
-protected:
-    void refreshActions() override;
-
-private:
-    QJsonObject m_acteData;
-    FormKit::ActionButton* m_deleteButton = nullptr;
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_updateButton = nullptr;
 };

@@ -1,10 +1,7 @@
 #include "screens/certificats/mod_non_inscription.h"
 
 #include "screens/certificats/certificat_non_inscription.h"
-#include "widgets/notices.h"
 #include "widgets/screen_factory.h"
-
-#include <QPointer>
 
 using namespace Certificate;
 using CertificateRules::NonInscription::Mode;
@@ -22,8 +19,7 @@ Config modNonInscriptionConfig(const Mode& mode) {
     c.title = QStringLiteral("MODIFIER : ");
     c.titleField = QStringLiteral("nom_complet");
     c.loadLogLabel = QStringLiteral("Erreur chargement : ");
-    c.fields = QList<FieldSpec>{{.key = "id_acte", .label = "ID Système (Protégé)", .icon = "🔒", .readOnly = true}} +
-               NonInscriptionForm::fieldSpecs();
+    c.fields = QList<FieldSpec>{protectedIdField()} + NonInscriptionForm::fieldSpecs();
     relabel(c.fields, {{Rules::kDateField, mode.dateLabel},
                        {Rules::kPlaceField, mode.placeLabel},
                        {"nom_pere", "Nom du Père"},
@@ -57,58 +53,24 @@ Config modNonInscriptionConfig(const Mode& mode) {
     return c;
 }
 
+CorrectionSpec modNonInscriptionSpec(const Mode& mode) {
+    return {.deletion = DeletionTexts{.question = QStringLiteral("Voulez-vous supprimer définitivement l'acte de "),
+                                      .successNotice = QStringLiteral("✅ Acte supprimé"),
+                                      .errorPrefix = QStringLiteral("Erreur : ")},
+            .document = {QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_non_inscription_pdf.php"),
+                         Rules::correctionPreviewBody(mode), Rules::fallbacks()},
+            .update = {.script = QStringLiteral("update_non_inscription.php"),
+                       .body = Rules::updateBody(mode),
+                       .successNotice = QStringLiteral("Mis à jour réussie"),
+                       .logsFailure = true}};
+}
+
 } // namespace
 
 ModNonInscriptionPage::ModNonInscriptionPage(QJsonObject acteData, QWidget* parent)
-    : CertificateFrame(modNonInscriptionConfig(modeOfRow(acteData)), parent), m_acteData(std::move(acteData)),
-      m_mode(modeOfRow(m_acteData)) {
-    m_deleteButton = addButton(QStringLiteral("deleteButton"), QStringLiteral("SUPPRIMER"), QStringLiteral("🗑"),
-                               Theme::error, [this] { _supprimerActe(); });
-    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
-                                Theme::warning, [this] { _afficherApercuPDF(); });
-    m_updateButton = addButton(QStringLiteral("updateButton"), QStringLiteral("MODIFIER"), QStringLiteral("💾"),
-                               Theme::primary, [this] { _sauvegarderModification(); });
-    setBusyButton(m_updateButton, QStringLiteral("💾"));
-    _chargerEtRemplir();
-}
-
-QCoro::Task<void> ModNonInscriptionPage::_chargerEtRemplir() {
-    co_await load(m_acteData);
-}
-
-void ModNonInscriptionPage::refreshActions() {
-    if (!m_updateButton) return;
-    m_updateButton->setEnabled(isLoaded() && !isSaving());
-    m_deleteButton->setEnabled(isLoaded() && !isSaving());
-    m_previewButton->setEnabled(isLoaded());
-}
-
-QCoro::Task<void> ModNonInscriptionPage::_sauvegarderModification() {
-    if (isSaving() || !isLoaded() || !validate()) co_return;
-    QPointer<ModNonInscriptionPage> self(this);
-    const Fields body = CertificateRules::buildBody(Rules::updateBody(m_mode), {values(), {}});
-    const auto outcome = co_await send(QStringLiteral("update_non_inscription.php"), body, SendOptions{});
-    if (!self || !outcome) co_return;
-    if (outcome->ok()) {
-        Notices::success(this, QStringLiteral("Mis à jour réussie"));
-        co_return;
-    }
-    if (outcome->kind == CertificateRules::Outcome::Kind::Failed) qDebug().noquote() << outcome->error;
-    Notices::error(this, outcome->error);
-}
-
-void ModNonInscriptionPage::_afficherApercuPDF() {
-    if (!isLoaded()) return;
-    preview(QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_non_inscription_pdf.php"),
-            Rules::correctionPreviewBody(m_mode), Rules::fallbacks());
-}
-
-QCoro::Task<void> ModNonInscriptionPage::_supprimerActe() {
-    if (!isLoaded()) co_return;
-    co_await deleteActe({.question = QStringLiteral("Voulez-vous supprimer définitivement l'acte de "),
-                         .successNotice = QStringLiteral("✅ Acte supprimé"),
-                         .errorPrefix = QStringLiteral("Erreur : ")});
-}
+    : CertificateCorrection(modNonInscriptionConfig(modeOfRow(acteData)), modNonInscriptionSpec(modeOfRow(acteData)),
+                            acteData, parent),
+      m_mode(modeOfRow(acteData)) {}
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModNonInscriptionPage"), [](const ScreenArgs& args) {
     return new ModNonInscriptionPage(args.value(QStringLiteral("acteData")).toJsonObject());

@@ -1,10 +1,7 @@
 #include "screens/certificats/mod_non_remariage.h"
 
 #include "screens/certificats/certificat_non_remariage.h"
-#include "widgets/notices.h"
 #include "widgets/screen_factory.h"
-
-#include <QPointer>
 
 using namespace Certificate;
 
@@ -15,8 +12,7 @@ Config modNonRemariageConfig() {
     c.title = QStringLiteral("MODIFIER : ");
     c.titleField = QStringLiteral("nom_complet");
     c.loadLogLabel = QStringLiteral("Erreur chargement : ");
-    c.fields = QList<FieldSpec>{{.key = "id_acte", .label = "ID Système (Protégé)", .icon = "🔒", .readOnly = true}} +
-               NonRemariageForm::fieldSpecs();
+    c.fields = QList<FieldSpec>{protectedIdField()} + NonRemariageForm::fieldSpecs();
     relabel(c.fields, {{"lieu_naissance", "À (Lieu de naissance)"},
                        {"lieu_deces", "Lieu du décès"},
                        {"officier_signataire", "Officier Signataire"}});
@@ -35,59 +31,24 @@ Config modNonRemariageConfig() {
                   text("qualite_signataire")};
     return c;
 }
+
+CorrectionSpec modNonRemariageSpec() {
+    return {.deletion = DeletionTexts{.question = QStringLiteral("Voulez-vous supprimer l'acte de "),
+                                      .errorPrefix = QStringLiteral("Erreur : ")},
+            .document = {QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_non_remariage_pdf.php"),
+                         CertificateRules::NonRemariage::correctionPreviewBody(),
+                         CertificateRules::NonRemariage::correctionFallbacks()},
+            // The screen stays open: the agent may preview or correct again.
+            .update = {.script = QStringLiteral("update_non_remariage.php"),
+                       .body = CertificateRules::NonRemariage::updateBody(),
+                       .successNotice = QStringLiteral("Mis à jour réussie"),
+                       .failureColour = Theme::darkRed},
+            .updateGlyph = QStringLiteral("✎")};
+}
 } // namespace
 
 ModNonRemariagePage::ModNonRemariagePage(QJsonObject acteData, QWidget* parent)
-    : CertificateFrame(modNonRemariageConfig(), parent), m_acteData(std::move(acteData)) {
-    m_deleteButton = addButton(QStringLiteral("deleteButton"), QStringLiteral("SUPPRIMER"), QStringLiteral("🗑"),
-                               Theme::error, [this] { _supprimerActe(); });
-    m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
-                                Theme::warning, [this] { _afficherApercuPDF(); });
-    m_updateButton = addButton(QStringLiteral("updateButton"), QStringLiteral("MODIFIER"), QStringLiteral("✎"),
-                               Theme::primary, [this] { _sauvegarderModification(); });
-    setBusyButton(m_updateButton, QStringLiteral("✎"));
-    _chargerEtRemplir();
-}
-
-QCoro::Task<void> ModNonRemariagePage::_chargerEtRemplir() {
-    co_await load(m_acteData);
-}
-
-void ModNonRemariagePage::refreshActions() {
-    if (!m_updateButton) return;
-    m_updateButton->setEnabled(isLoaded() && !isSaving());
-    m_deleteButton->setEnabled(isLoaded() && !isSaving());
-    m_previewButton->setEnabled(isLoaded());
-}
-
-QCoro::Task<void> ModNonRemariagePage::_sauvegarderModification() {
-    if (isSaving() || !isLoaded() || !validate()) co_return;
-    QPointer<ModNonRemariagePage> self(this);
-    const Fields body = CertificateRules::buildBody(CertificateRules::NonRemariage::updateBody(), {values(), {}});
-    const auto outcome = co_await send(QStringLiteral("update_non_remariage.php"), body, SendOptions{});
-    if (!self || !outcome) co_return;
-    if (outcome->ok()) {
-        // The screen stays open: the agent may preview or correct again.
-        Notices::success(this, QStringLiteral("Mis à jour réussie"));
-    } else if (outcome->kind == CertificateRules::Outcome::Kind::Refused) {
-        Notices::error(this, outcome->error);
-    } else {
-        Notices::show(this, QStringLiteral("❌ Erreur : ") + outcome->error, Theme::darkRed);
-    }
-}
-
-void ModNonRemariagePage::_afficherApercuPDF() {
-    if (!isLoaded()) return;
-    preview(QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_non_remariage_pdf.php"),
-            CertificateRules::NonRemariage::correctionPreviewBody(),
-            CertificateRules::NonRemariage::correctionFallbacks());
-}
-
-QCoro::Task<void> ModNonRemariagePage::_supprimerActe() {
-    if (!isLoaded()) co_return;
-    co_await deleteActe(
-        {.question = QStringLiteral("Voulez-vous supprimer l'acte de "), .errorPrefix = QStringLiteral("Erreur : ")});
-}
+    : CertificateCorrection(modNonRemariageConfig(), modNonRemariageSpec(), std::move(acteData), parent) {}
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModNonRemariagePage"), [](const ScreenArgs& args) {
     return new ModNonRemariagePage(args.value(QStringLiteral("acteData")).toJsonObject());

@@ -5,20 +5,8 @@
 
 #include <QJsonObject>
 
-class ModResidencePage : public Certificate::CertificateFrame {
+class ModResidencePage : public Certificate::CertificateCorrection {
     Q_OBJECT
 public:
     explicit ModResidencePage(QJsonObject acteData, QWidget* parent = nullptr);
-
-    QCoro::Task<void> _chargerEtRemplir();
-    QCoro::Task<void> _sauvegarderModification();
-    void _afficherApercuPDF();
-
-protected:
-    void refreshActions() override;
-
-private:
-    QJsonObject m_acteData;
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_updateButton = nullptr;
 };

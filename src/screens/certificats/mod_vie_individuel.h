@@ -5,22 +5,8 @@
 
 #include <QJsonObject>
 
-class ModVieIndividuelPage : public Certificate::CertificateFrame {
+class ModVieIndividuelPage : public Certificate::CertificateCorrection {
     Q_OBJECT
 public:
     explicit ModVieIndividuelPage(QJsonObject acteData, QWidget* parent = nullptr);
-
-    QCoro::Task<void> _chargerEtRemplir();
-    QCoro::Task<void> _sauvegarderModification();
-    void _afficherApercuPDF();
-    QCoro::Task<void> _supprimerActe();
-
-protected:
-    void refreshActions() override;
-
-private:
-    QJsonObject m_acteData;
-    FormKit::ActionButton* m_deleteButton = nullptr;
-    FormKit::ActionButton* m_previewButton = nullptr;
-    FormKit::ActionButton* m_updateButton = nullptr;
 };
