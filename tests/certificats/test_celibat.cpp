@@ -68,10 +68,7 @@ class TestCelibat : public QObject, CertificateWorld {
     Q_OBJECT
 
     void openWindow(Server& server, bool withMairie = true) {
-        open(server.address(), 42);
-        if (withMairie) addTownHallRow(42);
-        addSignatory("ZONGO Marc", "Maire");
-        addSignatory("SOME Ida", "Adjointe");
+        openForTownHall42(server, {{"ZONGO Marc", "Maire"}, {"SOME Ida", "Adjointe"}}, withMairie);
     }
     CertificatCelibatPage* openCreation() {
         auto* page = new CertificatCelibatPage;
@@ -323,16 +320,11 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         Server server;
         openWindow(server);
-        if (fault == "message")
-            server.setJson("save_certificat_celibat.php",
-                           QJsonObject{{"status", "error"}, {"message", "Numéro déjà utilisé"}});
-        else
-            applyFault(server, "save_certificat_celibat.php", fault);
+        answerSaveWith(server, "save_certificat_celibat.php", fault);
         auto* page = openCreation();
         fillCelibat(page);
-        press(page, "saveButton");
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
-        QCOMPARE(Notices::last().color, Theme::error);
+        checkSaveRefused(page, notice);
+        RETURN_IF_FAILED();
         QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
         QVERIFY(!page->isSaved());

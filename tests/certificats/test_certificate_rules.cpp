@@ -1,5 +1,6 @@
 // The certificate screens' rules without widgets: date conversions, name re-casing, bodies in order,
 // answers and the list's search.
+#include "canned.h"
 #include "test_env.h"
 
 #include "services/app_config.h"
@@ -17,35 +18,6 @@
 using namespace CertificateRules;
 
 namespace {
-
-HttpResult answer(int status, const QByteArray& body) {
-    HttpResult r;
-    r.failure = HttpResult::Failure::None;
-    r.status = status;
-    r.body = body;
-    r.contentType = QStringLiteral("application/json");
-    return r;
-}
-
-HttpResult failure(HttpResult::Failure f) {
-    HttpResult r;
-    r.failure = f;
-    r.errorString = QStringLiteral("Connection closed");
-    return r;
-}
-
-QStringList keysOf(const Fields& fields) {
-    QStringList keys;
-    for (const auto& f : fields)
-        keys << f.first;
-    return keys;
-}
-
-QString valueOf(const Fields& fields, const QString& key) {
-    for (const auto& f : fields)
-        if (f.first == key) return f.second;
-    return QStringLiteral("<absent>");
-}
 
 Values celibatForm() {
     return {{"id_acte", ""},
@@ -299,8 +271,9 @@ private slots:
         QFETCH(bool, http200Only);
         QFETCH(int, kind);
         QFETCH(QString, error);
-        HttpResult r =
-            failure == int(HttpResult::Failure::None) ? answer(status, body) : ::failure(HttpResult::Failure(failure));
+        HttpResult r = failure == int(HttpResult::Failure::None)
+                           ? answer(status, body)
+                           : noAnswer(QStringLiteral("Connection closed"), HttpResult::Failure(failure));
         const Outcome o = CertificateRules::readAnswer(r, QStringLiteral("Repli"), http200Only);
         QCOMPARE(int(o.kind), kind);
         QCOMPARE(o.error, error);

@@ -1,5 +1,6 @@
 // The bodies of the non-remarriage, non-divorce and non-registration certificates, the spouse read, the mode
 // table, and the registry search's outcomes and card lines, without widgets.
+#include "canned.h"
 #include "test_env.h"
 
 #include "services/app_config.h"
@@ -17,21 +18,6 @@ using Pairs = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Pairs)
 
 namespace {
-
-HttpResult answer(int status, const QByteArray& body) {
-    HttpResult r;
-    r.failure = HttpResult::Failure::None;
-    r.status = status;
-    r.body = body;
-    r.contentType = QStringLiteral("application/json");
-    return r;
-}
-
-HttpResult unreachable() {
-    HttpResult r;
-    r.failure = HttpResult::Failure::ConnectionRefused;
-    return r;
-}
 
 // Every field with blanks around it, so that trimming shows.
 Values remariageForm() {
@@ -166,52 +152,32 @@ private slots:
         QTest::addColumn<bool>("townHall");
         QTest::addColumn<Pairs>("expected");
         const QString dots = "................";
+        // The trimmed form, as the save and the update send it after their ids.
+        const Pairs remariageTrimmed{{"numero_identifiant", "5/2025"},
+                                     {"date_delivrance", "05/03/2025"},
+                                     {"civilite", "Madame"},
+                                     {"nom_complet", "KABORÉ Awa"},
+                                     {"date_naissance", "1980"},
+                                     {"lieu_naissance", "Pô"},
+                                     {"profession", "Commerçante"},
+                                     {"domicile", "Koudougou"},
+                                     {"conjoint_nom", "ZONGO Paul"},
+                                     {"date_deces", "2019"},
+                                     {"lieu_deces", ""},
+                                     {"temoin1_nom", "SAWADOGO Ali"},
+                                     {"temoin1_piece_num", "B1"},
+                                     {"temoin1_piece_date", "01/02/2020"},
+                                     {"temoin2_nom", "SANOU Issa"},
+                                     {"temoin2_piece_num", ""},
+                                     {"temoin2_piece_date", ""},
+                                     {"officier_signataire", "SOME Ida"},
+                                     {"qualite_signataire", "Officier de l'Etat Civil"}};
         QTest::newRow("remariage save") << "remariage save"
                                         << "remariage" << true
-                                        << Pairs{{"id_acte", "0"},
-                                                 {"mairie_id", "42"},
-                                                 {"numero_identifiant", "5/2025"},
-                                                 {"date_delivrance", "05/03/2025"},
-                                                 {"civilite", "Madame"},
-                                                 {"nom_complet", "KABORÉ Awa"},
-                                                 {"date_naissance", "1980"},
-                                                 {"lieu_naissance", "Pô"},
-                                                 {"profession", "Commerçante"},
-                                                 {"domicile", "Koudougou"},
-                                                 {"conjoint_nom", "ZONGO Paul"},
-                                                 {"date_deces", "2019"},
-                                                 {"lieu_deces", ""},
-                                                 {"temoin1_nom", "SAWADOGO Ali"},
-                                                 {"temoin1_piece_num", "B1"},
-                                                 {"temoin1_piece_date", "01/02/2020"},
-                                                 {"temoin2_nom", "SANOU Issa"},
-                                                 {"temoin2_piece_num", ""},
-                                                 {"temoin2_piece_date", ""},
-                                                 {"officier_signataire", "SOME Ida"},
-                                                 {"qualite_signataire", "Officier de l'Etat Civil"}};
+                                        << Pairs{{"id_acte", "0"}, {"mairie_id", "42"}} + remariageTrimmed;
         QTest::newRow("remariage update: no mairie_id, id as held")
             << "remariage update"
-            << "remariage" << true
-            << Pairs{{"id_acte", ""},
-                     {"numero_identifiant", "5/2025"},
-                     {"date_delivrance", "05/03/2025"},
-                     {"civilite", "Madame"},
-                     {"nom_complet", "KABORÉ Awa"},
-                     {"date_naissance", "1980"},
-                     {"lieu_naissance", "Pô"},
-                     {"profession", "Commerçante"},
-                     {"domicile", "Koudougou"},
-                     {"conjoint_nom", "ZONGO Paul"},
-                     {"date_deces", "2019"},
-                     {"lieu_deces", ""},
-                     {"temoin1_nom", "SAWADOGO Ali"},
-                     {"temoin1_piece_num", "B1"},
-                     {"temoin1_piece_date", "01/02/2020"},
-                     {"temoin2_nom", "SANOU Issa"},
-                     {"temoin2_piece_num", ""},
-                     {"temoin2_piece_date", ""},
-                     {"officier_signataire", "SOME Ida"},
-                     {"qualite_signataire", "Officier de l'Etat Civil"}};
+            << "remariage" << true << Pairs{{"id_acte", ""}} + remariageTrimmed;
         const Pairs remariageDocument{
             {"identifiant", " 5/2025 "},         {"date_delivrance", "05/03/2025"},
             {"nom_complet", " KABORÉ Awa "},     {"date_naissance", " 1980 "},
@@ -321,42 +287,32 @@ private slots:
                                     {"temoin2_nom", "ZONGO Paul"},
                                     {"officier_signataire", ""},
                                     {"qualite_signataire", ""}};
-        QTest::newRow("inscription save, birth: date as typed, ticks 1/0") << "inscription save birth"
-                                                                           << "inscription" << true
-                                                                           << Pairs{{"id_acte", "31"},
-                                                                                    {"mairie_id", "42"},
-                                                                                    {"type_acte", "NON_INS_NAISSANCE"},
-                                                                                    {"numero_identifiant", "9/2025"},
-                                                                                    {"date_delivrance", "02/02/2025"},
-                                                                                    {"nom_complet", "TRAORÉ Moussa"},
-                                                                                    {"date_naissance", " 1990 "},
-                                                                                    {"lieu_naissance", "Bobo"},
-                                                                                    {"sexe", "Masculin"},
-                                                                                    {"pere_decede", "1"},
-                                                                                    {"nom_pere", "TRAORÉ Issa"},
-                                                                                    {"domicile_pere", "Bobo"},
-                                                                                    {"mere_decedee", "0"},
-                                                                                    {"nom_mere", "KONÉ Awa"},
-                                                                                    {"domicile_mere", ""}} +
-                                                                                  inscriptionTail;
-        QTest::newRow("inscription save, death keys") << "inscription save death"
-                                                      << "inscription" << true
-                                                      << Pairs{{"id_acte", "31"},
-                                                               {"mairie_id", "42"},
-                                                               {"type_acte", "NON_INS_DECES"},
-                                                               {"numero_identifiant", "9/2025"},
-                                                               {"date_delivrance", "02/02/2025"},
-                                                               {"nom_complet", "TRAORÉ Moussa"},
-                                                               {"date_deces", " 1990 "},
-                                                               {"lieu_deces", "Bobo"},
-                                                               {"sexe", "Masculin"},
-                                                               {"pere_decede", "1"},
-                                                               {"nom_pere", "TRAORÉ Issa"},
-                                                               {"domicile_pere", "Bobo"},
-                                                               {"mere_decedee", "0"},
-                                                               {"nom_mere", "KONÉ Awa"},
-                                                               {"domicile_mere", ""}} +
-                                                             inscriptionTail;
+        // The save's body of each mode: only the type and the keys of the date and place differ.
+        auto inscriptionSave = [&inscriptionTail](const QString& type, const QString& dateKey,
+                                                  const QString& placeKey) {
+            return Pairs{{"id_acte", "31"},
+                         {"mairie_id", "42"},
+                         {"type_acte", type},
+                         {"numero_identifiant", "9/2025"},
+                         {"date_delivrance", "02/02/2025"},
+                         {"nom_complet", "TRAORÉ Moussa"},
+                         {dateKey, " 1990 "},
+                         {placeKey, "Bobo"},
+                         {"sexe", "Masculin"},
+                         {"pere_decede", "1"},
+                         {"nom_pere", "TRAORÉ Issa"},
+                         {"domicile_pere", "Bobo"},
+                         {"mere_decedee", "0"},
+                         {"nom_mere", "KONÉ Awa"},
+                         {"domicile_mere", ""}} +
+                   inscriptionTail;
+        };
+        QTest::newRow("inscription save, birth: date as typed, ticks 1/0")
+            << "inscription save birth"
+            << "inscription" << true << inscriptionSave("NON_INS_NAISSANCE", "date_naissance", "lieu_naissance");
+        QTest::newRow("inscription save, death keys")
+            << "inscription save death"
+            << "inscription" << true << inscriptionSave("NON_INS_DECES", "date_deces", "lieu_deces");
         QTest::newRow("inscription update, death: marks after the domiciles, date trimmed")
             << "inscription update death"
             << "inscription" << true
@@ -530,7 +486,7 @@ private slots:
         QFETCH(bool, reached);
         QFETCH(int, kind);
         QFETCH(QString, error);
-        const NonDivorce::Conjoint c = NonDivorce::readConjoint(reached ? answer(status, body) : unreachable());
+        const NonDivorce::Conjoint c = NonDivorce::readConjoint(reached ? answer(status, body) : noAnswer());
         QCOMPARE(int(c.kind), kind);
         QCOMPARE(c.error, error);
         if (c.kind == NonDivorce::Conjoint::Kind::Found) {
@@ -566,7 +522,7 @@ private slots:
         QFETCH(bool, reached);
         QFETCH(int, kind);
         QFETCH(int, records);
-        const Doublon::Search s = Doublon::searchOutcome(reached ? answer(200, body) : unreachable());
+        const Doublon::Search s = Doublon::searchOutcome(reached ? answer(200, body) : noAnswer());
         QCOMPARE(int(s.kind), kind);
         QCOMPARE(s.records.size(), records);
         QCOMPARE(s.error.isEmpty(), kind != int(Doublon::Search::Kind::Failed));

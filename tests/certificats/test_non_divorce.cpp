@@ -40,11 +40,7 @@ const QJsonObject kSpouse{{"status", "success"},
 class TestNonDivorce : public QObject, CertificateWorld {
     Q_OBJECT
 
-    void openWindow(Server& server) {
-        open(server.address(), 42);
-        addTownHallRow(42);
-        addSignatory("ZONGO Marc", "Maire");
-    }
+    void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
     static void fillStep1(QWidget* page) {
         type(page, "numero_identifiant", " 8/2025 ");
         type(page, "nom_complet", " OUÉDRAOGO Ali ");
@@ -185,9 +181,7 @@ private Q_SLOTS:
     }
 
     void refusedStepsKeepTheirStep_data() {
-        QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("notice");
+        addStepRefusalColumns();
         QTest::newRow("step 1 refused") << 0 << "message"
                                         << "❌ Erreur : Numéro déjà utilisé";
         QTest::newRow("step 1 without identifier") << 0 << "no_id"
@@ -217,18 +211,9 @@ private Q_SLOTS:
             choice(page, "officier_signataire")->choose("ZONGO Marc");
             choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
         }
-        if (fault == "message")
-            server.setJson(script, QJsonObject{{"status", "error"}, {"message", "Numéro déjà utilisé"}});
-        else if (fault == "no_id")
-            server.setJson(script, QJsonObject{{"status", "success"}});
-        else
-            applyFault(server, script, fault);
-        press(page, "saveButton");
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
-        QCOMPARE(Notices::last().color, Theme::error);
-        QCOMPARE(page->step(), step);
-        QVERIFY(!page->isSaved());
-        QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
+        answerSaveWith(server, script, fault);
+        checkStepRefused(page, step, notice);
+        RETURN_IF_FAILED();
         if (fault == "no_id") QCOMPARE(page->idActe(), QString());
     }
 

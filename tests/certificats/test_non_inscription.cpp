@@ -52,11 +52,7 @@ QJsonObject inscriptionRow(const QJsonValue& typeActe) {
 class TestNonInscription : public QObject, CertificateWorld {
     Q_OBJECT
 
-    void openWindow(Server& server) {
-        open(server.address(), 42);
-        addTownHallRow(42);
-        addSignatory("ZONGO Marc", "Maire");
-    }
+    void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
     CertificatNonInscriptionPage* openCreation() {
         auto* page = new CertificatNonInscriptionPage;
         nav()->open(page);
@@ -264,17 +260,12 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         Server server;
         server.setJson("radar_naissance.php", QJsonObject{{"status", "success"}});
-        if (fault == "message")
-            server.setJson("save_non_inscription.php",
-                           QJsonObject{{"status", "error"}, {"message", "Numéro déjà utilisé"}});
-        else
-            applyFault(server, "save_non_inscription.php", fault);
+        answerSaveWith(server, "save_non_inscription.php", fault);
         openWindow(server);
         auto* page = openCreation();
         fill(page);
-        press(page, "saveButton");
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
-        QCOMPARE(Notices::last().color, Theme::error);
+        checkSaveRefused(page, notice);
+        RETURN_IF_FAILED();
         QVERIFY(!page->isSaved());
         QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
         // The mode may still change.

@@ -35,11 +35,7 @@ QJsonObject remariageRow() {
 class TestNonRemariage : public QObject, CertificateWorld {
     Q_OBJECT
 
-    void openWindow(Server& server) {
-        open(server.address(), 42);
-        addTownHallRow(42);
-        addSignatory("ZONGO Marc", "Maire");
-    }
+    void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
 
 private Q_SLOTS:
     void initTestCase() {

@@ -41,12 +41,7 @@ QJsonObject residenceRow() {
 class TestResidence : public QObject, CertificateWorld {
     Q_OBJECT
 
-    void openWindow(Server& server) {
-        open(server.address(), 42);
-        addTownHallRow(42);
-        addSignatory("ZONGO Marc", "Maire");
-        addSignatory("SOME Ida", "Adjointe");
-    }
+    void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}, {"SOME Ida", "Adjointe"}}); }
     CertificatResidencePage* openCreation() {
         auto* page = new CertificatResidencePage;
         nav()->open(page);
@@ -169,16 +164,11 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         Server server;
         openWindow(server);
-        if (fault == "message")
-            server.setJson("save_certificat_residence.php",
-                           QJsonObject{{"status", "error"}, {"message", "Numéro déjà utilisé"}});
-        else
-            applyFault(server, "save_certificat_residence.php", fault);
+        answerSaveWith(server, "save_certificat_residence.php", fault);
         auto* page = openCreation();
         fill(page);
-        press(page, "saveButton");
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
-        QCOMPARE(Notices::last().color, Theme::error);
+        checkSaveRefused(page, notice);
+        RETURN_IF_FAILED();
         QVERIFY(button(page, "saveButton")->isEnabled());
         QVERIFY(!button(page, "previewButton")->isEnabled());
         QCOMPARE(textOf(page, "nom_complet"), QString(" KABORÉ Awa "));

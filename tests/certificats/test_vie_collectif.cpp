@@ -240,9 +240,7 @@ private Q_SLOTS:
     }
 
     void refusedStepsKeepTheirStep_data() {
-        QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("notice");
+        addStepRefusalColumns();
         QTest::newRow("step 1 refused") << 0 << "message"
                                         << "❌ Erreur : Numéro déjà utilisé";
         QTest::newRow("step 1 success without identifier") << 0 << "no_id"
@@ -269,18 +267,9 @@ private Q_SLOTS:
             page = openCreation(server);
             fillHead(page);
         }
-        if (fault == "message")
-            server.setJson(script, QJsonObject{{"status", "error"}, {"message", "Numéro déjà utilisé"}});
-        else if (fault == "no_id")
-            server.setJson(script, QJsonObject{{"status", "success"}});
-        else
-            applyFault(server, script, fault);
-        press(page, "saveButton");
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
-        QCOMPARE(Notices::last().color, Theme::error);
-        QCOMPARE(page->step(), step);
-        QVERIFY(!page->isSaved());
-        QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
+        answerSaveWith(server, script, fault);
+        checkStepRefused(page, step, notice);
+        RETURN_IF_FAILED();
         if (fault == "no_id") QCOMPARE(page->idActe(), QString());
         if (step == 1) {
             QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));

@@ -38,10 +38,7 @@ class TestVieIndividuel : public QObject, CertificateWorld {
     Q_OBJECT
 
     void openWindow(Server& server, bool withMairie = true) {
-        open(server.address(), 42);
-        if (withMairie) addTownHallRow(42);
-        addSignatory("ZONGO Marc", "Maire");
-        addSignatory("SOME Ida", "Adjointe");
+        openForTownHall42(server, {{"ZONGO Marc", "Maire"}, {"SOME Ida", "Adjointe"}}, withMairie);
     }
     CertificatVieIndividuelPage* openCreation() {
         auto* page = new CertificatVieIndividuelPage;

@@ -1,5 +1,6 @@
 // The residence and life certificates' rules without widgets: the ordered JSON writer, the lists of rows,
 // every body in order, and the reading of the next act identifier.
+#include "canned.h"
 #include "test_env.h"
 
 #include "services/app_config.h"
@@ -18,23 +19,6 @@ using namespace CertificateRules;
 namespace {
 
 using Members = JsonWriter::Object;
-
-HttpResult answer(int status, const QByteArray& body) {
-    HttpResult r;
-    r.failure = HttpResult::Failure::None;
-    r.status = status;
-    r.body = body;
-    r.contentType = QStringLiteral("application/json");
-    return r;
-}
-
-// "key=value" per body key, in order.
-QStringList lines(const Fields& fields) {
-    QStringList out;
-    for (const auto& [k, v] : fields)
-        out << k + u'=' + v;
-    return out;
-}
 
 // The residence form as the agent left it, blanks around the typed values. Fields carry the list row's names.
 Values residenceForm() {

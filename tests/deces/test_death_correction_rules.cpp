@@ -1,4 +1,5 @@
 // The bodies of a stored death act: the correction's 42-key update and the consultation's 57-key document map.
+#include "canned.h"
 #include "services/app_config.h"
 #include "services/death_documents.h"
 #include "services/death_rules.h"
@@ -28,24 +29,8 @@ DeathRules::Values paddedForm() {
 }
 
 // An answer of sync_deces.php as it arrives.
-HttpResult answer(const QByteArray& body, int status = 200) {
-    HttpResult r;
-    r.failure = HttpResult::Failure::None;
-    r.status = status;
-    r.body = body;
-    r.contentType = QStringLiteral("application/json");
-    return r;
-}
-
 HttpResult record(const QJsonObject& data) {
-    return answer(QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson());
-}
-
-QStringList keysOf(const Fields& body) {
-    QStringList keys;
-    for (const auto& [k, v] : body)
-        keys << k;
-    return keys;
+    return answer(200, QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson());
 }
 
 } // namespace
@@ -243,8 +228,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cause");
         QTest::newRow("refused") << QByteArray(R"({"status":"error","message":"Acte introuvable"})") << 200 << true
                                  << "Acte introuvable";
-        QTest::newRow("refused without message")
-            << QByteArray(R"({"status":"error"})") << 200 << true << "Erreur";
+        QTest::newRow("refused without message") << QByteArray(R"({"status":"error"})") << 200 << true << "Erreur";
         QTest::newRow("http 500") << QByteArray(R"({"status":"success","data":{"id_deces":1}})") << 500 << true
                                   << "Erreur HTTP 500";
         QTest::newRow("not json") << QByteArray("<html>") << 200 << true << "Réponse invalide du serveur";
@@ -260,7 +244,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, correction);
         QFETCH(QString, cause);
-        const DeathRules::ActLoad act = DeathRules::readAct(answer(body, status), correction);
+        const DeathRules::ActLoad act = DeathRules::readAct(answer(status, body), correction);
         QVERIFY(!act.ok);
         QCOMPARE(act.cause, cause);
     }

@@ -39,13 +39,9 @@ const QJsonArray kRows{death(11, "0012/2025", "OUÉDRAOGO Awa Marie", "Ziniaré"
 const QString kList = QStringLiteral("get_deces.php");
 const QString kMention = QStringLiteral("save_mention_deces.php");
 
-QJsonObject listAnswer(const QJsonArray& rows) {
-    return {{"status", "success"}, {"data", rows}};
-}
-
 } // namespace
 
-class TestListeDeces : public QObject, CertificateWorld {
+class TestListeDeces : public QObject, RegisterListWorld {
     Q_OBJECT
 
     ListeDecesPage* openList(Server& server, const QString& role = QStringLiteral("Administrateur")) {
@@ -56,12 +52,6 @@ class TestListeDeces : public QObject, CertificateWorld {
         nav()->open(page);
         if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
         return page;
-    }
-    static QStringList idsShown(ListeDecesPage* page) {
-        QStringList out;
-        for (int i = 0; i < page->model()->rowCount(); ++i)
-            out << page->model()->member(i, "id");
-        return out;
     }
     static int filterOf(ListeDecesPage* page, const QString& label) {
         const QList<RegisterList::Filter>& filters = page->model()->filters();
@@ -197,8 +187,8 @@ private Q_SLOTS:
         Notices::clearHistory();
         page->_fetchDeces();
         QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
-        QCOMPARE(lastNoticeText(), notice);
-        QCOMPARE(Notices::last().color, Theme::error);
+        checkErrorNotice(notice);
+        RETURN_IF_FAILED();
         // The rows of the last good fetch stay.
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QCOMPARE(idsShown(page).size(), 3);
@@ -251,15 +241,12 @@ private Q_SLOTS:
         Server server;
         server.setJson(kList, listAnswer({death(QJsonValue::Undefined, "0007/2025", "SANS Identifiant", "Pô")}));
         ListeDecesPage* page = openList(server);
-        const QString said =
-            QStringLiteral("❌ Erreur : cet acte n'a pas d'identifiant sur le serveur ; actualisez la liste.");
+        const QString said = noServerIdSaid();
         clickRowAction(page, 0, "deleteButton");
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), said, 20000);
         QCOMPARE(Notices::last().color, Theme::error);
         Notices::clearHistory();
-        clickRowAction(page, 0, "mentionButton");
-        QTRY_VERIFY_WITH_TIMEOUT(RegisterListKit::mentionDialog(page), 20000);
-        RegisterListKit::writeMention(RegisterListKit::mentionDialog(page), "Rectification", "Lire Pô");
+        QVERIFY(writeMentionOnRow(page, 0, "Rectification", "Lire Pô"));
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), said, 20000);
         QTest::qWait(50);
         QCOMPARE(server.count("delete_deces.php") + server.count(kMention), 0);

@@ -2,6 +2,7 @@
 // sections by type, a load that failed keeping update and documents off, the 42-key update and its outcomes,
 // required fields, the declarant ticks, the documents on the extract's layout row, and the 700 px break of the
 // correction and the consultation.
+#include "canned.h"
 #include "faults.h"
 #include "screen_world.h"
 
@@ -51,13 +52,6 @@ QJsonObject storedAct() {
 
 QByteArray answerWith(const QJsonObject& data) {
     return QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson();
-}
-
-QStringList keysOf(const Fields& body) {
-    QStringList keys;
-    for (const auto& [k, v] : body)
-        keys << k;
-    return keys;
 }
 
 QStringList visibleSectionTitles(QWidget* page) {

@@ -1,5 +1,6 @@
 // The new death act screen against a fake server: opening state, form reactions, the date check's moments,
 // the duplicate check and its dialog, the save's body and outcomes, and the copy and extract maps.
+#include "canned.h"
 #include "faults.h"
 #include "new_act_checks.h"
 #include "screen_world.h"
@@ -227,12 +228,6 @@ Opened openDocument(DeathWorld& w, QWidget* page, const char* buttonName) {
         out.body = all.at(before).fields;
     }
     return out;
-}
-
-QString valueOf(const Fields& f, const QString& key) {
-    for (const auto& [k, v] : f)
-        if (k == key) return v;
-    return QStringLiteral("<absent>");
 }
 
 Fields headOf(const Fields& f) {

@@ -1,5 +1,6 @@
 // The register list's rules without widgets: the answer read from its bytes into the row store, the model's
 // filters and cells, a fetch's outcome, and the request layer's JSON reading and abort.
+#include "canned.h"
 #include "fake_server.h"
 #include "services/api.h"
 #include "services/latest_fetch.h"
@@ -16,15 +17,6 @@
 using namespace RegisterList;
 
 namespace {
-
-HttpResult answer(int status, const QByteArray& body, const QString& contentType = QStringLiteral("application/json")) {
-    HttpResult r;
-    r.failure = HttpResult::Failure::None;
-    r.status = status;
-    r.body = body;
-    r.contentType = contentType;
-    return r;
-}
 
 ListRows::RowStore storeOf(const QJsonArray& rows) {
     ListRows::RowStore store;

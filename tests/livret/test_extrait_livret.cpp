@@ -19,11 +19,7 @@ const QString kPreview = QStringLiteral("apercu_livret_pdf.php");
 class TestExtraitLivret : public QObject, CertificateWorld, RowListKit {
     Q_OBJECT
 
-    void openWindow(Server& server) {
-        open(server.address(), 42);
-        addTownHallRow(42);
-        addSignatory("ZONGO Marc", "Maire");
-    }
+    void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
     ExtraitLivretFamillePage* openPage() {
         auto* page = new ExtraitLivretFamillePage;
         nav()->open(page);
@@ -218,9 +214,7 @@ private Q_SLOTS:
     // A refused or failed step stays, says why in red and may be sent again; a first step 1 that failed
     // leaves no id, so the next one sends "0" again.
     void refusedStepsStay_data() {
-        QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("notice");
+        addStepRefusalColumns();
         QTest::newRow("step 1 refused") << 0 << "message"
                                         << "❌ Erreur : Numéro déjà utilisé";
         QTest::newRow("step 1 without identifier") << 0 << "no_id"
@@ -251,21 +245,9 @@ private Q_SLOTS:
             press(page, "saveButton");
             QTRY_COMPARE_WITH_TIMEOUT(page->step(), s + 1, 20000);
         }
-        const QJsonObject refusal{{"status", "error"}, {"message", "Numéro déjà utilisé"}};
-        if (fault == "message")
-            server.setJson(script, refusal);
-        else if (fault == "refused_500")
-            server.setJson(script, refusal, 500);
-        else if (fault == "no_id")
-            server.setJson(script, QJsonObject{{"status", "success"}});
-        else
-            applyFault(server, script, fault);
-        press(page, "saveButton");
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
-        QCOMPARE(Notices::last().color, Theme::error);
-        QCOMPARE(page->step(), step);
-        QVERIFY(!page->isSaved());
-        QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
+        answerSaveWith(server, script, fault);
+        checkStepRefused(page, step, notice);
+        RETURN_IF_FAILED();
         if (step == 0) {
             QCOMPARE(page->idActe(), QString());
             server.setJson(kE1, QJsonObject{{"status", "success"}, {"id_acte", 57}});

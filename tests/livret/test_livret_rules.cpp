@@ -1,5 +1,6 @@
 // The family-booklet extract's rules without widgets: every body in order, the wives' and children's JSON
 // texts, the correction's own date reading and the reading of the stored wives and children.
+#include "canned.h"
 #include "test_env.h"
 
 #include "services/app_config.h"
@@ -17,28 +18,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(CertificateRules::BodyTable)
 
 namespace {
-
-HttpResult answer(int status, const QByteArray& body) {
-    HttpResult r;
-    r.failure = HttpResult::Failure::None;
-    r.status = status;
-    r.body = body;
-    r.contentType = QStringLiteral("application/json");
-    return r;
-}
-
-HttpResult noAnswer() {
-    HttpResult r;
-    r.failure = HttpResult::Failure::ConnectionRefused;
-    return r;
-}
-
-QStringList lines(const Fields& fields) {
-    QStringList out;
-    for (const auto& [k, v] : fields)
-        out << k + u'=' + v;
-    return out;
-}
 
 // The wives and children as the cards hold them, blanks around the typed values.
 const QList<Values> kWives{{{"nom_complet", " SAWADOGO Awa "},

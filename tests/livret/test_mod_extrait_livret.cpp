@@ -56,10 +56,7 @@ class TestModExtraitLivret : public QObject, CertificateWorld, RowListKit {
     Q_OBJECT
 
     void openWindow(Server& server) {
-        open(server.address(), 42);
-        addTownHallRow(42);
-        addSignatory("ZONGO Marc", "Maire");
-        addSignatory("KABORÉ Issa", "Adjoint");
+        openForTownHall42(server, {{"ZONGO Marc", "Maire"}, {"KABORÉ Issa", "Adjoint"}});
     }
     void answerAll(Server& server) {
         server.setJson(kDetails, details());

@@ -34,10 +34,6 @@ QJsonArray with(QJsonArray rows, const QJsonObject& more) {
     return rows;
 }
 
-QJsonObject listAnswer(const QJsonArray& rows) {
-    return {{"status", "success"}, {"data", rows}};
-}
-
 const QString kCommuns = QStringLiteral("Monogamie biens communs");
 const QString kSepares = QStringLiteral("Monogamie biens séparés");
 
@@ -122,14 +118,8 @@ private Q_SLOTS:
     }
 
     void fetchFailures_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("notice");
+        addFetchFaultRows("Mairie inconnue");
         const QString connection = QStringLiteral("Erreur de connexion au serveur");
-        for (const FaultCase& c : faultCases())
-            QTest::newRow(qPrintable(c.name))
-                << c.name << (c.name.startsWith("http500") ? QStringLiteral("Erreur serveur : 500") : connection);
-        QTest::newRow("refused with a message") << "message"
-                                                << "Mairie inconnue";
         QTest::newRow("success without a data list") << "no_data" << connection;
     }
     // A failed fetch says why in red and keeps the rows of the last one.
@@ -145,12 +135,9 @@ private Q_SLOTS:
             server.setJson(kList, QJsonObject{{"status", "success"}});
         else
             applyFault(server, kList, fault);
-        Notices::clearHistory();
-        page->findChild<QToolButton*>("refreshButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QCOMPARE(Notices::last().text, notice);
-        QCOMPARE(Notices::last().color, Theme::error);
+        QVERIFY(refreshUntilNotice(page));
+        checkErrorNotice(notice);
+        RETURN_IF_FAILED();
         QCOMPARE(idsShown(page).size(), 4);
     }
 
@@ -258,14 +245,7 @@ private Q_SLOTS:
         QCOMPARE(page->view()->columnWidth(3), 180 + gap);
     }
 
-    void actionsByRole_data() {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<QStringList>("actions");
-        const QStringList all{"Imprimer", "Modifier", "Mention", "Supprimer"};
-        QTest::newRow("Administrateur") << "Administrateur" << all;
-        QTest::newRow("Super-Utilisateur") << "Super-Utilisateur" << all;
-        QTest::newRow("Utilisateur") << "Utilisateur" << QStringList{"Imprimer"};
-    }
+    void actionsByRole_data() { addActionRoleRows(); }
     void actionsByRole() {
         QFETCH(QString, role);
         QFETCH(QStringList, actions);
@@ -293,28 +273,17 @@ private Q_SLOTS:
         server.setJson(kList, listAnswer(with(kRows, without)));
         auto* page = openList(server, "Utilisateur");
         const QJsonObject row = page->model()->rowAt(rowOf(page, id));
-        act(page, id, "printButton");
-        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
-        auto* stub = standInShown();
+        auto* stub = standInOpenedBy(page, id, "printButton");
+        QVERIFY(stub);
         const QJsonObject data = stub->args.value("mariageData").toJsonObject();
         QCOMPARE(data.value("id_mariage"), idMariage);
         QJsonObject rest = data;
         rest.remove("id_mariage");
         QCOMPARE(rest, row);
-        nav()->pop(stub, true);
-        QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), page, 20000);
-        QTest::qWait(50);
-        QCOMPARE(server.count(kList), 1);
+        checkNoFetchAfterConsultation(server, kList, page, stub);
     }
 
-    void correctionReloadsOnlyOnTrue_data() {
-        QTest::addColumn<QVariant>("result");
-        QTest::addColumn<bool>("reloads");
-        QTest::newRow("true") << QVariant(true) << true;
-        QTest::newRow("false") << QVariant(false) << false;
-        QTest::newRow("nothing") << QVariant() << false;
-        QTest::newRow("the text true") << QVariant("true") << false;
-    }
+    void correctionReloadsOnlyOnTrue_data() { addCloseResultRows(); }
     void correctionReloadsOnlyOnTrue() {
         QFETCH(QVariant, result);
         QFETCH(bool, reloads);
@@ -322,33 +291,16 @@ private Q_SLOTS:
         Server server;
         server.setJson(kList, listAnswer(kRows));
         auto* page = openList(server);
-        act(page, "112", "editButton");
-        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
-        auto* stub = standInShown();
+        auto* stub = standInOpenedBy(page, "112", "editButton");
+        QVERIFY(stub);
         QCOMPARE(stub->args.value("mariageId"), QVariant(qint64(12)));
         QCOMPARE(stub->args.size(), 1);
-        nav()->pop(stub, result);
-        QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), page, 20000);
-        if (reloads) QVERIFY(server.waitForRequest(kList, 2));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QVERIFY(waitForNetworkIdle());
-        QCOMPARE(server.count(kList), reloads ? 2 : 1);
+        checkReloadAfterClose(server, kList, page, stub, result, reloads);
     }
 
     void deletion_data() {
-        QTest::addColumn<QString>("outcome");
-        QTest::addColumn<QString>("notice");
-        QTest::addColumn<bool>("reloads");
-        QTest::newRow("success") << "success"
-                                 << "Acte supprimé" << true;
-        QTest::newRow("refused with message") << "message"
-                                              << "Cet acte appartient à une autre mairie" << false;
-        QTest::newRow("refused without message") << "status_error_no_message"
-                                                 << "Erreur suppression" << false;
-        QTest::newRow("not json") << "not_json"
-                                  << "Erreur de connexion" << false;
-        QTest::newRow("unreachable") << "unreachable"
-                                     << "Erreur de connexion" << false;
+        addDeletionRows("Cet acte appartient à une autre mairie");
+        addDeletionFailureRows();
     }
     void deletion() {
         QFETCH(QString, outcome);
@@ -357,27 +309,11 @@ private Q_SLOTS:
         Server server;
         server.setSequence(kList, {FakeServer::json(listAnswer(kRows)),
                                    FakeServer::json(listAnswer({kRows.at(0), kRows.at(2), kRows.at(3)}))});
-        if (outcome == "success")
-            server.setJson(kDelete, QJsonObject{{"status", "success"}, {"message", "ok"}});
-        else if (outcome == "message")
-            server.setJson(kDelete,
-                           QJsonObject{{"status", "error"}, {"message", "Cet acte appartient à une autre mairie"}});
         auto* page = openList(server);
-        if (outcome != "success" && outcome != "message") applyFault(server, kDelete, outcome);
-        QString question;
-        answerQuestion(&question, "SUPPRIMER");
-        act(page, "112", "deleteButton");
-        QCOMPARE(question, QString("Voulez-vous vraiment supprimer cet acte de mariage ?"));
-        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
-        QCOMPARE(Notices::history().first().text, notice);
-        QCOMPARE(Notices::history().first().color, reloads ? Theme::success : Theme::error);
-        if (outcome != "unreachable") {
-            QCOMPARE(server.last(kDelete).fields, (Pairs{{"id_mariage", "12"}, {"mairie_id", "42"}}));
-            QVERIFY(server.last(kDelete).contentType.startsWith("application/x-www-form-urlencoded"));
-        }
-        if (reloads) QVERIFY(server.waitForRequest(kList, 2));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QCOMPARE(idsShown(page).contains("112"), !reloads);
+        checkDeletion(server, page,
+                      {kDelete, kList, "112", "Voulez-vous vraiment supprimer cet acte de mariage ?",
+                       Pairs{{"id_mariage", "12"}, {"mairie_id", "42"}}},
+                      outcome, notice, reloads);
     }
 
     void aRowWithoutAUsableIdSendsNothing_data() {
@@ -396,8 +332,7 @@ private Q_SLOTS:
         Server server;
         server.setJson(kList, listAnswer({marriage(idSql, "0007/2024", "SANS Identifiant", "X Y")}));
         auto* page = openList(server);
-        const QString said =
-            QStringLiteral("❌ Erreur : cet acte n'a pas d'identifiant sur le serveur ; actualisez la liste.");
+        const QString said = noServerIdSaid();
         for (const char* action : {"editButton", "deleteButton"}) {
             Notices::clearHistory();
             act(page, "0007/2024", action);
@@ -406,9 +341,7 @@ private Q_SLOTS:
             QCOMPARE(nav()->current(), page);
         }
         Notices::clearHistory();
-        act(page, "0007/2024", "mentionButton");
-        QTRY_VERIFY_WITH_TIMEOUT(mentionDialog(page), 20000);
-        writeMention(mentionDialog(page), "Divorce", "Divorcés");
+        QVERIFY(writeMentionOnRow(page, rowOf(page, "0007/2024"), "Divorce", "Divorcés"));
         QCOMPARE(Notices::last().text, said);
         QTest::qWait(50);
         QCOMPARE(server.count(kDelete) + server.count(kMention), 0);

@@ -1,5 +1,6 @@
 // The marriage documents' maps: the copy and the extract of the new act and the correction, the consultation's
 // own, their letterhead fallbacks and the extract's template and title.
+#include "canned.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/marriage_documents.h"
@@ -93,19 +94,6 @@ Fields goldenCopy(const QString& id) {
     f.append(qMakePair(QStringLiteral("fonction_signataire"), QString("Officier d'Etat Civil Délégué")));
     f.append(qMakePair(QStringLiteral("date_delivrance_texte"), QString("Délivré à Koudougou, le 5 Mars 2025")));
     return f;
-}
-
-QString valueOf(const Fields& body, const QString& key) {
-    for (const auto& [k, v] : body)
-        if (k == key) return v;
-    return QStringLiteral("<absent>");
-}
-
-QStringList keysOf(const Fields& body) {
-    QStringList keys;
-    for (const auto& [k, v] : body)
-        keys << k;
-    return keys;
 }
 
 } // namespace

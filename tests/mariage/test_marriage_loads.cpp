@@ -1,20 +1,12 @@
 // Reading a stored marriage act for the correction and the consultation: what completes a load, what each
 // screen keeps as stored, and which list rows name an act.
+#include "canned.h"
 #include "services/marriage_loads.h"
 
 #include <QJsonDocument>
 #include <QtTest>
 
 namespace {
-
-HttpResult answer(int status, const QByteArray& body) {
-    HttpResult r;
-    r.failure = HttpResult::Failure::None;
-    r.status = status;
-    r.body = body;
-    r.contentType = QStringLiteral("application/json");
-    return r;
-}
 
 QByteArray act(const QJsonObject& data) {
     return QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson();

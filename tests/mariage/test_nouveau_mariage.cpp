@@ -1,6 +1,7 @@
 // The new marriage act screen against a fake server: opening in both modes, the tabs and their layout, the date
 // check's moments, the re-casing and the officer rule, the checks before the save, the save's body and outcomes,
 // and the copy and extract.
+#include "canned.h"
 #include "faults.h"
 #include "new_act_checks.h"
 #include "screen_world.h"
@@ -95,12 +96,6 @@ struct Alerts {
             });
     }
 };
-
-QString fieldOf(const Fields& body, const QString& key) {
-    for (const auto& [k, v] : body)
-        if (k == key) return v;
-    return QStringLiteral("<absent>");
-}
 
 } // namespace
 
@@ -438,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(lastNoticeText(), notice);
         QCOMPARE(page->isSaved(), id >= 0);
         QCOMPARE(page->idMariage(), qMax<qint64>(id, 0));
-        QCOMPARE(fieldOf(page->_buildBodyData(), "id_mariage"), QString::number(qMax<qint64>(id, 0)));
+        QCOMPARE(valueOf(page->_buildBodyData(), "id_mariage"), QString::number(qMax<qint64>(id, 0)));
         // A saved act is not sent again; a refused one can be.
         press(page, "saveButton");
         QVERIFY(waitForNetworkIdle());

@@ -1,4 +1,5 @@
 // The main menu's loads without its screen: reading the answers, what they write, what logout empties.
+#include "canned.h"
 #include "fake_server.h"
 #include "faults.h"
 #include "services/api.h"
@@ -21,22 +22,6 @@ namespace {
 QStringList logLines;
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
     logLines << msg;
-}
-
-HttpResult answer(int status, const QByteArray& body) {
-    HttpResult r;
-    r.failure = HttpResult::Failure::None;
-    r.status = status;
-    r.body = body;
-    r.contentType = QStringLiteral("application/json");
-    return r;
-}
-
-HttpResult noAnswer() {
-    HttpResult r;
-    r.failure = HttpResult::Failure::ConnectionRefused;
-    r.errorString = QStringLiteral("Connection refused");
-    return r;
 }
 
 QByteArray json(const QJsonObject& o) {
@@ -151,7 +136,7 @@ private Q_SLOTS:
                                        << "-" << false;
         QTest::newRow("200 not json") << answer(200, "<html>") << false << true << "-"
                                       << "-" << false;
-        QTest::newRow("no answer") << noAnswer() << false << true << "-"
+        QTest::newRow("no answer") << noAnswer(QStringLiteral("Connection refused")) << false << true << "-"
                                    << "-" << false;
     }
     void townHallAnswer() {
@@ -202,7 +187,7 @@ private Q_SLOTS:
         QTest::newRow("http 500") << answer(500, "oops") << false << previous;
         QTest::newRow("200 not json") << answer(200, "oops") << true << previous;
         QTest::newRow("json list") << answer(200, "[1,2]") << true << previous;
-        QTest::newRow("no answer") << noAnswer() << true << previous;
+        QTest::newRow("no answer") << noAnswer(QStringLiteral("Connection refused")) << true << previous;
     }
     void dashboardAnswer() {
         QFETCH(HttpResult, result);

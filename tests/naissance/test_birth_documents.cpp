@@ -1,4 +1,5 @@
 // The copy and the extract of the new birth act screen: their bodies and their previews.
+#include "canned.h"
 #include "fake_server.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -86,19 +87,6 @@ QList<Row> signataires() {
 
 NewBirthForm form(std::optional<Row> mairie = mairieRow(), std::optional<Row> extrait = std::nullopt) {
     return NewBirthForm{saveFields(), std::move(mairie), std::move(extrait), signataires()};
-}
-
-QStringList keysOf(const Fields& f) {
-    QStringList keys;
-    for (const auto& [k, v] : f)
-        keys << k;
-    return keys;
-}
-
-QString valueOf(const Fields& f, const QString& key) {
-    for (const auto& [k, v] : f)
-        if (k == key) return v;
-    return QStringLiteral("<absent>");
 }
 
 // The logo whose Base64 text holds "+" and "/" and keeps its "=".

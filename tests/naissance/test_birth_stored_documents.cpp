@@ -1,5 +1,6 @@
 // The four document maps of a stored birth act (correction and consultation): keys in order, the letterhead
 // with and without a town-hall row, the logo, and the copy's settings row beside the extract's template row.
+#include "canned.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/birth_documents.h"
@@ -18,19 +19,6 @@ using BirthDocuments::StoredAct;
 namespace {
 
 const QDate kToday(2025, 3, 5);
-
-QStringList keysOf(const Fields& f) {
-    QStringList out;
-    for (const auto& [k, v] : f)
-        out << k;
-    return out;
-}
-
-QString valueOf(const Fields& f, const QString& key) {
-    for (const auto& [k, v] : f)
-        if (k == key) return v;
-    return QStringLiteral("<absent>");
-}
 
 StoredAct act(bool withMairie) {
     StoredAct a;

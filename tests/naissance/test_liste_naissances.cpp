@@ -35,10 +35,6 @@ QJsonObject birth(const QJsonValue& idSql, const QString& id, const QString& nom
     return row;
 }
 
-QJsonObject listAnswer(const QJsonArray& rows) {
-    return {{"status", "success"}, {"data", rows}};
-}
-
 const QJsonArray kRows{birth(11, "0012/2024", "OUÉDRAOGO Awa Marie", "Awa Marie"),
                        birth("12", "0112/2024", "KABORÉ Ali", "Ali", "CMA de Ziniaré"),
                        birth(13, "2012/2023", "ZONGO Rasmata", "Rasmata")};
@@ -104,14 +100,8 @@ private Q_SLOTS:
     }
 
     void fetchFailures_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("notice");
+        addFetchFaultRows("Base occupée");
         const QString connection = QStringLiteral("Erreur de connexion au serveur");
-        for (const FaultCase& c : faultCases())
-            QTest::newRow(qPrintable(c.name))
-                << c.name << (c.name.startsWith("http500") ? QStringLiteral("Erreur serveur : 500") : connection);
-        QTest::newRow("refused with a message") << "message"
-                                                << "Base occupée";
         QTest::newRow("data not a list") << "data_not_list" << connection;
         QTest::newRow("data holding a text") << "data_text" << connection;
     }
@@ -132,12 +122,9 @@ private Q_SLOTS:
             applyFault(server, kList, fault);
         else
             server.setAnswer(kList, bad);
-        Notices::clearHistory();
-        page->findChild<QToolButton*>("refreshButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QCOMPARE(Notices::last().text, notice);
-        QCOMPARE(Notices::last().color, Theme::error);
+        QVERIFY(refreshUntilNotice(page));
+        checkErrorNotice(notice);
+        RETURN_IF_FAILED();
         // A failure keeps the rows.
         QCOMPARE(idsShown(page).size(), 3);
         QCOMPARE(cardShows(page), QString("table"));
@@ -225,14 +212,7 @@ private Q_SLOTS:
         QCOMPARE(fixedName, 220 + (centre ? 40 : 20));
     }
 
-    void actionsByRole_data() {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<QStringList>("actions");
-        const QStringList all{"Imprimer", "Modifier", "Mention", "Supprimer"};
-        QTest::newRow("Administrateur") << "Administrateur" << all;
-        QTest::newRow("Super-Utilisateur") << "Super-Utilisateur" << all;
-        QTest::newRow("Utilisateur") << "Utilisateur" << QStringList{"Imprimer"};
-    }
+    void actionsByRole_data() { addActionRoleRows(); }
     void actionsByRole() {
         QFETCH(QString, role);
         QFETCH(QStringList, actions);
@@ -256,24 +236,13 @@ private Q_SLOTS:
             QCOMPARE(nav()->current(), page);
         }
         standIn("ImprNaissancePage");
-        act(page, "0112/2024", "printButton");
-        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
-        auto* stub = standInShown();
+        auto* stub = standInOpenedBy(page, "0112/2024", "printButton");
+        QVERIFY(stub);
         QCOMPARE(stub->args.value("naissanceData").toJsonObject(), kRows.at(1).toObject());
-        nav()->pop(stub, true);
-        QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), page, 20000);
-        QTest::qWait(50);
-        QCOMPARE(server.count(kList), 1);
+        checkNoFetchAfterConsultation(server, kList, page, stub);
     }
 
-    void correctionReloadsOnlyOnTrue_data() {
-        QTest::addColumn<QVariant>("result");
-        QTest::addColumn<bool>("reloads");
-        QTest::newRow("true") << QVariant(true) << true;
-        QTest::newRow("false") << QVariant(false) << false;
-        QTest::newRow("nothing") << QVariant() << false;
-        QTest::newRow("the text true") << QVariant("true") << false;
-    }
+    void correctionReloadsOnlyOnTrue_data() { addCloseResultRows(); }
     void correctionReloadsOnlyOnTrue() {
         QFETCH(QVariant, result);
         QFETCH(bool, reloads);
@@ -281,35 +250,18 @@ private Q_SLOTS:
         Server server;
         server.setJson(kList, listAnswer(kRows));
         auto* page = openList(server);
-        act(page, "0012/2024", "editButton");
-        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
-        auto* stub = standInShown();
+        auto* stub = standInOpenedBy(page, "0012/2024", "editButton");
+        QVERIFY(stub);
         QCOMPARE(stub->args.value("naissanceData").toJsonObject(), kRows.at(0).toObject());
         QCOMPARE(stub->args.value("isArchive"), QVariant(false));
-        nav()->pop(stub, result);
-        QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), page, 20000);
-        if (reloads) QVERIFY(server.waitForRequest(kList, 2));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QVERIFY(waitForNetworkIdle());
-        QCOMPARE(server.count(kList), reloads ? 2 : 1);
+        checkReloadAfterClose(server, kList, page, stub, result, reloads);
     }
 
     void deletion_data() {
-        QTest::addColumn<QString>("outcome");
-        QTest::addColumn<QString>("notice");
-        QTest::addColumn<bool>("reloads");
-        QTest::newRow("success") << "success"
-                                 << "Acte supprimé" << true;
-        QTest::newRow("refused with message") << "message"
-                                              << "Acte verrouillé" << false;
-        QTest::newRow("refused without message") << "status_error_no_message"
-                                                 << "Erreur suppression" << false;
+        addDeletionRows("Acte verrouillé");
         QTest::newRow("refusal read whatever the code") << "http500_json"
                                                         << "Erreur serveur" << false;
-        QTest::newRow("not json") << "not_json"
-                                  << "Erreur de connexion" << false;
-        QTest::newRow("unreachable") << "unreachable"
-                                     << "Erreur de connexion" << false;
+        addDeletionFailureRows();
     }
     void deletion() {
         QFETCH(QString, outcome);
@@ -318,26 +270,11 @@ private Q_SLOTS:
         Server server;
         server.setSequence(
             kList, {FakeServer::json(listAnswer(kRows)), FakeServer::json(listAnswer({kRows.at(0), kRows.at(2)}))});
-        if (outcome == "success")
-            server.setJson(kDelete, QJsonObject{{"status", "success"}, {"message", "ok"}});
-        else if (outcome == "message")
-            server.setJson(kDelete, QJsonObject{{"status", "error"}, {"message", "Acte verrouillé"}});
         auto* page = openList(server);
-        if (outcome != "success" && outcome != "message") applyFault(server, kDelete, outcome);
-        QString question;
-        answerQuestion(&question, "SUPPRIMER");
-        act(page, "0112/2024", "deleteButton");
-        QCOMPARE(question, QString("Voulez-vous vraiment supprimer l'acte N° 0112/2024 ?"));
-        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
-        QCOMPARE(Notices::history().first().text, notice);
-        QCOMPARE(Notices::history().first().color, reloads ? Theme::success : Theme::error);
-        if (outcome != "unreachable") {
-            QCOMPARE(server.last(kDelete).fields, (Pairs{{"id_naissance", "12"}, {"mairie_id", "42"}}));
-            QVERIFY(server.last(kDelete).contentType.startsWith("application/x-www-form-urlencoded"));
-        }
-        if (reloads) QVERIFY(server.waitForRequest(kList, 2));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QCOMPARE(idsShown(page).contains("0112/2024"), !reloads);
+        checkDeletion(server, page,
+                      {kDelete, kList, "0112/2024", "Voulez-vous vraiment supprimer l'acte N° 0112/2024 ?",
+                       Pairs{{"id_naissance", "12"}, {"mairie_id", "42"}}},
+                      outcome, notice, reloads);
     }
 
     void cancelledDeletionSendsNothing() {
@@ -357,15 +294,12 @@ private Q_SLOTS:
         Server server;
         server.setJson(kList, listAnswer({birth(QJsonValue::Undefined, "0007/2024", "SANS Identifiant")}));
         auto* page = openList(server);
-        const QString said =
-            QStringLiteral("❌ Erreur : cet acte n'a pas d'identifiant sur le serveur ; actualisez la liste.");
+        const QString said = noServerIdSaid();
         act(page, "0007/2024", "deleteButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, said, 20000);
         QCOMPARE(Notices::last().color, Theme::error);
         Notices::clearHistory();
-        act(page, "0007/2024", "mentionButton");
-        QTRY_VERIFY_WITH_TIMEOUT(mentionDialog(page), 20000);
-        writeMention(mentionDialog(page), "Mariage", "Marié");
+        QVERIFY(writeMentionOnRow(page, rowOf(page, "0007/2024"), "Mariage", "Marié"));
         QCOMPARE(Notices::last().text, said);
         QTest::qWait(50);
         QCOMPARE(server.count(kDelete) + server.count(kMention), 0);

@@ -235,9 +235,3 @@ void checkSavedWith(FakeServer& server, const Scripts& s, Page* page, const Fiel
 }
 
 } // namespace NewActChecks
-
-// Ends the calling test when a shared check above has failed it.
-#define RETURN_IF_FAILED()                                                                                             \
-    do {                                                                                                               \
-        if (QTest::currentTestFailed()) return;                                                                        \
-    } while (false)

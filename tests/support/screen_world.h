@@ -4,10 +4,12 @@
 // that act on a screen's fields like the agent. Every flavour below differs only in how it starts.
 
 #include "app/my_app.h"
+#include "faults.h"
 #include "screens/menu/menu_principal.h"
 #include "service_world.h"
 #include "services/text_utils.h"
 #include "trial_server_process.h"
+#include "waits.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
@@ -18,6 +20,7 @@
 #include "widgets/register_list_page.h"
 #include "widgets/row_list.h"
 #include "widgets/screen_factory.h"
+#include "widgets/theme.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -25,6 +28,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -39,6 +44,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <QCoro/QCoroTask>
 
@@ -46,6 +52,12 @@
 #include <memory>
 
 using Pairs = QList<QPair<QString, QString>>;
+
+// Ends the calling test when a shared check it called has failed it.
+#define RETURN_IF_FAILED()                                                                                             \
+    do {                                                                                                               \
+        if (QTest::currentTestFailed()) return;                                                                        \
+    } while (false)
 
 namespace ProcessState {
 // The process-wide values every test starts from.
@@ -310,6 +322,50 @@ public:
     void addSignatory(const QString& nom, const QString& fonction) {
         db()->insertOrReplace("signataires", {{"nom", nom}, {"fonction", fonction}});
     }
+
+    // The window of town hall 42 against `server`: its town-hall row (unless `withMairie` is false) and these
+    // signatories (name, function).
+    void openForTownHall42(Server& server, const Pairs& signatories, bool withMairie = true) {
+        open(server.address(), 42);
+        if (withMairie) addTownHallRow(42);
+        for (const auto& [nom, fonction] : signatories)
+            addSignatory(nom, fonction);
+    }
+    // The save pressed and refused: `notice` in red.
+    static void checkSaveRefused(QWidget* page, const QString& notice) {
+        ScreenKit::press(page, "saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
+        QCOMPARE(Notices::last().color, Theme::error);
+    }
+
+    // For a _data() function: the columns of a step's refusals (the step, the fault, the notice).
+    static void addStepRefusalColumns() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("notice");
+    }
+    // The script answers as `fault` says: "message" (and "refused_500", with status 500) refuses with
+    // "Numéro déjà utilisé", "no_id" succeeds without an act id, any other is a shared fault.
+    static void answerSaveWith(FakeServer& server, const QString& script, const QString& fault) {
+        const QJsonObject refusal{{"status", "error"}, {"message", "Numéro déjà utilisé"}};
+        if (fault == "message")
+            server.setJson(script, refusal);
+        else if (fault == "refused_500")
+            server.setJson(script, refusal, 500);
+        else if (fault == "no_id")
+            server.setJson(script, QJsonObject{{"status", "success"}});
+        else
+            applyFault(server, script, fault);
+    }
+    // The save pressed on `step` and refused: `notice` in red, the screen unsaved on its step, the save offered
+    // again.
+    template <typename Page> static void checkStepRefused(Page* page, int step, const QString& notice) {
+        checkSaveRefused(page, notice);
+        RETURN_IF_FAILED();
+        QCOMPARE(page->step(), step);
+        QVERIFY(!page->isSaved());
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenKit::button(page, "saveButton")->isEnabled(), 20000);
+    }
 };
 
 // The register-list tests: the certificate world's window with a signed-in role, one list open, and a
@@ -326,6 +382,12 @@ public:
         ScreenFactory::registerScreen(screen, [](const ScreenArgs& a) { return new StandInScreen(a); });
     }
     StandInScreen* standInShown() { return dynamic_cast<StandInScreen*>(nav()->current()); }
+    // The stand-in that the row's action opened (null when none came).
+    StandInScreen* standInOpenedBy(RegisterListPage* page, const QString& id, const char* action) {
+        act(page, id, action);
+        QTest::qWaitFor([this] { return standInShown() != nullptr; }, 20000);
+        return standInShown();
+    }
 
     // Opens the list for town hall 42 as `role` and waits for its first fetch.
     template <typename Page> Page* openRegisterList(Server& server, const QString& role) {
@@ -335,6 +397,136 @@ public:
         nav()->open(page);
         if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
         return page;
+    }
+
+    // A list script's answer holding these rows.
+    static QJsonObject listAnswer(const QJsonArray& rows) { return {{"status", "success"}, {"data", rows}}; }
+
+    // For a _data() function: columns "fault" and "notice", a row per shared fault, then the refusal whose
+    // message is `refusal`, as fault "message".
+    static void addFetchFaultRows(const QString& refusal) {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("notice");
+        const QString connection = QStringLiteral("Erreur de connexion au serveur");
+        for (const FaultCase& c : faultCases())
+            QTest::newRow(qPrintable(c.name))
+                << c.name << (c.name.startsWith("http500") ? QStringLiteral("Erreur serveur : 500") : connection);
+        QTest::newRow("refused with a message") << "message" << refusal;
+    }
+    // Presses the list's refresh; true once a notice came and the fetch has ended.
+    static bool refreshUntilNotice(RegisterListPage* page) {
+        Notices::clearHistory();
+        page->findChild<QToolButton*>(QStringLiteral("refreshButton"))->click();
+        return QTest::qWaitFor([] { return !Notices::history().isEmpty(); }, 20000) &&
+               QTest::qWaitFor([page] { return !page->isLoading(); }, 20000);
+    }
+    // The last notice says `notice` in red.
+    static void checkErrorNotice(const QString& notice) {
+        QCOMPARE(Notices::last().text, notice);
+        QCOMPARE(Notices::last().color, Theme::error);
+    }
+
+    // For a _data() function: the roles and the row actions each is shown.
+    static void addActionRoleRows() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("actions");
+        const QStringList all{"Imprimer", "Modifier", "Mention", "Supprimer"};
+        QTest::newRow("Administrateur") << "Administrateur" << all;
+        QTest::newRow("Super-Utilisateur") << "Super-Utilisateur" << all;
+        QTest::newRow("Utilisateur") << "Utilisateur" << QStringList{"Imprimer"};
+    }
+
+    // For a _data() function: what a correction closes with, and whether the list reads itself again.
+    static void addCloseResultRows() {
+        QTest::addColumn<QVariant>("result");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("true") << QVariant(true) << true;
+        QTest::newRow("false") << QVariant(false) << false;
+        QTest::newRow("nothing") << QVariant() << false;
+        QTest::newRow("the text true") << QVariant("true") << false;
+    }
+    // The stand-in closes with `result`; the list is back on top and has fetched again only when `reloads`.
+    void checkReloadAfterClose(Server& server, const QString& listScript, RegisterListPage* page, QWidget* stub,
+                               const QVariant& result, bool reloads) {
+        nav()->pop(stub, result);
+        QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), page, 20000);
+        if (reloads) QVERIFY(server.waitForRequest(listScript, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(server.count(listScript), reloads ? 2 : 1);
+    }
+
+    // The consultation closes, whatever it answers: the list is back on top and fetches nothing.
+    void checkNoFetchAfterConsultation(Server& server, const QString& listScript, RegisterListPage* page,
+                                       QWidget* stub) {
+        nav()->pop(stub, true);
+        QTRY_COMPARE_WITH_TIMEOUT(nav()->current(), page, 20000);
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(server.count(listScript), 1);
+    }
+
+    // One register's deletion: its script, the row deleted, the question asked and the fields sent.
+    struct Deletion {
+        QString script;
+        QString listScript;
+        QString id;
+        QString question;
+        Pairs sent;
+    };
+    // For a _data() function: columns "outcome", "notice" and "reloads"; "message" is a refusal saying
+    // `refusal`, the other outcomes but "success" are faults.
+    static void addDeletionRows(const QString& refusal) {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("success") << "success"
+                                 << "Acte supprimé" << true;
+        QTest::newRow("refused with message") << "message" << refusal << false;
+        QTest::newRow("refused without message") << "status_error_no_message"
+                                                 << "Erreur suppression" << false;
+    }
+    static void addDeletionFailureRows() {
+        QTest::newRow("not json") << "not_json"
+                                  << "Erreur de connexion" << false;
+        QTest::newRow("unreachable") << "unreachable"
+                                     << "Erreur de connexion" << false;
+    }
+    // Deletes the row, confirming the question, with the delete script answering as `outcome` says; the
+    // list reads itself again only after a deletion that succeeded.
+    void checkDeletion(Server& server, RegisterListPage* page, const Deletion& d, const QString& outcome,
+                       const QString& notice, bool reloads) {
+        if (outcome == "success")
+            server.setJson(d.script, QJsonObject{{"status", "success"}, {"message", "ok"}});
+        else if (outcome == "message")
+            server.setJson(d.script, QJsonObject{{"status", "error"}, {"message", notice}});
+        else
+            applyFault(server, d.script, outcome);
+        QString question;
+        answerQuestion(&question, "SUPPRIMER");
+        act(page, d.id, "deleteButton");
+        QCOMPARE(question, d.question);
+        QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
+        QCOMPARE(Notices::history().first().text, notice);
+        QCOMPARE(Notices::history().first().color, reloads ? Theme::success : Theme::error);
+        if (outcome != "unreachable") {
+            QCOMPARE(server.last(d.script).fields, d.sent);
+            QVERIFY(server.last(d.script).contentType.startsWith("application/x-www-form-urlencoded"));
+        }
+        if (reloads) QVERIFY(server.waitForRequest(d.listScript, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(idsShown(page).contains(d.id), !reloads);
+    }
+
+    // What a row without a usable server id says when an action would need it.
+    static QString noServerIdSaid() {
+        return QStringLiteral("❌ Erreur : cet acte n'a pas d'identifiant sur le serveur ; actualisez la liste.");
+    }
+    // Opens the row's mention dialog and writes a mention of kind `item`; false when no dialog opened.
+    static bool writeMentionOnRow(RegisterListPage* page, int shownRow, const QString& item, const QString& text) {
+        ScreenKit::clickRowAction(page, shownRow, "mentionButton");
+        if (!QTest::qWaitFor([page] { return mentionDialog(page) != nullptr; }, 20000)) return false;
+        writeMention(mentionDialog(page), item, text);
+        return true;
     }
 };
 
