@@ -321,6 +321,39 @@ bool centreListed(Form& form) {
     return listed;
 }
 
+namespace Specs {
+FieldSpec text(const QString& key, const QString& label, const QString& icon, const QString& hint, Recasing recase) {
+    FieldSpec s;
+    s.key = key;
+    s.label = label;
+    s.icon = icon;
+    s.hint = hint;
+    s.recase = recase;
+    return s;
+}
+
+FieldSpec choice(const QString& key, const QString& label, const QString& icon, const QStringList& items,
+                 const QString& initial) {
+    FieldSpec s = text(key, label, icon);
+    s.kind = Kind::Choice;
+    s.items = items;
+    s.initial = initial;
+    return s;
+}
+
+FieldSpec tick(const QString& key, const QString& label) {
+    FieldSpec s = text(key, label);
+    s.kind = Kind::Tick;
+    s.initial = QStringLiteral("false");
+    return s;
+}
+
+FieldSpec only(FieldSpec s, QList<Mode> modes) {
+    s.modes = std::move(modes);
+    return s;
+}
+} // namespace Specs
+
 namespace {
 Line makeLine(Line::Type type, const QString& title = {}, const QStringList& keys = {}, const QColor& colour = {}) {
     Line l;

@@ -215,6 +215,19 @@ struct FieldSpec {
     bool shownIn(Mode mode) const { return modes.isEmpty() || modes.contains(mode); }
 };
 
+// Makers of the usual fields, for screens that declare their fields as tables.
+namespace Specs {
+FieldSpec text(const QString& key, const QString& label, const QString& icon = QString(),
+               const QString& hint = QString(), Recasing recase = {});
+// A drop-down of items known in advance; initial "" = none chosen.
+FieldSpec choice(const QString& key, const QString& label, const QString& icon, const QStringList& items,
+                 const QString& initial = QString());
+// A tick that starts off.
+FieldSpec tick(const QString& key, const QString& label);
+// The field shown only in these modes.
+FieldSpec only(FieldSpec s, QList<Mode> modes);
+} // namespace Specs
+
 // The registers' "Centre *" (key centre_etat_civil): with no centre listed (the login's download stored none)
 // says "Centre requis" under the field and answers false, so that the save is refused.
 class Form;

@@ -11,39 +11,14 @@ using FormKit::Mode;
 
 namespace {
 
-FieldSpec text(QString key, QString label, QString icon, QString hint = QString(), bool recase = false) {
-    FieldSpec s;
-    s.key = std::move(key);
-    s.label = std::move(label);
-    s.icon = std::move(icon);
-    s.hint = std::move(hint);
-    s.recase = recase;
-    return s;
-}
-
-FieldSpec choice(QString key, QString label, QString icon, QStringList items, QString initial) {
-    FieldSpec s = text(std::move(key), std::move(label), std::move(icon));
-    s.kind = Kind::Choice;
-    s.items = std::move(items);
-    s.initial = std::move(initial);
-    return s;
-}
-
-FieldSpec tick(QString key, QString label) {
-    FieldSpec s = text(std::move(key), std::move(label), {});
-    s.kind = Kind::Tick;
-    s.initial = QStringLiteral("false");
-    return s;
-}
+using FormKit::Specs::choice;
+using FormKit::Specs::only;
+using FormKit::Specs::text;
+using FormKit::Specs::tick;
 
 // A drop-down whose entries are a local reference list.
 FieldSpec fromList(FieldSpec s, const char* list) {
     s.itemsFrom = QString::fromLatin1(list);
-    return s;
-}
-
-FieldSpec only(FieldSpec s, QList<Mode> modes) {
-    s.modes = std::move(modes);
     return s;
 }
 

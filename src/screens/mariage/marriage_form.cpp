@@ -13,29 +13,14 @@ namespace {
 
 const QColor kDarkGreen{0x1B, 0x5E, 0x20};
 
-FieldSpec text(const QString& key, const QString& label, const QString& icon = QString(),
-               const QString& hint = QString()) {
-    FieldSpec s;
-    s.key = key;
-    s.label = label;
-    s.icon = icon;
-    s.hint = hint;
-    return s;
-}
+using FormKit::Specs::choice;
+using FormKit::Specs::only;
+using FormKit::Specs::text;
 
 FieldSpec name(const QString& key, const QString& label, const QString& icon) {
     FieldSpec s = text(key, label, icon);
     // Runs of blanks inside a name are kept on this register.
     s.recase = TextUtils::Recase::KeepBlanks;
-    return s;
-}
-
-FieldSpec choice(const QString& key, const QString& label, const QString& icon, const QStringList& items,
-                 const QString& initial = QString()) {
-    FieldSpec s = text(key, label, icon);
-    s.kind = Kind::Choice;
-    s.items = items;
-    s.initial = initial;
     return s;
 }
 
@@ -48,11 +33,6 @@ FieldSpec correctedAs(FieldSpec s, const QString& label) {
 // A label the consultation words its own way.
 FieldSpec consultedAs(FieldSpec s, const QString& label) {
     s.labels.insert(FormKit::Mode::Consultation, label);
-    return s;
-}
-
-FieldSpec only(FieldSpec s, QList<FormKit::Mode> modes) {
-    s.modes = std::move(modes);
     return s;
 }
 

@@ -13,30 +13,9 @@ namespace BirthForm {
 
 namespace {
 
-FieldSpec text(const QString& key, const QString& label, const QString& icon, const QString& hint = QString()) {
-    FieldSpec s;
-    s.key = key;
-    s.label = label;
-    s.icon = icon;
-    s.hint = hint;
-    return s;
-}
-
-FieldSpec choice(const QString& key, const QString& label, const QString& icon, const QStringList& items,
-                 const QString& initial = QString()) {
-    FieldSpec s = text(key, label, icon);
-    s.kind = Kind::Choice;
-    s.items = items;
-    s.initial = initial;
-    return s;
-}
-
-FieldSpec tick(const QString& key, const QString& label) {
-    FieldSpec s = text(key, label, QString());
-    s.kind = Kind::Tick;
-    s.initial = QStringLiteral("false");
-    return s;
-}
+using FormKit::Specs::choice;
+using FormKit::Specs::text;
+using FormKit::Specs::tick;
 
 FieldSpec name(const QString& key, const QString& label) {
     FieldSpec s = text(key, label, QStringLiteral("☺"));
