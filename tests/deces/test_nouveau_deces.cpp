@@ -217,8 +217,10 @@ Opened openDocument(DeathWorld& w, QWidget* page, const char* buttonName) {
     const int before = int(w.server.requests().size());
     Dialogs::answerNext([&](QDialog* d) {
         out.title = d->windowTitle();
-        QTest::qWaitFor([&] { return w.server.requests().size() > before; }, 20000);
-        if (auto* p = qobject_cast<DocumentPreview*>(d)) QTest::qWaitFor([p] { return !p->isLoading(); }, 20000);
+        // The callers check the requests and the preview's state.
+        static_cast<void>(QTest::qWaitFor([&] { return w.server.requests().size() > before; }, 20000));
+        if (auto* p = qobject_cast<DocumentPreview*>(d))
+            static_cast<void>(QTest::qWaitFor([p] { return !p->isLoading(); }, 20000));
         d->reject();
     });
     button(page, buttonName)->click();
@@ -923,7 +925,7 @@ private Q_SLOTS:
         Dialogs::answerNext([&](QDialog* d) {
             auto* p = qobject_cast<DocumentPreview*>(d);
             opened = p != nullptr;
-            if (p) QTest::qWaitFor([p] { return !p->isLoading(); }, 20000);
+            if (p) static_cast<void>(QTest::qWaitFor([p] { return !p->isLoading(); }, 20000));
             if (p) error = p->errorText();
             d->reject();
         });

@@ -385,7 +385,8 @@ public:
     // The stand-in that the row's action opened (null when none came).
     StandInScreen* standInOpenedBy(RegisterListPage* page, const QString& id, const char* action) {
         act(page, id, action);
-        QTest::qWaitFor([this] { return standInShown() != nullptr; }, 20000);
+        // The caller checks what came.
+        static_cast<void>(QTest::qWaitFor([this] { return standInShown() != nullptr; }, 20000));
         return standInShown();
     }
 
@@ -809,7 +810,8 @@ public:
         QByteArray document;
         closePreviewWhenLoaded(&document);
         press(page, button);
-        QTest::qWaitFor([&document] { return !document.isEmpty(); }, 20000);
+        // The caller checks what came.
+        static_cast<void>(QTest::qWaitFor([&document] { return !document.isEmpty(); }, 20000));
         return document;
     }
     // The words of a PDF's first page ("" when it does not read as one).
