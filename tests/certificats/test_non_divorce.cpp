@@ -180,19 +180,7 @@ private Q_SLOTS:
         QCOMPARE(server.last("save_non_divorceE2.php").field("date_mariage"), QString("2010"));
     }
 
-    void refusedStepsKeepTheirStep_data() {
-        addStepRefusalColumns();
-        QTest::newRow("step 1 refused") << 0 << "message"
-                                        << "❌ Erreur : Numéro déjà utilisé";
-        QTest::newRow("step 1 without identifier") << 0 << "no_id"
-                                                   << "❌ Erreur : réponse du serveur sans identifiant d'acte";
-        QTest::newRow("step 1 not json") << 0 << "not_json"
-                                         << "❌ Erreur : Réponse invalide du serveur";
-        QTest::newRow("step 2 refused") << 1 << "message"
-                                        << "❌ Erreur : Numéro déjà utilisé";
-        QTest::newRow("step 2 unreachable") << 1 << "unreachable"
-                                            << "❌ Erreur : Connexion refusée par le serveur";
-    }
+    void refusedStepsKeepTheirStep_data() { addStepRefusalRows(); }
     void refusedStepsKeepTheirStep() {
         QFETCH(int, step);
         QFETCH(QString, fault);

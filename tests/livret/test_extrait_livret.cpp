@@ -214,19 +214,9 @@ private Q_SLOTS:
     // A refused or failed step stays, says why in red and may be sent again; a first step 1 that failed
     // leaves no id, so the next one sends "0" again.
     void refusedStepsStay_data() {
-        addStepRefusalColumns();
-        QTest::newRow("step 1 refused") << 0 << "message"
-                                        << "❌ Erreur : Numéro déjà utilisé";
-        QTest::newRow("step 1 without identifier") << 0 << "no_id"
-                                                   << "❌ Erreur : réponse du serveur sans identifiant d'acte";
+        addStepRefusalRows();
         QTest::newRow("step 1 refused with status 500, read all the same") << 0 << "refused_500"
                                                                            << "❌ Erreur : Numéro déjà utilisé";
-        QTest::newRow("step 1 not JSON") << 0 << "not_json"
-                                         << "❌ Erreur : Réponse invalide du serveur";
-        QTest::newRow("step 2 refused") << 1 << "message"
-                                        << "❌ Erreur : Numéro déjà utilisé";
-        QTest::newRow("step 2 unreachable") << 1 << "unreachable"
-                                            << "❌ Erreur : Connexion refusée par le serveur";
         QTest::newRow("step 3 refused, no message") << 2 << "status_error_no_message"
                                                     << "❌ Erreur : Erreur serveur";
     }

@@ -344,6 +344,20 @@ public:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("notice");
     }
+    // For a _data() function: the refusals every two-step save shares, with their notices.
+    static void addStepRefusalRows() {
+        addStepRefusalColumns();
+        QTest::newRow("step 1 refused") << 0 << "message"
+                                        << "❌ Erreur : Numéro déjà utilisé";
+        QTest::newRow("step 1 without identifier") << 0 << "no_id"
+                                                   << "❌ Erreur : réponse du serveur sans identifiant d'acte";
+        QTest::newRow("step 1 not json") << 0 << "not_json"
+                                         << "❌ Erreur : Réponse invalide du serveur";
+        QTest::newRow("step 2 refused") << 1 << "message"
+                                        << "❌ Erreur : Numéro déjà utilisé";
+        QTest::newRow("step 2 unreachable") << 1 << "unreachable"
+                                            << "❌ Erreur : Connexion refusée par le serveur";
+    }
     // The script answers as `fault` says: "message" (and "refused_500", with status 500) refuses with
     // "Numéro déjà utilisé", "no_id" succeeds without an act id, any other is a shared fault.
     static void answerSaveWith(FakeServer& server, const QString& script, const QString& fault) {
