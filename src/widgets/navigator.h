@@ -30,6 +30,7 @@ public:
     QWidget* current() const;
     int depth() const;
     QWidget* window() const;
+    QStackedWidget* stack() const { return m_stack; }
 
 Q_SIGNALS:
     void currentChanged(QWidget* screen);

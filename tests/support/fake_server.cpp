@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
+#include <list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -199,6 +200,39 @@ struct FakeServer::Impl {
     std::map<QString, Route> routes;
     QList<RecordedRequest> recorded;
 
+    struct Held {
+        QString route;
+        bool released = false;
+        std::optional<FakeAnswer> answer;
+    };
+    QStringList heldRoutes;
+    std::list<Held> held; // arrival order
+    int upstreamPort = 0;
+
+    QString heldRouteOf(const RecordedRequest& r) const {
+        if (heldRoutes.contains(r.path)) return r.path;
+        if (heldRoutes.contains(r.script)) return r.script;
+        return {};
+    }
+
+    FakeAnswer forward(const httplib::Request& req, int port) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(std::chrono::seconds(120));
+        const std::string type = req.has_header(kOriginalContentType) ? req.get_header_value(kOriginalContentType)
+                                                                      : req.get_header_value("Content-Type");
+        httplib::Result res = req.method == "POST" ? client.Post(req.target, req.body, type)
+                                                   : client.Get(req.target);
+        FakeAnswer a;
+        if (!res) {
+            a.noAnswer = true;
+            return a;
+        }
+        a.status = res->status;
+        a.body = QByteArray::fromStdString(res->body);
+        a.contentType = QByteArray::fromStdString(res->get_header_value("Content-Type"));
+        return a;
+    }
+
     static bool matches(const RecordedRequest& r, const QString& script) {
         return script.contains('/') ? r.path == script : r.script == script;
     }
@@ -228,9 +262,14 @@ struct FakeServer::Impl {
         FakeAnswer answer;
         std::function<FakeAnswer(const RecordedRequest&)> handler;
         bool known = false;
+        int upstream = 0;
+        std::list<Held>::iterator heldAt = held.end();
         {
             std::lock_guard lock(mutex);
             recorded.append(r);
+            upstream = upstreamPort;
+            const QString holdRoute = heldRouteOf(r);
+            if (!holdRoute.isEmpty()) heldAt = held.insert(held.end(), Held{holdRoute});
             auto it = routes.find(r.path);
             if (it == routes.end()) it = routes.find(r.script);
             if (it != routes.end()) {
@@ -243,8 +282,29 @@ struct FakeServer::Impl {
                 }
             }
         }
-        if (handler) answer = handler(r);
-        if (!known) answer = jsonText(R"({"status":"error","message":"script inconnu"})", 404);
+        std::optional<FakeAnswer> chosen;
+        if (heldAt != held.end()) {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return stopping || heldAt->released; });
+            chosen = heldAt->answer;
+            const bool stopped = !heldAt->released;
+            held.erase(heldAt);
+            if (stopped) {
+                lock.unlock();
+                dropConnections(req.local_port, req.remote_port);
+                res.status = 444;
+                return;
+            }
+        }
+        if (chosen) {
+            answer = *chosen;
+        } else {
+            if (handler) answer = handler(r);
+            if (!known) {
+                answer = upstream > 0 ? forward(req, upstream)
+                                      : jsonText(R"({"status":"error","message":"script inconnu"})", 404);
+            }
+        }
 
         if (answer.delayMs > 0) {
             std::unique_lock lock(mutex);
@@ -396,6 +456,44 @@ int FakeServer::count(const QString& script) const {
 
 bool FakeServer::waitForRequest(const QString& script, int n, int timeoutMs) {
     return QTest::qWaitFor([&] { return count(script) >= n; }, timeoutMs);
+}
+
+void FakeServer::hold(const QString& script) {
+    std::lock_guard lock(d->mutex);
+    if (!d->heldRoutes.contains(script)) d->heldRoutes.append(script);
+}
+
+void FakeServer::unhold(const QString& script) {
+    std::lock_guard lock(d->mutex);
+    d->heldRoutes.removeAll(script);
+}
+
+int FakeServer::heldCount(const QString& script) const {
+    std::lock_guard lock(d->mutex);
+    return int(std::count_if(d->held.cbegin(), d->held.cend(),
+                             [&](const Impl::Held& h) { return h.route == script && !h.released; }));
+}
+
+bool FakeServer::waitForHeld(const QString& script, int n, int timeoutMs) {
+    return QTest::qWaitFor([&] { return heldCount(script) >= n; }, timeoutMs);
+}
+
+bool FakeServer::release(const QString& script, std::optional<FakeAnswer> answer) {
+    {
+        std::lock_guard lock(d->mutex);
+        auto it = std::find_if(d->held.begin(), d->held.end(),
+                               [&](const Impl::Held& h) { return h.route == script && !h.released; });
+        if (it == d->held.end()) return false;
+        it->released = true;
+        it->answer = std::move(answer);
+    }
+    d->wake.notify_all();
+    return true;
+}
+
+void FakeServer::forwardTo(quint16 upstreamPort) {
+    std::lock_guard lock(d->mutex);
+    d->upstreamPort = upstreamPort;
 }
 
 void FakeServer::clearRequests() {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A part of a multipart body that carries a filename.
 struct RecordedFile {
@@ -74,6 +75,19 @@ public:
     // Processes Qt events until `script` has been received n times in all (a bound for a loaded machine).
     bool waitForRequest(const QString& script, int n = 1, int timeoutMs = 20000);
     void clearRequests();
+
+    // Held answers: from hold() on, each request to `script` is recorded and kept waiting until the test
+    // releases it (oldest first), with the answer it chooses. A request never released gets no answer
+    // until stop(). release() without an answer gives the route's usual one (the upstream's when forwarding).
+    void hold(const QString& script);
+    void unhold(const QString& script); // later requests answer at once; those held stay held
+    int heldCount(const QString& script) const;
+    // Processes Qt events until n requests to `script` are held (a bound for a loaded machine).
+    bool waitForHeld(const QString& script, int n = 1, int timeoutMs = 20000);
+    bool release(const QString& script, std::optional<FakeAnswer> answer = std::nullopt);
+    // Scripts without an answer of their own are forwarded to this server (the trial server) instead of
+    // answering 404, so that a test can hold one script of a real road.
+    void forwardTo(quint16 upstreamPort);
 
     void stop(); // stops listening and drops open connections: the server becomes unreachable; idempotent
 
