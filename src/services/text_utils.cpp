@@ -9,36 +9,46 @@ QString sha256Hex(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString formatName(const QString& text) {
-    const QString trimmed = text.trimmed();
-    // Blanks only: nothing to re-case, the text stays as it is.
-    if (trimmed.isEmpty()) return text;
-    // Split at single blanks only: runs of blanks give empty words, which are dropped.
+namespace {
+
+// A later word of a name: its first letter in capitals, the rest in lower case; a hyphen starts a name part as
+// a blank does ("Jean-Baptiste", "Marie-Claire").
+QString capitalised(const QString& word) {
+    QStringList parts = word.split(u'-');
+    for (QString& p : parts)
+        p = p.left(1).toUpper() + p.mid(1).toLower();
+    return parts.join(u'-');
+}
+
+// The trimmed text cut at every single blank (a run of blanks gives empty words), the first word in capitals
+// and the others capitalised; empty words are kept or dropped.
+QStringList recasedWords(const QString& trimmed, bool keepEmpty) {
     const QStringList words = trimmed.split(u' ');
     QStringList out{words.first().toUpper()};
     for (qsizetype i = 1; i < words.size(); ++i) {
         const QString& w = words.at(i);
-        if (w.isEmpty()) continue;
-        // A hyphen starts a name part as a blank does: "Jean-Baptiste", "Marie-Claire".
-        QStringList parts = w.split(u'-');
-        for (QString& p : parts)
-            p = p.left(1).toUpper() + p.mid(1).toLower();
-        out << parts.join(u'-');
+        if (!w.isEmpty())
+            out << capitalised(w);
+        else if (keepEmpty)
+            out << w;
     }
-    return out.join(u' ');
+    return out;
+}
+
+} // namespace
+
+QString formatName(const QString& text) {
+    const QString trimmed = text.trimmed();
+    // Blanks only: nothing to re-case, the text stays as it is.
+    if (trimmed.isEmpty()) return text;
+    return recasedWords(trimmed, false).join(u' ');
 }
 
 QString formatNameKeepingBlanks(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return text;
-    // Each blank cuts: two blanks give an empty word, which stays, so joining by one blank restores the run.
-    QStringList words = trimmed.split(u' ');
-    words[0] = words.at(0).toUpper();
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const QString w = words.at(i);
-        if (!w.isEmpty()) words[i] = w.left(1).toUpper() + w.mid(1).toLower();
-    }
-    return words.join(u' ');
+    // Two blanks give an empty word, which stays, so joining by one blank restores the run.
+    return recasedWords(trimmed, true).join(u' ');
 }
 
 std::optional<QString> recased(Recase mode, const QString& text) {

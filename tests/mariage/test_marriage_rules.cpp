@@ -236,6 +236,13 @@ private Q_SLOTS:
                                   << "SANOU";
         QTest::newRow("already in form is still written") << "KONÉ Awa"
                                                           << "KONÉ Awa";
+        // The same person is written as on the birth and death acts.
+        QTest::newRow("hyphenated first name") << "ouédraogo jean-baptiste"
+                                               << "OUÉDRAOGO Jean-Baptiste";
+        QTest::newRow("hyphen in capitals, run kept") << "SAWADOGO  MARIE-CLAIRE awa"
+                                                      << "SAWADOGO  Marie-Claire Awa";
+        QTest::newRow("hyphenated surname") << "kaboré-zongo awa"
+                                            << "KABORÉ-ZONGO Awa";
         QTest::newRow("blanks only") << "   " << QString();
         QTest::newRow("empty") << "" << QString();
     }
