@@ -66,9 +66,11 @@ QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& 
 std::optional<QString> dateCoherenceMessage(const QString& dayText, const QString& month, const QString& yearText) {
     const QString dayTrimmed = dayText.trimmed();
     if (dayTrimmed.isEmpty()) return std::nullopt;
-    bool dayOk = false;
-    const qint64 day = dayTrimmed.toLongLong(&dayOk);
-    if (!dayOk || day < 1 || day > 31) return QStringLiteral("Le jour doit être compris entre 1 et 31.");
+    // The day composes date_mariage as typed: one or two digits and nothing else ("+5", "005" and "031" would
+    // reach the server as such).
+    static const QRegularExpression oneOrTwoDigits(QStringLiteral("^[0-9]{1,2}$"));
+    const int day = oneOrTwoDigits.match(dayTrimmed).hasMatch() ? dayTrimmed.toInt() : 0;
+    if (day < 1 || day > 31) return QStringLiteral("Le jour doit être compris entre 1 et 31.");
     static const QStringList thirtyDays{QStringLiteral("Avril"), QStringLiteral("Juin"), QStringLiteral("Septembre"),
                                         QStringLiteral("Novembre")};
     if (thirtyDays.contains(month) && day > 30) return QStringLiteral("Ce mois ne compte que 30 jours.");

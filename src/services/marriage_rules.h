@@ -28,7 +28,8 @@ int monthNumber(const QString& month);
 // that name when it is exactly one of this register's qualities, else the first of them.
 QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& name);
 
-// The alert message for a day, a month as listed and a year text; none when they fit or the day is blank.
+// The alert message for a day, a month as listed and a year text; none when they fit or the day is blank. A day
+// is one or two digits once trimmed.
 std::optional<QString> dateCoherenceMessage(const QString& dayText, const QString& month, const QString& yearText);
 
 // What happens to the date fields of a marriage form.

@@ -93,6 +93,22 @@ private Q_SLOTS:
                             << "Janvier"
                             << ""
                             << "";
+        // Only one or two digits make a day: a sign or a third digit would compose an impossible date_mariage.
+        QTest::newRow("+5") << "+5"
+                            << "Janvier"
+                            << "" << kRange;
+        QTest::newRow("005") << "005"
+                             << "Janvier"
+                             << "" << kRange;
+        QTest::newRow("031") << "031"
+                             << "Mai"
+                             << "" << kRange;
+        QTest::newRow("blanks around +05") << " +05 "
+                                           << "Mars"
+                                           << "" << kRange;
+        QTest::newRow("blank inside") << "0 5"
+                                      << "Mars"
+                                      << "" << kRange;
         QTest::newRow("31 Mai") << "31"
                                 << "Mai"
                                 << ""
@@ -301,6 +317,41 @@ private Q_SLOTS:
                                   << "2024"
                                   << "A"
                                   << "B" << QStringList{"jour_mariage=" + kRange};
+        QTest::newRow("a signed day") << "+5"
+                                      << "Mars"
+                                      << "2025"
+                                      << "A"
+                                      << "B" << QStringList{"jour_mariage=" + kRange};
+        QTest::newRow("a day of three digits") << "005"
+                                               << "Mars"
+                                               << "2025"
+                                               << "A"
+                                               << "B" << QStringList{"jour_mariage=" + kRange};
+        QTest::newRow("a signed day between blanks") << " +05 "
+                                                     << "Mars"
+                                                     << "2025"
+                                                     << "A"
+                                                     << "B" << QStringList{"jour_mariage=" + kRange};
+        QTest::newRow("31 with a leading zero") << "031"
+                                                << "Mai"
+                                                << "2025"
+                                                << "A"
+                                                << "B" << QStringList{"jour_mariage=" + kRange};
+        QTest::newRow("two digits between blanks") << " 05 "
+                                                   << "Mars"
+                                                   << "2025"
+                                                   << "A"
+                                                   << "B" << QStringList();
+        QTest::newRow("a signed year") << "5"
+                                       << "Mars"
+                                       << "+2025"
+                                       << "A"
+                                       << "B" << QStringList{"annee_mariage=Année sur 4 chiffres"};
+        QTest::newRow("a year of five digits") << "5"
+                                               << "Mars"
+                                               << "02025"
+                                               << "A"
+                                               << "B" << QStringList{"annee_mariage=Année sur 4 chiffres"};
         QTest::newRow("year of two digits") << "5"
                                             << "Mars"
                                             << "24"
