@@ -23,8 +23,8 @@ struct MiscActSave {
     bool nameInRequest = true;       // else a later step may leave the name to what an earlier one stored
 };
 
-// Saves (id_acte absent or "0") or updates (found by id_acte alone) a miscellaneous act; answers its id_acte.
-// An update keeps the stored members it does not receive.
+// Saves (id_acte absent or "0") or updates (found by id_acte alone, of the script's type) a miscellaneous act;
+// answers its id_acte. An update keeps the stored members it does not receive.
 void saveMiscAct(Store& store, const ScriptRequest& req, httplib::Response& res, const MiscActSave& how, bool isUpdate);
 // The same without the answer, for scripts that store more beside the row in one transaction; the act's id.
 qint64 writeMiscAct(Store& store, const ScriptRequest& req, const MiscActSave& how, bool isUpdate);
@@ -32,6 +32,9 @@ qint64 writeMiscAct(Store& store, const ScriptRequest& req, const MiscActSave& h
 void answerMiscActSaved(httplib::Response& res, qint64 id, bool isUpdate);
 // The stored act of that id, when it is a miscellaneous act.
 std::optional<Row> findMiscAct(Store& store, qint64 id);
+// The stored miscellaneous act of that id when it is of one of these types; otherwise a ScriptError 404 with a
+// French message, so that a workstation sending an act to another type's script is refused, not obeyed.
+Row requireMiscAct(Store& store, qint64 id, const QSet<QString>& types);
 // A received value as the row stores it: a date key's dd/MM/yyyy becomes yyyy-mm-dd, other texts are trimmed.
 QString storedDate(const QString& key, const QString& value);
 

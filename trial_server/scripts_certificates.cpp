@@ -27,6 +27,17 @@ std::optional<Row> findMiscAct(Store& store, qint64 id) {
                            {id});
 }
 
+Row requireMiscAct(Store& store, qint64 id, const QSet<QString>& types) {
+    const std::optional<Row> act = id > 0 ? findMiscAct(store, id) : std::nullopt;
+    if (!act) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+    if (!types.contains(act->value("type_acte").toString())) {
+        QStringList names = types.values();
+        names.sort();
+        throw ScriptError(404, QStringLiteral("L'acte %1 n'est pas un acte %2").arg(id).arg(names.join(" ou ")));
+    }
+    return *act;
+}
+
 qint64 writeMiscAct(Store& store, const ScriptRequest& req, const MiscActSave& how, bool isUpdate) {
     // The holder's name, under the key the screen sends it.
     if (how.nameInRequest) req.required(how.renames.key(QStringLiteral("nom_complet"), QStringLiteral("nom_complet")));
@@ -38,9 +49,11 @@ qint64 writeMiscAct(Store& store, const ScriptRequest& req, const MiscActSave& h
         if (!how.allowedTypes.contains(typeActe))
             throw ScriptError(400, QStringLiteral("Type d'acte invalide : %1").arg(typeActe));
     }
-    // An act sent back with its id is found by that id alone: a correction may omit the town hall.
-    const std::optional<Row> stored = id > 0 ? findMiscAct(store, id) : std::nullopt;
-    if (id > 0 && !stored) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+    // An act sent back with its id is found by that id alone (a correction may omit the town hall), and only
+    // among this script's type: an update always names one.
+    std::optional<Row> stored;
+    if (id > 0 || isUpdate)
+        stored = requireMiscAct(store, id, how.typeFromRequest ? how.allowedTypes : QSet<QString>{how.typeActe});
     const qint64 mairieId = req.has(QStringLiteral("mairie_id")) || !stored
                                 ? req.requiredInt(QStringLiteral("mairie_id"))
                                 : stored->value("mairie_id").toLongLong();

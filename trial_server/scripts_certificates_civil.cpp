@@ -48,14 +48,12 @@ void saveNonDivorce(Store& store, const ScriptRequest& req, httplib::Response& r
 
 void saveNonDivorceStep2(Store& store, const ScriptRequest& req, httplib::Response& res) {
     const qint64 id = req.requiredInt(QStringLiteral("id_acte"));
-    const std::optional<Row> act = findMiscAct(store, id);
-    if (!act || act->value("type_acte").toString() != kNonDivorce)
-        throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+    const Row act = requireMiscAct(store, id, {kNonDivorce});
     // The officer goes onto the act's row; the spouse apart.
-    QJsonObject data = QJsonDocument::fromJson(act->value("data").toString().toUtf8()).object();
+    QJsonObject data = QJsonDocument::fromJson(act.value("data").toString().toUtf8()).object();
     for (const auto& [from, to] : kOfficerRenames.asKeyValueRange())
         if (req.has(from)) data.insert(to, req.value(from).trimmed());
-    const qint64 mairieId = act->value("mairie_id").toLongLong();
+    const qint64 mairieId = act.value("mairie_id").toLongLong();
     updateAct(store, kMiscAct, id, mairieId, kNonDivorce, data);
     storeSpouse(store, id, req);
     QJsonObject answer = success(QStringLiteral("Mariage enregistré avec succès"));
@@ -65,9 +63,10 @@ void saveNonDivorceStep2(Store& store, const ScriptRequest& req, httplib::Respon
 
 void getConjoint(Store& store, const ScriptRequest& req, httplib::Response& res) {
     const qint64 id = req.requiredInt(QStringLiteral("id_acte"));
+    requireMiscAct(store, id, {kNonDivorce});
     const auto row = store.selectOne("SELECT data FROM conjoints WHERE acte_id = ?", {id});
     if (!row) {
-        // No spouse stored: success without data.
+        // A certificate without a spouse yet: success without data.
         sendJson(res, success(QStringLiteral("Aucun conjoint enregistré")));
         return;
     }

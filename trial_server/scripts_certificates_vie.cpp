@@ -61,12 +61,6 @@ const ListSpec kBookletChildren{"enfants",
                                  {"acte_naissance", "numero_acte_etat_civil"},
                                  {"date_acte_naissance", "date_acte"}}};
 
-// Whether the stored act of that id is of that type.
-bool isActOfType(Store& store, qint64 id, const QString& typeActe) {
-    const std::optional<Row> act = findMiscAct(store, id);
-    return act && act->value("type_acte").toString() == typeActe;
-}
-
 // The received list: an array of objects whose members are all texts; anything else is refused.
 QList<QJsonObject> readList(const ScriptRequest& req, const ListSpec& spec) {
     const QString field = QString::fromLatin1(spec.field);
@@ -137,6 +131,7 @@ void saveCollectiveWithChildren(Store& store, const ScriptRequest& req, httplib:
 
 void getEnfants(Store& store, const ScriptRequest& req, httplib::Response& res) {
     const qint64 id = req.requiredInt(QStringLiteral("id_acte"));
+    requireMiscAct(store, id, {kCollective});
     const QJsonArray children = storedList(store, id, kCollectiveChildren);
     QJsonObject answer = success(QStringLiteral("%1 enfant(s)").arg(children.size()));
     answer.insert("data", children);
@@ -148,7 +143,7 @@ void saveBookletList(Store& store, const ScriptRequest& req, httplib::Response& 
     const QList<QJsonObject> rows = readList(req, spec);
     const qint64 id = req.requiredInt(QStringLiteral("id_acte"));
     store.transaction([&] {
-        if (!isActOfType(store, id, kBooklet)) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+        requireMiscAct(store, id, {kBooklet});
         replaceList(store, id, spec, rows);
     });
     QJsonObject answer = success(QStringLiteral("Liste enregistrée"));
@@ -158,7 +153,7 @@ void saveBookletList(Store& store, const ScriptRequest& req, httplib::Response& 
 
 void getDetailsLivret(Store& store, const ScriptRequest& req, httplib::Response& res) {
     const qint64 id = req.requiredInt(QStringLiteral("id_acte"));
-    if (!isActOfType(store, id, kBooklet)) throw ScriptError(404, QStringLiteral("Acte introuvable : %1").arg(id));
+    requireMiscAct(store, id, {kBooklet});
     QJsonObject answer = success(QStringLiteral("Détails du livret"));
     answer.insert("conjointes", storedList(store, id, kBookletWives));
     answer.insert("enfants", storedList(store, id, kBookletChildren));
