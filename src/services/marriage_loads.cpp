@@ -62,6 +62,8 @@ const QList<Reading>& consultationReadings() {
         r += spouseReadings(QStringLiteral("epouse_"), true);
         r += witnessReadings(true, QStringLiteral("M"));
         r += officerReadings();
+        // Not shown: the documents wait for a month of the list.
+        r << FormLoad::text(QStringLiteral("mois_mariage"));
         return r;
     }();
     return out;

@@ -16,7 +16,8 @@ namespace MarriageLoads {
 // The correction's readings in the order the act is filled: every member as text, the four dates of birth
 // converted for display, a witness's sex "M" when absent (any other kept).
 const QList<FormLoad::Reading>& correctionReadings();
-// The consultation's: the marriage date and the four dates of birth converted, the sexes as stored.
+// The consultation's: the marriage date and the four dates of birth converted, the sexes as stored; last, the
+// month it does not show (the documents wait for one of the list).
 const QList<FormLoad::Reading>& consultationReadings();
 
 struct Outcome {

@@ -24,6 +24,7 @@ QJsonObject storedAct() {
             {"identifiant_acte", "0042/2023"},
             {"num_registre", 3},
             {"date_mariage", "2023-12-02"},
+            {"mois_mariage", "Décembre"},
             {"heure_mariage", "10h"},
             {"regime_matrimonial", "Polygamie biens séparés"},
             {"epoux_nom_prenoms", "KABORÉ Issa"},
@@ -189,6 +190,40 @@ private Q_SLOTS:
             QVERIFY(ScreenWorld::logged("Erreur ImprMariage: "));
         }
         log.end();
+    }
+
+    void monthOutsideTheListKeepsTheDocumentsOff_data() {
+        QTest::addColumn<QJsonValue>("month");
+        QTest::newRow("legacy Aout") << QJsonValue("Aout");
+        QTest::newRow("empty") << QJsonValue("");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("lower case") << QJsonValue("décembre");
+        QTest::newRow("a number") << QJsonValue(12);
+    }
+    // The act is shown whole, but nothing can be chosen here: no document prints a month that is not one.
+    void monthOutsideTheListKeepsTheDocumentsOff() {
+        QFETCH(QJsonValue, month);
+        QJsonObject data = storedAct();
+        data.insert("date_mariage", "1998-00-07");
+        data.remove("mois_mariage");
+        if (!month.isUndefined()) data.insert("mois_mariage", month);
+        ConsultationWorld w(data);
+        auto* page = w.openPage();
+        QVERIFY(page->isLoaded());
+        QCOMPARE(page->form()->value("epoux_nom_prenoms"), QString("KABORÉ Issa"));
+        auto* line = page->findChild<QLabel*>("loadError");
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QString("❌ Mois du mariage à choisir avant d'imprimer."));
+        for (const char* name : {"copieButton", "extraitButton"}) {
+            QVERIFY2(button(page, name)->isVisible() && !button(page, name)->isEnabled(), name);
+            button(page, name)->click();
+        }
+        page->_afficherCopiePDF();
+        page->_afficherExtraitPDF();
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(w.server.count(kCopy), 0);
+        QCOMPARE(w.server.count("modele2_mariage_A5.php"), 0);
+        QCOMPARE(Dialogs::shownTitles(), QStringList());
     }
 
     void loadsOnlyByTheServerId_data() {

@@ -107,6 +107,7 @@ private Q_SLOTS:
                                                  {"epoux_date_naissance", "1990-05-17 00:00:00"},
                                                  {"temoin_epouse_date_naiss", "0000-00-00"},
                                                  {"temoin_epouse_sexe", "F"},
+                                                 {"mois_mariage", "Décembre"},
                                                  {"num_registre", 12}})),
                                 MarriageLoads::consultationReadings());
         QVERIFY(out.complete);
@@ -117,6 +118,8 @@ private Q_SLOTS:
         QCOMPARE(out.values.value("temoin_epouse_sexe"), QString("F"));
         QCOMPARE(out.values.value("temoin_epoux_sexe"), QString("M"));
         QCOMPARE(out.values.value("num_registre"), QString("12"));
+        // Not shown, but the documents wait for a month of the list.
+        QCOMPARE(out.values.value("mois_mariage"), QString("Décembre"));
     }
 
     void qualityFill_data() {

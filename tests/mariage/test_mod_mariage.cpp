@@ -141,6 +141,47 @@ private Q_SLOTS:
         QCOMPARE(choice(page, "officier_qualite")->value(), QString("Officier d'Etat Civil"));
     }
 
+    void monthOutsideTheListWaitsForAChoice_data() {
+        QTest::addColumn<QJsonValue>("month");
+        QTest::newRow("legacy Aout") << QJsonValue("Aout");
+        QTest::newRow("empty") << QJsonValue("");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined);
+    }
+    // The stored month is kept, but neither document prints "07/00/1998": they wait for a month of the list,
+    // and the save stays the one that says what to correct.
+    void monthOutsideTheListWaitsForAChoice() {
+        QFETCH(QJsonValue, month);
+        QJsonObject data = storedAct();
+        data.remove("mois_mariage");
+        if (!month.isUndefined()) data.insert("mois_mariage", month);
+        CorrectionWorld w(data);
+        auto* page = w.openPage();
+        QVERIFY(page->isLoaded());
+        QCOMPARE(choice(page, "mois_mariage")->value(), month.toString());
+        auto* line = page->findChild<QLabel*>("loadError");
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QString("❌ Mois du mariage à choisir avant d'imprimer."));
+        page->setCurrentTab(4);
+        QVERIFY(button(page, "saveButton")->isEnabled());
+        for (const char* name : {"copieButton", "extraitButton"}) {
+            QVERIFY2(button(page, name)->isVisible() && !button(page, name)->isEnabled(), name);
+            button(page, name)->click();
+        }
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(w.server.count(kCopy), 0);
+        QCOMPARE(Dialogs::shownTitles(), QStringList());
+
+        // A month of the list turns them on; the copy prints it.
+        choice(page, "mois_mariage")->choose("Août");
+        QVERIFY(!line->isVisible());
+        for (const char* name : {"copieButton", "extraitButton"})
+            QVERIFY2(button(page, name)->isEnabled(), name);
+        closePreviewWhenLoaded();
+        press(page, "copieButton");
+        QCOMPARE(w.server.count(kCopy), 1);
+        QCOMPARE(w.server.last(kCopy).field("date_mariage"), QString("07/08/1998"));
+    }
+
     void correctionBody() {
         CorrectionWorld w;
         auto* page = w.openPage();

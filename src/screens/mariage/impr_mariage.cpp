@@ -1,6 +1,7 @@
 #include "screens/mariage/impr_mariage.h"
 
 #include "screens/mariage/marriage_form.h"
+#include "screens/mariage/month_gate.h"
 #include "services/marriage_loads.h"
 #include "widgets/document_openers.h"
 #include "widgets/screen_factory.h"
@@ -22,12 +23,13 @@ ImprMariagePage::ImprMariagePage(QJsonObject mariageData, QWidget* parent)
     m_form = new FormKit::Form(this, Theme::darkRed, FormKit::Mode::Consultation);
     m_form->add(MarriageForm::fields(MarriageForm::Screen::Consultation, {}));
     addLines(*m_form, MarriageForm::consultationLines());
-    addAction(
-        QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), Theme::info, [this] { _afficherExtraitPDF(); }, true)
-        ->setObjectName(QStringLiteral("extraitButton"));
-    addAction(
-        QStringLiteral("COPIE D'ACTE"), QStringLiteral("📄"), Theme::error, [this] { _afficherCopiePDF(); }, true)
-        ->setObjectName(QStringLiteral("copieButton"));
+    FormKit::ActionButton* extrait = addAction(
+        QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), Theme::info, [this] { _afficherExtraitPDF(); }, true);
+    extrait->setObjectName(QStringLiteral("extraitButton"));
+    FormKit::ActionButton* copie = addAction(
+        QStringLiteral("COPIE D'ACTE"), QStringLiteral("📄"), Theme::error, [this] { _afficherCopiePDF(); }, true);
+    copie->setObjectName(QStringLiteral("copieButton"));
+    m_documentButtons = {extrait, copie};
     setLoading(true);
     setLoadPending();
     _chargerDonnees();
@@ -52,6 +54,7 @@ QCoro::Task<void> ImprMariagePage::_chargerDonnees() {
     // What could be read is shown; the gate keeps a partial act from printing.
     m_form->setValues(loaded.values);
     m_idMariage = loaded.values.value(QStringLiteral("id_mariage"));
+    m_moisMariage = loaded.values.value(QStringLiteral("mois_mariage"));
     m_refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
     if (!self) co_return;
     const QString cause = !loaded.complete ? loaded.cause : m_refs.error;
@@ -61,6 +64,8 @@ QCoro::Task<void> ImprMariagePage::_chargerDonnees() {
         qDebug().noquote() << QStringLiteral("Erreur ImprMariage: ") + cause;
         setLoadFailed(cause, kDisabled);
     }
+    // Nothing can be chosen here: an act whose month is outside the list does not print from this screen.
+    MarriageMonthGate::apply(*this, m_documentButtons, m_moisMariage);
     setLoading(false);
 }
 
@@ -79,14 +84,14 @@ Fields ImprMariagePage::_buildBodyData() const {
 }
 
 void ImprMariagePage::_afficherCopiePDF() {
-    if (!isLoaded()) return;
+    if (!MarriageMonthGate::allows(*this, m_moisMariage)) return;
     QPointer<ImprMariagePage> self(this);
     MarriageDocuments::_afficherCopiePDF(this, MarriageDocuments::look(Screen::Consultation),
                                          [self] { return self ? self->_buildBodyData() : Fields(); });
 }
 
 void ImprMariagePage::_afficherExtraitPDF() {
-    if (!isLoaded()) return;
+    if (!MarriageMonthGate::allows(*this, m_moisMariage)) return;
     QPointer<ImprMariagePage> self(this);
     MarriageDocuments::_afficherExtraitPDF(
         this, MarriageDocuments::look(Screen::Consultation), [self](const ExtraitTemplate& choice) {

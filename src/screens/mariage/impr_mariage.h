@@ -9,6 +9,8 @@
 #include "widgets/form_kit.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
@@ -33,5 +35,7 @@ private:
     const QJsonObject m_mariageData;
     FormKit::Form* m_form = nullptr;
     QString m_idMariage;
+    QString m_moisMariage; // the stored month, which the screen does not show: it decides the documents
+    QList<QPointer<FormKit::ActionButton>> m_documentButtons;
     LocalRefs::Refs m_refs;
 };

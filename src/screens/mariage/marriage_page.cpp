@@ -1,5 +1,6 @@
 #include "screens/mariage/marriage_page.h"
 
+#include "screens/mariage/month_gate.h"
 #include "widgets/date_alert.h"
 #include "widgets/document_openers.h"
 
@@ -20,7 +21,10 @@ MarriagePage::MarriagePage(MarriageForm::Screen screen, QWidget* parent)
     f.onChosen("officier_nom", [this](const QString& name) { _majQualiteDepuisSignataire(name); });
     f.onEdited("jour_mariage", [this](const QString&) { onDateEvent(DateEvent::DayEdited); });
     f.onBlur("jour_mariage", [this] { onDateEvent(DateEvent::DayLeft); });
-    f.onChosen("mois_mariage", [this](const QString&) { onDateEvent(DateEvent::MonthChosen); });
+    f.onChosen("mois_mariage", [this](const QString&) {
+        refreshDocuments();
+        onDateEvent(DateEvent::MonthChosen);
+    });
     f.onBlur("annee_mariage", [this] { onDateEvent(DateEvent::YearLeft); });
 }
 
@@ -59,6 +63,22 @@ void MarriagePage::_alerteDate(const QString& message) {
         m_form->setValue(QStringLiteral("jour_mariage"), QString());
 }
 
+void MarriagePage::gateDocuments(const QList<FormKit::ActionButton*>& buttons) {
+    // Judged once the act is loaded: the month is empty until then.
+    for (FormKit::ActionButton* b : buttons)
+        m_documentButtons << b;
+}
+
+void MarriagePage::refreshDocuments() {
+    if (m_documentButtons.isEmpty()) return;
+    MarriageMonthGate::apply(*this, m_documentButtons, m_form->value(QStringLiteral("mois_mariage")));
+}
+
+bool MarriagePage::documentsAllowed() const {
+    return m_documentButtons.isEmpty() ||
+           MarriageMonthGate::allows(*this, m_form->value(QStringLiteral("mois_mariage")));
+}
+
 MarriageDocuments::Source MarriagePage::documentSource() const {
     MarriageDocuments::Source source;
     source.act = MarriageRules::documentValues(m_form->values());
@@ -73,12 +93,14 @@ Fields MarriagePage::_buildBodyData() const {
 }
 
 void MarriagePage::_afficherCopiePDF() {
+    if (!documentsAllowed()) return;
     QPointer<MarriagePage> self(this);
     MarriageDocuments::_afficherCopiePDF(this, MarriageDocuments::look(m_documents),
                                          [self] { return self ? self->_buildBodyData() : Fields(); });
 }
 
 void MarriagePage::_afficherExtraitPDF() {
+    if (!documentsAllowed()) return;
     QPointer<MarriagePage> self(this);
     MarriageDocuments::_afficherExtraitPDF(
         this, MarriageDocuments::look(m_documents), [self](const ExtraitTemplate& choice) {

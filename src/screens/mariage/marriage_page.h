@@ -10,6 +10,7 @@
 #include "widgets/form_tabs.h"
 
 #include <QList>
+#include <QPointer>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -30,6 +31,12 @@ protected:
     void _afficherExtraitPDF();
     // The act's identifier the documents send.
     virtual QString documentId() const = 0;
+    // The copy and the extract buttons, which wait for a month of the list (MarriageMonthGate) once
+    // refreshDocuments() has judged them.
+    void gateDocuments(const QList<FormKit::ActionButton*>& buttons);
+    // Re-judges them after a load or a choice of month.
+    void refreshDocuments();
+    bool documentsAllowed() const;
 
     FormKit::Form* m_form = nullptr;
     QList<Row> m_signataires;
@@ -40,4 +47,5 @@ private:
     void _alerteDate(const QString& message);
     MarriageDocuments::Source documentSource() const;
     MarriageDocuments::Screen m_documents;
+    QList<QPointer<FormKit::ActionButton>> m_documentButtons;
 };

@@ -28,12 +28,14 @@ ModMariagePage::ModMariagePage(qint64 mariageId, QWidget* parent)
         },
         true);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    addAction(
-        QStringLiteral("COPIE D'ACTE"), QStringLiteral("▤"), Theme::error, [this] { _afficherCopiePDF(); }, true)
-        ->setObjectName(QStringLiteral("copieButton"));
-    addAction(
-        QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), Theme::blueGrey, [this] { _afficherExtraitPDF(); }, true)
-        ->setObjectName(QStringLiteral("extraitButton"));
+    FormKit::ActionButton* copie = addAction(
+        QStringLiteral("COPIE D'ACTE"), QStringLiteral("▤"), Theme::error, [this] { _afficherCopiePDF(); }, true);
+    copie->setObjectName(QStringLiteral("copieButton"));
+    FormKit::ActionButton* extrait = addAction(
+        QStringLiteral("EXTRAIT"), QStringLiteral("🖨"), Theme::blueGrey, [this] { _afficherExtraitPDF(); }, true);
+    extrait->setObjectName(QStringLiteral("extraitButton"));
+    // A stored month outside the list is kept, but prints only once a month of the list is chosen.
+    gateDocuments({copie, extrait});
     _chargerDonnees();
 }
 
@@ -62,6 +64,7 @@ QCoro::Task<void> ModMariagePage::_chargerDonnees() {
         qDebug().noquote() << QStringLiteral("Erreur ModMariage: ") + failure;
         setLoadFailed(failure, kDisabled);
     }
+    refreshDocuments();
     setLoading(false);
 }
 
