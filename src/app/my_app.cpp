@@ -20,6 +20,8 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     m_stack = new QStackedWidget(this);
     setCentralWidget(m_stack);
     m_navigator = new Navigator(m_stack, this);
+    // Every screen stays usable down to this size: the lists scroll sideways, the forms stack.
+    setMinimumSize(kLeastSize);
     resize(1200, 800);
     QWidget* home = ScreenFactory::create(QStringLiteral("LoginPage"));
     if (!home) home = new QLabel(QStringLiteral("VELTARO"));

@@ -2,6 +2,7 @@
 // The application window: one navigation stack whose home is the login screen.
 
 #include <QMainWindow>
+#include <QSize>
 
 #include <QCoro/QCoroTask>
 
@@ -14,6 +15,8 @@ class MyApp : public QMainWindow {
     Q_OBJECT
 public:
     explicit MyApp(QWidget* parent = nullptr);
+    // The least size of the window, below half of a 1366 x 768 screen: the narrow layouts reach down to it.
+    static constexpr QSize kLeastSize{500, 560};
     Navigator* navigator() const { return m_navigator; }
     // Qt's French texts, the French locale and the green theme, once per process.
     static void installLocaleAndTheme();

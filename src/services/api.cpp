@@ -34,7 +34,7 @@ QString charsetOf(const QString& contentType) {
 }
 
 QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                            int timeoutMs, AbortHandle abort) {
+                            int timeoutMs, AbortHandle abort, TimeoutKind kind = TimeoutKind::WholeRequest) {
     HttpResult result;
     const QUrl url = request.url();
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
@@ -66,16 +66,26 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         for (const QSslError& e : errors)
             tlsErrors << e.errorString();
     });
-    // A whole-request bound: the transfer timeout of Qt only bounds inactivity.
+    // A timer that aborts: a whole-request bound runs from the send; a silence bound starts again at the
+    // answer's headers and at every byte that moves.
     bool timedOut = false;
     QTimer timer;
     if (timeoutMs > 0) {
         timer.setSingleShot(true);
+        timer.setInterval(Api::scaledTimeout(timeoutMs));
         QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
             timedOut = true;
             reply->abort();
         });
-        timer.start(Api::scaledTimeout(timeoutMs));
+        if (kind == TimeoutKind::Silence) {
+            const auto progressed = [&timer] {
+                if (timer.isActive()) timer.start();
+            };
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, progressed);
+            QObject::connect(reply, &QNetworkReply::downloadProgress, &timer, progressed);
+            QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, progressed);
+        }
+        timer.start();
     }
     co_await qCoro(reply).waitForFinished();
     timer.stop();
@@ -233,9 +243,9 @@ void AbortHandle::attach(QNetworkReply* reply) const {
     d->reply = reply;
 }
 
-QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs, AbortHandle abort) {
+QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs, AbortHandle abort, TimeoutKind kind) {
     QNetworkRequest request{QUrl(url)};
-    co_return co_await run(request, "GET", {}, nullptr, timeoutMs, abort);
+    co_return co_await run(request, "GET", {}, nullptr, timeoutMs, abort, kind);
 }
 
 QCoro::Task<HttpResult> Api::postForm(QString url, Fields fields, int timeoutMs, AbortHandle abort) {

@@ -31,7 +31,7 @@ struct HttpResult {
         None,              // an HTTP answer arrived (any status)
         NoAddress,         // no server address set: the URL has no scheme and host
         ConnectionRefused, // nothing listens there
-        Timeout,           // the whole-request time-out fired
+        Timeout,           // the request's time-out fired
         Network,           // any other transport failure (host not found, TLS, reset...)
         Aborted,           // the caller stopped it (a later fetch superseded it)
     };
@@ -74,12 +74,20 @@ private:
     std::shared_ptr<State> d;
 };
 
+// What a request's time-out bounds.
+enum class TimeoutKind {
+    WholeRequest, // from the send to the answer's last byte
+    Silence,      // the wait for the answer, then any as long stretch without a byte: a download that
+                  // keeps progressing is never cut
+};
+
 class Api {
 public:
     // AppConfig::baseUrl() + "/" + script (script may carry its query).
     static QString url(const QString& script);
 
-    static QCoro::Task<HttpResult> get(QString url, int timeoutMs = 0, AbortHandle abort = {});
+    static QCoro::Task<HttpResult> get(QString url, int timeoutMs = 0, AbortHandle abort = {},
+                                       TimeoutKind kind = TimeoutKind::WholeRequest);
     static QCoro::Task<HttpResult> postForm(QString url, Fields fields, int timeoutMs = 0, AbortHandle abort = {});
     static QCoro::Task<HttpResult> postMultipart(QString url, Fields fields,
                                                  std::optional<FilePart> file = std::nullopt, int timeoutMs = 0);

@@ -54,10 +54,17 @@ Column memberColumn(const QString& heading, const QString& key) {
     return c;
 }
 
+Column dateColumn(const QString& heading, const QString& key) {
+    Column c = memberColumn(heading, key);
+    c.samples = {QStringLiteral("28/12/2024"), QStringLiteral("2024-12-28")};
+    return c;
+}
+
 Column actNumberColumn(quint32 colour) {
     Column c = memberColumn(QStringLiteral("N° ACTE"), QStringLiteral("id"));
     c.bold = true;
     c.colour = colour;
+    c.samples = {QStringLiteral("0030/2021")};
     return c;
 }
 
@@ -65,6 +72,7 @@ Column parentsColumn() {
     Column c{QStringLiteral("PARENTS"), Cell::TwoLines};
     c.lines = {{QStringLiteral("P: "), QStringLiteral("pere"), QStringLiteral("Inconnu")},
                {QStringLiteral("M: "), QStringLiteral("mere"), QStringLiteral("Inconnue")}};
+    c.samples = {QStringLiteral("P: OUÉDRAOGO Boukary"), QStringLiteral("M: SAWADOGO Mariam")};
     return c;
 }
 

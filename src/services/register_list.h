@@ -44,6 +44,7 @@ struct Column {
     quint32 colour = 0; // 0xAARRGGBB; 0 keeps the table's text colour
     int width = 0;      // fixed width in pixels; 0 shares the spare width
     int share = 1;
+    QStringList samples;   // usual texts of a line of the cell: a shared column is never narrower than they need
     bool wideOnly = false; // hidden, with the filters marked so, in the narrow layout
 };
 
@@ -85,6 +86,8 @@ QList<Action> registerActions();
 // What the register lists declare alike.
 // A member's column, "N/A" when the row lacks it.
 Column memberColumn(const QString& heading, const QString& key);
+// A date member's column, "N/A" when the row lacks it.
+Column dateColumn(const QString& heading, const QString& key);
 // "N° ACTE": the act's number (`id`), bold, in the register's colour.
 Column actNumberColumn(quint32 colour);
 // "PARENTS": the father ("P: ", else "Inconnu") over the mother ("M: ", else "Inconnue").

@@ -19,6 +19,8 @@ public:
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(Qt::AlignCenter);
+        // The band lies over the bottom buttons for seconds after a save: clicks go through to them.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         window->installEventFilter(this);
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);

@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <cmath>
+
 using namespace RegisterList;
 
 namespace {
@@ -32,6 +34,43 @@ QColor colourOf(quint32 argb, const QColor& fallback) {
 
 RegisterListDelegate::RegisterListDelegate(const Model* model, QList<Action> actions, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model), m_actions(std::move(actions)) {}
+
+QList<QFont> RegisterListDelegate::lineFonts(const Column& c, const QFont& base) {
+    switch (c.cell) {
+    case Cell::Text: {
+        QFont f = c.small ? scaled(base, 0.85) : base;
+        f.setBold(c.bold);
+        return {f};
+    }
+    case Cell::TwoLines: {
+        const QFont small = scaled(base, 0.85);
+        return {small, small};
+    }
+    case Cell::Name:
+    case Cell::NameKeepCase: {
+        QFont first = base;
+        first.setBold(true);
+        return {first, scaled(base, 0.92)};
+    }
+    case Cell::Actions:
+        break;
+    }
+    return {};
+}
+
+int RegisterListDelegate::leastWidth(const Column& c, const QFont& base, const QFont& headingFont) const {
+    if (c.width > 0) return c.width + m_gap;
+    // Whole pixels rounded up, and one more: the painter's elision measures in fractions.
+    const auto room = [](const QFont& f, const QString& text) {
+        return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text))) + 1;
+    };
+    int text = room(headingFont, c.heading);
+    const QList<QFont> fonts = lineFonts(c, base);
+    for (const QString& sample : c.samples)
+        for (const QFont& f : fonts)
+            text = qMax(text, room(f, sample));
+    return qMax(m_gap, text + 2 * padding());
+}
 
 QList<Action> RegisterListDelegate::visibleActions() const {
     QList<Action> out;
@@ -84,11 +123,9 @@ void RegisterListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     }
 
     const QStringList lines = m_model->cellLines(index.row(), index.column());
-    QFont base = option.font;
+    const QList<QFont> fonts = lineFonts(c, option.font);
     if (c.cell == Cell::Text) {
-        QFont f = base;
-        f.setBold(c.bold);
-        if (c.small) f = scaled(base, 0.85);
+        const QFont f = fonts.value(0);
         painter->setFont(f);
         painter->setPen(colourOf(c.colour, text));
         const QString shown = QFontMetrics(f).elidedText(lines.value(0), Qt::ElideRight, area.width());
@@ -98,15 +135,8 @@ void RegisterListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     }
 
     // Two lines: a name (bold over plain) or the parents (two small lines).
-    QFont first = base;
-    QFont second = base;
-    if (c.cell == Cell::TwoLines) {
-        first = scaled(base, 0.85);
-        second = first;
-    } else {
-        first.setBold(true);
-        second = scaled(second, 0.92);
-    }
+    const QFont first = fonts.value(0);
+    const QFont second = fonts.value(1);
     const QFontMetrics m1(first);
     const QFontMetrics m2(second);
     const QString line2 = lines.value(1);

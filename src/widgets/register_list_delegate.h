@@ -4,6 +4,7 @@
 
 #include "services/register_list.h"
 
+#include <QFont>
 #include <QHash>
 #include <QJsonObject>
 #include <QPixmap>
@@ -22,6 +23,13 @@ public:
 
     // The gap between columns: half of it pads each side of a cell.
     void setGap(int gap) { m_gap = gap; }
+    // What pads each side of a cell's text.
+    int padding() const { return qMax(8, m_gap / 2); }
+    // The fonts of a cell's lines, from the table's font: as they are painted.
+    static QList<QFont> lineFonts(const RegisterList::Column& column, const QFont& base);
+    // The least width of a column: a fixed column's width and the gap; else room for its heading in
+    // `headingFont` and for each of its samples in its cells' fonts, padded on both sides.
+    int leastWidth(const RegisterList::Column& column, const QFont& base, const QFont& headingFont) const;
     // The actions the current user sees, judged now.
     QList<RegisterList::Action> visibleActions() const;
     // Where each visible action's glyph sits in a cell.
@@ -32,7 +40,6 @@ Q_SIGNALS:
     void actionTriggered(const QString& action, const QJsonObject& row, int sourceRow, qulonglong generation);
 
 private:
-    int padding() const { return qMax(8, m_gap / 2); }
     QPixmap glyph(const RegisterList::Action& action) const;
 
     const RegisterList::Model* m_model;

@@ -471,8 +471,8 @@ void RegisterListPage::applyWidth() {
     const int gap = m_narrow ? d.gapNarrow : d.gapWide;
     m_delegate->setGap(gap);
     m_view->horizontalHeader()->setStyleSheet(
-        QStringLiteral(
-            "QHeaderView::section{background:%1;color:black;font-weight:bold;border:none;padding-left:%2px;}")
+        QStringLiteral("QHeaderView::section{background:%1;color:black;font-weight:bold;border:none;"
+                       "padding-left:%2px;padding-right:%2px;}")
             .arg(colour(d.headingColour).name())
             .arg(qMax(8, gap / 2)));
     applyColumnWidths();
@@ -480,35 +480,40 @@ void RegisterListPage::applyWidth() {
 
 void RegisterListPage::applyColumnWidths() {
     const Descriptor& d = m_descriptor;
-    const int gap = m_narrow ? d.gapNarrow : d.gapWide;
-    // The table keeps its least width and scrolls sideways below it.
-    const int least = m_narrow ? d.tableMinNarrow : d.tableMinWide;
-    const int total = qMax(least, m_view->viewport()->width());
-    int fixed = 0;
+    // Every column keeps room for its heading and its usual content in the fonts they are painted in; the
+    // table fills the view, or keeps those widths (and its own least width) and scrolls sideways.
+    QHeaderView* header = m_view->horizontalHeader();
+    header->ensurePolished();
+    QFont headingFont = header->font();
+    headingFont.setBold(true);
+    const QFont cellFont = m_view->font();
+    QList<int> widths(d.columns.size(), 0);
+    int sum = 0;
     int shares = 0;
     int lastShared = -1;
+    int lastShown = -1;
     for (int c = 0; c < d.columns.size(); ++c) {
         if (m_view->isColumnHidden(c)) continue;
         const Column& col = d.columns.at(c);
-        if (col.width > 0) {
-            fixed += col.width + gap;
-        } else {
-            fixed += gap;
+        widths[c] = m_delegate->leastWidth(col, cellFont, headingFont);
+        sum += widths.at(c);
+        lastShown = c;
+        if (col.width <= 0) {
             shares += col.share;
             lastShared = c;
         }
     }
-    const int spare = qMax(0, total - fixed);
+    const int least = m_narrow ? d.tableMinNarrow : d.tableMinWide;
+    const int spare = qMax(0, qMax(least, m_view->viewport()->width()) - sum);
     int given = 0;
     for (int c = 0; c < d.columns.size(); ++c) {
         if (m_view->isColumnHidden(c)) continue;
-        const Column& col = d.columns.at(c);
-        int w = gap + col.width;
-        if (col.width <= 0) {
-            const int part = c == lastShared ? spare - given : (shares ? spare * col.share / shares : 0);
-            given += part;
-            w = gap + part;
-        }
-        m_view->setColumnWidth(c, w);
+        int part = 0;
+        if (shares == 0)
+            part = c == lastShown ? spare : 0;
+        else if (d.columns.at(c).width <= 0)
+            part = c == lastShared ? spare - given : spare * d.columns.at(c).share / shares;
+        given += part;
+        m_view->setColumnWidth(c, widths.at(c) + part);
     }
 }

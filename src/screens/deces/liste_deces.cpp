@@ -24,9 +24,10 @@ Descriptor ListeDecesPage::registerList() {
     Column nom{QStringLiteral("NOM & PRÉNOMS"), Cell::Name, QStringLiteral("nom")};
     nom.width = 220;
     Column lieu = memberColumn(QStringLiteral("LIEU DÉCÈS"), QStringLiteral("lieu"));
+    lieu.samples = {QStringLiteral("CHU Yalgado Ouédraogo")};
     lieu.wideOnly = true;
     d.columns = {actNumberColumn(red),
-                 memberColumn(QStringLiteral("DATE DÉCÈS"), QStringLiteral("date_deces")),
+                 dateColumn(QStringLiteral("DATE DÉCÈS"), QStringLiteral("date_deces")),
                  nom,
                  lieu,
                  parentsColumn(),

@@ -106,7 +106,8 @@ QCoro::Task<void> ListeActesDiversPage::_initSessionAndLoad() {
 QCoro::Task<HttpResult> ListeActesDiversPage::requestList(AbortHandle abort) {
     const QString url =
         Api::url(QStringLiteral("get_actes_divers.php?mairie_id=") + QString::number(mairieIdentifier()));
-    co_return co_await Api::get(url, 15000, abort);
+    // The 15 s are for a server that does not answer: a long list still arriving on a slow link is waited for.
+    co_return co_await Api::get(url, 15000, abort, TimeoutKind::Silence);
 }
 
 RegisterList::Fetched ListeActesDiversPage::readList(const HttpResult& result) {

@@ -36,8 +36,9 @@ Descriptor ListeMariagesPage::registerList() {
     regime.key = QStringLiteral("regime");
     regime.small = true;
     regime.colour = kTeal;
+    regime.samples = MarriageRules::regimes();
     d.columns = {actNumberColumn(Theme::info.rgba()),
-                 memberColumn(QStringLiteral("DATE"), QStringLiteral("date")),
+                 dateColumn(QStringLiteral("DATE"), QStringLiteral("date")),
                  epoux,
                  epouse,
                  regime,

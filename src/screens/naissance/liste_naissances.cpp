@@ -25,9 +25,10 @@ Descriptor ListeNaissancesPage::registerList() {
     Column nom{QStringLiteral("NOM & PRÉNOMS"), Cell::Name, QStringLiteral("nom")};
     nom.width = 220;
     Column centre = memberColumn(QStringLiteral("CENTRE"), QStringLiteral("centre"));
+    centre.samples = {QStringLiteral("Centre de Koudougou")};
     centre.wideOnly = true;
     d.columns = {actNumberColumn(Theme::info.rgba()),
-                 memberColumn(QStringLiteral("DATE DE NAISSANCE"), QStringLiteral("date")),
+                 dateColumn(QStringLiteral("DATE DE NAISSANCE"), QStringLiteral("date")),
                  nom,
                  centre,
                  parentsColumn(),
