@@ -489,7 +489,13 @@ void Form::add(const QList<FieldSpec>& specs) {
         if (!s.shownIn(m_mode)) continue;
         Entry e;
         e.spec = s;
-        if (consulting && s.kind == Kind::Choice) e.spec.kind = Kind::Text; // the text it holds
+        if (consulting) {
+            // A consulted act shows only what its load read: no new act's defaults, date of the day or hint.
+            if (s.kind == Kind::Choice) e.spec.kind = Kind::Text; // the text it holds
+            e.spec.initial = s.kind == Kind::Tick ? QStringLiteral("false") : QString();
+            e.spec.today = false;
+            e.spec.hint.clear();
+        }
         switch (e.spec.kind) {
         case Kind::Text:
         case Kind::Date:
@@ -498,7 +504,7 @@ void Form::add(const QList<FieldSpec>& specs) {
         case Kind::MultiLine: {
             e.lines = new QPlainTextEdit(m_owner);
             e.lines->setObjectName(s.key);
-            e.lines->setPlainText(s.initial);
+            e.lines->setPlainText(e.spec.initial);
             e.lines->setReadOnly(consulting || s.readOnly);
             e.lines->setFixedHeight(80);
             e.box = new FieldBox(s.labelIn(m_mode), e.lines);
@@ -509,7 +515,7 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.choice = new ChoiceBox(m_owner);
             e.choice->setObjectName(s.key);
             e.choice->setItems(s.items);
-            e.choice->setValue(s.initial);
+            e.choice->setValue(e.spec.initial);
             e.box = buildDropdown(e.choice, s.labelIn(m_mode), s.icon, m_iconColour);
             e.box->setParent(m_owner);
             connect(e.choice, &ChoiceBox::chosen, this, [this, key = s.key] { emit picked(key); });
@@ -522,12 +528,12 @@ void Form::add(const QList<FieldSpec>& specs) {
                 e.tag->setTextFormat(Qt::PlainText);
                 e.tag->setStyleSheet(
                     QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:10px;}").arg(Theme::error.name()));
-                e.tag->setProperty("ticked", s.initial == QLatin1String("true"));
-                e.tag->setVisible(s.initial == QLatin1String("true"));
+                e.tag->setProperty("ticked", e.spec.initial == QLatin1String("true"));
+                e.tag->setVisible(e.spec.initial == QLatin1String("true"));
                 e.box = e.tag;
                 break;
             }
-            e.tick = compactCheckbox(s.labelIn(m_mode), s.initial == QLatin1String("true"), {});
+            e.tick = compactCheckbox(s.labelIn(m_mode), e.spec.initial == QLatin1String("true"), {});
             e.tick->setParent(m_owner);
             e.tick->setObjectName(s.key);
             e.box = e.tick;

@@ -266,7 +266,8 @@ Line custom(std::function<QWidget*(Form&)> make);
 std::optional<QDate> pickDate(QWidget* parent);
 
 // Builds the fields of a table and reads them back. Widgets are parented to the owner until placed in rows.
-// In Consultation every field is read-only: a choice shows the text it holds, a tick its label as a red tag.
+// In Consultation every field is read-only and starts empty (no initial value, today's date or hint: it shows
+// only what a load wrote): a choice shows the text it holds, a tick its label as a red tag.
 class Form : public QObject {
     Q_OBJECT
 public:
