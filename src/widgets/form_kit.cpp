@@ -281,6 +281,10 @@ void FieldBox::setError(const QString& message) {
     m_error->setVisible(!message.isEmpty());
 }
 
+QString FieldBox::error() const {
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
 FieldBox* buildTextField(FieldEdit* edit, const QString& label, const QString& glyph, const QColor& iconColour,
                          const QString& hint) {
     edit->setPlaceholderText(hint);
@@ -441,6 +445,8 @@ void Form::buildText(Entry& e) {
     e.box = buildTextField(e.edit, s.labelIn(m_mode), s.icon, m_iconColour, s.hint);
     e.box->setParent(m_owner);
     if (!s.endIcon.isEmpty()) e.edit->addAction(glyphIcon(s.endIcon, Theme::primary), QLineEdit::TrailingPosition);
+    // Typed, picked from the calendar, re-cased or copied: the text changed either way.
+    connect(e.edit, &QLineEdit::textChanged, this, &Form::recheck);
     const QString key = s.key;
     if (consulting || s.readOnly) {
         e.edit->setReadOnly(true);
@@ -507,6 +513,7 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.lines->setPlainText(e.spec.initial);
             e.lines->setReadOnly(consulting || s.readOnly);
             e.lines->setFixedHeight(80);
+            connect(e.lines, &QPlainTextEdit::textChanged, this, &Form::recheck);
             e.box = new FieldBox(s.labelIn(m_mode), e.lines);
             e.box->setParent(m_owner);
             break;
@@ -518,7 +525,10 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.choice->setValue(e.spec.initial);
             e.box = buildDropdown(e.choice, s.labelIn(m_mode), s.icon, m_iconColour);
             e.box->setParent(m_owner);
-            connect(e.choice, &ChoiceBox::chosen, this, [this, key = s.key] { emit picked(key); });
+            connect(e.choice, &ChoiceBox::chosen, this, [this, key = s.key] {
+                recheck();
+                emit picked(key);
+            });
             break;
         case Kind::Tick:
             if (consulting) {
@@ -536,6 +546,7 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.tick = compactCheckbox(s.labelIn(m_mode), e.spec.initial == QLatin1String("true"), {});
             e.tick->setParent(m_owner);
             e.tick->setObjectName(s.key);
+            connect(e.tick, &QCheckBox::toggled, this, &Form::recheck);
             e.box = e.tick;
             break;
         }
@@ -645,6 +656,7 @@ void Form::setValue(const QString& key, const QString& value) {
         e.lines->setPlainText(value);
     } else if (e.choice) {
         e.choice->setValue(value);
+        recheck(); // a held value changes no text: nothing else tells
     } else if (e.tag) {
         const bool on = value == QLatin1String("true");
         e.tag->setProperty("ticked", on);
@@ -677,19 +689,43 @@ Fields Form::fields(const QStringList& keys, bool trimmed) const {
     return ordered(values(), keys, trimmed);
 }
 
+QString Form::judge(const QString& key) const {
+    const Entry& e = entry(key);
+    const QString trimmed = value(key).trimmed();
+    QString message = e.spec.required && trimmed.isEmpty() ? m_requiredText : QString();
+    if (message.isEmpty() && e.spec.validator) message = e.spec.validator(trimmed);
+    return message;
+}
+
 bool Form::validate(const QStringList& keys) {
     bool ok = true;
     for (const QString& key : keys.isEmpty() ? m_order : keys) {
         if (!m_fields.contains(key)) continue;
         Entry& e = m_fields[key];
         if (!e.spec.validator && !e.spec.required) continue;
-        const QString trimmed = value(key).trimmed();
-        QString message = e.spec.required && trimmed.isEmpty() ? m_requiredText : QString();
-        if (message.isEmpty() && e.spec.validator) message = e.spec.validator(trimmed);
-        if (auto* box = qobject_cast<FieldBox*>(e.box)) box->setError(message);
+        const QString message = judge(key);
+        auto* box = qobject_cast<FieldBox*>(e.box);
+        if (box) box->setError(message);
+        e.judged = box && !message.isEmpty();
         ok = ok && message.isEmpty();
     }
     return ok;
+}
+
+void Form::recheck() {
+    for (const QString& key : std::as_const(m_order)) {
+        Entry& e = m_fields[key];
+        if (!e.judged) continue;
+        auto* box = qobject_cast<FieldBox*>(e.box);
+        // A message the screen took away itself stays away.
+        if (!box || box->error().isEmpty()) {
+            e.judged = false;
+            continue;
+        }
+        const QString message = judge(key);
+        box->setError(message);
+        e.judged = !message.isEmpty();
+    }
 }
 
 void Form::bindDeclarantTicks(const DeclarantSource& first, const DeclarantSource& second, const QString& linkKey) {

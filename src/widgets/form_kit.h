@@ -153,6 +153,7 @@ public:
     QLabel* label() const { return m_label; }
     QWidget* input() const { return m_input; }
     void setError(const QString& message); // "" hides it
+    QString error() const;                 // the message shown, "" when none
 
 private:
     QLabel* m_label;
@@ -268,6 +269,7 @@ std::optional<QDate> pickDate(QWidget* parent);
 // Builds the fields of a table and reads them back. Widgets are parented to the owner until placed in rows.
 // In Consultation every field is read-only and starts empty (no initial value, today's date or hint: it shows
 // only what a load wrote): a choice shows the text it holds, a tick its label as a red tag.
+// A message that validate() showed under a field goes as soon as the field's value passes.
 class Form : public QObject {
     Q_OBJECT
 public:
@@ -339,9 +341,14 @@ private:
         QCheckBox* tick = nullptr;
         QLabel* tag = nullptr; // a tick in Consultation
         bool prefillUntouched = false;
+        bool judged = false; // validate() showed a message under it
     };
     const Entry& entry(const QString& key) const;
     void buildText(Entry& e);
+    // The field's message for its value now ("" when it passes).
+    QString judge(const QString& key) const;
+    // Judges again the fields whose validate() message still shows (a validator may read other fields).
+    void recheck();
     void pickInto(const QString& key);
     QWidget* m_owner;
     QColor m_iconColour;
