@@ -1,7 +1,5 @@
 #include "widgets/form_kit.h"
 
-#include <QWheelEvent>
-
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
@@ -209,17 +207,29 @@ void FieldEdit::mousePressEvent(QMouseEvent* e) {
     emit tapped();
 }
 
-void ChoiceBox::wheelEvent(QWheelEvent* e) {
-    if (!hasFocus()) {
+namespace {
+// Lets a wheel event go past a drop-down: ignored, the application hands it to the parents in turn.
+class WheelPass : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Wheel) return QObject::eventFilter(watched, e);
         e->ignore();
-        return;
+        return true;
     }
-    QComboBox::wheelEvent(e);
+};
+} // namespace
+
+void passWheel(QComboBox* box) {
+    if (box) box->installEventFilter(new WheelPass(box));
 }
 
 ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent) {
     setPlaceholderText(QString());
     setFocusPolicy(Qt::StrongFocus);
+    passWheel(this);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index < 0) return;
         m_value = itemText(index);

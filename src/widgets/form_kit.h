@@ -119,9 +119,13 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
+// A drop-down's value changes only by a pick: a wheel turned over the box, focused or not, goes on to what
+// holds it (the form's scroll area scrolls). Every drop-down of the screens is made so.
+void passWheel(QComboBox* box);
+
 // A drop-down that holds its own value. Nothing chosen shows an empty placeholder; a held value outside the
 // entries is shown as such and kept; the agent's pick is stored on activation, so picking the entry already
-// shown stores it too. Setting entries or a value from code never emits chosen().
+// shown stores it too. Setting entries or a value from code never emits chosen(). The wheel passes (passWheel).
 class ChoiceBox : public QComboBox {
     Q_OBJECT
 public:
@@ -134,10 +138,6 @@ public:
     void choose(const QString& value);
 Q_SIGNALS:
     void chosen(const QString& value);
-
-protected:
-    // A wheel turned while scrolling the form past the box must not change what it holds.
-    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void rebuild();
