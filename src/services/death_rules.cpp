@@ -35,12 +35,12 @@ std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const 
     if (!checksDateOn(event)) return std::nullopt;
     // The registers judge a date by the same rules and messages; only the moments of the check differ.
     const std::optional<QString> message = BirthRules::dateCoherenceMessage(dayText, month, yearText);
-    if (event == DateEvent::DayEdited) {
-        // While the day is typed, "0" is the start of "05", and a day typed before its month waits for the
-        // month's choice; leaving "Jour" runs the whole check.
-        if (dayText.trimmed() == u"0") return std::nullopt;
-        if (month == u"Inconnu" && message == QStringLiteral("Veuillez préciser le mois.")) return std::nullopt;
-    }
+    // While the day is typed, "0" is the start of "05"; leaving "Jour" judges it.
+    if (event == DateEvent::DayEdited && dayText.trimmed() == u"0") return std::nullopt;
+    // A day is checked against its month once one is chosen: the missing month is said when a month is chosen
+    // or the year is left, not while the agent is on the day (typing it, or leaving it for "Mois").
+    const bool onTheDay = event == DateEvent::DayEdited || event == DateEvent::DayLeft;
+    if (onTheDay && month == u"Inconnu" && message == QStringLiteral("Veuillez préciser le mois.")) return std::nullopt;
     return message;
 }
 

@@ -26,8 +26,9 @@ bool isMarried(const QString& situation);
 
 // What happens to the date fields of the death form.
 enum class DateEvent { DayEdited, DayLeft, MonthChosen, YearEdited, YearLeft };
-// The death form checks its date on every change of the day (a lone "0" and a day without its month wait),
-// when the day or the year is left and after a month is chosen (the birth form checks on fewer events).
+// The death form checks its date on every change of the day (a lone "0" waits), when the day or the year is
+// left and after a month is chosen (the birth form checks on fewer events). A day without its month is said
+// only when a month is chosen or the year is left.
 bool checksDateOn(DateEvent event);
 // The alert that this event raises for a day, a month as listed and a year text; none when the event does not
 // check or the date fits.

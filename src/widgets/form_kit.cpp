@@ -1,7 +1,5 @@
 #include "widgets/form_kit.h"
 
-#include <QWheelEvent>
-
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
@@ -209,17 +207,29 @@ void FieldEdit::mousePressEvent(QMouseEvent* e) {
     emit tapped();
 }
 
-void ChoiceBox::wheelEvent(QWheelEvent* e) {
-    if (!hasFocus()) {
+namespace {
+// Lets a wheel event go past a drop-down: ignored, the application hands it to the parents in turn.
+class WheelPass : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Wheel) return QObject::eventFilter(watched, e);
         e->ignore();
-        return;
+        return true;
     }
-    QComboBox::wheelEvent(e);
+};
+} // namespace
+
+void passWheel(QComboBox* box) {
+    if (box) box->installEventFilter(new WheelPass(box));
 }
 
 ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent) {
     setPlaceholderText(QString());
     setFocusPolicy(Qt::StrongFocus);
+    passWheel(this);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index < 0) return;
         m_value = itemText(index);
@@ -279,6 +289,10 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
 void FieldBox::setError(const QString& message) {
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
+}
+
+QString FieldBox::error() const {
+    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 FieldBox* buildTextField(FieldEdit* edit, const QString& label, const QString& glyph, const QColor& iconColour,
@@ -441,6 +455,8 @@ void Form::buildText(Entry& e) {
     e.box = buildTextField(e.edit, s.labelIn(m_mode), s.icon, m_iconColour, s.hint);
     e.box->setParent(m_owner);
     if (!s.endIcon.isEmpty()) e.edit->addAction(glyphIcon(s.endIcon, Theme::primary), QLineEdit::TrailingPosition);
+    // Typed, picked from the calendar, re-cased or copied: the text changed either way.
+    connect(e.edit, &QLineEdit::textChanged, this, &Form::recheck);
     const QString key = s.key;
     if (consulting || s.readOnly) {
         e.edit->setReadOnly(true);
@@ -489,7 +505,13 @@ void Form::add(const QList<FieldSpec>& specs) {
         if (!s.shownIn(m_mode)) continue;
         Entry e;
         e.spec = s;
-        if (consulting && s.kind == Kind::Choice) e.spec.kind = Kind::Text; // the text it holds
+        if (consulting) {
+            // A consulted act shows only what its load read: no new act's defaults, date of the day or hint.
+            if (s.kind == Kind::Choice) e.spec.kind = Kind::Text; // the text it holds
+            e.spec.initial = s.kind == Kind::Tick ? QStringLiteral("false") : QString();
+            e.spec.today = false;
+            e.spec.hint.clear();
+        }
         switch (e.spec.kind) {
         case Kind::Text:
         case Kind::Date:
@@ -498,9 +520,10 @@ void Form::add(const QList<FieldSpec>& specs) {
         case Kind::MultiLine: {
             e.lines = new QPlainTextEdit(m_owner);
             e.lines->setObjectName(s.key);
-            e.lines->setPlainText(s.initial);
+            e.lines->setPlainText(e.spec.initial);
             e.lines->setReadOnly(consulting || s.readOnly);
             e.lines->setFixedHeight(80);
+            connect(e.lines, &QPlainTextEdit::textChanged, this, &Form::recheck);
             e.box = new FieldBox(s.labelIn(m_mode), e.lines);
             e.box->setParent(m_owner);
             break;
@@ -509,10 +532,13 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.choice = new ChoiceBox(m_owner);
             e.choice->setObjectName(s.key);
             e.choice->setItems(s.items);
-            e.choice->setValue(s.initial);
+            e.choice->setValue(e.spec.initial);
             e.box = buildDropdown(e.choice, s.labelIn(m_mode), s.icon, m_iconColour);
             e.box->setParent(m_owner);
-            connect(e.choice, &ChoiceBox::chosen, this, [this, key = s.key] { emit picked(key); });
+            connect(e.choice, &ChoiceBox::chosen, this, [this, key = s.key] {
+                recheck();
+                emit picked(key);
+            });
             break;
         case Kind::Tick:
             if (consulting) {
@@ -522,14 +548,15 @@ void Form::add(const QList<FieldSpec>& specs) {
                 e.tag->setTextFormat(Qt::PlainText);
                 e.tag->setStyleSheet(
                     QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:10px;}").arg(Theme::error.name()));
-                e.tag->setProperty("ticked", s.initial == QLatin1String("true"));
-                e.tag->setVisible(s.initial == QLatin1String("true"));
+                e.tag->setProperty("ticked", e.spec.initial == QLatin1String("true"));
+                e.tag->setVisible(e.spec.initial == QLatin1String("true"));
                 e.box = e.tag;
                 break;
             }
-            e.tick = compactCheckbox(s.labelIn(m_mode), s.initial == QLatin1String("true"), {});
+            e.tick = compactCheckbox(s.labelIn(m_mode), e.spec.initial == QLatin1String("true"), {});
             e.tick->setParent(m_owner);
             e.tick->setObjectName(s.key);
+            connect(e.tick, &QCheckBox::toggled, this, &Form::recheck);
             e.box = e.tick;
             break;
         }
@@ -639,6 +666,7 @@ void Form::setValue(const QString& key, const QString& value) {
         e.lines->setPlainText(value);
     } else if (e.choice) {
         e.choice->setValue(value);
+        recheck(); // a held value changes no text: nothing else tells
     } else if (e.tag) {
         const bool on = value == QLatin1String("true");
         e.tag->setProperty("ticked", on);
@@ -671,19 +699,43 @@ Fields Form::fields(const QStringList& keys, bool trimmed) const {
     return ordered(values(), keys, trimmed);
 }
 
+QString Form::judge(const QString& key) const {
+    const Entry& e = entry(key);
+    const QString trimmed = value(key).trimmed();
+    QString message = e.spec.required && trimmed.isEmpty() ? m_requiredText : QString();
+    if (message.isEmpty() && e.spec.validator) message = e.spec.validator(trimmed);
+    return message;
+}
+
 bool Form::validate(const QStringList& keys) {
     bool ok = true;
     for (const QString& key : keys.isEmpty() ? m_order : keys) {
         if (!m_fields.contains(key)) continue;
         Entry& e = m_fields[key];
         if (!e.spec.validator && !e.spec.required) continue;
-        const QString trimmed = value(key).trimmed();
-        QString message = e.spec.required && trimmed.isEmpty() ? m_requiredText : QString();
-        if (message.isEmpty() && e.spec.validator) message = e.spec.validator(trimmed);
-        if (auto* box = qobject_cast<FieldBox*>(e.box)) box->setError(message);
+        const QString message = judge(key);
+        auto* box = qobject_cast<FieldBox*>(e.box);
+        if (box) box->setError(message);
+        e.judged = box && !message.isEmpty();
         ok = ok && message.isEmpty();
     }
     return ok;
+}
+
+void Form::recheck() {
+    for (const QString& key : std::as_const(m_order)) {
+        Entry& e = m_fields[key];
+        if (!e.judged) continue;
+        auto* box = qobject_cast<FieldBox*>(e.box);
+        // A message the screen took away itself stays away.
+        if (!box || box->error().isEmpty()) {
+            e.judged = false;
+            continue;
+        }
+        const QString message = judge(key);
+        box->setError(message);
+        e.judged = !message.isEmpty();
+    }
 }
 
 void Form::bindDeclarantTicks(const DeclarantSource& first, const DeclarantSource& second, const QString& linkKey) {

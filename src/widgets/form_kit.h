@@ -119,9 +119,13 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
+// A drop-down's value changes only by a pick: a wheel turned over the box, focused or not, goes on to what
+// holds it (the form's scroll area scrolls). Every drop-down of the screens is made so.
+void passWheel(QComboBox* box);
+
 // A drop-down that holds its own value. Nothing chosen shows an empty placeholder; a held value outside the
 // entries is shown as such and kept; the agent's pick is stored on activation, so picking the entry already
-// shown stores it too. Setting entries or a value from code never emits chosen().
+// shown stores it too. Setting entries or a value from code never emits chosen(). The wheel passes (passWheel).
 class ChoiceBox : public QComboBox {
     Q_OBJECT
 public:
@@ -134,10 +138,6 @@ public:
     void choose(const QString& value);
 Q_SIGNALS:
     void chosen(const QString& value);
-
-protected:
-    // A wheel turned while scrolling the form past the box must not change what it holds.
-    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void rebuild();
@@ -153,6 +153,7 @@ public:
     QLabel* label() const { return m_label; }
     QWidget* input() const { return m_input; }
     void setError(const QString& message); // "" hides it
+    QString error() const;                 // the message shown, "" when none
 
 private:
     QLabel* m_label;
@@ -266,7 +267,9 @@ Line custom(std::function<QWidget*(Form&)> make);
 std::optional<QDate> pickDate(QWidget* parent);
 
 // Builds the fields of a table and reads them back. Widgets are parented to the owner until placed in rows.
-// In Consultation every field is read-only: a choice shows the text it holds, a tick its label as a red tag.
+// In Consultation every field is read-only and starts empty (no initial value, today's date or hint: it shows
+// only what a load wrote): a choice shows the text it holds, a tick its label as a red tag.
+// A message that validate() showed under a field goes as soon as the field's value passes.
 class Form : public QObject {
     Q_OBJECT
 public:
@@ -338,9 +341,14 @@ private:
         QCheckBox* tick = nullptr;
         QLabel* tag = nullptr; // a tick in Consultation
         bool prefillUntouched = false;
+        bool judged = false; // validate() showed a message under it
     };
     const Entry& entry(const QString& key) const;
     void buildText(Entry& e);
+    // The field's message for its value now ("" when it passes).
+    QString judge(const QString& key) const;
+    // Judges again the fields whose validate() message still shows (a validator may read other fields).
+    void recheck();
     void pickInto(const QString& key);
     QWidget* m_owner;
     QColor m_iconColour;

@@ -84,6 +84,7 @@ MentionDialog::MentionDialog(RegisterListPage* list, MentionDialogConfig config,
     col->addWidget(FormKit::plainLabel(m_config.typeLabel, content, true));
     m_type = new QComboBox(content);
     m_type->setObjectName(QStringLiteral("mentionType"));
+    FormKit::passWheel(m_type);
     for (const MentionRules::Kind& k : m_config.rules.kinds)
         m_type->addItem(k.item, k.value);
     col->addWidget(m_type);

@@ -200,6 +200,7 @@ void RegisterListPage::buildFilters(QWidget* parent) {
         if (f.match == Match::Exact) {
             auto* combo = new QComboBox(box);
             combo->setObjectName(f.objectName);
+            FormKit::passWheel(combo);
             for (const auto& [text, value] : f.choices)
                 combo->addItem(text, value);
             combo->setCurrentIndex(qMax(0, combo->findData(f.allValue)));

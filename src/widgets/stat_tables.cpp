@@ -374,6 +374,7 @@ QWidget* StatistiquesPage::field(const QString& caption, QWidget* input) {
 QComboBox* StatistiquesPage::yearCombo(int width) {
     auto* combo = new QComboBox;
     combo->setObjectName(QStringLiteral("anneeCombo"));
+    FormKit::passWheel(combo);
     combo->setFixedWidth(width);
     for (int y : StatTables::_annees())
         combo->addItem(QString::number(y), y);

@@ -175,9 +175,16 @@ private Q_SLOTS:
         QTest::newRow("day left: a lone 0") << DateEvent::DayLeft << "0"
                                             << "Inconnu"
                                             << "" << range;
-        QTest::newRow("day left before the month") << DateEvent::DayLeft << "12"
-                                                   << "Inconnu"
-                                                   << "" << noMonth;
+        QTest::newRow("day left before the month: it waits for the month") << DateEvent::DayLeft << "12"
+                                                                           << "Inconnu"
+                                                                           << ""
+                                                                           << "";
+        QTest::newRow("year left before the month") << DateEvent::YearLeft << "12"
+                                                    << "Inconnu"
+                                                    << "1990" << noMonth;
+        QTest::newRow("day left out of range before the month") << DateEvent::DayLeft << "40"
+                                                                << "Inconnu"
+                                                                << "" << range;
         QTest::newRow("day left, 31 Juin") << DateEvent::DayLeft << "31"
                                            << "Juin"
                                            << ""

@@ -454,10 +454,14 @@ private Q_SLOTS:
                                                                             << "Inconnu"
                                                                             << "12"
                                                                             << "" << QStringList{};
-        QTest::newRow("day typed before the month, then left") << "leave-day"
-                                                               << "Inconnu"
-                                                               << "12"
-                                                               << "" << QStringList{"Veuillez préciser le mois."};
+        QTest::newRow("day typed before the month, then left: still waiting") << "leave-day"
+                                                                              << "Inconnu"
+                                                                              << "12"
+                                                                              << "" << QStringList{};
+        QTest::newRow("day before the month, year left") << "leave-year"
+                                                         << "Inconnu"
+                                                         << "12"
+                                                         << "1990" << QStringList{"Veuillez préciser le mois."};
         QTest::newRow("a lone 0 left") << "leave-day"
                                        << "Mars"
                                        << "0"
@@ -501,7 +505,12 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             Dialogs::answerNext([&shown](QDialog* d) {
                 shown << d->findChild<QLabel*>("alerteMessage")->text();
-                d->reject(); // closed beside the button: the day stays
+                // A click beside the alert closes it: the day stays.
+                QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(2, 2));
+                if (d->isVisible()) {
+                    shown << "<still open after a click beside it>";
+                    d->done(QDialog::Rejected);
+                }
             });
         enterDate(page, {"jour_deces", "mois_deces", "annee_deces"}, action, month, day, year);
         QCOMPARE(shown, alerts);

@@ -177,7 +177,8 @@ private Q_SLOTS:
             QVERIFY(line->isVisible());
             QVERIFY2(line->text().endsWith("Documents désactivés."), qPrintable(line->text()));
             QCOMPARE(page->form()->value("epoux_nom_prenoms"), filled);
-            QCOMPARE(page->form()->value("temoin_epoux_sexe"), QString("M"));
+            // Not read, so not shown: no witness is said to be a man.
+            QCOMPARE(page->form()->value("temoin_epoux_sexe"), QString());
             for (const char* name : {"copieButton", "extraitButton"}) {
                 QVERIFY2(!button(page, name)->isEnabled(), name);
                 button(page, name)->click();

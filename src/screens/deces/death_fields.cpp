@@ -60,29 +60,28 @@ QList<FieldSpec> fields(Mode mode, bool isArchive) {
         // Only the untouched prefill goes away on a tap: a typed identifier is kept.
         identifiant.clearPrefillOnTap = true;
     }
-    // The consultation shows only what it loaded.
-    const auto initial = [consulting](const char* value) { return consulting ? QString() : QString::fromUtf8(value); };
 
     QList<FieldSpec> out{
-        choice("type_acte", label("Type d'acte *", nullptr, "Type d'acte"), "☰", actTypes(), initial("Déclaration")),
+        choice("type_acte", label("Type d'acte *", nullptr, "Type d'acte"), "☰", actTypes(),
+               QStringLiteral("Déclaration")),
         identifiant,
         date(text("date_acte", label("Du * (Date acte/joug.)", "Date Acte", "Date Acte"), "◷", "JJ/MM/AAAA")),
         text("num_registre", label("N° Registre *", "N° Registre", "N° Registre"), "▤"),
         fromList(choice("centre_etat_civil", label("Centre *", nullptr, "Centre"), "⌂", {}, {}), "centres"),
         required(text("nom_prenoms", label("Nom et Prénoms *", nullptr, "Nom et Prénoms"), "☺", {}, !consulting)),
-        choice("sexe", label("Sexe *", nullptr, "Sexe"), "⚥", sexes(), initial("Masculin")),
+        choice("sexe", label("Sexe *", nullptr, "Sexe"), "⚥", sexes(), QStringLiteral("Masculin")),
         text("date_naissance_defunt", "Date de naissance", "◷", creating ? "ex: Vers 1950" : ""),
         only(text("heure_naissance_defunt", "Heure naiss.", "◔"), {Mode::New}),
         text("lieu_naissance_defunt", "Lieu naissance", "⚑"),
         text("jour_deces", "Jour", "◷", creating ? "01-31" : ""),
-        choice("mois_deces", "Mois", "◷", months(), initial("Inconnu")),
+        choice("mois_deces", "Mois", "◷", months(), QStringLiteral("Inconnu")),
         required(text("annee_deces", label("Année *", nullptr, "Année"), "◷", creating ? "2024" : "")),
         text("heure_deces", "Heure décès", "◔", creating ? "HH:MM" : ""),
         required(text("lieu_deces", label("Lieu du décès *", nullptr, "Lieu du décès"), "⚑")),
         text("profession_defunt", "Profession", "⚒"),
         text("domicile_defunt", "Domicile", "⌂"),
         choice("situation_matrimoniale", "Situation Matrimoniale", "⚭", DeathRules::maritalSituations(),
-               initial("Célibataire")),
+               QStringLiteral("Célibataire")),
         date(text("date_mariage", "Date de mariage", "◷")),
         text("nom_epoux_se", "Conjoint(e)", "☺", {}, !consulting),
         tick("pere_decede", label("Père décédé", "Père décédé (Feu)", "Décédé(e)")),

@@ -1,5 +1,6 @@
 #include "screens/stats/statistiques_mensuelles.h"
 
+#include "widgets/form_kit.h"
 #include "widgets/screen_factory.h"
 
 #include <QButtonGroup>
@@ -43,6 +44,7 @@ QList<QWidget*> StatistiquesMensuellesPage::_buildSelectionPanel() {
 
     m_mois = new QComboBox;
     m_mois->setObjectName(QStringLiteral("moisCombo"));
+    FormKit::passWheel(m_mois);
     m_mois->setFixedWidth(150);
     for (int m = 1; m <= 12; ++m)
         m_mois->addItem(Stats::monthName(m), m);
