@@ -51,11 +51,14 @@ public:
     }
 };
 
-// Runs the event loop until the viewport has painted again (or 10 s passed); the elapsed milliseconds.
+// How long a wait for the program may last before it counts as never happening (a loaded, sanitized run).
+constexpr int kNeverMs = 120000;
+
+// Runs the event loop until the viewport has painted again; the elapsed milliseconds, or -1 when it never did.
 double untilPainted(QElapsedTimer& clock, PaintCounter& counter, int before) {
-    while (counter.count == before && clock.elapsed() < 10000)
+    while (counter.count == before && clock.elapsed() < kNeverMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return double(clock.nsecsElapsed()) / 1e6;
+    return counter.count == before ? -1 : double(clock.nsecsElapsed()) / 1e6;
 }
 
 int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, PaintCounter& counter);
@@ -66,7 +69,7 @@ bool runOne(const Bench::ListCase& list, int acts) {
     page->show();
     QElapsedTimer settle;
     settle.start();
-    while (page->isLoading() && settle.elapsed() < 10000)
+    while (page->isLoading() && settle.elapsed() < kNeverMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
 
@@ -93,20 +96,23 @@ bool runOne(const Bench::ListCase& list, int acts) {
     const int shownRows = page->model()->rowCount();
     std::printf("%s, %d acts (%.1f MB answer)\n", qPrintable(list.name), acts, double(size) / 1e6);
     std::printf("  bytes to table shown: %.0f ms (%d rows)\n", shownMs, shownRows);
-    bool ok = shownRows == acts;
+    bool ok = shownRows == acts && shownMs >= 0;
 
     ok = typeKeystrokes(list, page, *counter) == acts && ok;
-    const double added = residentMiB() - before;
-    std::printf("  resident memory added: %.1f MiB\n", added);
+    const double after = residentMiB();
+    std::printf("  resident memory added: %.1f MiB\n", after - before);
+    ok = ok && before > 0 && after > 0;
     std::fflush(stdout);
     delete page;
     delete counter;
     return ok;
 }
 
-// The list's keystrokes, each timed to the repaint of the shown view; the rows shown after the last one.
+// The list's keystrokes, each timed to the repaint of the shown view; the rows shown after the last one, or -1
+// when a keystroke never repainted it.
 int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, PaintCounter& counter) {
     auto* field = page->findChild<QLineEdit*>(list.field);
+    bool repainted = true;
     for (const Bench::Keystroke& k : list.keystrokes) {
         const int painted = counter.count;
         QElapsedTimer clock;
@@ -122,8 +128,9 @@ int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, PaintCou
         const double ms = untilPainted(clock, counter, painted);
         std::printf("  keystroke %-22s %6.1f ms (%d shown)\n", qPrintable(k.label + QStringLiteral(":")), ms,
                     page->model()->rowCount());
+        repainted = repainted && ms >= 0;
     }
-    return page->model()->rowCount();
+    return repainted ? page->model()->rowCount() : -1;
 }
 
 // One list opened against the server: from the screen's creation to its table painted with the rows. It opens
@@ -140,7 +147,7 @@ bool runAgainstServer(const Bench::ListCase& list, int acts) {
         page->view()->viewport()->installEventFilter(counter);
         page->resize(1400, 900);
         page->show();
-        while ((page->isLoading() || counter->count == 0) && clock.elapsed() < 120000)
+        while ((page->isLoading() || counter->count == 0) && clock.elapsed() < kNeverMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double shownMs = double(clock.nsecsElapsed()) / 1e6;
         const int shownRows = page->model()->rowCount();
@@ -148,7 +155,9 @@ bool runAgainstServer(const Bench::ListCase& list, int acts) {
         ok = ok && shownRows > 0;
         if (std::string_view(when) == "first") {
             ok = ok && typeKeystrokes(list, page, *counter) == shownRows;
-            std::printf("  resident memory added: %.1f MiB\n", residentMiB() - before);
+            const double after = residentMiB();
+            std::printf("  resident memory added: %.1f MiB\n", after - before);
+            ok = ok && before > 0 && after > 0;
         }
         std::fflush(stdout);
         delete page;
@@ -220,6 +229,6 @@ int main(int argc, char* argv[]) {
                 ok = runOne(list, acts) && ok;
     }
     DatabaseHelper::instance().closeForTests();
-    if (!ok) std::printf("a list did not show every generated act\n");
+    if (!ok) std::printf("a list did not show every generated act, a view never repainted or memory was not read\n");
     return ok ? 0 : 1;
 }

@@ -28,8 +28,9 @@ target_compile_definitions(veltaro_trial_server_check PRIVATE
     VELTARO_TRIAL_SERVER_BIN="$<TARGET_FILE:veltaro_trial_server>")
 add_dependencies(veltaro_trial_server_check veltaro_trial_server)
 if(VELTARO_TESTS)
-    # Small and loose: the full bounds are the figures of a plain build at 100 000 acts.
-    add_test(NAME bench_trial_server COMMAND veltaro_trial_server_check --seed-acts 1000 --lists 5 --loose)
+    # Small: it checks that every answer is whole and every figure read; its time and memory bounds are held
+    # only at full size (a plain build at 100 000 acts), and printed here.
+    add_test(NAME bench_trial_server COMMAND veltaro_trial_server_check --seed-acts 1000 --lists 5)
     set_tests_properties(bench_trial_server PROPERTIES TIMEOUT 300 ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endif()

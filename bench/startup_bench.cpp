@@ -214,6 +214,10 @@ int main(int argc, char** argv) {
             failed = true;
             break;
         }
+        if (a->rssKib <= 0 || b->rssKib <= 0) {
+            std::printf("  launch %2d: a window did not report its memory\n", i + 1);
+            rc = 1;
+        }
         std::printf("  launch %2d: workstation %6.1f ms (processor %6.1f ms) %5.1f MiB | bare window %6.1f ms "
                     "(processor %6.1f ms) %5.1f MiB\n",
                     i + 1, a->ms, a->cpuMs, a->rssKib / 1024.0, b->ms, b->cpuMs, b->rssKib / 1024.0);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <QCoro/QCoroTask>
@@ -302,18 +303,21 @@ private Q_SLOTS:
     // A superseded fetch stops downloading at once instead of waiting for its slow answer.
     void anAbortedRequestEndsAtOnce() {
         FakeServer server;
-        FakeAnswer slow = FakeServer::json(QJsonObject{{"status", "success"}});
-        slow.delayMs = 5000;
-        server.setAnswer("get_naissance.php", slow);
+        server.setJson("get_naissance.php", QJsonObject{{"status", "success"}});
+        // Its answer is held: a request that ends while it is still held stopped without it.
+        server.hold("get_naissance.php");
         LatestFetch latest;
         const LatestFetch::Ticket first = latest.start();
-        QElapsedTimer clock;
-        clock.start();
         auto request = Api::get(server.url("get_naissance.php"), 0, first.abort);
-        QVERIFY(server.waitForRequest("get_naissance.php"));
+        QVERIFY(server.waitForHeld("get_naissance.php"));
+        // Should the abort not end it, the answer comes after all and the checks below say so.
+        QTimer late;
+        late.setSingleShot(true);
+        QObject::connect(&late, &QTimer::timeout, [&server] { server.release("get_naissance.php"); });
+        late.start(20000);
         const LatestFetch::Ticket second = latest.start();
         const HttpResult r = QCoro::waitFor(std::move(request));
-        QVERIFY(clock.elapsed() < 4000);
+        QCOMPARE(server.heldCount("get_naissance.php"), 1);
         QVERIFY(r.aborted());
         QVERIFY(!latest.isCurrent(first));
         QVERIFY(latest.isCurrent(second));

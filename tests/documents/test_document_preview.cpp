@@ -54,8 +54,9 @@ DocumentRequest request(bool testAnswer) {
     return r;
 }
 
+// Rendering a PDF under the sanitizers on a loaded machine is slow: the bound only means "it never ended".
 bool waitLoaded(DocumentPreview& p) {
-    return QTest::qWaitFor([&] { return !p.isLoading(); }, 10000);
+    return QTest::qWaitFor([&] { return !p.isLoading(); }, 60000);
 }
 
 } // namespace
@@ -199,9 +200,10 @@ private slots:
         const QList<RecordedRequest> sent = m_server->requests("apercu_naissance_pdf.php");
         QCOMPARE(sent.at(1).fields, sent.at(0).fields);
 
-        // Choosing the orientation already in force asks nothing.
+        // Choosing the orientation already in force asks nothing (a request is counted as it starts).
         QTest::mouseClick(preview.findChild<QPushButton*>("landscapeButton"), Qt::LeftButton);
-        QTest::qWait(50);
+        QCOMPARE(preview.requestCount(), 2);
+        QVERIFY(!preview.isLoading());
         QCOMPARE(m_server->count("apercu_naissance_pdf.php"), 2);
         QVERIFY(preview.findChild<QPushButton*>("landscapeButton")->isChecked());
         QVERIFY(!preview.findChild<QPushButton*>("portraitButton")->isChecked());

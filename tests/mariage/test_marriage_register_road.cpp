@@ -78,7 +78,7 @@ private Q_SLOTS:
     }
     void init() {
         QString why;
-        QVERIFY2(m_world.begin(&why, seededActs(), 180000), qPrintable(why));
+        QVERIFY2(m_world.begin(&why, seededActs()), qPrintable(why));
     }
     void cleanup() { m_world.end(); }
 

@@ -76,7 +76,7 @@ class TestMarriageTrialScripts : public QObject {
     void start(int seed) {
         m_env = std::make_unique<TestEnv>();
         m_dir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<TrialServerProcess>(m_dir->path(), seed, 60000);
+        m_server = std::make_unique<TrialServerProcess>(m_dir->path(), seed);
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorOutput()));
         AppConfig::resetForTests();
         QVERIFY(QCoro::waitFor(AppConfig::saveIP(m_server->address())));

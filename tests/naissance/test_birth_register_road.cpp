@@ -76,7 +76,7 @@ private Q_SLOTS:
     }
     void init() {
         QString why;
-        QVERIFY2(m_world.begin(&why, kSeeded, 60000), qPrintable(why));
+        QVERIFY2(m_world.begin(&why, kSeeded), qPrintable(why));
     }
     void cleanup() { m_world.end(); }
 

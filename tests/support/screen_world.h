@@ -644,7 +644,7 @@ class TrialRoadWorld {
 public:
     // False (with the server's own words in `why`) when the server or an account could not be set up.
     // `seedActs` acts of each register are on the server from the start.
-    bool begin(QString* why = nullptr, int seedActs = 0, int startTimeoutMs = 15000) {
+    bool begin(QString* why = nullptr, int seedActs = 0, int startTimeoutMs = TrialServerProcess::kReadyTimeoutMs) {
         env = std::make_unique<TestEnv>();
         serverDir = std::make_unique<QTemporaryDir>();
         server = std::make_unique<TrialServerProcess>(serverDir->path(), seedActs, startTimeoutMs);

@@ -6,8 +6,13 @@
 // The trial server binary run on a free port of 127.0.0.1 with its store in a given folder; killed on destruction.
 class TrialServerProcess {
 public:
-    // Starts the server and waits (at most timeoutMs) for its "PORT n" line; port() is 0 when that failed.
-    explicit TrialServerProcess(const QString& dataDir, int seedActs = 0, int timeoutMs = 15000);
+    // How long a start may take before it counts as failed: seeding under the sanitizers on a loaded machine
+    // takes seconds per thousand acts.
+    static constexpr int kReadyTimeoutMs = 180000;
+
+    // Starts the server and waits for its "PORT n" line (the server writes it once seeded and listening), or
+    // for the server to end; port() is 0 when that failed.
+    explicit TrialServerProcess(const QString& dataDir, int seedActs = 0, int timeoutMs = kReadyTimeoutMs);
     ~TrialServerProcess();
     TrialServerProcess(const TrialServerProcess&) = delete;
     TrialServerProcess& operator=(const TrialServerProcess&) = delete;

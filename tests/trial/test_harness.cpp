@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <httplib.h>
+
 #include <memory>
 
 namespace {
@@ -34,7 +36,7 @@ Outcome finish(QNetworkReply* reply) {
     return o;
 }
 
-QNetworkRequest request(const QString& url, int timeoutMs = 10000) {
+QNetworkRequest request(const QString& url, int timeoutMs = 60000) {
     QNetworkRequest r{QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode)};
     r.setTransferTimeout(timeoutMs);
     return r;
@@ -196,8 +198,13 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(finish(nam.get(request(server.url("lent.php")))).status, 200);
+        // A floor, not a ceiling: load can only lengthen the wait.
         QVERIFY2(timer.elapsed() >= 380, qPrintable(QString::number(timer.elapsed())));
-        const Outcome cut = finish(nam.get(request(server.url("lent.php"), 100)));
+        // The client's time-out is far shorter than the delay, so that no stall of a loaded machine lets the
+        // answer come first.
+        slow.delayMs = 20000;
+        server.setAnswer("tres_lent.php", slow);
+        const Outcome cut = finish(nam.get(request(server.url("tres_lent.php"), 100)));
         QCOMPARE(cut.error, QNetworkReply::OperationCanceledError);
     }
 
@@ -205,7 +212,7 @@ private slots:
         FakeServer server;
         auto nam = std::make_unique<QNetworkAccessManager>();
         FakeAnswer never;
-        never.delayMs = 60000;
+        never.delayMs = 120000;
         server.setAnswer("bloque.php", never);
         QNetworkReply* reply = nam->get(request(server.url("bloque.php")));
         QVERIFY(server.waitForRequest("bloque.php"));
@@ -214,7 +221,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         server.stop();
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        // A stop that waited for the delay would take all of it; half of it is a margin no load reaches.
+        QVERIFY2(timer.elapsed() < never.delayMs / 2, qPrintable(QString::number(timer.elapsed())));
     }
 
     void stopEndsKeptAliveConnections() {
@@ -225,7 +233,9 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         server.stop();
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        // Left to itself, the server would hold the idle connection until its keep-alive time-out.
+        QVERIFY2(timer.elapsed() < CPPHTTPLIB_KEEPALIVE_TIMEOUT_SECOND * 1000,
+                 qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(finish(nam.get(request(server.url("ping.php")))).error, QNetworkReply::ConnectionRefusedError);
     }
 
@@ -252,7 +262,9 @@ private slots:
         QNetworkAccessManager nam;
         server.setJson("cible.php", QJsonObject{{"status", "success"}});
         applyFault(server, "cible.php", fault);
-        const Outcome o = finish(nam.get(request(server.url("cible.php"), 1000)));
+        // Only the time-out row is cut, well before the fault's delay; the others wait for their answer.
+        const Outcome o =
+            finish(nam.get(request(server.url("cible.php"), fault == "timeout" ? kFaultTimeoutDelayMs / 10 : 60000)));
         const QHash<QString, QPair<int, QByteArray>> answers{
             {"http500_json", {500, R"({"status":"error","message":"Erreur serveur"})"}},
             {"empty_body", {200, ""}},

@@ -75,7 +75,7 @@ class TestTrialLists : public QObject {
 
     void start(int seedActs = 0) {
         QString why;
-        QVERIFY2(m_trial.start(m_dir->path(), seedActs, 60000, &why), qPrintable(why));
+        QVERIFY2(m_trial.start(m_dir->path(), seedActs, TrialServerProcess::kReadyTimeoutMs, &why), qPrintable(why));
     }
 
     qint64 save(const Register& r, const Fields& fields) {

@@ -53,7 +53,7 @@ private:
 
     void start(int seedActs = 0) {
         QString why;
-        QVERIFY2(m_trial.start(m_dir->path(), seedActs, 15000, &why), qPrintable(why));
+        QVERIFY2(m_trial.start(m_dir->path(), seedActs, TrialServerProcess::kReadyTimeoutMs, &why), qPrintable(why));
     }
 
 private slots:
