@@ -37,7 +37,8 @@ AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color, bo
         QObject::connect(back, &QToolButton::clicked, bar, leave);
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
         escape->setObjectName(QStringLiteral("escapeShortcut"));
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        // Wherever the focus is in the window; only the shown screen's arrow (a hidden screen's never fires).
+        escape->setContext(Qt::WindowShortcut);
         QObject::connect(escape, &QShortcut::activated, bar, leave);
         row->addWidget(back);
     }
