@@ -131,6 +131,12 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTitles().size(), asked);
         QCOMPARE(w.server.count(list), 1);
         QCOMPARE(w.server.count(c.script), 1);
+        // The back arrow asks; waiting keeps the screen.
+        QString waiting;
+        answerQuestion(&waiting, "ATTENDRE");
+        page->findChild<QAbstractButton*>("backButton")->click();
+        QCOMPARE(Dialogs::shownTitles().value(asked), QString("Enregistrement en cours"));
+        QCOMPARE(w.nav.current(), page);
 
         Notices::clearHistory();
         if (outcome == "success")
@@ -160,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(w.server.count(list), outcome == "success" ? 2 : 1);
         // A refused or failed save opens the form again with what was typed (rejected here).
         const bool formAgain = change != "delete" && outcome != "success";
-        QCOMPARE(Dialogs::shownTitles().size(), asked + (formAgain ? 1 : 0));
+        QCOMPARE(Dialogs::shownTitles().size(), asked + 1 + (formAgain ? 1 : 0));
         QCOMPARE(w.server.count(c.script), 1);
     }
 
@@ -177,6 +183,10 @@ private Q_SLOTS:
         page->findChild<QPushButton*>("saveButton")->click();
         QVERIFY(w.server.waitForHeld("sync_signataires.php"));
         QVERIFY(Pending::awaitingOutcome(page));
+        QString waiting;
+        answerQuestion(&waiting, "ATTENDRE");
+        page->findChild<QAbstractButton*>("backButton")->click();
+        QCOMPARE(Dialogs::shownTitles().last(), QString("Enregistrement en cours"));
         fillSignatory(page, "ZONGO Ali");
         page->findChild<QPushButton*>("saveButton")->click();
         // Once the second save has shown its rows, its push has been asked: it waits behind the first.

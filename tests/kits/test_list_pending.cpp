@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("outcome");
         for (const ListCase& c : listCases())
-            for (const char* outcome : {"success", "refusal", "failure"})
+            for (const char* outcome : {"success", "refusal", "failure", "left"})
                 QTest::newRow(qPrintable(c.screen + QStringLiteral(" ") + QLatin1String(outcome)))
                     << c.screen << QString::fromLatin1(outcome);
     }
@@ -181,8 +181,18 @@ private Q_SLOTS:
         QCOMPARE(server.heldCount(c.deleteScript), 1);
         QCOMPARE(server.count(c.deleteScript), 1);
 
+        // The back arrow asks: waiting keeps the list; quitting takes it off screen until the answer.
+        QPointer<RegisterListPage> alive(page);
+        QString waiting;
+        answerQuestion(&waiting, outcome == "left" ? "QUITTER" : "ATTENDRE");
+        page->findChild<QToolButton*>("backButton")->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(Dialogs::shownTitles().last(), QString("Enregistrement en cours"));
+        QCOMPARE(nav()->current() == page, outcome != "left");
+        QVERIFY(alive);
+
         Notices::clearHistory();
-        if (outcome == "success")
+        if (outcome == "success" || outcome == "left")
             QVERIFY(server.release(c.deleteScript, FakeServer::json(QJsonObject{{"status", "success"}})));
         else if (outcome == "refusal")
             QVERIFY(server.release(c.deleteScript, FakeServer::json(QJsonObject{{"status", "error"},
@@ -191,6 +201,16 @@ private Q_SLOTS:
             QVERIFY(server.release(c.deleteScript, FakeAnswer{200, "<html>Fatal error</html>", "text/html", 0, false}));
         QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
         const Notice said = Notices::history().first();
+        if (outcome == "left") {
+            // The outcome is said on the window; the list reads nothing more and goes.
+            QCOMPARE(said.text, c.done);
+            QCOMPARE(said.color, c.doneColour);
+            QTRY_VERIFY_WITH_TIMEOUT(!alive, 20000);
+            QVERIFY(waitForNetworkIdle());
+            QCOMPARE(server.count(c.listScript), 2);
+            QCOMPARE(server.count(c.deleteScript), 1);
+            return;
+        }
         if (outcome == "success") {
             QCOMPARE(said.text, c.done);
             QCOMPARE(said.color, c.doneColour);
@@ -216,19 +236,49 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
     }
 
-    // A correction opened from a list keeps its act busy for as long as it is open.
-    void correctionKeepsItsActBusy() {
-        const ListCase c = listCase("ListeDecesPage");
+    // A correction left while its update is pending: the list is shown again with the act busy, reads nothing
+    // before the answer, and after it reads itself again as its register says.
+    void correctionLeftMidUpdate_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariant>("result"); // what the correction hands back once its answer came
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("births, saved") << "ListeNaissancesPage" << QVariant(true) << true;
+        QTest::newRow("births, refused") << "ListeNaissancesPage" << QVariant() << false;
+        QTest::newRow("marriages, saved") << "ListeMariagesPage" << QVariant(true) << true;
+        QTest::newRow("deaths, refused") << "ListeDecesPage" << QVariant() << true;
+        QTest::newRow("miscellaneous acts, refused") << "ListeActesDiversPage" << QVariant() << true;
+    }
+    void correctionLeftMidUpdate() {
+        QFETCH(QString, screen);
+        QFETCH(QVariant, result);
+        QFETCH(bool, reloads);
+        const ListCase c = listCase(screen);
         Server server;
         server.setJson(c.listScript, listAnswer(c.rows));
         auto* page = openList(server, c);
         standInsForRowScreens(page);
-        StandInScreen* stub = standInOpenedBy(page, c.deletedId, "editButton");
-        QVERIFY(stub);
+        ScreenKit::clickRowAction(page, 0, "editButton");
+        QTRY_VERIFY_WITH_TIMEOUT(standInShown(), 20000);
+        QPointer<StandInScreen> correction = standInShown();
         QVERIFY(busy(page, c.deletedId));
-        nav()->pop(stub);
+        auto update = std::make_unique<Pending::Token>(correction.data(), Pending::Kind::Outcome);
+        QString text;
+        answerQuestion(&text, "QUITTER");
+        QVERIFY(nav()->leave(correction));
+        QCOMPARE(nav()->current(), page);
+        QVERIFY(correction);
+        QVERIFY(busy(page, c.deletedId));
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(server.count(c.listScript), 1);
+
+        if (result.isValid()) correction->setProperty("screenResult", result);
+        update.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!correction, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!busy(page, c.deletedId), 20000);
-        QVERIFY(server.waitForRequest(c.listScript, 2));
+        if (reloads) QVERIFY(server.waitForRequest(c.listScript, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(server.count(c.listScript), reloads ? 2 : 1);
     }
 
     // The register deletion asks in the danger look: a red bold title, "SUPPRIMER" white on red, "ANNULER" the

@@ -87,6 +87,7 @@ private Q_SLOTS:
         dialog->reject();
         dialog->close();
         QTest::mouseClick(page->view()->viewport(), Qt::LeftButton, {}, page->actionRect(0, "printButton").center());
+        QTest::mouseClick(page->findChild<QToolButton*>("backButton"), Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(nav()->current(), page);
