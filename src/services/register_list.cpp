@@ -217,6 +217,7 @@ QVariant Model::data(const QModelIndex& index, int role) const {
         return lines.size() > 1 && lines.last().isEmpty() ? lines.first() : lines.join(u'\n');
     }
     if (role == LinesRole) return cellLines(index.row(), index.column());
+    if (role == BusyRole) return isBusyRow(index.row());
     return {};
 }
 
@@ -359,6 +360,22 @@ void Model::setSourceMember(int row, const QString& name, const QString& text) {
         const int shown = int(it - m_shown.begin());
         Q_EMIT dataChanged(index(shown, 0), index(shown, columnCount() - 1));
     }
+}
+
+void Model::setBusy(const QString& id, bool busy) {
+    if (id.isEmpty() || isBusy(id) == busy) return;
+    if (busy)
+        m_busy.insert(id);
+    else
+        m_busy.remove(id);
+    const int k = key(m_idKey);
+    for (int shown = 0; k >= 0 && shown < int(m_shown.size()); ++shown)
+        if (m_rows.text(m_shown[size_t(shown)], k) == id)
+            Q_EMIT dataChanged(index(shown, 0), index(shown, columnCount() - 1));
+}
+
+bool Model::isBusyRow(int shownRow) const {
+    return !m_busy.isEmpty() && isBusy(m_rows.textOr(sourceRow(shownRow), key(m_idKey)));
 }
 
 bool Model::setMember(const QString& id, const QString& name, const QString& text) {

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -189,6 +190,7 @@ class Model : public QAbstractTableModel {
 public:
     enum Role {
         LinesRole = Qt::UserRole + 1, // QStringList: the lines of the cell
+        BusyRole,                     // bool: a request on the row's act is under way
     };
     Model(QList<Column> columns, QList<Filter> filters, QString idKey, QObject* parent = nullptr);
 
@@ -223,6 +225,11 @@ public:
     void setSourceMember(int sourceRow, const QString& key, const QString& text);
     // Sets a member of the row whose id member is `id`. False when no row has it.
     bool setMember(const QString& id, const QString& key, const QString& text);
+    // The acts with a request under way (a deletion, a correction still open), by the text of their id
+    // member: their rows are painted busy and take no action. Kept across fetches.
+    void setBusy(const QString& id, bool busy);
+    bool isBusy(const QString& id) const { return !id.isEmpty() && m_busy.contains(id); }
+    bool isBusyRow(int shownRow) const;
     // Counts the row replacements: a source row index means the same row only within one generation.
     quint64 generation() const { return m_generation; }
 
@@ -241,6 +248,7 @@ private:
     std::vector<std::vector<quint32>> m_searchStarts; // per filter: where each row's text starts, then the end
     QStringList m_filterTexts;
     std::vector<int> m_shown;
+    QSet<QString> m_busy;
     quint64 m_generation = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>
@@ -243,10 +244,12 @@ void AdminPage::resizeEvent(QResizeEvent* e) {
 AdminListPage::AdminListPage(const QString& objectName, const QString& title, const QString& emptyText, QWidget* parent)
     : AdminPage(objectName, title, Geometry{0, 0, 10, 10}, parent) {
     if (!isAllowed()) return;
-    auto* refresh = AdminKit::glyphButton(QStringLiteral("⟳"), Qt::white, QStringLiteral("Actualiser"),
-                                          QStringLiteral("refreshButton"), this);
-    connect(refresh, &QToolButton::clicked, this, [this] { fetchList(); });
-    barActions()->addWidget(refresh);
+    m_refresh = AdminKit::glyphButton(QStringLiteral("⟳"), Qt::white, QStringLiteral("Actualiser"),
+                                      QStringLiteral("refreshButton"), this);
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        if (!isChanging()) fetchList();
+    });
+    barActions()->addWidget(m_refresh);
 
     m_empty = AdminKit::plainLabel(emptyText, columnWidget());
     m_empty->setObjectName(QStringLiteral("emptyLabel"));
@@ -266,8 +269,18 @@ AdminListPage::AdminListPage(const QString& objectName, const QString& title, co
     m_add->setToolTip(QStringLiteral("Ajouter"));
     m_add->setFixedSize(56, 56);
     m_add->setStyleSheet(QStringLiteral("QPushButton{border-radius:28px;font-size:26px;padding:0;}"));
-    connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (!isChanging()) openForm(std::nullopt);
+    });
     showRows();
+}
+
+void AdminListPage::showChanging() {
+    // A second form or deletion would start beside the first: everything that changes the list waits.
+    const bool changing = isChanging();
+    m_add->setEnabled(!changing);
+    m_refresh->setEnabled(!changing);
+    m_list->setEnabled(!changing);
 }
 
 void AdminListPage::start() {
@@ -293,14 +306,22 @@ QCoro::Task<void> AdminListPage::fetchList() {
 QCoro::Task<AdminRules::Outcome> AdminListPage::sendChange(QString script, Fields fields,
                                                            AdminRules::MutationRule rule) {
     QPointer<AdminListPage> self(this);
+    Pending::Token token(this, Pending::Kind::Outcome);
+    ++m_changes;
+    showChanging();
     beginLoading();
     const HttpResult r = co_await Api::postForm(Api::url(script), fields, 10000);
     if (!self) co_return AdminRules::Outcome{};
     const AdminRules::Outcome outcome = AdminRules::readMutation(r, rule);
     AdminKit::showOutcome(this, outcome);
+    // A screen left meanwhile reads nothing more: it goes once its outcomes are shown.
+    const bool left = Pending::left(this);
     // The reload starts before this request's share of the loading ends, so the list never shows stale rows.
-    if (outcome.tone == AdminRules::Tone::Success) fetchList();
+    if (outcome.tone == AdminRules::Tone::Success && !left) fetchList();
+    --m_changes;
+    showChanging();
     endLoading();
+    token.end();
     co_return outcome;
 }
 
@@ -312,7 +333,8 @@ QCoro::Task<void> AdminListPage::formUntilSaved(AskForm ask, SaveForm save) {
         const std::optional<FormKit::Values> values = ask(typed, refusal);
         if (!values) co_return;
         const AdminRules::Outcome outcome = co_await save(*values);
-        if (!self || outcome.tone == AdminRules::Tone::Success) co_return;
+        // A screen left meanwhile opens no form again: its notice said what became of the save.
+        if (!self || outcome.tone == AdminRules::Tone::Success || Pending::left(this)) co_return;
         typed = *values;
         refusal = outcome;
     }

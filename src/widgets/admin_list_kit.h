@@ -131,6 +131,8 @@ class AdminListPage : public AdminPage {
     Q_OBJECT
 public:
     QList<QJsonObject> rows() const { return m_rows; }
+    // A save or deletion is under way: "+", ⟳ and the rows' buttons are off until its outcome.
+    bool isChanging() const { return m_changes > 0; }
 
 protected:
     AdminListPage(const QString& objectName, const QString& title, const QString& emptyText, QWidget* parent = nullptr);
@@ -156,9 +158,12 @@ protected:
 
 private:
     void showRows();
+    void showChanging();
     QList<QJsonObject> m_rows;
     LatestFetch m_latest;
+    int m_changes = 0;
     QLabel* m_empty = nullptr;
     QWidget* m_list = nullptr;
     QPushButton* m_add = nullptr;
+    QToolButton* m_refresh = nullptr;
 };

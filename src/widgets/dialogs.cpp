@@ -6,10 +6,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 QQueue<Dialogs::Answer> g_answers;
@@ -48,8 +51,43 @@ int exec(QDialog* dialog) {
     return dialog->exec();
 }
 
+namespace {
+bool confirmDeletion(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
+                     const QString& rejectText) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("confirmDialog"));
+    dialog.setWindowTitle(title);
+    auto* col = new QVBoxLayout(&dialog);
+    auto* heading = new QLabel(title, &dialog);
+    heading->setObjectName(QStringLiteral("confirmTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setStyleSheet(QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:16px;}").arg(Theme::error.name()));
+    col->addWidget(heading);
+    auto* question = new QLabel(text, &dialog);
+    question->setObjectName(QStringLiteral("confirmText"));
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    col->addWidget(question);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* no = new QPushButton(rejectText, &dialog);
+    auto* yes = new QPushButton(acceptText, &dialog);
+    styleDanger(no, yes);
+    // Enter answers no: a deletion is never the default.
+    yes->setAutoDefault(false);
+    no->setDefault(true);
+    QObject::connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+    col->addLayout(buttons);
+    return exec(&dialog) == QDialog::Accepted;
+}
+} // namespace
+
 bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
              const QString& rejectText, Look look) {
+    if (look == Look::Deletion) return confirmDeletion(parent, title, text, acceptText, rejectText);
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);

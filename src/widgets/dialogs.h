@@ -13,8 +13,9 @@ namespace Dialogs {
 // Runs the dialog modally and returns its result code. A queued test answer runs inside the
 // dialog's own event loop, right after it opens.
 int exec(QDialog* dialog);
-// How a confirmation looks: a question, or a danger (no icon, a flat rejecting button, a red accepting one).
-enum class Look { Question, Danger };
+// How a confirmation looks: a question, or a danger (no icon, a flat rejecting button, a red accepting one);
+// a deletion is the danger look under its title in red bold ("confirmTitle" over "confirmText").
+enum class Look { Question, Danger, Deletion };
 // A yes/no confirmation; true when the agent chose the accepting button.
 bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
              const QString& rejectText = QStringLiteral("Annuler"), Look look = Look::Question);

@@ -171,7 +171,9 @@ void MentionDialog::showMentions() {
 
 void MentionDialog::setSaving(bool saving) {
     m_saving = saving;
-    // Without a script nothing waits: both buttons stay on.
+    // Without a script nothing waits: both buttons stay on. The type and text sent stay readable, unchanged.
+    m_type->setEnabled(!saving);
+    m_detail->setReadOnly(saving);
     m_cancel->setEnabled(!saving);
     m_save->setEnabled(!saving && !m_waitingForFetch);
     m_save->setText(saving ? QString() : m_config.saveText);
@@ -195,10 +197,13 @@ void MentionDialog::save() {
         return;
     }
     if (m_list->serverIdOf(m_row).isEmpty()) return;
+    // The act's row is busy for the time of the save, which leaving the list waits for.
+    std::optional<RowRequest> request = m_list->beginRowRequest(m_row, Pending::Kind::Outcome);
+    if (!request) return;
     m_status->hide();
     setSaving(true);
-    send(QPointer<MentionDialog>(this), m_list, rules, kind, m_id, m_source, m_generation, entry, m_config.savedNotice,
-         m_config.savedColour);
+    send(QPointer<MentionDialog>(this), m_list, std::move(*request), rules, kind, m_id, m_source, m_generation, entry,
+         m_config.savedNotice, m_config.savedColour);
 }
 
 int MentionDialog::rowNow(RegisterListPage* list, const QString& id, int source, quint64 generation) {
@@ -209,8 +214,9 @@ int MentionDialog::rowNow(RegisterListPage* list, const QString& id, int source,
 }
 
 QCoro::Task<void> MentionDialog::send(QPointer<MentionDialog> dialog, QPointer<RegisterListPage> list,
-                                      MentionRules::Register rules, MentionRules::Kind kind, QString id, int source,
-                                      quint64 generation, QString entry, QString savedNotice, QColor savedColour) {
+                                      RowRequest request, MentionRules::Register rules, MentionRules::Kind kind,
+                                      QString id, int source, quint64 generation, QString entry, QString savedNotice,
+                                      QColor savedColour) {
     Fields body;
     body.append({rules.idField, id});
     body.append({QStringLiteral("mairie_id"), QString::number(list->mairieIdentifier())});
@@ -228,6 +234,7 @@ QCoro::Task<void> MentionDialog::send(QPointer<MentionDialog> dialog, QPointer<R
                                    MentionRules::appended(model->sourceMember(row, kind.member), entry));
         Notices::show(list, savedNotice, savedColour);
         if (dialog) dialog->accept();
+        request.end();
         co_return;
     }
     if (answer) {
@@ -240,11 +247,16 @@ QCoro::Task<void> MentionDialog::send(QPointer<MentionDialog> dialog, QPointer<R
             dialog->m_status->setText(kTimedOut);
             dialog->m_status->show();
         }
-        list->fetch();
+        if (!Pending::left(list)) list->fetch();
     } else {
         Notices::show(list, QStringLiteral("Erreur de connexion"), Theme::error);
     }
     if (dialog) dialog->setSaving(false);
+    request.end();
+}
+
+void MentionDialog::reject() {
+    if (!m_saving) QDialog::reject();
 }
 
 void MentionDialog::refetched() {
@@ -270,7 +282,7 @@ bool MentionDialog::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || inside(this, w) || !isVisible()) return false;
-    // The click beside the dialog closes it and goes no further.
+    // The click beside the dialog closes it (not while it saves) and goes no further.
     if (type == QEvent::MouseButtonPress) reject();
     return true;
 }

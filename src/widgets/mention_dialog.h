@@ -52,6 +52,10 @@ public:
     // The save: nothing for a blank text; else the request (or, without a script, the row at once).
     void save();
 
+    // Closing (Escape, "ANNULER", a click beside it) is refused while a save runs: its outcome and the typed
+    // text stay on screen.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -63,8 +67,9 @@ private:
     void setSaving(bool saving);
     void refetched();
     static QCoro::Task<void> send(QPointer<MentionDialog> dialog, QPointer<RegisterListPage> list,
-                                  MentionRules::Register rules, MentionRules::Kind kind, QString id, int source,
-                                  quint64 generation, QString entry, QString savedNotice, QColor savedColour);
+                                  RowRequest request, MentionRules::Register rules, MentionRules::Kind kind,
+                                  QString id, int source, quint64 generation, QString entry, QString savedNotice,
+                                  QColor savedColour);
 
     QPointer<RegisterListPage> m_list;
     MentionDialogConfig m_config;

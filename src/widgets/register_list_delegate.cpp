@@ -107,13 +107,19 @@ void RegisterListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (index.column() < 0 || index.column() >= columns.size()) return;
     const Column& c = columns.at(index.column());
     painter->save();
-    if (option.state & QStyle::State_MouseOver) painter->fillRect(option.rect, QColor(0, 0, 0, 10));
+    // A row whose act has a request under way is shaded, its glyphs faded: none of them answers meanwhile.
+    const bool busy = m_model->isBusyRow(index.row());
+    if (busy)
+        painter->fillRect(option.rect, QColor(0, 0, 0, 22));
+    else if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(option.rect, QColor(0, 0, 0, 10));
     const QRect area = option.rect.adjusted(padding(), 0, -padding(), 0);
     const QColor text = option.palette.color(QPalette::Text);
 
     if (c.cell == Cell::Actions) {
         const QList<Action> actions = visibleActions();
         const QList<QRect> rects = actionRects(option.rect);
+        if (busy) painter->setOpacity(0.3);
         for (int i = 0; i < actions.size(); ++i) {
             const QRect r = rects.at(i);
             painter->drawPixmap(r.left() + 4, r.top() + 4, glyph(actions.at(i)));
@@ -163,6 +169,7 @@ bool RegisterListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
+    if (m_model->isBusyRow(index.row())) return true;
     const QList<Action> actions = visibleActions();
     const QList<QRect> rects = actionRects(option.rect);
     for (int i = 0; i < actions.size(); ++i) {
@@ -185,7 +192,9 @@ bool RegisterListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         const QList<Action> actions = visibleActions();
         const QList<QRect> rects = actionRects(option.rect);
         for (int i = 0; i < actions.size(); ++i)
-            if (rects.at(i).contains(event->pos())) tip = actions.at(i).name;
+            if (rects.at(i).contains(event->pos()))
+                tip = actions.at(i).name +
+                      (m_model->isBusyRow(index.row()) ? QStringLiteral(" (opération en cours)") : QString());
     } else {
         // The whole text of a cell cut short.
         const QStringList lines = m_model->cellLines(index.row(), index.column());

@@ -124,7 +124,8 @@ RegisterListPage::RegisterListPage(Descriptor descriptor, QWidget* parent)
     connect(
         m_delegate, &RegisterListDelegate::actionTriggered, this,
         [this](const QString& action, const QJsonObject& row, int source, qulonglong generation) {
-            onAction(action, RowRef{row, source, generation});
+            // A click queued before its row became busy is dropped too.
+            if (!isRowBusy(row)) onAction(action, RowRef{row, source, generation});
         },
         Qt::QueuedConnection);
     m_card->addWidget(m_view);
@@ -332,6 +333,50 @@ QCoro::Task<void> RegisterListPage::printRow(QJsonObject row) {
     co_await openScreen(s.print, args);
 }
 
+RowRequest::RowRequest(RowRequest&& other) noexcept
+    : m_page(other.m_page), m_id(std::move(other.m_id)), m_token(std::move(other.m_token)) {
+    other.m_page = nullptr;
+    other.m_id.clear();
+}
+
+RowRequest& RowRequest::operator=(RowRequest&& other) noexcept {
+    if (this != &other) {
+        end();
+        m_page = other.m_page;
+        m_id = std::move(other.m_id);
+        m_token = std::move(other.m_token);
+        other.m_page = nullptr;
+        other.m_id.clear();
+    }
+    return *this;
+}
+
+RowRequest::~RowRequest() {
+    end();
+}
+
+void RowRequest::end() {
+    if (m_page && !m_id.isEmpty()) m_page->model()->setBusy(m_id, false);
+    m_page = nullptr;
+    m_id.clear();
+    m_token.end();
+}
+
+std::optional<RowRequest> RegisterListPage::beginRowRequest(const QJsonObject& row,
+                                                            std::optional<Pending::Kind> kind) {
+    if (isRowBusy(row)) return std::nullopt;
+    RowRequest request;
+    request.m_page = this;
+    request.m_id = Json::textOr(row.value(m_descriptor.idKey));
+    m_model->setBusy(request.m_id, true);
+    if (kind) request.m_token = Pending::Token(this, *kind);
+    return request;
+}
+
+bool RegisterListPage::isRowBusy(const QJsonObject& row) const {
+    return m_model->isBusy(Json::textOr(row.value(m_descriptor.idKey)));
+}
+
 QCoro::Task<void> RegisterListPage::editRow(QJsonObject row) {
     const RowScreens& s = m_descriptor.screens;
     ScreenArgs args;
@@ -344,9 +389,15 @@ QCoro::Task<void> RegisterListPage::editRow(QJsonObject row) {
         if (id.isEmpty()) co_return;
         args.insert(s.editIdArg, id.toLongLong());
     }
+    // The act stays busy while its correction is open, also once it was left with its update pending: the list
+    // is shown again then, and the act must not be deleted or corrected a second time before the answer.
+    std::optional<RowRequest> correcting = beginRowRequest(row, std::nullopt);
+    if (!correcting) co_return;
     QPointer<RegisterListPage> self(this);
     const std::optional<QVariant> result = co_await openScreen(s.edit, args);
     if (!self) co_return;
+    correcting->end();
+    if (Pending::left(this)) co_return;
     const bool saved = result && result->typeId() == QMetaType::Bool && result->toBool();
     if (s.afterEdit == Refetch::Always || saved) co_await fetch();
 }
@@ -391,14 +442,18 @@ QString RegisterListPage::serverIdOf(const QJsonObject& row) {
 }
 
 QCoro::Task<void> RegisterListPage::deleteRow(QJsonObject row) {
+    // One deletion per act: a second press while one is under way sends nothing.
+    if (isRowBusy(row)) co_return;
     const Deletion& del = m_descriptor.deletion;
     const QString id = serverIdOf(row);
     if (id.isEmpty()) co_return;
     QPointer<RegisterListPage> self(this);
     const QString question = QString(del.question).replace(QStringLiteral("%1"), Json::textOr(row.value(u"id")));
-    const bool confirmed =
-        Dialogs::confirm(this, del.title, question, QStringLiteral("SUPPRIMER"), QStringLiteral("ANNULER"));
+    const bool confirmed = Dialogs::confirm(this, del.title, question, QStringLiteral("SUPPRIMER"),
+                                            QStringLiteral("ANNULER"), Dialogs::Look::Deletion);
     if (!self || !confirmed) co_return;
+    std::optional<RowRequest> request = beginRowRequest(row, Pending::Kind::Outcome);
+    if (!request) co_return;
     Fields body;
     body.append({del.idField, id});
     body.append({QStringLiteral("mairie_id"), QString::number(m_mairieId)});
@@ -406,14 +461,17 @@ QCoro::Task<void> RegisterListPage::deleteRow(QJsonObject row) {
     if (!self) co_return;
     // The answer is read whatever its status code.
     const std::optional<QJsonObject> answer = r.answered() ? r.jsonObject() : std::nullopt;
-    if (!answer) {
+    const bool deleted = answer && Json::isSuccess(*answer);
+    if (!answer)
         Notices::show(this, del.connection, Theme::error);
-    } else if (Json::isSuccess(*answer)) {
+    else if (deleted)
         Notices::show(this, del.done, Theme::success);
-        fetch();
-    } else {
+    else
         Notices::show(this, Json::message(*answer, del.refused), Theme::error);
-    }
+    // A list left meanwhile reads nothing more: it goes once its outcomes are shown.
+    const bool reload = deleted && !Pending::left(this);
+    request->end();
+    if (reload) fetch();
 }
 
 void RegisterListPage::redraw() {

@@ -7,10 +7,12 @@
 #include "services/api.h"
 #include "services/latest_fetch.h"
 #include "services/register_list.h"
+#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -34,6 +36,27 @@ struct RowRef {
     quint64 generation = 0;
 };
 
+class RegisterListPage;
+
+// A request under way on one act of a list: the act's row is painted busy and takes no action until end() or
+// destruction. With a kind it is also a request of the list's screen (an Outcome: leaving the list asks).
+class RowRequest {
+public:
+    RowRequest() = default;
+    RowRequest(RowRequest&& other) noexcept;
+    RowRequest& operator=(RowRequest&& other) noexcept;
+    RowRequest(const RowRequest&) = delete;
+    RowRequest& operator=(const RowRequest&) = delete;
+    ~RowRequest();
+    void end();
+
+private:
+    friend class RegisterListPage;
+    QPointer<RegisterListPage> m_page;
+    QString m_id;
+    Pending::Token m_token;
+};
+
 class RegisterListPage : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +78,11 @@ public:
     QRect actionRect(int shownRow, const QString& objectName);
     // The names of the actions the current user sees in every row.
     QStringList actionsShown() const;
+
+    // Marks the act of a row (by its id member) busy for a request on it; nullopt when one is already under way
+    // on that act. A row without id is not marked, the request still counts for the screen.
+    std::optional<RowRequest> beginRowRequest(const QJsonObject& row, std::optional<Pending::Kind> kind);
+    bool isRowBusy(const QJsonObject& row) const;
 
     // The act's id on the server; "" with a red notice when the row lacks it (nothing must be sent then).
     QString serverIdOf(const QJsonObject& row);

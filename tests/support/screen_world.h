@@ -171,7 +171,10 @@ inline void clickButton(QWidget* within, const QString& text) {
 // Answers the next question dialog with this button, keeping its text.
 inline void answerQuestion(QString* text, const QString& button) {
     Dialogs::answerNext([text, button](QDialog* d) {
-        if (auto* box = qobject_cast<QMessageBox*>(d)) *text = box->text();
+        if (auto* box = qobject_cast<QMessageBox*>(d))
+            *text = box->text();
+        else if (auto* question = d->findChild<QLabel*>(QStringLiteral("confirmText")))
+            *text = question->text();
         clickButton(d, button);
     });
 }

@@ -5,6 +5,7 @@
 #include "services/json_read.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -287,6 +288,8 @@ AdminRules::MairieRecord ConfigMairePage::heldRecord() const {
 QCoro::Task<void> ConfigMairePage::_updateConfig() {
     if (!m_loaded || !m_form->validate()) co_return;
     QPointer<ConfigMairePage> self(this);
+    // Leaving while the record is on its way asks first; the notice still comes once the screen is left.
+    Pending::Token token(this, Pending::Kind::Outcome);
     beginLoading();
     const AdminRules::MairieRecord held = heldRecord();
     const qint64 id = *m_recordId;

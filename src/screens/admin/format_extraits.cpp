@@ -279,9 +279,15 @@ QCoro::Task<void> FormatExtraitsPage::_enregistrerConfig() {
 }
 
 QCoro::Task<void> FormatExtraitsPage::_synchroniserVersServeur() {
-    QPointer<FormatExtraitsPage> self(this);
-    const bool accepted = co_await AdminRules::pushExtractConfig(AppConfig::mairieId());
-    if (self && accepted) setSynced(true);
+    const PushSeries::Push push = []() -> QCoro::Task<AdminRules::SyncResult> {
+        const bool accepted = co_await AdminRules::pushExtractConfig(AppConfig::mairieId());
+        co_return AdminRules::SyncResult{accepted, {}, 0};
+    };
+    // Only the newest push decides the indicator; a refused one leaves it as it is.
+    const PushSeries::Shown shown = [this](const AdminRules::SyncResult& r) {
+        if (r.ok) setSynced(true);
+    };
+    co_await m_pushes.run(push, shown);
 }
 
 void FormatExtraitsPage::_ecouterConnexion() {

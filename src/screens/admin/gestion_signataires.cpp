@@ -211,20 +211,23 @@ QCoro::Task<void> GestionSignatairesPage::_enregistrer() {
     if (!failure.isEmpty()) co_return;
 
     // The list is back at once; the notice waits for the push, so "synchronisée" is never said too early.
-    const AdminRules::SyncResult push = co_await _synchroniserVersServeur();
-    if (!self) co_return;
-    if (push.ok)
-        Notices::success(this, QStringLiteral("Opération réussie et synchronisée"));
-    else
-        Notices::show(
-            this,
-            QStringLiteral("⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : ") +
-                push.error,
-            Theme::warning);
+    co_await _synchroniserVersServeur();
 }
 
-QCoro::Task<AdminRules::SyncResult> GestionSignatairesPage::_synchroniserVersServeur() {
-    return AdminRules::pushSignataires(AppConfig::mairieId());
+QCoro::Task<std::optional<AdminRules::SyncResult>> GestionSignatairesPage::_synchroniserVersServeur() {
+    const PushSeries::Push push = [] { return AdminRules::pushSignataires(AppConfig::mairieId()); };
+    // Only the newest push is said: an older one accepted late must not cover a newer one's refusal.
+    const PushSeries::Shown shown = [this](const AdminRules::SyncResult& r) {
+        if (r.ok)
+            Notices::success(this, QStringLiteral("Opération réussie et synchronisée"));
+        else
+            Notices::show(
+                this,
+                QStringLiteral("⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : ") +
+                    r.error,
+                Theme::warning);
+    };
+    return m_pushes.run(push, shown);
 }
 
 QCoro::Task<void> GestionSignatairesPage::_telechargerDuServeur() {

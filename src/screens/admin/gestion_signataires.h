@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/admin_list_kit.h"
+#include "widgets/push_series.h"
 
 #include <optional>
 
@@ -19,7 +20,8 @@ public:
     QCoro::Task<void> _initialisation();
     QCoro::Task<void> _refreshData();
     QCoro::Task<void> _enregistrer();
-    QCoro::Task<AdminRules::SyncResult> _synchroniserVersServeur();
+    // Pushes every local row after the pushes asked before; nothing when a later push was asked meanwhile.
+    QCoro::Task<std::optional<AdminRules::SyncResult>> _synchroniserVersServeur();
     QCoro::Task<void> _telechargerDuServeur();
     void _resetForm();
     QCoro::Task<void> _confirmerSuppression(Row row);
@@ -40,6 +42,7 @@ private:
     void showMode();
     void showRows();
 
+    PushSeries m_pushes{this};
     FormKit::Form* m_form = nullptr;
     QString m_sexe = QStringLiteral("M");
     std::optional<qint64> m_editingId;

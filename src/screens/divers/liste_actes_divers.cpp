@@ -135,22 +135,30 @@ QCoro::Task<void> ListeActesDiversPage::_handleEdit(QJsonObject row) {
         Notices::show(this, QStringLiteral("Module de modification non trouvé"), kDefaultNotice, 4000);
         co_return;
     }
+    // The act stays busy until its correction is gone, which is after its pending update when it was left.
+    std::optional<RowRequest> correcting = beginRowRequest(row, std::nullopt);
+    if (!correcting) co_return;
     QPointer<ListeActesDiversPage> self(this);
     ScreenArgs args;
     args.insert(QStringLiteral("acteData"), row);
     co_await openScreen(*screen, args);
     if (!self) co_return;
+    correcting->end();
     // Whatever the screen hands back, the list is read again.
-    co_await fetch();
+    if (!Pending::left(this)) co_await fetch();
 }
 
 QCoro::Task<void> ListeActesDiversPage::_handleDelete(QJsonObject row) {
+    // One deletion per act: a second press while one is under way sends nothing.
+    if (isRowBusy(row)) co_return;
     const QString question = QStringLiteral("Voulez-vous vraiment supprimer définitivement l'acte de ") +
                              member(row, QStringLiteral("nom_complet")) +
                              QStringLiteral(" ?\n\nCette action est irréversible.");
     QPointer<ListeActesDiversPage> self(this);
     const bool confirmed = FormKit::confirmDeletion(this, question);
     if (!self || !confirmed) co_return;
+    std::optional<RowRequest> request = beginRowRequest(row, Pending::Kind::Outcome);
+    if (!request) co_return;
     setBusy(true);
     Fields body;
     body.append({QStringLiteral("id_acte"), member(row, QStringLiteral("id_acte"))});
@@ -158,12 +166,17 @@ QCoro::Task<void> ListeActesDiversPage::_handleDelete(QJsonObject row) {
     if (!self) co_return;
     const CertificateRules::Outcome o =
         CertificateRules::readAnswer(r, QStringLiteral("Erreur lors de la suppression"));
-    if (o.ok()) {
+    if (o.ok())
         Notices::show(this, QStringLiteral("✅ Acte supprimé avec succès"), Theme::warning, 4000);
+    else
+        Notices::error(this, o.error);
+    // A list left meanwhile reads nothing more: it goes once its outcomes are shown.
+    const bool reload = o.ok() && !Pending::left(this);
+    request->end();
+    if (!self) co_return;
+    if (reload) {
         co_await fetch();
         if (!self) co_return;
-    } else {
-        Notices::error(this, o.error);
     }
     setBusy(false);
 }
