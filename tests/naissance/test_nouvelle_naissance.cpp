@@ -1,103 +1,21 @@
-// The new birth act screen against a fake server: opening state, form reactions, date alert, duplicate
-// check and its dialog, the save's body and outcomes, and the layout break.
-#include "faults.h"
-#include "new_act_checks.h"
-#include "screen_world.h"
-#include "waits.h"
+// The new birth act screen against a fake server: opening state, what the form and its kit do as it is
+// filled, the date alert, the layout break and the documents' form.
+#include "birth_world.h"
 
 #include "app/my_app.h"
-#include "screens/naissance/nouvelle_naissance.h"
-#include "widgets/doublon_dialog.h"
 #include "widgets/form_kit.h"
-#include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
 #include <QDate>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
 
+using namespace NewBirth;
 using FormKit::ChoiceBox;
-
-namespace {
-
-const QString kVerif = QStringLiteral("verif_doublon_naissance.php");
-const QString kSave = QStringLiteral("save_nouvelle_naissance.php");
-const QString kQualite = QStringLiteral("Officier de l'Etat Civil");
-const QString kDelegue = QStringLiteral("Officier de l'Etat Civil Délégué");
-
-struct BirthWorld : AdminWorld {
-    explicit BirthWorld(const QString& role = QStringLiteral("Administrateur"), bool seed = true)
-        : AdminWorld(7, role) {
-        server.setJsonText(kVerif, R"({"status":"none"})");
-        server.setJsonText(kSave, R"({"status":"success","message":"ok"})");
-        Database* d = db();
-        if (!seed) return;
-        d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Koudougou"}, {"commune", "Koudougou"}});
-        d->insertOrReplace("centres",
-                           {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
-        d->insertOrReplace("centres",
-                           {{"nom_centre", "Centre secondaire"}, {"code_centre", "C2"}, {"localisation", "y"}});
-        d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", kDelegue}, {"mairie_id", 7}});
-        d->insertOrReplace("signataires", {{"nom", "SANOU Léa"}, {"fonction", "Maire"}, {"mairie_id", 7}});
-    }
-
-    NouvelleNaissancePage* openPage(bool archive) {
-        auto* page = qobject_cast<NouvelleNaissancePage*>(
-            ScreenFactory::create("NouvelleNaissancePage", {{"isArchive", archive}}));
-        nav.open(page);
-        return page;
-    }
-};
-
-using namespace NewActChecks;
-const Scripts kScripts{kVerif, kSave};
-
-// Every text field of the form filled with its own value, blanks around.
-void fillTexts(QWidget* page, bool archive) {
-    QStringList keys{"date_acte",
-                     "num_registre",
-                     "nom_prenoms",
-                     "jour_naissance",
-                     "annee_naissance",
-                     "heure_naissance",
-                     "lieu_naissance",
-                     "pere_nom_prenoms",
-                     "pere_date_naissance",
-                     "pere_lieu_naissance",
-                     "pere_profession",
-                     "pere_domicile",
-                     "mere_nom_prenoms",
-                     "mere_date_naissance",
-                     "mere_lieu_naissance",
-                     "mere_profession",
-                     "mere_domicile",
-                     "declarant_nom_prenoms",
-                     "declarant_lien_parente",
-                     "declarant_profession",
-                     "declarant_domicile",
-                     "jugement_num",
-                     "jugement_date",
-                     "jugement_tribunal"};
-    if (archive) keys << "officier_nom_saisi";
-    for (const QString& key : keys)
-        ScreenKit::edit(page, key)->setText(" " + key + " ");
-    ScreenKit::edit(page, "identifiant_acte")->setText(" 0025/1995 ");
-}
-
-QJsonObject record(const QString& name, const QString& father = {}, const QString& mother = {}) {
-    return {{"nom_prenoms", name},        {"sexe", "Masculin"},         {"jour_naissance", "5"},
-            {"mois_naissance", "Mars"},   {"annee_naissance", "2024"},  {"lieu_naissance", "Koudougou"},
-            {"pere_nom_prenoms", father}, {"mere_nom_prenoms", mother}, {"identifiant_acte", "0001/2024"}};
-}
-
-} // namespace
 
 class TestNouvelleNaissance : public QObject, public ScreenKit {
     Q_OBJECT
@@ -403,151 +321,6 @@ private Q_SLOTS:
         QCOMPARE(edit(page, "jour_naissance")->text(), QString("12"));
     }
 
-    void saveBody_data() {
-        QTest::addColumn<bool>("archive");
-        QTest::newRow("declaration") << false;
-        QTest::newRow("archive act") << true;
-    }
-    void saveBody() {
-        QFETCH(bool, archive);
-        BirthWorld w;
-        auto* page = w.openPage(archive);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        fillTexts(page, archive);
-        choice(page, "sexe")->choose("Féminin");
-        choice(page, "mois_naissance")->setValue("Mars");
-        choice(page, "centre_etat_civil")->choose("Centre secondaire");
-        page->findChild<QCheckBox*>("pere_decede")->click();
-        saveButton(page)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(kSave), 1, 20000);
-
-        const QString officer = archive ? " officier_nom_saisi " : "ZONGO Ali";
-        const QString quality = archive ? "" : kDelegue;
-        const Fields expected{
-            {"mairie_id", "7"},
-            {"type_acte", "Déclaration"},
-            {"identifiant_acte", " 0025/1995 "},
-            {"date_acte", " date_acte "},
-            {"num_registre", " num_registre "},
-            {"centre_etat_civil", "Centre secondaire"},
-            {"nom_prenoms", " nom_prenoms "},
-            {"sexe", "Féminin"},
-            {"jour_naissance", " jour_naissance "},
-            {"mois_naissance", "Mars"},
-            {"annee_naissance", " annee_naissance "},
-            {"date_naissance_texte", " jour_naissance  Mars  annee_naissance "},
-            {"heure_naissance", " heure_naissance "},
-            {"lieu_naissance", " lieu_naissance "},
-            {"pere_nom_prenoms", " pere_nom_prenoms "},
-            {"pere_date_naissance", " pere_date_naissance "},
-            {"pere_lieu_naissance", " pere_lieu_naissance "},
-            {"pere_profession", " pere_profession "},
-            {"pere_domicile", " pere_domicile "},
-            {"pere_decede", "true"},
-            {"mere_nom_prenoms", " mere_nom_prenoms "},
-            {"mere_date_naissance", " mere_date_naissance "},
-            {"mere_lieu_naissance", " mere_lieu_naissance "},
-            {"mere_profession", " mere_profession "},
-            {"mere_domicile", " mere_domicile "},
-            {"mere_decedee", "false"},
-            {"declarant_nom_prenoms", " declarant_nom_prenoms "},
-            {"declarant_lien_parente", " declarant_lien_parente "},
-            {"declarant_profession", " declarant_profession "},
-            {"declarant_domicile", " declarant_domicile "},
-            {"jugement_num", " jugement_num "},
-            {"jugement_date", " jugement_date "},
-            {"jugement_tribunal", " jugement_tribunal "},
-            {"officier_nom", officer},
-            {"officier_qualite", quality},
-            {"is_archive", archive ? "true" : "false"},
-        };
-        const Fields check{{"mairie_id", "7"},
-                           {"identifiant_acte", "0025/1995"},
-                           {"nom_prenoms", "nom_prenoms"},
-                           {"sexe", "Féminin"},
-                           {"jour_naissance", "jour_naissance"},
-                           {"mois_naissance", "Mars"},
-                           {"annee_naissance", "annee_naissance"},
-                           {"pere_nom_prenoms", "pere_nom_prenoms"},
-                           {"mere_nom_prenoms", "mere_nom_prenoms"}};
-        checkSavedWith(w.server, kScripts, page, expected, check, "✅ Acte enregistré avec succès");
-        RETURN_IF_FAILED();
-        QVERIFY(!page->isSaving());
-    }
-
-    void saveFailures_data() { addFaultRows(); }
-    void saveFailures() {
-        QFETCH(QString, fault);
-        const QHash<QString, QString> expected{
-            {"unreachable", "❌ Erreur: Connexion refusée par le serveur"},
-            // The save has no time-out: the late answer is taken.
-            {"timeout", "✅ Acte enregistré avec succès"},
-            {"http500_html", "❌ Erreur: Erreur HTTP 500"},
-            {"empty_body", "❌ Erreur: Réponse invalide du serveur"},
-            {"not_json", "❌ Erreur: Réponse invalide du serveur"},
-            {"json_array", "❌ Erreur: Réponse invalide du serveur"},
-            {"json_wrong_kinds", "❌ Erreur: Erreur"},
-            {"status_error_no_message", "❌ Erreur: Erreur"},
-            {"http500_json", "❌ Erreur: Erreur serveur"},
-        };
-        QVERIFY2(expected.contains(fault), qPrintable(fault));
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        checkSaveFault(w.server, kScripts, page, fault, expected.value(fault));
-        RETURN_IF_FAILED();
-        const bool saved = fault == "timeout";
-        if (!saved && fault != "unreachable") {
-            // Not saved: the agent may press again.
-            w.server.setJsonText(kSave, R"({"status":"success"})");
-            saveButton(page)->click();
-            QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
-        }
-    }
-
-    void refusalShowsServerMessage() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        checkRefusalAsPlainText(w.server, kScripts, page);
-    }
-
-    void secondPressSendsNothing() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        checkSavingWithSlowCheck(w.server, kScripts, page);
-        RETURN_IF_FAILED();
-        // In view whatever the scrolling, and the pressed button visibly off until the save ends.
-        QVERIFY(!page->findChild<QScrollArea*>("formScroll")->isAncestorOf(page->findChild<QWidget*>("savingBar")));
-        QVERIFY(!saveButton(page)->isEnabled());
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
-        QVERIFY(saveButton(page)->isEnabled());
-        QTest::qWait(50);
-        saveButton(page)->click();
-        QTest::qWait(100);
-        QCOMPARE(w.server.count(kVerif), 1);
-        QCOMPARE(w.server.count(kSave), 1);
-        QCOMPARE(Notices::history().size(), 1);
-    }
-
-    void closedDuringSaveShowsNothing() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        FakeAnswer slow = FakeServer::jsonText(R"({"status":"success"})");
-        slow.delayMs = 300;
-        w.server.setAnswer(kSave, slow);
-        saveButton(page)->click();
-        // Closed while the save's answer is on its way; then that answer reaches a screen that is gone.
-        QVERIFY(w.server.waitForRequest(kSave));
-        w.nav.pop(page);
-        QVERIFY(waitForNetworkIdle());
-        QCOMPARE(w.server.count(kSave), 1);
-        QVERIFY(Notices::history().isEmpty());
-    }
-
     void layoutBreak_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("narrow");
@@ -579,84 +352,6 @@ private Q_SLOTS:
         QCOMPARE(minimum, narrow ? QSize(120, 48) : QSize(150, 55));
     }
 
-    void duplicateOutcomes_data() {
-        QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<bool>("dialog");
-        QTest::newRow("found") << found({record("ZONGO Ali")}) << true;
-        QTest::newRow("found, empty list") << found({}) << false;
-        QTest::newRow("success with records")
-            << QByteArray(R"({"status":"success","records":[{"nom_prenoms":"A"}]})") << false;
-        QTest::newRow("found, records missing") << QByteArray(R"({"status":"found"})") << false;
-        QTest::newRow("found, records not a list") << QByteArray(R"({"status":"found","records":{"a":1}})") << false;
-        QTest::newRow("not json") << QByteArray("<b>Fatal error</b>") << false;
-        QTest::newRow("found, http 500") << QByteArray() << true; // set below with status 500
-    }
-    void duplicateOutcomes() {
-        QFETCH(QByteArray, answer);
-        QFETCH(bool, dialog);
-        BirthWorld w("Utilisateur");
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        if (answer.isEmpty())
-            w.server.setJsonText(kVerif, found({record("X")}), 500);
-        else
-            w.server.setJsonText(kVerif, answer);
-        // A dialog refused by a user who may not override ends the save without a notice.
-        checkDuplicateRefusal(w.server, kScripts, page, dialog);
-    }
-
-    void checkFaultsLetTheSaveGoOn_data() { addFaultRows(); }
-    void checkFaultsLetTheSaveGoOn() {
-        QFETCH(QString, fault);
-        BirthWorld w("Utilisateur");
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        checkFaultLetsTheSaveGoOn(w.server, kScripts, page, fault);
-    }
-
-    void dialogRoleMatrix_data() { addOverrideRoleRows("other capitals"); }
-    void dialogRoleMatrix() {
-        QFETCH(QString, role);
-        QFETCH(bool, mayOverride);
-        BirthWorld w(role);
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        w.server.setJsonText(kVerif, found({record("ZONGO Ali", "", "SANOU Léa"), record("KONÉ Awa", "KONÉ Issa")}));
-        DoublonSeen seen;
-        checkDialogForRole(w.server, kScripts, page, mayOverride, seen,
-                           {"ZONGO Ali", "Masculin — 5 Mars 2024 — Koudougou", "Mère : SANOU Léa", "N° 0001/2024",
-                            "KONÉ Awa", "Masculin — 5 Mars 2024 — Koudougou", "Père : KONÉ Issa", "N° 0001/2024"});
-    }
-
-    void adminClosingTheDialogCancels() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        checkClosingTheDialogCancels(w.server, kScripts, page, found({record("ZONGO Ali")}));
-    }
-
-    void manyRecordsScrollInsideTheDialog() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QJsonArray many;
-        for (int i = 0; i < 20; ++i)
-            many.append(record(QString("ENFANT %1").arg(i), "PÈRE"));
-        int scrollHeight = 0, cards = 0;
-        Dialogs::answerNext([&](QDialog* d) {
-            auto* scroll = d->findChild<QScrollArea*>("doublonScroll");
-            scrollHeight = scroll->height();
-            cards = int(d->findChildren<QWidget*>("doublonCard").size());
-            d->reject();
-        });
-        w.server.setJsonText(kVerif, found(many));
-        saveButton(page)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
-        QCOMPARE(cards, 20);
-        QVERIFY2(scrollHeight > 0 && scrollHeight <= 250, qPrintable(QString::number(scrollHeight)));
-        QCOMPARE(w.server.count(kSave), 0);
-    }
-
     void documentsCarryTheCurrentForm() {
         BirthWorld w;
         auto* page = w.openPage(false);
@@ -684,14 +379,6 @@ private Q_SLOTS:
         QCOMPARE(w.server.requests().first().field("nom_prenoms"), QString("ZONGO Awa"));
         // Documents never save.
         QCOMPARE(w.server.count(kSave), 0);
-    }
-
-    void closedDuringDialogSendsNothing() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        // The screen is destroyed while its dialog is open.
-        checkClosedDuringDialog(w.server, kScripts, page, found({record("ZONGO Ali")}));
     }
 };
 
