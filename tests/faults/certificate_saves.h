@@ -86,6 +86,15 @@ inline bool searchFails(const QString& fault) {
     return unread.contains(fault);
 }
 
+// Chooses the entry's mode and fills its form.
+inline void fill(QWidget* page, const Entry& e) {
+    if (!e.mode.isEmpty()) ScreenKit::press(page, qPrintable(e.mode));
+    for (const auto& [key, value] : e.texts)
+        ScreenKit::type(page, key, value);
+    for (const auto& [key, value] : e.choices)
+        ScreenKit::choice(page, key)->choose(value);
+}
+
 // Fills the entry's form, saves it against `fault` and checks what the screen said and kept.
 inline void run(CertificateWorld& w, int request, const QString& fault) {
     const Entry& e = entries().at(request);
@@ -99,11 +108,7 @@ inline void run(CertificateWorld& w, int request, const QString& fault) {
     auto* page = e.make();
     w.nav()->open(page);
     ScreenKit::waitLoaded(page);
-    if (!e.mode.isEmpty()) ScreenKit::press(page, qPrintable(e.mode));
-    for (const auto& [key, value] : e.texts)
-        ScreenKit::type(page, key, value);
-    for (const auto& [key, value] : e.choices)
-        ScreenKit::choice(page, key)->choose(value);
+    fill(page, e);
     if (fault == "unreachable") {
         Api::resetNetwork();
         applyFault(server, e.script, fault);
