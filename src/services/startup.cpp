@@ -20,8 +20,12 @@ void applyExtractSelection(const QVariantMap& row) {
 QCoro::Task<bool> takeServerExtractConfig(HttpResult r) {
     const auto o = r.jsonObject();
     if (!r.http200() || !o || !Json::isSuccess(*o)) co_return false;
-    if (const auto f = Json::text(o->value(u"format_extrait"))) Params::formatExtrait = *f;
-    if (const auto m = Json::text(o->value(u"modele_selectionne"))) Params::modeleSelectionne = *m;
+    const auto f = Json::text(o->value(u"format_extrait"));
+    const auto m = Json::text(o->value(u"modele_selectionne"));
+    // A "success" that names neither the format nor the model holds no settings: it would blank row 1.
+    if (!f && !m) co_return false;
+    if (f) Params::formatExtrait = *f;
+    if (m) Params::modeleSelectionne = *m;
     Row row;
     for (auto it = o->begin(); it != o->end(); ++it) {
         if (it.key() == u"status" || it.key() == u"message" || it.key() == u"updated_at") continue;

@@ -492,6 +492,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(page, "nom_complet"), QString("KABORÉ Awa"));
     }
 
+    // The update reads only the status: an odd success closes the correction as a success does.
     void updateFaultsAreShownInRed_data() { addFaultRows(); }
     void updateFaultsAreShownInRed() {
         QFETCH(QString, fault);
@@ -503,6 +504,12 @@ private Q_SLOTS:
         waitLoaded(page);
         if (fault == "timeout") Api::setTimeoutScale(0.05);
         press(page, "updateButton");
+        if (!faultFails(fault, FaultReads::Status)) {
+            QTRY_VERIFY_WITH_TIMEOUT(closed.isReady(), 20000);
+            QCOMPARE(QCoro::waitFor(closed), QVariant(true));
+            QCOMPARE(Notices::last().text, QString("✅ Certificat mis à jour avec succès"));
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(Notices::last().text.startsWith("❌ Erreur : "), 20000);
         Api::setTimeoutScale(1.0);
         QCOMPARE(Notices::last().color, Theme::darkRed);

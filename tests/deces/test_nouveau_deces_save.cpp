@@ -88,10 +88,17 @@ private Q_SLOTS:
             {"http500_html", "❌ Erreur: Erreur HTTP 500"},
             {"empty_body", "❌ Erreur: Réponse invalide du serveur"},
             {"not_json", "❌ Erreur: Réponse invalide du serveur"},
+            {"json_null", "❌ Erreur: Réponse invalide du serveur"},
             {"json_array", "❌ Erreur: Réponse invalide du serveur"},
             {"json_wrong_kinds", "❌ Erreur: Erreur serveur"},
             {"status_error_no_message", "❌ Erreur: Erreur serveur"},
             {"http500_json", "❌ Erreur: Erreur serveur"},
+            // The save reads no id it needs: an odd success is the server's word that the act is stored.
+            {"success_id_empty", "✅ Acte de décès enregistré"},
+            {"success_id_zero", "✅ Acte de décès enregistré"},
+            {"success_id_true", "✅ Acte de décès enregistré"},
+            {"success_id_list", "✅ Acte de décès enregistré"},
+            {"success_wrong_kinds", "✅ Acte de décès enregistré"},
         };
         QVERIFY2(expected.contains(fault), qPrintable(fault));
         DeathWorld w;
@@ -99,7 +106,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         checkSaveFault(w.server, kScripts, page, fault, expected.value(fault));
         RETURN_IF_FAILED();
-        const bool saved = fault == "timeout";
+        const bool saved = fault == "timeout" || !faultFails(fault, FaultReads::Status);
         QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
         if (!saved && fault != "unreachable") {
             w.server.setJsonText(kSave, R"({"status":"success","id_deces":3})");

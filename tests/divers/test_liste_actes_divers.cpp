@@ -164,7 +164,8 @@ private Q_SLOTS:
             applyFault(server, kList, fault);
         openWindow(server);
         auto* page = openList();
-        if (fault == "empty") {
+        // A success without its list is an empty list; with a list of the wrong kind it failed.
+        if (fault == "empty" || faultCase(fault).kind == FaultCase::Kind::UnusableId) {
             QCOMPARE(cardShows(page), QString("Aucun acte trouvé dans la base."));
             QVERIFY(Notices::history().isEmpty());
             return;

@@ -375,10 +375,17 @@ private Q_SLOTS:
             {"http500_html", "Erreur HTTP 500"},
             {"empty_body", "Le serveur a renvoyé une réponse vide."},
             {"not_json", "Réponse invalide du serveur"},
+            {"json_null", "Réponse invalide du serveur"},
             {"json_array", "Réponse invalide du serveur"},
             {"json_wrong_kinds", "Erreur PHP"},
             {"status_error_no_message", "Erreur PHP"},
             {"http500_json", "Erreur serveur"},
+            // The save reads no id it needs: an odd success is the server's word that the act is stored.
+            {"success_id_empty", ""},
+            {"success_id_zero", ""},
+            {"success_id_true", ""},
+            {"success_id_list", ""},
+            {"success_wrong_kinds", ""},
         };
         QVERIFY2(expected.contains(fault), qPrintable(fault));
         ScreenWorld log;

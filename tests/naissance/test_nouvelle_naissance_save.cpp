@@ -140,10 +140,17 @@ private Q_SLOTS:
             {"http500_html", "❌ Erreur: Erreur HTTP 500"},
             {"empty_body", "❌ Erreur: Réponse invalide du serveur"},
             {"not_json", "❌ Erreur: Réponse invalide du serveur"},
+            {"json_null", "❌ Erreur: Réponse invalide du serveur"},
             {"json_array", "❌ Erreur: Réponse invalide du serveur"},
             {"json_wrong_kinds", "❌ Erreur: Erreur"},
             {"status_error_no_message", "❌ Erreur: Erreur"},
             {"http500_json", "❌ Erreur: Erreur serveur"},
+            // The save reads no id it needs: an odd success is the server's word that the act is stored.
+            {"success_id_empty", "✅ Acte enregistré avec succès"},
+            {"success_id_zero", "✅ Acte enregistré avec succès"},
+            {"success_id_true", "✅ Acte enregistré avec succès"},
+            {"success_id_list", "✅ Acte enregistré avec succès"},
+            {"success_wrong_kinds", "✅ Acte enregistré avec succès"},
         };
         QVERIFY2(expected.contains(fault), qPrintable(fault));
         BirthWorld w;
@@ -151,7 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         checkSaveFault(w.server, kScripts, page, fault, expected.value(fault));
         RETURN_IF_FAILED();
-        const bool saved = fault == "timeout";
+        const bool saved = fault == "timeout" || !faultFails(fault, FaultReads::Status);
         if (!saved && fault != "unreachable") {
             // Not saved: the agent may press again.
             w.server.setJsonText(kSave, R"({"status":"success"})");

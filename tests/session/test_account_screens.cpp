@@ -331,7 +331,9 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("colour");
         const QMap<QString, QString> refusals{{"status_error_no_message", "Erreur serveur"},
                                               {"http500_json", "Erreur serveur"}};
+        // The odd successes change the password: they are no refusal.
         for (const FaultCase& c : faultCases()) {
+            if (!c.expectsFailure()) continue;
             const bool refusal = refusals.contains(c.name);
             QTest::newRow(qPrintable("fault " + c.name))
                 << c.name << 0 << QByteArray() << (refusal ? refusals.value(c.name) : "Erreur de connexion")

@@ -110,7 +110,8 @@ private Q_SLOTS:
         }
     }
 
-    // Every bad answer comes back as a value the caller can test; nothing throws or crashes.
+    // Every bad answer comes back as a value the caller can test; nothing throws or crashes. The odd successes
+    // are successes by their status; their members read as nothing.
     void faultTable_data() { addFaultRows(); }
     void faultTable() {
         QFETCH(QString, fault);
@@ -119,8 +120,13 @@ private Q_SLOTS:
         const HttpResult r = QCoro::waitFor(Api::postForm(Api::url("x.php"), {{"a", "b"}}, 500));
         const auto o = r.jsonObject();
         const bool success = r.http200() && o && Json::isSuccess(*o);
-        QVERIFY(!success);
-        if (o) Json::message(*o, "défaut");
+        QCOMPARE(success, !faultCase(fault).expectsFailure());
+        if (!o) return;
+        Json::message(*o, "défaut");
+        if (faultCase(fault).kind == FaultCase::Kind::WrongKinds) {
+            QCOMPARE(Json::message(*o, "défaut"), QString("défaut"));
+            QVERIFY(!Json::text(o->value("id_acte")));
+        }
     }
 
     void jsonReaders_data() {

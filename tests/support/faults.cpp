@@ -4,16 +4,23 @@
 
 #include <QTest>
 
+namespace {
+FaultCase answering(const QString& name, FaultCase::Kind kind, const QByteArray& body) {
+    return {name, kind, [body](FakeServer& s, const QString& script) { s.setJsonText(script, body); }};
+}
+} // namespace
+
 QList<FaultCase> faultCases() {
+    using Kind = FaultCase::Kind;
     return {
-        {"unreachable", [](FakeServer& s, const QString&) { s.stop(); }},
-        {"timeout",
+        {"unreachable", Kind::Failure, [](FakeServer& s, const QString&) { s.stop(); }},
+        {"timeout", Kind::Failure,
          [](FakeServer& s, const QString& script) {
              FakeAnswer a = FakeServer::jsonText(R"({"status":"success","message":"trop tard"})");
              a.delayMs = kFaultTimeoutDelayMs;
              s.setAnswer(script, a);
          }},
-        {"http500_html",
+        {"http500_html", Kind::Failure,
          [](FakeServer& s, const QString& script) {
              FakeAnswer a;
              a.status = 500;
@@ -22,23 +29,33 @@ QList<FaultCase> faultCases() {
                       "<body><h1>Internal Server Error</h1></body></html>";
              s.setAnswer(script, a);
          }},
-        {"empty_body", [](FakeServer& s, const QString& script) { s.setJsonText(script, QByteArray()); }},
-        {"not_json",
-         [](FakeServer& s, const QString& script) {
-             s.setJsonText(script, "<html><body><b>Warning</b>: mysqli_connect(): erreur</body></html>");
-         }},
-        {"json_array", [](FakeServer& s, const QString& script) { s.setJsonText(script, "[]"); }},
-        {"json_wrong_kinds",
-         [](FakeServer& s, const QString& script) {
-             s.setJsonText(script, R"({"status":1,"message":{},"data":"x","records":7,"user":[]})");
-         }},
-        {"status_error_no_message",
-         [](FakeServer& s, const QString& script) { s.setJsonText(script, R"({"status":"error"})"); }},
-        {"http500_json",
+        answering("empty_body", Kind::Failure, QByteArray()),
+        answering("not_json", Kind::Failure, "<html><body><b>Warning</b>: mysqli_connect(): erreur</body></html>"),
+        answering("json_null", Kind::Failure, "null"),
+        answering("json_array", Kind::Failure, "[]"),
+        answering("json_wrong_kinds", Kind::Failure, R"({"status":1,"message":{},"data":"x","records":7,"user":[]})"),
+        answering("status_error_no_message", Kind::Failure, R"({"status":"error"})"),
+        {"http500_json", Kind::Failure,
          [](FakeServer& s, const QString& script) {
              s.setJsonText(script, R"({"status":"error","message":"Erreur serveur"})", 500);
          }},
+        answering("success_id_empty", Kind::UnusableId, R"({"status":"success","message":"Enregistré","id_acte":""})"),
+        answering("success_id_zero", Kind::UnusableId, R"({"status":"success","message":"Enregistré","id_acte":0})"),
+        answering("success_id_true", Kind::UnusableId,
+                  R"({"status":"success","message":"Enregistré","id_acte":true})"),
+        answering("success_id_list", Kind::UnusableId,
+                  R"({"status":"success","message":"Enregistré","id_acte":[12]})"),
+        // Every member a script of this system reads, each of a kind it does not take.
+        answering("success_wrong_kinds", Kind::WrongKinds,
+                  R"({"status":"success","message":{"texte":"ok"},"id_acte":{"id":12},"data":"x","records":7,)"
+                  R"("user":[],"users":"x","next_id":[],"logo_url":{},"mairie":[],"signataires":"x",)"
+                  R"("centres":3,"extrait_config":"x","stats":"x","nb_naissances":[],"nb_mariages":{},)"
+                  R"("nb_deces":"x","total":[]})"),
     };
+}
+
+FaultCase heldFaultCase() {
+    return {"never_answers", FaultCase::Kind::Held, [](FakeServer& s, const QString& script) { s.hold(script); }};
 }
 
 void addFaultRows() {
@@ -47,12 +64,27 @@ void addFaultRows() {
         QTest::newRow(c.name.toUtf8().constData()) << c.name;
 }
 
-void applyFault(FakeServer& server, const QString& script, const QString& faultName) {
-    for (const FaultCase& c : faultCases()) {
-        if (c.name == faultName) {
-            c.apply(server, script);
-            return;
-        }
-    }
+FaultCase faultCase(const QString& faultName) {
+    for (const FaultCase& c : faultCases())
+        if (c.name == faultName) return c;
+    if (faultName == heldFaultCase().name) return heldFaultCase();
     QTest::qFail(qPrintable(QStringLiteral("cas de panne inconnu : %1").arg(faultName)), __FILE__, __LINE__);
+    return {faultName, FaultCase::Kind::Failure, [](FakeServer&, const QString&) {}};
+}
+
+bool faultFails(const QString& faultName, FaultReads reads) {
+    switch (faultCase(faultName).kind) {
+    case FaultCase::Kind::Failure:
+    case FaultCase::Kind::Held:
+        return true;
+    case FaultCase::Kind::UnusableId:
+        return reads == FaultReads::Id;
+    case FaultCase::Kind::WrongKinds:
+        return reads != FaultReads::Status;
+    }
+    return true;
+}
+
+void applyFault(FakeServer& server, const QString& script, const QString& faultName) {
+    faultCase(faultName).apply(server, script);
 }

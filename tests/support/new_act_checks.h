@@ -185,14 +185,14 @@ void checkClosedDuringDialog(FakeServer& server, const Scripts& s, Page* page, c
     QVERIFY(Notices::history().isEmpty());
 }
 
-// The save met `fault`: one notice, `notice`; only the late answer of a time-out saves.
+// The save met `fault`: one notice, `notice`; the late answer of a time-out and the odd successes save.
 template <typename Page>
 void checkSaveFault(FakeServer& server, const Scripts& s, Page* page, const QString& fault, const QString& notice) {
     applyFault(server, s.save, fault);
     QVERIFY(saveUntilSettled(page, 10000));
     QCOMPARE(Notices::history().size(), 1);
     QCOMPARE(Notices::last().text, notice);
-    const bool saved = fault == "timeout";
+    const bool saved = fault == "timeout" || !faultFails(fault, FaultReads::Status);
     QCOMPARE(Notices::last().color, saved ? Theme::success : Theme::error);
     QCOMPARE(page->isSaved(), saved);
     QCOMPARE(saveButton(page)->text(), saved ? QString("ENREGISTRÉ") : QString("ENREGISTRER"));

@@ -641,6 +641,26 @@ inline bool leaveByBackArrow(QWidget* page) {
     return QTest::qWaitFor([&p] { return p.isNull(); }, 20000);
 }
 
+// The shared "never_answers" case: `script` holds its answer while `press` sends the request, the agent leaves
+// the screen by its back arrow (answering "QUITTER" when asked), then the server stops. The screen leaves the
+// stack at once and is gone once the stopped server ended its request; `asked` tells whether the agent was.
+inline void leaveWhileHeld(FakeServer& server, const QString& script, QWidget* page, const std::function<void()>& press,
+                           bool* asked = nullptr) {
+    QPointer<QWidget> p(page);
+    heldFaultCase().apply(server, script);
+    press();
+    QVERIFY(server.waitForHeld(script));
+    Dialogs::clearTestState();
+    Dialogs::answerNextWithButton(QStringLiteral("QUITTER"));
+    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("backButton")), Qt::LeftButton);
+    const bool questioned = Dialogs::shownTitles().contains(QStringLiteral("Enregistrement en cours"));
+    if (asked) *asked = questioned;
+    if (!questioned) Dialogs::clearTestState();
+    QTRY_VERIFY_WITH_TIMEOUT(!p || !p->isVisible(), 20000);
+    server.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
+}
+
 // A road test against the trial server: the server on a free port with an administrator ("admin" / "Secret 1")
 // and an agent ("agent" / "Agent 1") of town hall 1, and the window on its login screen.
 class TrialRoadWorld {

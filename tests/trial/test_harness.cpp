@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHttpMultiPart>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -268,6 +269,7 @@ private slots:
         const QHash<QString, QPair<int, QByteArray>> answers{
             {"http500_json", {500, R"({"status":"error","message":"Erreur serveur"})"}},
             {"empty_body", {200, ""}},
+            {"json_null", {200, "null"}},
             {"json_array", {200, "[]"}},
             {"json_wrong_kinds", {200, R"({"status":1,"message":{},"data":"x","records":7,"user":[]})"}},
             {"status_error_no_message", {200, R"({"status":"error"})"}},
@@ -283,6 +285,14 @@ private slots:
         } else if (fault == "not_json") {
             QCOMPARE(o.status, 200);
             QVERIFY(o.body.startsWith("<html>"));
+        } else if (!faultCase(fault).expectsFailure()) {
+            // The odd successes: a JSON object that says "success", with the id or the members spoilt.
+            QCOMPARE(o.status, 200);
+            const QJsonObject answer = QJsonDocument::fromJson(o.body).object();
+            QCOMPARE(answer.value("status").toString(), QString("success"));
+            const QJsonValue id = answer.value("id_acte");
+            QVERIFY(!id.isUndefined());
+            QVERIFY(!(id.isDouble() && id.toDouble() >= 1) && !(id.isString() && id.toString().toLongLong() >= 1));
         } else {
             QVERIFY2(answers.contains(fault), qPrintable(fault));
             QCOMPARE(o.status, answers[fault].first);

@@ -1,0 +1,31 @@
+// The one-form certificates' corrections against the shared fault table.
+#include "certificate_corrections.h"
+
+class TestFaultsCertificateCorrections : public QObject, CertificateWorld {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() {
+        Api::setTimeoutScale(1.0);
+        end();
+    }
+
+    void updates_data() {
+        FaultChecks::addRequestRows(CertificateCorrectionFaults::correctionNames(),
+                                    {"update_residence", "update_non_inscription", "update_non_remariage",
+                                     "update_vie_individuel"});
+    }
+    void updates() {
+        QFETCH(int, request);
+        QFETCH(QString, fault);
+        CertificateCorrectionFaults::run(*this, request, fault);
+    }
+};
+
+QTEST_MAIN(TestFaultsCertificateCorrections)
+#include "test_faults_certificate_corrections.moc"

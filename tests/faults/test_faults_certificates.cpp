@@ -1,0 +1,28 @@
+// The one-form certificates' saves against the shared fault table.
+#include "certificate_saves.h"
+
+class TestFaultsCertificates : public QObject, CertificateWorld {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() { end(); }
+
+    void oneFormSaves_data() {
+        FaultChecks::addRequestRows(CertificateSaveFaults::entryNames(),
+                                    {"save_certificat_vie_individuel", "save_certificat_residence",
+                                     "save_certificat_celibat", "save_non_remariage"});
+    }
+    void oneFormSaves() {
+        QFETCH(int, request);
+        QFETCH(QString, fault);
+        CertificateSaveFaults::run(*this, request, fault);
+    }
+};
+
+QTEST_MAIN(TestFaultsCertificates)
+#include "test_faults_certificates.moc"

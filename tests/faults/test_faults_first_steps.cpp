@@ -1,0 +1,28 @@
+// The first step of each step certificate against the shared fault table: only a whole id_acte above 0 names
+// the act the later steps are sent for.
+#include "certificate_step_saves.h"
+
+class TestFaultsFirstSteps : public QObject, CertificateWorld {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() { end(); }
+
+    void firstSteps_data() {
+        FaultChecks::addRequestRows(CertificateStepFaults::stepSaveNames(),
+                                    {"save_non_divorceE1", "save_vie_collectifE1", "save_extrait_livretE1"});
+    }
+    void firstSteps() {
+        QFETCH(int, request);
+        QFETCH(QString, fault);
+        CertificateStepFaults::run(*this, request, fault);
+    }
+};
+
+QTEST_MAIN(TestFaultsFirstSteps)
+#include "test_faults_first_steps.moc"

@@ -1,0 +1,28 @@
+// The certificate of non-registration against the shared fault table: its registry search in either mode
+// (a search that could not be made stops a user who may not override it), then its save.
+#include "certificate_saves.h"
+
+class TestFaultsRegistrySearch : public QObject, CertificateWorld {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() { end(); }
+
+    void searchThenSave_data() {
+        FaultChecks::addRequestRows(CertificateSaveFaults::entryNames(),
+                                    {"radar_deces", "radar_naissance", "save_non_inscription"});
+    }
+    void searchThenSave() {
+        QFETCH(int, request);
+        QFETCH(QString, fault);
+        CertificateSaveFaults::run(*this, request, fault);
+    }
+};
+
+QTEST_MAIN(TestFaultsRegistrySearch)
+#include "test_faults_registry_search.moc"
