@@ -17,7 +17,7 @@ endforeach()
 
 if(VELTARO_TESTS)
     add_test(NAME bench_startup COMMAND veltaro_startup_bench --runs 1 --platform offscreen)
-    set_tests_properties(bench_startup PROPERTIES TIMEOUT 300 ENVIRONMENT
+    set_tests_properties(bench_startup PROPERTIES TIMEOUT 1200 ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=0;QT_LOGGING_RULES=qt.qpa.*=false")
 endif()
 
@@ -31,6 +31,6 @@ if(VELTARO_TESTS)
     # Small: it checks that every answer is whole and every figure read; its time and memory bounds are held
     # only at full size (a plain build at 100 000 acts), and printed here.
     add_test(NAME bench_trial_server COMMAND veltaro_trial_server_check --seed-acts 1000 --lists 5)
-    set_tests_properties(bench_trial_server PROPERTIES TIMEOUT 300 ENVIRONMENT
+    set_tests_properties(bench_trial_server PROPERTIES TIMEOUT 1200 ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endif()

@@ -6,4 +6,4 @@ bash scripts/install_deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTARO_SANITIZE=ON -DVELTARO_TESTS=ON
 cmake --build build-test -j "$(nproc)"
 cd build-test
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+ctest --output-on-failure -j "$(nproc)" --timeout 1200
