@@ -8,6 +8,7 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -24,6 +25,28 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     QWidget* home = ScreenFactory::create(QStringLiteral("LoginPage"));
     if (!home) home = new QLabel(QStringLiteral("VELTARO"));
     m_navigator->open(home);
+}
+
+namespace {
+std::function<void()>& processEnd() {
+    static std::function<void()> end = [] { QCoreApplication::exit(0); };
+    return end;
+}
+} // namespace
+
+void MyApp::setProcessEnd(std::function<void()> end) {
+    processEnd() = end ? std::move(end) : [] { QCoreApplication::exit(0); };
+}
+
+void MyApp::closeEvent(QCloseEvent* event) {
+    bool asked = false;
+    if (!m_navigator->mayCloseWindow(&asked)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The flows still waiting would otherwise keep the process alive behind a closed window.
+    if (asked) processEnd()();
 }
 
 void MyApp::installLocaleAndTheme() {

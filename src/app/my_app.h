@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class Navigator;
@@ -21,6 +22,13 @@ public:
     // then the window on its login screen. The window is built while the settings are being fetched and is
     // shown once they are in; `window` receives it.
     static QCoro::Task<void> startUp(std::unique_ptr<MyApp>* window);
+
+    // What ends the process after the agent chose to close while an answer was awaited (tests replace it).
+    static void setProcessEnd(std::function<void()> end);
+
+protected:
+    // Asks before closing while a screen awaits an answer or holds typed work.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QStackedWidget* m_stack;

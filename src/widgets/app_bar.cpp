@@ -4,7 +4,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolButton>
 #include <QWidget>
 
@@ -27,10 +29,16 @@ AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color, bo
         back->setText(QStringLiteral("←"));
         back->setToolTip(QStringLiteral("Retour"));
         QPointer<QWidget> s(screen);
-        QObject::connect(back, &QToolButton::clicked, bar, [s] {
-            // A screen that has something to hand back (a correction sent) holds it as its screenResult.
-            if (s && Navigator::instance()) Navigator::instance()->pop(s, s->property("screenResult"));
-        });
+        // A screen that has something to hand back (a correction sent) holds it as its screenResult; leaving
+        // asks first while an outcome is pending or typed work is not saved.
+        const auto leave = [s] {
+            if (s && Navigator::instance()) Navigator::instance()->leave(s);
+        };
+        QObject::connect(back, &QToolButton::clicked, bar, leave);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
+        escape->setObjectName(QStringLiteral("escapeShortcut"));
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, bar, leave);
         row->addWidget(back);
     }
     auto* label = new QLabel(title, bar);

@@ -14,6 +14,7 @@ struct AppBar {
     QHBoxLayout* actions = nullptr; // add tool buttons on the right
 };
 
-// The back arrow (object name "backButton") closes `screen` through the navigator, handing back the screen's
-// "screenResult" property (no result when it has none).
+// The back arrow (object name "backButton") and Escape leave `screen` through the navigator (which asks first
+// when an outcome is pending or typed work is not saved), handing back the screen's "screenResult" property
+// (no result when it has none).
 AppBar makeAppBar(QWidget* screen, const QString& title, const QColor& color = Theme::primary, bool backArrow = true);

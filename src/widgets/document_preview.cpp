@@ -4,6 +4,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/theme.h"
 
 #include <QBuffer>
@@ -140,6 +141,8 @@ DocumentPreview::~DocumentPreview() {
 void DocumentPreview::open(QWidget* parent, DocumentRequest request) {
     // On the heap and guarded: the window that owns it may go while it is open.
     QPointer<DocumentPreview> preview = new DocumentPreview(std::move(request), parent ? parent->window() : nullptr);
+    // While it is open its screen is not closed under it (a close after a success waits for it).
+    const Pending::PreviewMark mark(parent);
     preview->reload();
     Dialogs::exec(preview);
     delete preview.data();

@@ -6,7 +6,9 @@
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
+#include "widgets/freeze.h"
 #include "widgets/glyph_icons.h"
+#include "widgets/pending.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -851,6 +853,7 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
     m_column->addStretch(1);
     m_narrow = true;
     applyNarrow(false);
+    Pending::onBusyChanged(this, [this](bool busy) { setFrozen(busy); });
 }
 
 FormPage::Section FormPage::addSection(const QString& title, const QList<QWidget*>& children) {
@@ -876,6 +879,7 @@ void FormPage::addLines(Form& form, const QList<Line>& lines) {
         children.clear();
         open = false;
     };
+    watchEdits(form);
     for (const Line& line : lines) {
         if (!line.shownIn(form.mode())) continue;
         if (line.type == Line::Type::Section) {
@@ -905,11 +909,9 @@ ActionButton* FormPage::addAction(const QString& label, const QString& glyph, co
     ActionButton* b = actionButton(label, glyph, colour, std::move(onPress), m_narrow);
     if (m_actionsPlace == Actions::FixedBar) b->setFloor(QSize(140, 50));
     m_actions->layout()->addWidget(b);
-    // pressed comes before clicked: the save that the click starts knows its button.
-    QObject::connect(b, &QAbstractButton::pressed, this, [this, b] { m_pressed = b; });
     if (needsLoad) {
         m_gated << b;
-        b->setEnabled(m_loaded);
+        b->setEnabled(m_loaded && !m_frozen);
     }
     return b;
 }
@@ -941,13 +943,54 @@ void FormPage::allowBottomBar(bool allowed) {
     showBody();
 }
 
-void FormPage::setSaving(bool saving) {
-    m_saving = saving;
-    m_savingBar->setVisible(saving);
-    // The pressed button goes visibly off while its save runs; the others (documents) stay usable.
-    if (saving) m_savingButton = m_pressed;
-    if (m_savingButton) m_savingButton->setEnabled(!saving && (m_loaded || !m_gated.contains(m_savingButton)));
-    if (!saving) m_savingButton = nullptr;
+bool FormPage::isSaving() const {
+    return Pending::busy(Pending::screenOf(const_cast<FormPage*>(this)));
+}
+
+void FormPage::setFrozen(bool frozen) {
+    if (frozen == m_frozen) return;
+    m_frozen = frozen;
+    m_savingBar->setVisible(frozen);
+    // The back arrow stays: leaving asks while an outcome is pending.
+    Freeze::apply(this, frozen, [this](QWidget* w) { return w == m_appBar; });
+    if (!frozen) refreshGated();
+}
+
+void FormPage::setSaved(bool saved) {
+    m_saved = saved;
+    if (saved) Pending::setUnsaved(Pending::screenOf(this), false);
+}
+
+void FormPage::setModified(bool modified) {
+    m_modified = modified;
+    if (modified) Pending::setUnsaved(Pending::screenOf(this), false);
+}
+
+void FormPage::watchEdits(Form& form) {
+    if (form.mode() == Mode::Consultation || form.property("veltaroWatched").toBool()) return;
+    form.setProperty("veltaroWatched", true);
+    QPointer<FormPage> self(this);
+    const auto typed = [self] {
+        if (self && !self->m_saved) Pending::setUnsaved(Pending::screenOf(self), true);
+    };
+    for (const QString& key : form.keys()) {
+        switch (form.spec(key).kind) {
+        case Kind::Text:
+            form.onEdited(key, [typed](const QString&) { typed(); });
+            break;
+        case Kind::Choice:
+            form.onChosen(key, [typed](const QString&) { typed(); });
+            break;
+        case Kind::Tick:
+            form.onToggled(key, [typed](bool) { typed(); });
+            break;
+        case Kind::Date:
+        case Kind::MultiLine:
+            break;
+        }
+    }
+    // A picked date or calendar day.
+    QObject::connect(&form, &Form::picked, this, [typed](const QString&) { typed(); });
 }
 
 void FormPage::setLoadFailed(const QString& cause, const QString& disabled) {
@@ -971,7 +1014,7 @@ void FormPage::setLoadPending() {
 
 void FormPage::refreshGated() {
     for (const QPointer<ActionButton>& b : std::as_const(m_gated))
-        if (b) b->setEnabled(m_loaded);
+        if (b) b->setEnabled(m_loaded && !m_frozen);
 }
 
 void FormPage::resizeEvent(QResizeEvent* e) {

@@ -388,15 +388,19 @@ public:
     // ---- state, written once for every register screen
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
-    // The orange bar above the scrolling form while a save runs; the button pressed for it is off meanwhile.
-    void setSaving(bool saving);
-    bool isSaving() const { return m_saving; }
-    // A new act saved: the screen does not save it again.
-    void setSaved(bool saved) { m_saved = saved; }
+    // A request of the screen in flight (a Pending token held on it): from the press, after validation, to its
+    // outcome shown. Meanwhile the orange bar shows above the form, the fields are read-only and every action
+    // is off; the title bar and the tabs stay usable.
+    bool isSaving() const;
+    // A new act saved: the screen does not save it again. Saving clears the typed-work mark.
+    void setSaved(bool saved);
     bool isSaved() const { return m_saved; }
-    // A correction sent successfully since the screen opened: it stays set.
-    void setModified(bool modified) { m_modified = modified; }
+    // A correction sent successfully since the screen opened: it stays set. Clears the typed-work mark.
+    void setModified(bool modified);
     bool isModified() const { return m_modified; }
+    // Marks the screen as holding typed work at each edit the agent makes to the form (not in consultation,
+    // not once the act is saved); addLines and the tabbed page do it for their form.
+    void watchEdits(Form& form);
     // The load gate of correction and consultation screens: a failed or partial load says why in red and keeps
     // the needsLoad buttons off until a load completes. `disabled` names what stays off.
     void setLoadFailed(const QString& cause, const QString& disabled);
@@ -426,15 +430,14 @@ private:
     void applyNarrow(bool narrow);
     void refreshGated();
     void showBody();
+    void setFrozen(bool frozen);
     QColor m_colour;
     int m_breakWidth;
     Actions m_actionsPlace;
     bool m_narrow = false;
     bool m_loading = false;
-    bool m_saving = false;
+    bool m_frozen = false;
     bool m_saved = false;
-    QPointer<ActionButton> m_pressed;
-    QPointer<ActionButton> m_savingButton;
     bool m_modified = false;
     bool m_loaded = true;
     QWidget* m_appBar;

@@ -58,6 +58,7 @@ TabbedFormPage::TabbedFormPage(const QString& title, const QColor& colour, const
 void TabbedFormPage::setTabs(Form* form, const QList<Tab>& tabs) {
     m_form = form;
     m_tabs = tabs;
+    watchEdits(*form);
     for (const Tab& tab : m_tabs) {
         m_tabBar->addTab(glyphIcon(tab.icon, Qt::white), tab.title);
         m_pages->addWidget(buildPage(tab));

@@ -22,8 +22,18 @@ public:
     QCoro::Task<QVariant> push(QWidget* screen);
     // Same, without waiting.
     void open(QWidget* screen);
-    // Closes the screen (and any screen above it) with a result.
+    // Closes the screen (and any screen above it) with a result, without asking.
     void pop(QWidget* screen, QVariant result = {});
+    // The agent leaves the screen (back arrow, Escape): asks first when an outcome is pending or typed work is
+    // not saved. With an outcome pending and "QUITTER", the screen goes off the stack but lives on, hidden,
+    // until its outcomes are done; only then is it deleted and does the push() awaiting it resume. A screen
+    // with only a check in flight leaves at once, marked left. True when the screen left.
+    bool leave(QWidget* screen);
+    // Closes the screen with a result once no preview of it is open (at once when none is).
+    void popWhenNoPreview(QWidget* screen, QVariant result = {});
+    // The window's close: asks when a screen of the stack (or one left while awaiting its outcome) has an
+    // outcome pending or typed work not saved. True when the window may close; `asked` tells whether it asked.
+    bool mayCloseWindow(bool* asked = nullptr);
     // Drops the whole stack and shows this screen alone.
     void replaceAll(QWidget* screen);
 
@@ -37,8 +47,12 @@ Q_SIGNALS:
 
 private:
     void add(QWidget* screen, class ScreenEntry* entry);
+    void setResult(QWidget* screen, const QVariant& result);
+    void detach(QWidget* screen);
+    void showTop();
     QStackedWidget* m_stack;
     QList<QPointer<QWidget>> m_screens;
+    QList<QPointer<QWidget>> m_leaving; // left while awaiting an outcome: hidden, deleted at its end
 };
 
 // Lives beside a pushed screen and fires once the screen is destroyed.

@@ -4,13 +4,17 @@
 
 #include <QStackedWidget>
 
+#include <QTimer>
 #include <QVariant>
+
+#include <memory>
 
 namespace {
 constexpr const char* kChecks = "veltaroPendingChecks";
 constexpr const char* kOutcomes = "veltaroPendingOutcomes";
 constexpr const char* kLeft = "veltaroLeft";
 constexpr const char* kUnsaved = "veltaroUnsaved";
+constexpr const char* kPreviews = "veltaroPreviews";
 
 int count(const QWidget* screen, const char* name) {
     return screen ? screen->property(name).toInt() : 0;
@@ -90,6 +94,42 @@ void setUnsaved(QWidget* screen, bool unsaved) {
 
 bool unsaved(const QWidget* screen) {
     return screen && screen->property(kUnsaved).toBool();
+}
+
+PreviewMark::PreviewMark(QWidget* anyWidgetOfScreen) : m_screen(screenOf(anyWidgetOfScreen)) {
+    if (m_screen) m_screen->setProperty(kPreviews, count(m_screen, kPreviews) + 1);
+}
+
+PreviewMark::~PreviewMark() {
+    if (!m_screen) return;
+    const int left = qMax(0, count(m_screen, kPreviews) - 1);
+    m_screen->setProperty(kPreviews, left);
+    if (left == 0) Q_EMIT watcher()->previewsClosed(m_screen);
+}
+
+bool previewOpen(const QWidget* screen) {
+    return count(screen, kPreviews) > 0;
+}
+
+void whenNoPreview(QWidget* screen, std::function<void()> fn) {
+    screen = screenOf(screen);
+    if (!screen) return;
+    if (!previewOpen(screen)) {
+        fn();
+        return;
+    }
+    // Once, from the event loop: the preview's own exec() has returned by then.
+    auto* link = new QObject(screen);
+    QPointer<QWidget> s(screen);
+    auto fired = std::make_shared<bool>(false);
+    QObject::connect(watcher(), &Watcher::previewsClosed, link, [link, s, fn, fired](QWidget* closed) {
+        if (!s || closed != s || *fired) return;
+        *fired = true;
+        link->deleteLater();
+        QTimer::singleShot(0, s, [s, fn] {
+            if (s) whenNoPreview(s, fn);
+        });
+    });
 }
 
 Watcher* watcher() {

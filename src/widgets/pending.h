@@ -3,6 +3,19 @@
 // each request they send and freeze their form while a screen is busy; the navigator asks before a screen
 // with a pending outcome or with typed work is left, and keeps a left screen alive (hidden) until its pending
 // outcomes have been shown, so whoever opened it hears of it only after the answer.
+//
+// How a kit uses it:
+//  - Around each request: `Pending::Token t(this, Kind::Check|Kind::Outcome)`, held until its outcome has been
+//    shown (notice, saved state, result), then ended or destroyed. Set the screen's "screenResult" (or call
+//    Navigator::pop with it) before the last Outcome token ends: a left screen hands it back then.
+//  - Freeze: `Pending::onBusyChanged(widget, fn)` calls fn(busy) now and at each change.
+//  - After each co_await of a flow: `if (!self) co_return;` then, before any dialog, preview or further
+//    request, `if (Pending::left(screen)) …` (show the notice only, on the window: Notices::show(self, …)).
+//  - Typed work: `Pending::setUnsaved(screen, true)` on the agent's edits, false once saved.
+//  - A close after a success: `Navigator::instance()->popWhenNoPreview(screen, result)`: it waits until no
+//    document preview of the screen is open (DocumentPreview::open holds a PreviewMark meanwhile).
+//  - Leaving by the agent goes through `Navigator::leave(screen)` (back arrow, Escape); the window's close
+//    through `Navigator::mayCloseWindow()`. Both ask "Enregistrement en cours" or "Quitter sans enregistrer ?".
 
 #include <QObject>
 #include <QPointer>
@@ -50,6 +63,21 @@ void markLeft(QWidget* screen);
 void setUnsaved(QWidget* screen, bool unsaved);
 bool unsaved(const QWidget* screen);
 
+// A document preview open over a screen, from construction to destruction.
+class PreviewMark {
+public:
+    explicit PreviewMark(QWidget* anyWidgetOfScreen);
+    ~PreviewMark();
+    PreviewMark(const PreviewMark&) = delete;
+    PreviewMark& operator=(const PreviewMark&) = delete;
+
+private:
+    QPointer<QWidget> m_screen;
+};
+bool previewOpen(const QWidget* screen);
+// Runs fn once no preview of the screen is open (at once when none is), unless the screen is gone by then.
+void whenNoPreview(QWidget* screen, std::function<void()> fn);
+
 // Reports every change of a screen's busy state (the kits freeze and thaw on it) and the end of its last
 // Outcome request (the navigator deletes a left screen then).
 class Watcher : public QObject {
@@ -57,6 +85,7 @@ class Watcher : public QObject {
 Q_SIGNALS:
     void busyChanged(QWidget* screen, bool busy);
     void outcomesDone(QWidget* screen);
+    void previewsClosed(QWidget* screen);
 };
 Watcher* watcher();
 

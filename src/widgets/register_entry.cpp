@@ -71,8 +71,8 @@ void RegisterEntryPage::_alerteDate(const QString& message) {
     if (DateAlert::show(this, message) && self) m_form->setValue(m_config.dayKey, QString());
 }
 
-QCoro::Task<QJsonArray> RegisterEntryPage::_verifierDoublon() {
-    const Fields body = m_config.doublonBody(m_form->values(), AppConfig::mairieId());
+QCoro::Task<QJsonArray> RegisterEntryPage::_verifierDoublon(FormKit::Values values) {
+    const Fields body = m_config.doublonBody(values, AppConfig::mairieId());
     co_return co_await Doublon::check(Api::url(m_config.doublonScript), body);
 }
 
@@ -84,10 +84,12 @@ QCoro::Task<void> RegisterEntryPage::_sauvegarderActe() {
     QPointer<RegisterEntryPage> self(this);
     if (isSaving() || isSaved()) co_return;
     if (!FormKit::centreListed(*m_form)) co_return;
+    // One snapshot: the check judges exactly what the save sends, the act's type included.
+    const FormKit::Values snapshot = m_form->values();
     RegisterSave::Steps steps;
-    steps.check = [this] { return _verifierDoublon(); };
+    steps.check = [this, snapshot] { return _verifierDoublon(snapshot); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
-    steps.body = [this] { return saveFields(); };
+    steps.body = saveBody(snapshot);
     steps.script = m_config.saveScript;
     steps.refusalFallback = m_config.refusalFallback;
     const RegisterSave::Outcome out =

@@ -51,7 +51,9 @@ public:
     bool isArchive() const { return m_isArchive; }
     FormKit::Form* form() const { return m_form; }
     // The save's fields as the form holds them now.
-    virtual Fields saveFields() const = 0;
+    Fields saveFields() const { return saveBody(m_form->values()); }
+    // The save's fields made of these values (a snapshot of the form).
+    virtual Fields saveBody(const FormKit::Values& values) const = 0;
 
 protected:
     // The form's icons are blue-grey in archive entry.
@@ -76,7 +78,8 @@ protected:
 
     void _majQualiteDepuisSignataire(const QString& name);
     void _alerteDate(const QString& message);
-    QCoro::Task<QJsonArray> _verifierDoublon();
+    // The duplicate check of these values (the snapshot the save will send).
+    QCoro::Task<QJsonArray> _verifierDoublon(FormKit::Values values);
     bool _afficherDialogDoublon(const QJsonArray& records);
     QCoro::Task<void> _sauvegarderActe();
 

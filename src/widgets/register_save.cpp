@@ -10,19 +10,24 @@
 
 namespace RegisterSave {
 
-QCoro::Task<Outcome> run(QWidget* screen, Steps steps) {
+QCoro::Task<Outcome> run(QWidget* screen, Steps steps, Pending::Token* outcome) {
     QPointer<QWidget> self(screen);
+    const auto gone = [&self] { return !self || Pending::left(Pending::screenOf(self)); };
     Outcome out;
+    Pending::Token check(screen, Pending::Kind::Check);
     QJsonArray records;
     // A co_await inside a conditional expression miscompiles on g++ 12: a plain statement.
     if (steps.check) records = co_await steps.check();
-    if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
+    if (gone()) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
     if (!records.isEmpty()) {
         const bool saveAnyway = steps.confirm(records);
-        if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
+        if (gone()) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
         if (!saveAnyway) co_return Outcome{Outcome::Kind::Cancelled, {}, {}};
     }
-    const HttpResult answer = co_await Api::postForm(Api::url(steps.script), steps.body());
+    // Taken before the check's ends, so the screen stays frozen in between.
+    *outcome = Pending::Token(screen, Pending::Kind::Outcome);
+    check.end();
+    const HttpResult answer = co_await Api::postForm(Api::url(steps.script), steps.body);
     if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
     out.answered = answer.answered();
     out.rawBody = answer.body;
@@ -46,8 +51,8 @@ QCoro::Task<Outcome> saveNewAct(FormKit::FormPage* page, FormKit::ActionButton* 
                                 QString savedNotice) {
     QPointer<FormKit::FormPage> self(page);
     QPointer<FormKit::ActionButton> saveButton(button);
-    page->setSaving(true);
-    Outcome out = co_await run(page, std::move(steps));
+    Pending::Token saving; // ends once the outcome below is shown
+    Outcome out = co_await run(page, std::move(steps), &saving);
     if (!self) co_return Outcome{Outcome::Kind::ScreenGone, {}, {}};
     if (out.kind == Outcome::Kind::Saved) {
         page->setSaved(true);
@@ -57,7 +62,6 @@ QCoro::Task<Outcome> saveNewAct(FormKit::FormPage* page, FormKit::ActionButton* 
     } else if (out.kind == Outcome::Kind::Failed) {
         Notices::show(page, QStringLiteral("❌ Erreur: ") + out.failure, Theme::error, 4000);
     }
-    page->setSaving(false);
     co_return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "services/api.h"
+#include "widgets/pending.h"
 
 class QWidget;
 namespace FormKit {
@@ -19,10 +20,12 @@ class ActionButton;
 
 namespace RegisterSave {
 
+// The check and the body are built by the caller from one snapshot of the form taken after validation: the
+// save sends exactly what was checked, whatever the screen shows by then (it is frozen meanwhile anyway).
 struct Steps {
     std::function<QCoro::Task<QJsonArray>()> check; // the duplicate check (none: no check); empty records when none
     std::function<bool(const QJsonArray&)> confirm; // the duplicate dialog: true saves anyway
-    std::function<Fields()> body;                   // built after the dialog, so later edits are sent
+    Fields body;                                    // what the save posts
     QString script;                                 // relative to the script base
     QString refusalFallback = QStringLiteral("Erreur serveur"); // a refusal without a message
     QString emptyBodyText; // when set, an empty answer body is a failure with this text
@@ -37,13 +40,15 @@ struct Outcome {
     bool answered = false; // a body was received (HTTP answer of any status)
 };
 
-// Runs the steps for `screen`; stops with ScreenGone as soon as the screen is destroyed. The status code
-// of the answer is not looked at: its JSON status decides.
-QCoro::Task<Outcome> run(QWidget* screen, Steps steps);
+// Runs the steps for `screen`; stops with ScreenGone as soon as the screen is destroyed, or left before the
+// save was sent (no dialog, no request then). The status code of the answer is not looked at: its JSON status
+// decides. The screen is busy throughout: a check token over the check and its dialog, then an outcome token
+// over the save, handed to `outcome` so that the caller ends it once it has shown the outcome.
+QCoro::Task<Outcome> run(QWidget* screen, Steps steps, Pending::Token* outcome);
 
-// The save of a new-act screen: the page's saving state around run(); once saved, the page is marked saved, its
-// button greyed as "ENREGISTRÉ" and `savedNotice` shown in green; a failure in red ("❌ Erreur: " + why).
-// ScreenGone when the page closed meanwhile (nothing is touched then).
+// The save of a new-act screen: run(), then once saved, the page is marked saved, its button greyed as
+// "ENREGISTRÉ" and `savedNotice` shown in green; a failure in red ("❌ Erreur: " + why). The notice is shown on
+// the window even when the agent left the page meanwhile. ScreenGone when the page was destroyed.
 QCoro::Task<Outcome> saveNewAct(FormKit::FormPage* page, FormKit::ActionButton* button, Steps steps,
                                 QString savedNotice);
 

@@ -4,6 +4,7 @@
 
 #include "services/json_read.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -75,7 +76,8 @@ QCoro::Task<void> ModDecesPage::_sauvegarderModification() {
     // A partial form never overwrites the stored act.
     if (isSaving() || !isLoaded()) co_return;
     if (!m_form->validate()) co_return;
-    setSaving(true);
+    // Held until the outcome is shown: the form stays frozen and a left screen waits for it.
+    const Pending::Token saving(this, Pending::Kind::Outcome);
     const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("sync_deces.php")), updateFields());
     if (!self) co_return;
     // The answer is read whatever its status code.
@@ -89,7 +91,6 @@ QCoro::Task<void> ModDecesPage::_sauvegarderModification() {
     } else {
         Notices::error(this, r.describe());
     }
-    setSaving(false);
 }
 
 Fields ModDecesPage::_buildPdfBody() const {

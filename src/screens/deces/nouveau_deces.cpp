@@ -121,8 +121,8 @@ void NouveauDecesPage::onDateEvent(DateEvent event) {
     if (message) _alerteDate(*message);
 }
 
-Fields NouveauDecesPage::saveFields() const {
-    return DeathRules::saveBody(m_form->values(), AppConfig::mairieId(), m_isArchive);
+Fields NouveauDecesPage::saveBody(const FormKit::Values& values) const {
+    return DeathRules::saveBody(values, AppConfig::mairieId(), m_isArchive);
 }
 
 Fields NouveauDecesPage::_buildPdfBody() const {

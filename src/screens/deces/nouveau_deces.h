@@ -21,7 +21,7 @@ public:
     qint64 savedId() const { return m_savedId; }
     const std::optional<Row>& layoutRow() const { return m_extrait; }
     // The save's 40 fields as the form holds them now.
-    Fields saveFields() const override;
+    Fields saveBody(const FormKit::Values& values) const override;
     // The documents' 54 fields as the form holds them now.
     Fields _buildPdfBody() const;
 

@@ -78,11 +78,11 @@ QCoro::Task<void> ModMariagePage::_sauvegarder() {
                       Theme::error);
         co_return;
     }
-    setSaving(true);
     RegisterSave::Steps steps;
-    steps.body = [this] { return updateFields(); };
+    steps.body = updateFields();
     steps.script = QStringLiteral("update_mariage.php");
-    const RegisterSave::Outcome out = co_await RegisterSave::run(this, std::move(steps));
+    Pending::Token saving; // until the outcome is shown
+    const RegisterSave::Outcome out = co_await RegisterSave::run(this, std::move(steps), &saving);
     if (!self) co_return;
     using Kind = RegisterSave::Outcome::Kind;
     if (out.kind == Kind::Saved) {
@@ -95,7 +95,6 @@ QCoro::Task<void> ModMariagePage::_sauvegarder() {
     } else if (out.kind == Kind::Failed) {
         Notices::show(this, QStringLiteral("❌ Erreur : ") + out.failure, Theme::error);
     }
-    setSaving(false);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModMariagePage"), [](const ScreenArgs& a) {

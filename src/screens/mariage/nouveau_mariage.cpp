@@ -65,7 +65,7 @@ QCoro::Task<void> NouveauMariagePage::_sauvegarder() {
         co_return;
     }
     RegisterSave::Steps steps;
-    steps.body = [this] { return saveFields(); };
+    steps.body = saveFields();
     steps.script = QStringLiteral("save_nouveau_mariage.php");
     steps.refusalFallback = QStringLiteral("Erreur PHP");
     steps.emptyBodyText = QStringLiteral("Le serveur a renvoyé une réponse vide.");

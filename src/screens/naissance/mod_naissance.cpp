@@ -6,6 +6,7 @@
 #include "widgets/date_alert.h"
 #include "widgets/document_openers.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -58,10 +59,10 @@ Fields ModNaissancePage::updateFields() const {
 QCoro::Task<void> ModNaissancePage::_sauvegarderModification() {
     if (isSaving() || !isLoaded() || !m_form->validate()) co_return;
     QPointer<ModNaissancePage> self(this);
-    setSaving(true);
+    // Held until the outcome is shown: the form stays frozen and a left screen waits for it.
+    const Pending::Token saving(this, Pending::Kind::Outcome);
     const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("sync_naissance.php")), updateFields());
     if (!self) co_return;
-    setSaving(false);
     const CertificateRules::Outcome o = CertificateRules::readAnswer(r, QStringLiteral("Erreur"));
     if (!o.ok()) {
         Notices::show(this, QStringLiteral("❌ Erreur : ") + o.error, Theme::error);

@@ -79,8 +79,8 @@ void NouvelleNaissancePage::_verifierCoherenceDate() {
     if (message) _alerteDate(*message);
 }
 
-Fields NouvelleNaissancePage::saveFields() const {
-    return BirthRules::saveBody(m_form->values(), AppConfig::mairieId(), m_isArchive);
+Fields NouvelleNaissancePage::saveBody(const FormKit::Values& values) const {
+    return BirthRules::saveBody(values, AppConfig::mairieId(), m_isArchive);
 }
 
 void NouvelleNaissancePage::_afficherApercuPDF() {

@@ -15,7 +15,7 @@ public:
     explicit NouvelleNaissancePage(bool isArchive, QWidget* parent = nullptr);
 
     // The save's 36 fields as the form holds them now.
-    Fields saveFields() const override;
+    Fields saveBody(const FormKit::Values& values) const override;
 
 private:
     void buildForm();
