@@ -4,6 +4,7 @@
 #include "services/json_read.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
+#include "widgets/freeze.h"
 #include "widgets/document_preview.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -36,30 +36,7 @@ bool isCorrection(const Config& c) {
     return !c.titleField.isEmpty();
 }
 
-constexpr const char* kFrozen = "veltaroFrozen";
-constexpr const char* kReadOnlyBefore = "veltaroReadOnlyBefore";
 constexpr const char* kWatched = "veltaroWatched";
-
-// Swallows the agent's input on a frozen drop-down, tick or picked date, which have no read-only state of their
-// own; they keep their look, so that what they hold stays readable.
-class InputGate : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (!watched->property(kFrozen).toBool()) return false;
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 } // namespace
 
 const QStringList& qualites() {
@@ -243,7 +220,6 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     }
     // A choice or a picked date may change the title and the buttons.
     connect(m_form, &FormKit::Form::picked, this, [this] { redraw(); });
-    m_inputGate = new InputGate(this);
     buildForm();
     watchEdits();
     applyWidth();
@@ -258,35 +234,9 @@ bool CertificateFrame::isSaving() const {
 }
 
 void CertificateFrame::freeze(bool frozen) {
-    for (QLineEdit* edit : m_formArea->findChildren<QLineEdit*>()) {
-        if (!edit->property(kReadOnlyBefore).isValid()) {
-            if (!frozen) continue; // built since the last freeze: as it was made
-            edit->setProperty(kReadOnlyBefore, edit->isReadOnly());
-        }
-        const bool readOnlyBefore = edit->property(kReadOnlyBefore).toBool();
-        edit->setReadOnly(frozen || readOnlyBefore);
-        // A read-only field that opens a picker at a tap is gated like a drop-down.
-        if (readOnlyBefore) {
-            edit->removeEventFilter(m_inputGate);
-            edit->installEventFilter(m_inputGate);
-            edit->setProperty(kFrozen, frozen);
-        }
-        for (QAction* action : edit->actions())
-            action->setEnabled(!frozen);
-    }
-    const auto gate = [this, frozen](QWidget* w) {
-        w->removeEventFilter(m_inputGate);
-        w->installEventFilter(m_inputGate);
-        w->setProperty(kFrozen, frozen);
-    };
-    for (QComboBox* box : m_formArea->findChildren<QComboBox*>())
-        gate(box);
-    for (QCheckBox* tick : m_formArea->findChildren<QCheckBox*>())
-        gate(tick);
-    // The form's own buttons (a card's removal, the rows' add button, a mode selector) are off; the screen's
-    // refreshActions may keep some of them off afterwards.
-    for (QPushButton* b : m_formArea->findChildren<QPushButton*>())
-        b->setEnabled(!frozen);
+    // The form, its rows and their buttons (a card's removal, the rows' add button, a mode selector); the bar's
+    // buttons follow the screen's state at the redraw.
+    Freeze::apply(m_formArea, frozen);
 }
 
 void CertificateFrame::watchEdits() {
@@ -616,7 +566,9 @@ QCoro::Task<void> CertificateFrame::deleteActe(DeletionTexts texts) {
 }
 
 void CertificateFrame::closeWith(const QVariant& result) {
-    if (Navigator* nav = Navigator::instance()) nav->pop(this, result);
+    // Never under a preview of its own; a screen left meanwhile hands the result back once its answer is done.
+    setProperty("screenResult", result);
+    if (Navigator* nav = Navigator::instance()) nav->popWhenNoPreview(this, result);
 }
 
 } // namespace Certificate

@@ -318,7 +318,7 @@ public:
     void preview(const Document& document, const CertificateRules::Values& extra = {});
     // The deletion of the act from a correction screen: confirmation, post, notices, closing with true.
     QCoro::Task<void> deleteActe(DeletionTexts texts);
-    // Closes the screen through the navigator with a result.
+    // Closes the screen through the navigator with a result, once no preview of it is open.
     void closeWith(const QVariant& result);
     // The agent's work was stored: leaving the screen no longer asks.
     void setWorkSaved();
@@ -389,7 +389,6 @@ private:
     QWidget* m_bottomBar = nullptr;
     QWidget* m_buttons = nullptr;
     QLabel* m_loadError = nullptr;
-    QObject* m_inputGate = nullptr;
     QList<FormKit::ResponsiveRow*> m_windowRows;
     FormKit::ActionButton* m_busyButton = nullptr;
     QString m_busyGlyph;

@@ -126,6 +126,21 @@ private Q_SLOTS:
 
         HeldChecks::tryEveryControl(server, page);
         RETURN_IF_FAILED();
+        if (request != "search") {
+            // Leaving asks while the outcome is pending; waiting keeps the screen.
+            QString question;
+            answerQuestion(&question, "ATTENDRE");
+            QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
+            QCOMPARE(question, QString("Le serveur n'a pas encore répondu. Si vous quittez cet écran, le résultat "
+                                       "s'affichera à son arrivée."));
+            answerQuestion(&question, "ATTENDRE");
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            page->setFocus();
+            QTest::keyClick(page, Qt::Key_Escape);
+            QCOMPARE(Dialogs::pendingAnswers(), 0);
+            QCOMPARE(nav()->current(), page.data());
+        }
         QCOMPARE(textOf(page, nameKey).trimmed(), nameSent);
         if (request == "search") {
             // The mode travels with the request: it cannot be switched under it.
@@ -183,6 +198,29 @@ private Q_SLOTS:
             QCOMPARE(button(page, "modeDECES")->isEnabled(), !stored);
             QCOMPARE(page->idActe(), stored ? QString("31") : QString());
         }
+    }
+
+    // The residence saved while the agent left: the outcome still shows, and the screen goes once it has.
+    void leftDuringTheSaveStillShowsItsOutcome() {
+        Server server;
+        server.setJson("save_certificat_residence.php", QJsonObject{{"status", "success"}, {"id_acte", 31}});
+        openForTownHall42(server, {{"SOME Ida", "Maire"}});
+        QPointer<CertificatResidencePage> page = show(new CertificatResidencePage);
+        CertificateRows::fillResidence(page);
+        server.hold("save_certificat_residence.php");
+        press(page, "saveButton");
+        QVERIFY(server.waitForHeld("save_certificat_residence.php"));
+        QString question;
+        answerQuestion(&question, "QUITTER");
+        QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(nav()->current() != page.data(), 20000);
+        QVERIFY(page);
+        QVERIFY(Pending::left(page));
+        QVERIFY(server.release("save_certificat_residence.php"));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::history().isEmpty() ? QString() : Notices::last().text,
+                                  QString("✅ Enregistré avec succès"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 20000);
+        QCOMPARE(server.count("save_certificat_residence.php"), 1);
     }
 
     // The registry search ran for one name; the name edited while it ran (even by code) is not the one issued:
