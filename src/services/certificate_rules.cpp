@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace CertificateRules {
 
 BodyKey frToSql(const QString& key, const QString& field) {
@@ -72,6 +74,26 @@ Outcome readAnswer(const HttpResult& result, const QString& refusalFallback, boo
 
 std::optional<QString> idActe(const QJsonObject& answer) {
     return Json::text(answer.value(QStringLiteral("id_acte")));
+}
+
+std::optional<QString> namedActe(const QJsonValue& id) {
+    if (id.isDouble()) {
+        const double d = id.toDouble();
+        // Beyond 2^53 a double no longer tells one whole number from the next.
+        constexpr double kExactUpTo = 9007199254740992.0;
+        if (!(d >= 1 && d <= kExactUpTo) || d != std::floor(d)) return std::nullopt;
+        return QString::number(qint64(d));
+    }
+    if (!id.isString()) return std::nullopt;
+    const QString text = id.toString();
+    if (text.isEmpty()) return std::nullopt;
+    bool nonZero = false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        nonZero = nonZero || c != u'0';
+    }
+    if (!nonZero) return std::nullopt;
+    return text;
 }
 
 ActesList readActesList(const HttpResult& result) {

@@ -70,6 +70,12 @@ Search searchOutcome(const HttpResult& answer) {
         s.error = answer.describe();
         return s;
     }
+    // A server that failed the search says so by its status code or by "error": that is no "no match".
+    const bool error = o->value(QStringLiteral("status")).toString() == QLatin1String("error");
+    if (answer.status != 200 || error) {
+        s.error = Json::message(*o, answer.status != 200 ? answer.describe() : QStringLiteral("Erreur serveur"));
+        return s;
+    }
     s.kind = Search::Kind::NoMatch;
     if (o->value(QStringLiteral("status")).toString() != QLatin1String("found")) return s;
     const QJsonValue records = o->value(QStringLiteral("records"));

@@ -47,7 +47,9 @@ struct Search {
     enum class Kind { NoMatch, Found, Failed };
     Kind kind = Kind::Failed;
     QJsonArray records; // Found: at least one
-    QString error;      // Failed: no answer, a body that is not a JSON object, or "found" without a list
+    // Failed: no answer, a body that is not a JSON object, a status code other than 200, the status "error",
+    // or "found" without a list.
+    QString error;
 };
 Search searchOutcome(const HttpResult& answer);
 // Posts the search form-encoded, without time-out.

@@ -4,13 +4,17 @@
 #include "services/json_read.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
+#include "widgets/freeze.h"
 #include "widgets/document_preview.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/row_list.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -31,6 +35,8 @@ const QColor kPreviewBar{0x37, 0x47, 0x4F}; // dark blue-grey of the preview's t
 bool isCorrection(const Config& c) {
     return !c.titleField.isEmpty();
 }
+
+constexpr const char* kWatched = "veltaroWatched";
 } // namespace
 
 const QStringList& qualites() {
@@ -215,8 +221,50 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     // A choice or a picked date may change the title and the buttons.
     connect(m_form, &FormKit::Form::picked, this, [this] { redraw(); });
     buildForm();
+    watchEdits();
     applyWidth();
-    redraw();
+    Pending::onBusyChanged(this, [this](bool busy) {
+        freeze(busy);
+        redraw();
+    });
+}
+
+bool CertificateFrame::isSaving() const {
+    return Pending::busy(Pending::screenOf(const_cast<CertificateFrame*>(this)));
+}
+
+void CertificateFrame::freeze(bool frozen) {
+    // The form, its rows and their buttons (a card's removal, the rows' add button, a mode selector); the bar's
+    // buttons follow the screen's state at the redraw.
+    Freeze::apply(m_formArea, frozen);
+}
+
+void CertificateFrame::watchEdits() {
+    const auto once = [](QObject* o) {
+        if (o->property(kWatched).toBool()) return false;
+        o->setProperty(kWatched, true);
+        return true;
+    };
+    for (QLineEdit* edit : m_formArea->findChildren<QLineEdit*>())
+        if (once(edit)) connect(edit, &QLineEdit::textEdited, this, &CertificateFrame::markEdited);
+    for (FormKit::ChoiceBox* box : m_formArea->findChildren<FormKit::ChoiceBox*>())
+        if (once(box)) connect(box, &FormKit::ChoiceBox::chosen, this, &CertificateFrame::markEdited);
+    for (QCheckBox* tick : m_formArea->findChildren<QCheckBox*>())
+        if (once(tick)) connect(tick, &QCheckBox::clicked, this, &CertificateFrame::markEdited);
+    for (QPushButton* b : m_formArea->findChildren<QPushButton*>(QStringLiteral("removeRowButton")))
+        if (once(b)) connect(b, &QPushButton::clicked, this, &CertificateFrame::markEdited);
+    // The forms of the frame and of the rows' cards report the dates picked.
+    for (FormKit::Form* form : findChildren<FormKit::Form*>())
+        if (once(form)) connect(form, &FormKit::Form::picked, this, &CertificateFrame::markEdited);
+}
+
+void CertificateFrame::markEdited() {
+    // Once saved, later edits serve the preview only: nothing is left to save.
+    if (!m_saved) Pending::setUnsaved(Pending::screenOf(this), true);
+}
+
+void CertificateFrame::setWorkSaved() {
+    Pending::setUnsaved(Pending::screenOf(this), false);
 }
 
 QWidget* CertificateFrame::buildSectionTitle(const QString& title) const {
@@ -322,6 +370,8 @@ FormKit::ActionButton* CertificateFrame::addButton(const QString& objectName, co
                                                    std::function<void()> onPress) {
     FormKit::ActionButton* b = FormKit::actionButton(label, glyph, colour, {}, false);
     b->setObjectName(objectName);
+    // A click leaves the focus in the field the agent was in (Tab still reaches the button).
+    b->setFocusPolicy(Qt::TabFocus);
     // Queued: a handler that opens a dialog, or closes the screen, does not run inside the button's click.
     connect(
         b, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); }, Qt::QueuedConnection);
@@ -337,16 +387,23 @@ void CertificateFrame::setBusyButton(FormKit::ActionButton* button, const QStrin
 }
 
 void CertificateFrame::redraw() {
+    // A button turned off while it holds the focus would hand it to the next field with its text selected, so
+    // that the next key overwrites it: the bar keeps the focus meanwhile, and gives it back if the button is on.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool barHadFocus = focused && m_bottomBar->isAncestorOf(focused);
+    if (barHadFocus) m_bottomBar->setFocus();
     if (isCorrection(m_config)) m_title->setText(m_config.title + text(m_config.titleField));
     m_body->setCurrentIndex(m_loading ? 0 : 1);
+    const bool saving = isSaving();
     // The step screens show their saving state in their main button only.
-    m_savingBar->setVisible(m_saving && m_config.look != Look::Steps);
+    m_savingBar->setVisible(saving && m_config.look != Look::Steps);
     refreshSteps();
     refreshStepBars();
     refreshActions();
     if (m_busyButton)
-        m_busyButton->setLook(m_busyButton->text(), m_saving ? QStringLiteral("⏳") : m_busyGlyph,
+        m_busyButton->setLook(m_busyButton->text(), saving ? QStringLiteral("⏳") : m_busyGlyph,
                               m_busyButton->colour());
+    if (barHadFocus && focused && focused->isEnabled() && focused->isVisible()) focused->setFocus();
 }
 
 QString CertificateFrame::idActe() const {
@@ -380,6 +437,7 @@ bool CertificateFrame::validate() {
 
 void CertificateFrame::setSaved(bool saved) {
     m_saved = saved;
+    if (saved) setWorkSaved();
     redraw();
 }
 
@@ -394,11 +452,6 @@ void CertificateFrame::showLoadFailure(const QString& cause) {
     m_loadError->show();
     Notices::error(this, cause);
     m_loaded = false;
-    redraw();
-}
-
-void CertificateFrame::setSaving(bool saving) {
-    m_saving = saving;
     redraw();
 }
 
@@ -445,17 +498,16 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
 QCoro::Task<std::optional<CertificateRules::Outcome>> CertificateFrame::send(QString script, Fields body,
                                                                              SendOptions options) {
     QPointer<CertificateFrame> self(this);
-    setSaving(true);
     const HttpResult r = co_await Api::postMultipart(Api::url(script), body, std::nullopt, options.timeoutMs);
     if (!self) co_return std::nullopt;
-    setSaving(false);
     co_return CertificateRules::readAnswer(r, options.refusalFallback, options.http200Only);
 }
 
 QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                                          CertificateRules::Values extra) {
-    if (m_saving || m_saved || !validate()) co_return false;
+    if (isSaving() || m_saved || !validate()) co_return false;
     QPointer<CertificateFrame> self(this);
+    Pending::Token saving(this, Pending::Kind::Outcome);
     const Fields fields = CertificateRules::buildBody(body, {values(extra), {}});
     const auto outcome = co_await send(script, fields, SendOptions{.refusalFallback = refusalFallback});
     if (!self || !outcome) co_return false;
@@ -480,6 +532,8 @@ void CertificateFrame::preview(const Document& document, const CertificateRules:
 void CertificateFrame::preview(const QString& title, const QString& script, const CertificateRules::BodyTable& body,
                                const PdfEnteteFallbacks& fallbacks, const CertificateRules::Values& extra,
                                const QString& officerField) {
+    // A document of values that a request in flight may still change, or of a screen about to close, waits.
+    if (isSaving()) return;
     DocumentRequest request;
     request.title = title;
     request.color = kPreviewBar;
@@ -492,27 +546,29 @@ void CertificateFrame::preview(const QString& title, const QString& script, cons
 }
 
 QCoro::Task<void> CertificateFrame::deleteActe(DeletionTexts texts) {
-    if (m_saving) co_return;
+    if (isSaving()) co_return;
     QPointer<CertificateFrame> self(this);
     const bool confirmed = confirmDeletion(this, texts.question + text(texts.nameField) + QStringLiteral(" ?"));
-    if (!self || !confirmed) co_return;
-    setSaving(true);
+    if (!self || !confirmed || isSaving()) co_return;
+    Pending::Token deleting(this, Pending::Kind::Outcome);
     Fields body;
     body.append({QStringLiteral("id_acte"), idActe()});
     const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("delete_acte_divers.php")), body);
     if (!self) co_return;
     const CertificateRules::Outcome o = CertificateRules::readAnswer(r, texts.refusalFallback);
     if (o.ok()) {
+        setWorkSaved();
         if (!texts.successNotice.isEmpty()) Notices::show(this, texts.successNotice, Theme::warning);
         closeWith(true);
         co_return;
     }
     Notices::show(this, texts.errorPrefix + o.error, Theme::error);
-    setSaving(false);
 }
 
 void CertificateFrame::closeWith(const QVariant& result) {
-    if (Navigator* nav = Navigator::instance()) nav->pop(this, result);
+    // Never under a preview of its own; a screen left meanwhile hands the result back once its answer is done.
+    setProperty("screenResult", result);
+    if (Navigator* nav = Navigator::instance()) nav->popWhenNoPreview(this, result);
 }
 
 } // namespace Certificate

@@ -265,7 +265,10 @@ public:
     QString text(const QString& key) const;
     bool validate();
     bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
+    // A request of the screen is in flight (a save, update, deletion, step, or the search or read before one):
+    // the form is read-only and the actions that send, delete, switch a mode, change rows or open a document
+    // are off until its outcome has been shown. The requests hold a Pending::Token for that long.
+    bool isSaving() const;
     bool isSaved() const { return m_saved; }
     void setSaved(bool saved);
     // Correction screens: whether the last load completed (saving and documents wait for it).
@@ -301,21 +304,24 @@ public:
     // `extra` adds values the form does not hold (a fixed act type, a tick as "1"/"0").
     QCoro::Task<bool> save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                            CertificateRules::Values extra = {});
-    // Posts a multipart body with the saving flag set; nullopt when the screen closed meanwhile.
+    // Posts a multipart body; nullopt when the screen closed meanwhile. The caller holds the screen's Outcome
+    // token from the press until the outcome has been shown.
     QCoro::Task<std::optional<CertificateRules::Outcome>> send(QString script, Fields body, SendOptions options);
     // The letterhead of the current form, the officer read from officerField.
     PdfEntete entete(const PdfEnteteFallbacks& fallbacks,
                      const QString& officerField = QStringLiteral("officier_signataire")) const;
-    // Builds the body from the form as it stands and opens the full-window preview of the document script.
-    // `extra` adds values the form does not hold (an opening sentence, a mode).
+    // Builds the body from the form as it stands and opens the full-window preview of the document script;
+    // nothing while a request of the screen is in flight. `extra` adds values the form does not hold.
     void preview(const QString& title, const QString& script, const CertificateRules::BodyTable& body,
                  const PdfEnteteFallbacks& fallbacks, const CertificateRules::Values& extra = {},
                  const QString& officerField = QStringLiteral("officier_signataire"));
     void preview(const Document& document, const CertificateRules::Values& extra = {});
     // The deletion of the act from a correction screen: confirmation, post, notices, closing with true.
     QCoro::Task<void> deleteActe(DeletionTexts texts);
-    // Closes the screen through the navigator with a result.
+    // Closes the screen through the navigator with a result, once no preview of it is open.
     void closeWith(const QVariant& result);
+    // The agent's work was stored: leaving the screen no longer asks.
+    void setWorkSaved();
 
     // ---- steps
     int step() const { return m_step; }
@@ -323,18 +329,20 @@ public:
     void setBlockShown(bool shown);
     // Shows another step; going back sends nothing.
     void goToStep(int index);
-    // Leaves the current step as it declares: validates it, then runs its save or its read. True when the step
-    // may be left (a save of the last step sets the saved flag and says so in green).
-    QCoro::Task<bool> leaveStep();
-    // leaveStep(), then the next step when there is one.
-    QCoro::Task<bool> next();
-    // Sends an earlier step's save again with the values as they stand, without validating or moving; a refusal
-    // or failure is said in red. True when the server took it.
-    QCoro::Task<bool> sendStepAgain(int index);
+    // Leaves the current step as it declares: validates it, then runs its save or its read, built from the values
+    // at the press. The saves of the earlier steps `resendFirst` go first with the same values (the booklet's
+    // correction sends its officer again). The outcome applies to the step that was sent, whichever step the
+    // agent went back to meanwhile: a save of the last step sets the saved flag and says so in green. True when
+    // the step may be left.
+    QCoro::Task<bool> leaveStep(QList<int> resendFirst = {});
+    // leaveStep(), then the step after the one that was left, unless the agent went back meanwhile.
+    QCoro::Task<bool> next(QList<int> resendFirst = {});
     // The list of rows of that name; nullptr when no step holds one.
     RowList* rowList(const QString& name) const;
-    // Runs a registry search before a save; true when the save may go on (no match, or an override).
-    QCoro::Task<bool> searchBeforeSave(RegistrySearch search);
+    // Runs a registry search built from `snapshot` (the values the save will send) before a save; true when the
+    // save may go on (no match, or an override). A search that could not be made lets only whoever may override
+    // a match go on, after a question.
+    QCoro::Task<bool> searchBeforeSave(RegistrySearch search, CertificateRules::Values snapshot);
 
 protected:
     // The screen's own buttons: enabled states and labels, after every redraw.
@@ -343,13 +351,18 @@ protected:
     // Screens that read more than the frame's load keep the progress indicator up until they are done.
     void setLoading(bool loading);
 
-    void setSaving(bool saving);
     // A part of the load that the screen reads itself failed: said in red, saving and documents stay off.
     void showLoadFailure(const QString& cause);
 
 private:
-    // Sends a step's save; on success keeps the id the answer gives (when the step says so).
-    QCoro::Task<bool> sendStep(StepLeave leave);
+    // Sends step `index`'s save built from `snapshot`; a failure is logged and, like a refusal, said in red. On
+    // success keeps the act the answer names (when the step says so; an answer that names none is a failure).
+    QCoro::Task<bool> sendStep(int index, CertificateRules::Values snapshot);
+    // Read-only form and rows while a request runs; the frame's buttons follow at the redraw.
+    void freeze(bool frozen);
+    // Every input of the form and its rows marks the work unsaved when the agent changes it.
+    void watchEdits();
+    void markEdited();
     void buildForm();
     void addLines(QVBoxLayout* layout, const QList<Line>& lines);
     QWidget* buildStepper();
@@ -382,7 +395,6 @@ private:
     std::optional<Row> m_mairie;
     QList<Row> m_signataires;
     bool m_loading = false;
-    bool m_saving = false;
     bool m_saved = false;
     bool m_loaded = false;
     bool m_wide = false;

@@ -3,6 +3,7 @@
 #include "widgets/certificate_frame.h"
 
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -58,7 +59,7 @@ void CertificateEntry::refreshActions() {
     }
     m_saveButton->setText(label);
     m_saveButton->setEnabled(!isSaving() && !isSaved());
-    const bool previewOn = previewable();
+    const bool previewOn = previewable() && !isSaving();
     m_previewButton->setEnabled(previewOn);
     if (m_entry.previewOffColour)
         m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"),
@@ -89,17 +90,19 @@ void CertificateCorrection::refreshActions() {
     // No deletion while an update or a deletion runs: their answers would cross.
     m_updateButton->setEnabled(isLoaded() && !isSaving());
     if (m_deleteButton) m_deleteButton->setEnabled(isLoaded() && !isSaving());
-    m_previewButton->setEnabled(isLoaded());
+    m_previewButton->setEnabled(isLoaded() && !isSaving());
 }
 
 QCoro::Task<void> CertificateCorrection::_sauvegarderModification() {
     if (isSaving() || !isLoaded() || !validate()) co_return;
     QPointer<CertificateCorrection> self(this);
+    Pending::Token updating(this, Pending::Kind::Outcome);
     const CorrectionUpdate update = m_correction.update;
     const Fields body = CertificateRules::buildBody(update.body, {values(), {}});
     const auto outcome = co_await send(update.script, body, update.options);
     if (!self || !outcome) co_return;
     if (outcome->ok()) {
+        setWorkSaved();
         Notices::success(this, update.successNotice);
         if (update.closesOnSuccess) closeWith(true);
         co_return;

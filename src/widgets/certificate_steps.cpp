@@ -6,9 +6,11 @@
 #include "services/json_read.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/row_list.h"
 #include "widgets/theme.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -130,7 +132,11 @@ QWidget* CertificateFrame::buildRowsHeading(const QString& title, RowList* rows)
     add->setFlat(true);
     add->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:28px;border:none;background:transparent;}")
                            .arg(Theme::success.name()));
-    connect(add, &QPushButton::clicked, rows, [rows] { rows->addRow(); });
+    connect(add, &QPushButton::clicked, rows, [this, rows] {
+        if (isSaving()) return;
+        rows->addRow();
+        markEdited();
+    });
     line->addWidget(add);
     col->addLayout(line);
     col->addWidget(FormKit::buildDivider());
@@ -164,7 +170,9 @@ QWidget* CertificateFrame::buildBand() {
     m_addRowButton->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;font-size:28px;border:none;background:transparent;}").arg(kOrange.name()));
     connect(m_addRowButton, &QPushButton::clicked, this, [this] {
+        if (isSaving()) return;
         if (RowList* list = m_rowLists.value(m_step)) list->addRow();
+        markEdited();
     });
     row->addWidget(m_addRowButton);
     return band;
@@ -202,6 +210,8 @@ void CertificateFrame::buildSteps(QVBoxLayout* into) {
         if (s.rows) {
             rows = new RowList(*s.rows, page);
             rows->setWide(m_wide);
+            // New cards' fields report the agent's edits too.
+            connect(rows, &RowList::rowsChanged, this, [this] { watchEdits(); });
             if (!s.rowsHeading.isEmpty()) col->addWidget(buildRowsHeading(s.rowsHeading, rows));
             col->addWidget(rows);
         }
@@ -226,6 +236,7 @@ void CertificateFrame::refreshSteps() {
     // A step without a band title shows no band; rows under their own heading are added from there.
     m_band->setVisible(!s.bandTitle.isEmpty());
     m_addRowButton->setVisible(m_rowLists.value(m_step) != nullptr && s.rowsHeading.isEmpty());
+    m_addRowButton->setEnabled(!isSaving());
     for (int i = 0; i < m_blocks.size(); ++i) {
         if (m_blocks.at(i)) m_blocks.at(i)->setVisible(m_blockShown);
         if (m_blockHints.at(i)) m_blockHints.at(i)->setVisible(!m_blockShown);
@@ -257,7 +268,7 @@ void CertificateFrame::addStepBar(StepBar bar) {
     m_previewButton =
         addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"), Theme::warning,
                   [this, preview = std::move(bar.preview)] {
-                      if (m_barNeedsLoad && !m_loaded) return;
+                      if ((m_barNeedsLoad && !m_loaded) || isSaving()) return;
                       if (!m_saved) {
                           Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"),
                                         kDefaultNotice, 4000);
@@ -267,7 +278,7 @@ void CertificateFrame::addStepBar(StepBar bar) {
                   });
     m_mainButton = addButton(QStringLiteral("saveButton"), QStringLiteral("SUIVANT"), QString(), bar.mainColour,
                              [this, main = std::move(bar.main)] {
-                                 if (m_saving || m_saved || (m_barNeedsLoad && !m_loaded)) return;
+                                 if (isSaving() || m_saved || (m_barNeedsLoad && !m_loaded)) return;
                                  if (main)
                                      main();
                                  else
@@ -280,18 +291,18 @@ void CertificateFrame::addStepBar(StepBar bar) {
 void CertificateFrame::addStepCorrectionBar(StepCorrectionBar bar) {
     m_nextButton = addButton(QStringLiteral("nextButton"), QStringLiteral("SUIVANT"), QStringLiteral("➜"), kBlueGrey800,
                              [this, next = std::move(bar.next)] {
-                                 if (m_loaded) next();
+                                 if (m_loaded && !isSaving()) next();
                              });
     m_previousButton = addButton(QStringLiteral("previousButton"), QStringLiteral("PRÉCÉDENT"), QStringLiteral("←"),
                                  Qt::transparent, [this] { goToStep(m_step - 1); });
     m_previousButton->setFlat(true);
     m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
                                 Theme::warning, [this, preview = std::move(bar.preview)] {
-                                    if (m_loaded) preview();
+                                    if (m_loaded && !isSaving()) preview();
                                 });
     m_updateButton = addButton(QStringLiteral("updateButton"), QStringLiteral("MODIFIER"), QStringLiteral("💾"),
                                Theme::primary, [this, update = std::move(bar.update)] {
-                                   if (m_loaded && !m_saving && !m_updated) update();
+                                   if (m_loaded && !isSaving() && !m_updated) update();
                                });
     setBusyButton(m_updateButton, QStringLiteral("💾"));
     redraw();
@@ -299,31 +310,34 @@ void CertificateFrame::addStepCorrectionBar(StepCorrectionBar bar) {
 
 void CertificateFrame::setUpdated(bool updated) {
     m_updated = updated;
+    if (updated) setWorkSaved();
     redraw();
 }
 
 void CertificateFrame::refreshStepBars() {
     const bool lastStep = m_step == m_config.steps.size() - 1;
+    // "PRÉCÉDENT" stays usable while a step is sent; the rest waits for its outcome.
+    const bool saving = isSaving();
     if (m_mainButton) {
         m_previousButton->setVisible(m_step > 0);
         m_previewButton->setVisible(lastStep && (m_saved || !m_previewHiddenUntilSaved));
         const bool loaded = m_loaded || !m_barNeedsLoad;
-        m_previewButton->setEnabled(m_saved && loaded);
+        m_previewButton->setEnabled(m_saved && loaded && !saving);
         m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"), m_saved ? Theme::warning : kGrey400);
         m_mainButton->setText(m_saved    ? QStringLiteral("ENREGISTRÉ")
                               : lastStep ? QStringLiteral("ENREGISTRER")
                                          : QStringLiteral("SUIVANT"));
-        m_mainButton->setEnabled(!m_saving && !m_saved && loaded);
+        m_mainButton->setEnabled(!saving && !m_saved && loaded);
     }
     if (m_updateButton) {
         m_nextButton->setVisible(!lastStep);
-        m_nextButton->setEnabled(m_loaded);
+        m_nextButton->setEnabled(m_loaded && !saving);
         m_previousButton->setVisible(lastStep);
         m_previewButton->setVisible(lastStep);
-        m_previewButton->setEnabled(m_loaded);
+        m_previewButton->setEnabled(m_loaded && !saving);
         m_updateButton->setVisible(lastStep);
         m_updateButton->setText(m_updated ? QStringLiteral("MODIFIÉ") : QStringLiteral("MODIFIER"));
-        m_updateButton->setEnabled(m_loaded && !m_saving && !m_updated);
+        m_updateButton->setEnabled(m_loaded && !saving && !m_updated);
     }
 }
 
@@ -353,14 +367,18 @@ RowList* CertificateFrame::rowList(const QString& name) const {
     return nullptr;
 }
 
-QCoro::Task<bool> CertificateFrame::leaveStep() {
-    if (m_saving || m_config.steps.isEmpty() || !validate()) co_return false;
+QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
+    if (isSaving() || m_config.steps.isEmpty() || !validate()) co_return false;
     QPointer<CertificateFrame> self(this);
-    const StepLeave leave = m_config.steps.at(m_step).leave;
+    const int index = m_step;
+    const StepLeave leave = m_config.steps.at(index).leave;
     if (leave.kind == StepLeave::Kind::Nothing) co_return true;
-    const Fields body = CertificateRules::buildBody(leave.body, {values(), {}});
+    // One snapshot for the press: what was validated is what is sent, whatever the screen shows by the answer.
+    CertificateRules::Values snapshot = values();
     if (leave.kind == StepLeave::Kind::Read) {
+        Pending::Token reading(this, Pending::Kind::Check);
         setLoading(true);
+        const Fields body = CertificateRules::buildBody(leave.body, {snapshot, {}});
         const HttpResult r = co_await Api::postForm(Api::url(leave.script), body, leave.timeoutMs);
         if (!self) co_return false;
         const QString error = leave.read(r, *this);
@@ -371,19 +389,28 @@ QCoro::Task<bool> CertificateFrame::leaveStep() {
         }
         co_return true;
     }
-    const bool sent = co_await sendStep(leave);
+    Pending::Token saving(this, Pending::Kind::Outcome);
+    for (int earlier : std::as_const(resendFirst)) {
+        if (earlier < 0 || earlier >= index || m_config.steps.at(earlier).leave.kind != StepLeave::Kind::Save)
+            continue;
+        const bool sent = co_await sendStep(earlier, snapshot);
+        // A screen left meanwhile sends nothing more.
+        if (!self || !sent || Pending::left(this)) co_return false;
+        snapshot.insert(QStringLiteral("id_acte"), idActe());
+    }
+    const bool sent = co_await sendStep(index, snapshot);
     if (!self || !sent) co_return false;
-    if (m_step == m_config.steps.size() - 1) {
+    if (index == m_config.steps.size() - 1) {
         setSaved(true);
         Notices::success(this, m_config.savedNotice);
     }
     co_return true;
 }
 
-QCoro::Task<bool> CertificateFrame::sendStep(StepLeave leave) {
+QCoro::Task<bool> CertificateFrame::sendStep(int index, CertificateRules::Values snapshot) {
     QPointer<CertificateFrame> self(this);
-    const Fields body = CertificateRules::buildBody(leave.body, {values(), {}});
-    setSaving(true);
+    const StepLeave leave = m_config.steps.at(index).leave;
+    const Fields body = CertificateRules::buildBody(leave.body, {snapshot, {}});
     // One co_await per statement: g++ 12 mishandles the temporaries of a co_await inside a conditional.
     HttpResult r;
     if (leave.multipart)
@@ -391,42 +418,43 @@ QCoro::Task<bool> CertificateFrame::sendStep(StepLeave leave) {
     else
         r = co_await Api::postForm(Api::url(leave.script), body);
     if (!self) co_return false;
-    setSaving(false);
     CertificateRules::Outcome o = CertificateRules::readAnswer(r, QStringLiteral("Erreur serveur"));
-    const std::optional<QString> id = o.ok() ? CertificateRules::idActe(o.answer) : std::nullopt;
-    if (o.ok() && leave.answerGivesId && !id) {
-        // The later steps would have no act to name.
-        o.kind = CertificateRules::Outcome::Kind::Failed;
-        o.error = QStringLiteral("réponse du serveur sans identifiant d'acte");
+    if (o.kind == CertificateRules::Outcome::Kind::Failed) qDebug().noquote() << o.error;
+    std::optional<QString> id;
+    if (o.ok() && leave.answerGivesId) {
+        id = CertificateRules::namedActe(o.answer.value(QStringLiteral("id_acte")));
+        if (!id) {
+            // The later steps would have no act to name.
+            o.kind = CertificateRules::Outcome::Kind::Failed;
+            o.error = QStringLiteral("réponse du serveur sans identifiant d'acte");
+        }
     }
     if (!o.ok()) {
         Notices::error(this, o.error);
         co_return false;
     }
-    if (id && leave.answerGivesId) setIdActe(*id);
+    if (id) setIdActe(*id);
     co_return true;
 }
 
-QCoro::Task<bool> CertificateFrame::sendStepAgain(int index) {
-    if (m_saving || index < 0 || index >= m_config.steps.size()) co_return false;
-    const StepLeave leave = m_config.steps.at(index).leave;
-    if (leave.kind != StepLeave::Kind::Save) co_return false;
-    co_return co_await sendStep(leave);
-}
-
-QCoro::Task<bool> CertificateFrame::next() {
+QCoro::Task<bool> CertificateFrame::next(QList<int> resendFirst) {
     QPointer<CertificateFrame> self(this);
-    const bool left = co_await leaveStep();
+    const int index = m_step;
+    const bool left = co_await leaveStep(std::move(resendFirst));
     if (!self || !left) co_return false;
-    if (m_step + 1 < m_config.steps.size()) goToStep(m_step + 1);
+    // The agent who went back meanwhile stays on the step they chose.
+    if (m_step == index && index + 1 < m_config.steps.size()) goToStep(index + 1);
     co_return true;
 }
 
-QCoro::Task<bool> CertificateFrame::searchBeforeSave(RegistrySearch search) {
+QCoro::Task<bool> CertificateFrame::searchBeforeSave(RegistrySearch search, CertificateRules::Values snapshot) {
     QPointer<CertificateFrame> self(this);
-    const Fields body = CertificateRules::buildBody(search.body, {values(), {}});
+    // Held through the dialog too: the form stays as it was searched until the agent has answered.
+    Pending::Token searching(this, Pending::Kind::Check);
+    const Fields body = CertificateRules::buildBody(search.body, {snapshot, {}});
     const Doublon::Search found = co_await Doublon::search(Api::url(search.script), body);
-    if (!self) co_return false;
+    // A screen left meanwhile asks nothing.
+    if (!self || Pending::left(this)) co_return false;
     switch (found.kind) {
     case Doublon::Search::Kind::NoMatch:
         co_return true;

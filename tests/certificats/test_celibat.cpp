@@ -1,4 +1,5 @@
 // The certificate of celibacy and its correction, driven through their screens against a fake server.
+#include "certificate_rows.h"
 #include "faults.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_celibat.h"
@@ -15,28 +16,6 @@
 
 namespace {
 
-QJsonObject celibatRow() {
-    return {{"id_acte", 15},
-            {"type_acte", "CELIBAT"},
-            {"numero_identifiant", "12/2025"},
-            {"date_delivrance", "2024-03-05"},
-            {"nom_complet", "KABORÉ Awa"},
-            {"date_naissance", "1998"},
-            {"lieu_naissance", "Ouagadougou"},
-            {"profession", "Commerçante"},
-            {"domicile", "Koudougou"},
-            {"nom_pere", "KABORÉ Issa"},
-            {"nom_mere", QJsonValue::Null},
-            {"piece_num", "B123"},
-            {"piece_date", "0000-00-00"},
-            {"temoin1_nom", "SAWADOGO Paul"},
-            {"temoin2_nom", "OUÉDRAOGO Ali"},
-            {"civilite", "Madame"},
-            // Neither is among the correction screen's entries: shown and kept.
-            {"type_piece", "Permis de conduire"},
-            {"officier_signataire", "ANCIEN Officier"},
-            {"qualite_signataire", "Officier de l'Etat Civil"}};
-}
 
 const Pairs kUpdateOfRow{{"id_acte", "15"},
                          {"mairie_id", "42"},
@@ -121,7 +100,7 @@ private Q_SLOTS:
         openWindow(server);
         std::unique_ptr<Certificate::CertificateFrame> page;
         if (correction)
-            page.reset(new ModCelibatPage(celibatRow()));
+            page.reset(new ModCelibatPage(CertificateRows::celibatRow()));
         else
             page.reset(new CertificatCelibatPage);
         page->resize(width, 800);
@@ -394,7 +373,7 @@ private Q_SLOTS:
     void correctionOpensWithTheRow() {
         Server server;
         openWindow(server);
-        auto* page = new ModCelibatPage(celibatRow());
+        auto* page = new ModCelibatPage(CertificateRows::celibatRow());
         nav()->open(page);
         waitLoaded(page);
         QCOMPARE(textOf(page, "id_acte"), QString("15"));
@@ -420,7 +399,7 @@ private Q_SLOTS:
         Server server;
         server.setAnswer("apercu_celibat_pdf.php", pdf());
         openWindow(server);
-        auto* page = new ModCelibatPage(celibatRow());
+        auto* page = new ModCelibatPage(CertificateRows::celibatRow());
         nav()->open(page);
         waitLoaded(page);
         type(page, "profession", ""); // would fail the validation
@@ -467,7 +446,7 @@ private Q_SLOTS:
             server.setJson(script, QJsonObject{{"status", "error"}, {"message", "Acte verrouillé"}});
         else
             applyFault(server, script, outcome);
-        auto* page = new ModCelibatPage(celibatRow());
+        auto* page = new ModCelibatPage(CertificateRows::celibatRow());
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
         QPointer<ModCelibatPage> alive(page);
@@ -499,7 +478,7 @@ private Q_SLOTS:
         Server server;
         openWindow(server);
         applyFault(server, "update_celibat.php", fault);
-        auto* page = new ModCelibatPage(celibatRow());
+        auto* page = new ModCelibatPage(CertificateRows::celibatRow());
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
         if (fault == "timeout") Api::setTimeoutScale(0.05);
@@ -521,7 +500,7 @@ private Q_SLOTS:
         Server server;
         server.setJson("update_celibat.php", QJsonObject{{"status", "success"}});
         openWindow(server);
-        QJsonObject row = celibatRow();
+        QJsonObject row = CertificateRows::celibatRow();
         row.remove("officier_signataire");
         auto* page = new ModCelibatPage(row);
         QCoro::Task<QVariant> closed = nav()->push(page);
@@ -568,7 +547,7 @@ private Q_SLOTS:
         } else if (outcome != "cancel") {
             applyFault(server, script, outcome);
         }
-        auto* page = new ModCelibatPage(celibatRow());
+        auto* page = new ModCelibatPage(CertificateRows::celibatRow());
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
         QString question;
@@ -583,10 +562,10 @@ private Q_SLOTS:
             return;
         }
         if (outcome == "success") {
-            // While the deletion runs, neither a second deletion nor an update can start.
+            // While the deletion runs, neither a second deletion, an update nor a document can start.
             QVERIFY(!button(page, "deleteButton")->isEnabled());
             QVERIFY(!button(page, "updateButton")->isEnabled());
-            QVERIFY(button(page, "previewButton")->isEnabled());
+            QVERIFY(!button(page, "previewButton")->isEnabled());
         }
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
         if (outcome != "unreachable") QCOMPARE(server.last(script).fields, (Pairs{{"id_acte", "15"}}));
@@ -625,7 +604,7 @@ private Q_SLOTS:
             QVERIFY(choice(page, "officier_signataire")->items().isEmpty());
             return;
         }
-        auto* page = new ModCelibatPage(celibatRow());
+        auto* page = new ModCelibatPage(CertificateRows::celibatRow());
         nav()->open(page);
         waitLoaded(page);
         QVERIFY(logged("Erreur chargement : "));

@@ -286,6 +286,36 @@ private slots:
         QCOMPARE(idActe(QJsonObject{}), std::nullopt);
     }
 
+    void namedActeIsAWholeNumberAboveZero_data() {
+        QTest::addColumn<QJsonValue>("id");
+        QTest::addColumn<QString>("named"); // "-" when the answer names no act
+        QTest::newRow("number") << QJsonValue(27) << "27";
+        QTest::newRow("integral double") << QJsonValue(27.0) << "27";
+        QTest::newRow("large number") << QJsonValue(4294967296.0) << "4294967296";
+        QTest::newRow("digits") << QJsonValue("27") << "27";
+        QTest::newRow("digits with a leading zero") << QJsonValue("027") << "027";
+        QTest::newRow("empty text") << QJsonValue("") << "-";
+        QTest::newRow("blanks") << QJsonValue("  ") << "-";
+        QTest::newRow("digits among blanks") << QJsonValue(" 27 ") << "-";
+        QTest::newRow("zero") << QJsonValue(0) << "-";
+        QTest::newRow("zero as text") << QJsonValue("00") << "-";
+        QTest::newRow("negative") << QJsonValue(-4) << "-";
+        QTest::newRow("negative as text") << QJsonValue("-4") << "-";
+        QTest::newRow("fraction") << QJsonValue(2.5) << "-";
+        QTest::newRow("fraction as text") << QJsonValue("2.5") << "-";
+        QTest::newRow("beyond exact doubles") << QJsonValue(1e300) << "-";
+        QTest::newRow("true") << QJsonValue(true) << "-";
+        QTest::newRow("list") << QJsonValue(QJsonArray{27}) << "-";
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"id", 27}}) << "-";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "-";
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << "-";
+    }
+    void namedActeIsAWholeNumberAboveZero() {
+        QFETCH(QJsonValue, id);
+        QFETCH(QString, named);
+        QCOMPARE(namedActe(id).value_or("-"), named);
+    }
+
     void actesList_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");

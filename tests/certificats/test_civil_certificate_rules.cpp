@@ -499,33 +499,50 @@ private slots:
     }
 
     void registrySearchOutcome_data() {
+        QTest::addColumn<int>("status"); // 0: no answer
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("reached");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("error");
         const int no = int(Doublon::Search::Kind::NoMatch), found = int(Doublon::Search::Kind::Found),
                   failed = int(Doublon::Search::Kind::Failed);
-        QTest::newRow("found") << QByteArray(R"({"status":"found","records":[{"nom_prenoms":"A"},{}]})") << true
-                               << found << 2;
-        QTest::newRow("found, empty list") << QByteArray(R"({"status":"found","records":[]})") << true << no << 0;
-        QTest::newRow("success") << QByteArray(R"({"status":"success"})") << true << no << 0;
-        QTest::newRow("other status") << QByteArray(R"({"status":"error","message":"x"})") << true << no << 0;
+        QTest::newRow("found") << 200 << QByteArray(R"({"status":"found","records":[{"nom_prenoms":"A"},{}]})")
+                               << found << 2 << "";
+        QTest::newRow("found, empty list") << 200 << QByteArray(R"({"status":"found","records":[]})") << no << 0 << "";
+        QTest::newRow("success") << 200 << QByteArray(R"({"status":"success"})") << no << 0 << "";
+        QTest::newRow("another status") << 200 << QByteArray(R"({"status":"not_found"})") << no << 0 << "";
+        QTest::newRow("no status") << 200 << QByteArray(R"({"records":[{}]})") << no << 0 << "";
+        QTest::newRow("error with a message")
+            << 200 << QByteArray(R"({"status":"error","message":"SQLSTATE HY000"})") << failed << 0 << "SQLSTATE HY000";
+        QTest::newRow("error without a message") << 200 << QByteArray(R"({"status":"error"})") << failed << 0
+                                                 << "Erreur serveur";
+        QTest::newRow("http 500, error") << 500 << QByteArray(R"({"status":"error","message":"SQLSTATE HY000"})")
+                                         << failed << 0 << "SQLSTATE HY000";
+        QTest::newRow("http 500, success") << 500 << QByteArray(R"({"status":"success"})") << failed << 0
+                                           << "Erreur HTTP 500";
+        QTest::newRow("http 503, found") << 503 << QByteArray(R"({"status":"found","records":[{}]})") << failed << 0
+                                         << "Erreur HTTP 503";
+        QTest::newRow("http 404, not json") << 404 << QByteArray("Not Found") << failed << 0 << "Erreur HTTP 404";
         QTest::newRow("found without a list")
-            << QByteArray(R"({"status":"found","records":{}})") << true << failed << 0;
-        QTest::newRow("found without records") << QByteArray(R"({"status":"found"})") << true << failed << 0;
-        QTest::newRow("not json") << QByteArray("oops") << true << failed << 0;
-        QTest::newRow("a list, not an object") << QByteArray("[]") << true << failed << 0;
-        QTest::newRow("no answer") << QByteArray() << false << failed << 0;
+            << 200 << QByteArray(R"({"status":"found","records":{}})") << failed << 0 << "réponse sans liste d'actes";
+        QTest::newRow("found without records") << 200 << QByteArray(R"({"status":"found"})") << failed << 0
+                                               << "réponse sans liste d'actes";
+        QTest::newRow("not json") << 200 << QByteArray("oops") << failed << 0 << "Réponse invalide du serveur";
+        QTest::newRow("a list, not an object") << 200 << QByteArray("[]") << failed << 0
+                                               << "Réponse invalide du serveur";
+        QTest::newRow("no answer") << 0 << QByteArray() << failed << 0 << "";
     }
     void registrySearchOutcome() {
+        QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, reached);
         QFETCH(int, kind);
         QFETCH(int, records);
-        const Doublon::Search s = Doublon::searchOutcome(reached ? answer(200, body) : noAnswer());
+        QFETCH(QString, error);
+        const Doublon::Search s = Doublon::searchOutcome(status > 0 ? answer(status, body) : noAnswer());
         QCOMPARE(int(s.kind), kind);
         QCOMPARE(s.records.size(), records);
         QCOMPARE(s.error.isEmpty(), kind != int(Doublon::Search::Kind::Failed));
+        if (!error.isEmpty()) QCOMPARE(s.error, error);
     }
 
     void cardLinesFallBackAndShowWhenAnyIsFilled_data() {

@@ -1,5 +1,6 @@
 // The certificate of non-divorce and its correction: two steps, the block the band shows or hides, the spouse
 // read back by the correction, against a fake server.
+#include "certificate_rows.h"
 #include "faults.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
@@ -10,23 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-QJsonObject divorceRow() {
-    return {{"id_acte", "27"},
-            {"type_acte", "NON_DIVORCE"},
-            {"numero_identifiant", "8/2025"},
-            {"date_delivrance", "2024-03-05"},
-            {"civilite", "Monsieur"},
-            {"nom_complet", "OUÉDRAOGO Ali"},
-            {"date_naissance", "1985-03-12"},
-            {"lieu_naissance", "Ziniaré"},
-            {"profession", "Maçon"},
-            {"domicile", "Secteur 4"},
-            {"temoin1_nom", "KONÉ Adama"},
-            {"temoin2_nom", "ZONGO Rasmata"},
-            {"officier_signataire", "ZONGO Marc"},
-            {"qualite_signataire", "Officier de l'Etat Civil"}};
-}
 
 const QJsonObject kSpouse{{"status", "success"},
                           {"data", QJsonObject{{"nom_conjoint", "SANOU Mariam"},
@@ -41,17 +25,7 @@ class TestNonDivorce : public QObject, CertificateWorld {
     Q_OBJECT
 
     void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
-    static void fillStep1(QWidget* page) {
-        type(page, "numero_identifiant", " 8/2025 ");
-        type(page, "nom_complet", " OUÉDRAOGO Ali ");
-        type(page, "date_naissance", " 5/3/1985 ");
-        type(page, "lieu_naissance", "Ziniaré");
-        type(page, "profession", "Maçon");
-        type(page, "domicile", "Secteur 4");
-        type(page, "temoin1_nom", "KONÉ Adama");
-        type(page, "temoin2_nom", "ZONGO Rasmata");
-        choice(page, "civilite")->choose("Monsieur");
-    }
+    static void fillStep1(QWidget* page) { CertificateRows::fillNonDivorceStep1(page); }
     static bool visible(QWidget* page, const char* name) {
         auto* w = page->findChild<QWidget*>(name);
         return w && w->isVisible();
@@ -212,7 +186,7 @@ private Q_SLOTS:
         server.setJson("get_conjoint.php", kSpouse);
         server.setJson("update_non_divorce.php", QJsonObject{{"status", "success"}});
         openWindow(server);
-        auto* page = new ModNonDivorcePage(divorceRow());
+        auto* page = new ModNonDivorcePage(CertificateRows::divorceRow());
         QCoro::Task<QVariant> closed = nav()->push(page);
         waitLoaded(page);
         QCOMPARE(title(page), QString("MODIFIER : OUÉDRAOGO Ali"));
@@ -277,7 +251,7 @@ private Q_SLOTS:
             applyFault(server, "get_conjoint.php", answer);
         server.setJson("update_non_divorce.php", QJsonObject{{"status", "success"}});
         openWindow(server);
-        auto* page = new ModNonDivorcePage(divorceRow());
+        auto* page = new ModNonDivorcePage(CertificateRows::divorceRow());
         nav()->open(page);
         waitLoaded(page);
         press(page, "nextButton");

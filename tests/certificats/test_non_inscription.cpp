@@ -194,6 +194,15 @@ private Q_SLOTS:
             << "failed"
             << "Super-Utilisateur"
             << "" << false << "❌ Erreur : recherche dans les registres impossible (Réponse invalide du serveur)";
+        // A server that failed the search is no "no match", whatever it answered.
+        QTest::newRow("search answered 500, agent stopped")
+            << "error500"
+            << "Utilisateur"
+            << "" << false << "❌ Erreur : recherche dans les registres impossible (SQLSTATE HY000)";
+        QTest::newRow("search answered an error, agent stopped")
+            << "error"
+            << "Utilisateur"
+            << "" << false << "❌ Erreur : recherche dans les registres impossible (SQLSTATE HY000)";
     }
     void radarByOutcomeAndRole() {
         QFETCH(QString, answer);
@@ -206,6 +215,9 @@ private Q_SLOTS:
             server.setJson("radar_naissance.php", QJsonObject{{"status", "found"}, {"records", kTwoRecords}});
         else if (answer == "none")
             server.setJson("radar_naissance.php", QJsonObject{{"status", "found"}, {"records", QJsonArray()}});
+        else if (answer == "error500" || answer == "error")
+            server.setJson("radar_naissance.php", QJsonObject{{"status", "error"}, {"message", "SQLSTATE HY000"}},
+                           answer == "error" ? 200 : 500);
         else
             applyFault(server, "radar_naissance.php", "not_json");
         server.setJson("save_non_inscription.php", QJsonObject{{"status", "success"}, {"id_acte", 5}});

@@ -1,4 +1,5 @@
 // The certificate of residence and its correction, driven through their screens against a fake server.
+#include "certificate_rows.h"
 #include "faults.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_residence.h"
@@ -14,27 +15,6 @@ FakeAnswer pdf() {
     return FakeAnswer{200, "%PDF-1.4 residence", "application/pdf"};
 }
 
-QJsonObject residenceRow() {
-    return {{"id_acte", 31},
-            {"type_acte", "RESIDENCE"},
-            {"numero_identifiant", "R-12/2025"},
-            {"date_delivrance", "2024-03-05"},
-            {"civilite", "Mademoiselle"},
-            {"nom_complet", "KABORÉ Awa"},
-            {"date_naissance", "1985-03-12"},
-            {"lieu_naissance", "Ouagadougou"},
-            {"profession", "Commerçante"},
-            {"domicile", "Secteur 4"},
-            {"date_residence", "2010-01-09"},
-            {"type_piece", "CNIB"},
-            {"piece_num", "B123"},
-            {"piece_date", "0000-00-00"},
-            {"quittance_num", "Q-77"},
-            {"quittance_date", "2025-01-02"},
-            // No longer a local signatory: shown empty, kept for the preview.
-            {"officier_signataire", "ANCIEN Officier"},
-            {"qualite_signataire", "Officier de l'Etat Civil"}};
-}
 
 } // namespace
 
@@ -47,24 +27,10 @@ class TestResidence : public QObject, CertificateWorld {
         nav()->open(page);
         return waitLoaded(page);
     }
-    ModResidencePage* openCorrection(const QJsonObject& row = residenceRow()) {
+    ModResidencePage* openCorrection(const QJsonObject& row = CertificateRows::residenceRow()) {
         auto* page = new ModResidencePage(row);
         nav()->open(page);
         return waitLoaded(page);
-    }
-    static void fill(QWidget* page) {
-        type(page, "numero_identifiant", " R-12/2025 ");
-        choice(page, "civilite")->choose("Mademoiselle");
-        type(page, "nom_complet", " KABORÉ Awa ");
-        type(page, "date_naissance", " 1985 ");
-        type(page, "lieu_naissance", " Ouagadougou ");
-        type(page, "profession", " Commerçante ");
-        type(page, "domicile", " Secteur 4 ");
-        choice(page, "type_piece")->choose("Carte AES");
-        type(page, "piece_num", " B123 ");
-        type(page, "quittance_num", " Q-77 ");
-        choice(page, "officier_signataire")->choose("SOME Ida");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil Délégué");
     }
 
 private Q_SLOTS:
@@ -100,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(choice(page, "type_piece")->items(),
                  (QStringList{"Acte de naissance", "CNIB", "Passeport", "Permis", "Carte AES"}));
         QVERIFY(!button(page, "previewButton")->isEnabled());
-        fill(page);
+        CertificateRows::fillResidence(page);
         const QString today = QDate::currentDate().toString("dd/MM/yyyy");
 
         press(page, "saveButton");
@@ -166,7 +132,7 @@ private Q_SLOTS:
         openWindow(server);
         answerSaveWith(server, "save_certificat_residence.php", fault);
         auto* page = openCreation();
-        fill(page);
+        CertificateRows::fillResidence(page);
         checkSaveRefused(page, notice);
         RETURN_IF_FAILED();
         QVERIFY(button(page, "saveButton")->isEnabled());

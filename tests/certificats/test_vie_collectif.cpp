@@ -1,5 +1,6 @@
 // The collective life certificate and its correction against a fake server: the two steps with the list of
 // children, the children read back at every passage of the correction, and the step indicator's variants.
+#include "certificate_rows.h"
 #include "faults.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_collectif.h"
@@ -68,24 +69,12 @@ class TestVieCollectif : public QObject, CertificateWorld {
         return children(page)->card(card)->findChild<QLineEdit*>(key);
     }
     static void fillChild(QWidget* page, int card, const QString& nom, const QString& nais, const QString& sexe) {
-        childField(page, card, "nom")->setText(nom);
-        childField(page, card, "nais")->setText(nais);
-        childField(page, card, "lieu")->setText(" Pô ");
-        childField(page, card, "acte")->setText(QStringLiteral("N-%1").arg(card + 1));
-        children(page)->card(card)->findChild<FormKit::ChoiceBox*>("sexe")->choose(sexe);
+        CertificateRows::fillCollectiveChild(page, card, nom, nais, sexe);
     }
     static QString childLabel(QWidget* page, int card) {
         return children(page)->card(card)->findChild<FormKit::FieldBox*>("nomBox")->label()->text();
     }
-    static void fillHead(QWidget* page) {
-        type(page, "numero_identifiant", " VC-4/2025 ");
-        choice(page, "civilite")->choose("Madame");
-        type(page, "nom_complet", " ZONGO Mariam ");
-        type(page, "date_naissance", " 5/3/1980 ");
-        type(page, "lieu_naissance", "Pô");
-        type(page, "profession", "Ménagère");
-        type(page, "domicile", "Secteur 2");
-    }
+    static void fillHead(QWidget* page) { CertificateRows::fillCollectiveHead(page); }
     static void chooseOfficer(QWidget* page) {
         choice(page, "officier_signataire")->choose("ZONGO Marc");
         choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");

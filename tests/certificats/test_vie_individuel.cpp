@@ -337,7 +337,7 @@ private Q_SLOTS:
         }
     }
 
-    // "SUPPRIMER" waits while an update runs.
+    // "SUPPRIMER" and the document wait while an update runs.
     void noDeletionWhileUpdating() {
         Server server;
         server.setAnswer("update_vie_individuel.php",
@@ -348,8 +348,9 @@ private Q_SLOTS:
         QVERIFY(server.waitForRequest("update_vie_individuel.php"));
         QVERIFY(!button(page, "deleteButton")->isEnabled());
         QVERIFY(!button(page, "updateButton")->isEnabled());
-        QVERIFY(button(page, "previewButton")->isEnabled());
+        QVERIFY(!button(page, "previewButton")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(button(page, "deleteButton")->isEnabled(), 20000);
+        QVERIFY(button(page, "previewButton")->isEnabled());
     }
 };
 

@@ -1,5 +1,6 @@
 // The family-booklet extract against a fake server: the three steps sent as the agent leaves them, the lists of
 // wives and children, the buttons after the final save, the preview, refused steps and the screen's routing.
+#include "certificate_rows.h"
 #include "faults.h"
 #include "screen_world.h"
 #include "screens/certificats/extrait_livret_famille.h"
@@ -25,17 +26,7 @@ class TestExtraitLivret : public QObject, CertificateWorld, RowListKit {
         nav()->open(page);
         return waitLoaded(page);
     }
-    static void fillStep1(QWidget* page) {
-        type(page, "numero_identifiant", " LF-3/2025 ");
-        type(page, "date_delivrance", " 05/03/2025 ");
-        type(page, "numero_livret", " 778 ");
-        type(page, "date_livret", " 3/4/75 ");
-        type(page, "nom_complet", " OUÉDRAOGO Paul ");
-        type(page, "date_naissance", " 1950 ");
-        type(page, "lieu_naissance", "Tiébélé");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
-    }
+    static void fillStep1(QWidget* page) { CertificateRows::fillLivretStep1(page); }
     // The add button of the step on screen (in its heading line).
     static void addRow(QWidget* page, int step) { tap(stepPage(page, step)->findChild<QPushButton*>("addRowButton")); }
     // Through step 1 (id 57) and step 2 with no wife.

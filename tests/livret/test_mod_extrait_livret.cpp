@@ -1,6 +1,7 @@
 // The correction of a family-booklet extract against a fake server: the load (row, local data, then the wives
 // and children), whose every failure keeps the steps and the preview off; the steps sent under the act's
 // identifier; the officer chosen on step 3 reaching the server through step 1.
+#include "certificate_rows.h"
 #include "faults.h"
 #include "screen_world.h"
 #include "screens/certificats/mod_extrait_livret.h"
@@ -15,39 +16,7 @@ const QString kE3 = QStringLiteral("save_extrait_livretE3.php");
 const QString kDetails = QStringLiteral("get_details_livret.php");
 const QString kPreview = QStringLiteral("apercu_livret_pdf.php");
 
-QJsonObject livretRow() {
-    return {{"id_acte", 31},
-            {"type_acte", "LIVRET_FAMILLE"},
-            {"numero_identifiant", "LF-3/2025"},
-            {"date_delivrance", "2025-03-05"},
-            {"numero_livret", "778"},
-            {"date_livret", "1975"},
-            {"lieu_livret", "Pô"},
-            {"civilite", ""},
-            {"nom_complet", "OUÉDRAOGO Paul"},
-            {"date_naissance", "1950-3-7"},
-            {"lieu_naissance", "Tiébélé"},
-            {"profession", "Cultivateur"},
-            {"domicile", "Secteur 2"},
-            {"officier_signataire", "ZONGO Marc"},
-            {"qualite_signataire", "Officier de l'Etat Civil"}};
-}
 
-QJsonObject details() {
-    return {{"status", "success"},
-            {"conjointes", QJsonArray{QJsonObject{{"nom_conjoint", "SAWADOGO Awa"},
-                                                  {"date_naissance", "1975-04-03"},
-                                                  {"lieu_naissance", QJsonValue()},
-                                                  {"numero_acte_mariage", "M-12"},
-                                                  {"date_mariage", "0000-00-00"}},
-                                      QJsonObject{{"nom_conjoint", "KABORÉ Mamou"}, {"date_naissance", "1980"}}}},
-            {"enfants", QJsonArray{QJsonObject{{"nom_complet", "OUÉDRAOGO Ali"},
-                                               {"date_naissance", "2001-06-05"},
-                                               {"lieu_naissance", "Pô"},
-                                               {"numero_acte_etat_civil", "N-7"},
-                                               {"date_acte", "2001-06-20"}},
-                                   QJsonObject{{"nom_complet", "OUÉDRAOGO Awa"}, {"date_naissance", "2004"}}}}};
-}
 
 const QJsonObject kOk{{"status", "success"}};
 } // namespace
@@ -59,13 +28,13 @@ class TestModExtraitLivret : public QObject, CertificateWorld, RowListKit {
         openForTownHall42(server, {{"ZONGO Marc", "Maire"}, {"KABORÉ Issa", "Adjoint"}});
     }
     void answerAll(Server& server) {
-        server.setJson(kDetails, details());
+        server.setJson(kDetails, CertificateRows::livretDetails());
         // The correction reads no identifier back: a different one must change nothing.
         server.setJson(kE1, QJsonObject{{"status", "success"}, {"id_acte", 99}});
         server.setJson(kE2, kOk);
         server.setJson(kE3, kOk);
     }
-    ModExtraitLivretPage* openPage(const QJsonObject& row = livretRow()) {
+    ModExtraitLivretPage* openPage(const QJsonObject& row = CertificateRows::livretRow()) {
         auto* page = new ModExtraitLivretPage(row);
         nav()->open(page);
         return waitLoaded(page);
@@ -296,7 +265,7 @@ private Q_SLOTS:
         server.setJson(kDetails,
                        QJsonObject{{"status", "success"}, {"conjointes", QJsonArray{}}, {"enfants", QJsonArray{}}});
         openWindow(server);
-        QJsonObject row = livretRow();
+        QJsonObject row = CertificateRows::livretRow();
         row.remove("id_acte");
         auto* page = openPage(row);
         QVERIFY(page->isLoadComplete());

@@ -2,6 +2,7 @@
 
 #include "widgets/doublon_dialog.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 
 #include <QButtonGroup>
@@ -153,8 +154,8 @@ CertificatNonInscriptionPage::CertificatNonInscriptionPage(QWidget* parent)
 }
 
 void CertificatNonInscriptionPage::setMode(const QString& value) {
-    if (isSaved()) {
-        // Locked once saved: the selector shows the saved mode again.
+    if (isSaved() || isSaving()) {
+        // Locked once saved, and while a request built for the mode runs: the selector shows it again.
         refreshActions();
         return;
     }
@@ -173,16 +174,18 @@ void CertificatNonInscriptionPage::refreshActions() {
     for (const Mode* m : {&Rules::naissance(), &Rules::deces()})
         if (auto* b = findChild<QPushButton*>(QStringLiteral("mode") + m->value)) {
             b->setChecked(m == m_mode);
-            b->setEnabled(!isSaved());
+            b->setEnabled(!isSaved() && !isSaving());
         }
 }
 
 QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
     if (isSaving() || isSaved() || !validate()) co_return;
     QPointer<CertificatNonInscriptionPage> self(this);
+    // The search and the save go from one snapshot, with the mode it was taken in: the certificate issued is
+    // the one searched. The screen stays frozen from here to the save's outcome, dialog included.
     const Mode mode = *m_mode;
-    // The saving flag covers the search and its dialog too: one save at a time.
-    setSaving(true);
+    const CertificateRules::Values snapshot = values();
+    Pending::Token searching(this, Pending::Kind::Check);
     RegistrySearch radar;
     radar.script = mode.radarScript;
     radar.body = Rules::radarBody();
@@ -202,13 +205,11 @@ QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
                                           "émettre ce certificat de non-inscription ?");
     radar.failedConfirm = QStringLiteral("CONFIRMER QUAND MÊME");
     radar.failedNotice = QStringLiteral("recherche dans les registres impossible (%1)");
-    const bool goOn = co_await searchBeforeSave(radar);
-    if (!self) co_return;
-    if (!goOn) {
-        setSaving(false);
-        co_return;
-    }
-    const Fields body = CertificateRules::buildBody(Rules::saveBody(mode), {values(), {}});
+    const bool goOn = co_await searchBeforeSave(radar, snapshot);
+    if (!self || !goOn) co_return;
+    Pending::Token saving(this, Pending::Kind::Outcome);
+    searching.end();
+    const Fields body = CertificateRules::buildBody(Rules::saveBody(mode), {snapshot, {}});
     const auto outcome = co_await send(QStringLiteral("save_non_inscription.php"), body,
                                        SendOptions{.refusalFallback = QStringLiteral("Erreur")});
     if (!self || !outcome) co_return;

@@ -139,16 +139,14 @@ QCoro::Task<void> ModExtraitLivretPage::_suivant() {
         if (co_await next() && self) m_sentOfficer = current;
         co_return;
     }
-    if (step() == 2) {
-        if (!validate()) co_return;
-        // The document shows the officer on screen: the server must hold the same one before step 3 is sent.
-        if (m_sentOfficer != current) {
-            const bool sent = co_await sendStepAgain(0);
-            if (!self || !sent) co_return;
-            m_sentOfficer = current;
-        }
-    }
-    co_await next();
+    // The document shows the officer on screen: the server must hold the same one before step 3 is sent, and
+    // both go from the values of this press.
+    const bool resend = step() == 2 && m_sentOfficer != current;
+    // Named first: g++ 12 mishandles the temporaries of a co_await expression.
+    QList<int> first;
+    if (resend) first << 0;
+    const bool sent = co_await next(first);
+    if (self && sent && resend) m_sentOfficer = current;
 }
 
 void ModExtraitLivretPage::_afficherApercuPDF() {

@@ -2,6 +2,7 @@
 
 #include "screens/certificats/certificat_non_divorce.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 
 #include <QPointer>
@@ -91,6 +92,7 @@ QCoro::Task<void> ModNonDivorcePage::_chargerDonneesConjointEtPasser() {
 QCoro::Task<void> ModNonDivorcePage::_sauvegarderModification() {
     if (isSaving() || isUpdated() || !isLoaded() || step() != 1 || !validate()) co_return;
     QPointer<ModNonDivorcePage> self(this);
+    Pending::Token updating(this, Pending::Kind::Outcome);
     const Fields body = CertificateRules::buildBody(CertificateRules::NonDivorce::updateBody(), {values(), {}});
     const auto outcome = co_await send(QStringLiteral("update_non_divorce.php"), body, SendOptions{});
     if (!self || !outcome) co_return;

@@ -2,6 +2,7 @@
 
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/row_list.h"
 #include "widgets/screen_factory.h"
 
@@ -99,6 +100,7 @@ QCoro::Task<void> ModVieCollectifPage::_chargerDonneesEnfantsEtPasser() {
 QCoro::Task<void> ModVieCollectifPage::_sauvegarderModification() {
     if (isSaving() || isUpdated() || !isLoaded() || step() != 1 || !validate()) co_return;
     QPointer<ModVieCollectifPage> self(this);
+    Pending::Token updating(this, Pending::Kind::Outcome);
     const Fields body = CertificateRules::buildBody(CertificateRules::VieCollectif::updateBody(), {values(), {}});
     const auto outcome = co_await send(QStringLiteral("update_vie_collectif.php"), body,
                                        SendOptions{.refusalFallback = QStringLiteral("Erreur lors de la mise à jour")});
