@@ -274,7 +274,7 @@ private slots:
         press(page, "saveButton");
         QVERIFY(w.server.waitForRequest(kSync));
         press(page, "saveButton");              // while the first runs: nothing
-        QVERIFY(buttonOn(page, "copieButton")); // the documents stay usable
+        QVERIFY(!buttonOn(page, "copieButton")); // no document while the update runs
         QTRY_VERIFY_WITH_TIMEOUT(page->isModified() && !page->isSaving(), 20000);
         QCOMPARE(w.server.count(kSync), 1);
         // A later refusal says so in red and keeps "MODIFIÉ"; a failure too.
