@@ -72,10 +72,6 @@ Outcome readAnswer(const HttpResult& result, const QString& refusalFallback, boo
     return o;
 }
 
-std::optional<QString> idActe(const QJsonObject& answer) {
-    return Json::text(answer.value(QStringLiteral("id_acte")));
-}
-
 std::optional<QString> namedActe(const QJsonValue& id) {
     if (id.isDouble()) {
         const double d = id.toDouble();

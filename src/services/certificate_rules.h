@@ -69,9 +69,7 @@ struct Outcome {
 // A ReponseApi: decoded whatever the status code unless http200Only (then any other code is a failure).
 Outcome readAnswer(const HttpResult& result, const QString& refusalFallback, bool http200Only = false);
 
-// The `id_acte` of an answer as text; nullopt when absent or null.
-std::optional<QString> idActe(const QJsonObject& answer);
-// The act a step answer names: a whole number above 0, given as a JSON number without fraction or as a text of
+// The act an answer's `id_acte` names: a whole number above 0, given as a JSON number without fraction or as a text of
 // digits; nullopt for anything else ("", blanks, 0, negatives, fractions, booleans, lists, objects, null).
 std::optional<QString> namedActe(const QJsonValue& id);
 

@@ -515,7 +515,9 @@ QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodyT
         Notices::error(this, outcome->error);
         co_return false;
     }
-    if (const auto id = CertificateRules::idActe(outcome->answer)) setIdActe(*id);
+    // Only an id that names an act is kept for the preview.
+    if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte"))))
+        setIdActe(*id);
     setSaved(true);
     Notices::success(this, QStringLiteral("Enregistré avec succès"));
     co_return true;

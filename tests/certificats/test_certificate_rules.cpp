@@ -279,13 +279,6 @@ private slots:
         QCOMPARE(o.error, error);
     }
 
-    void idActeAsText() {
-        QCOMPARE(idActe(QJsonObject{{"id_acte", 12}}), std::optional<QString>("12"));
-        QCOMPARE(idActe(QJsonObject{{"id_acte", "12"}}), std::optional<QString>("12"));
-        QCOMPARE(idActe(QJsonObject{{"id_acte", QJsonValue::Null}}), std::nullopt);
-        QCOMPARE(idActe(QJsonObject{}), std::nullopt);
-    }
-
     void namedActeIsAWholeNumberAboveZero_data() {
         QTest::addColumn<QJsonValue>("id");
         QTest::addColumn<QString>("named"); // "-" when the answer names no act

@@ -4,9 +4,11 @@
 #include "screen_world.h"
 #include "screens/deces/nouveau_deces.h"
 #include "screens/menu/menu_principal.h"
+#include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
 #include "widgets/menu_overlay.h"
+#include "widgets/pending.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -108,6 +110,8 @@ class TestDeathRoad : public QObject {
 
     void back(NouveauDecesPage* page) {
         QPointer<NouveauDecesPage> p(page);
+        // An act stopped as a duplicate is typed work not saved: leaving it is confirmed.
+        if (Pending::unsaved(page)) Dialogs::answerNextWithButton(QStringLiteral("QUITTER"));
         QTest::mouseClick(find<QWidget>(page, "backButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(nav()->current()->objectName(), QString("MenuPrincipal"), 20000);

@@ -81,8 +81,9 @@ inline QStringList entryNames() {
 
 // The registry search stops the save only when no JSON object came back; any other answer is "no match".
 inline bool searchFails(const QString& fault) {
-    static const QStringList unread{"unreachable", "http500_html", "empty_body", "not_json", "json_null",
-                                    "json_array"};
+    // A search not answered with 200 and a status other than "error" could not be made.
+    static const QStringList unread{"unreachable",   "http500_html", "empty_body",   "not_json",
+                                    "json_null",     "json_array",   "http500_json", "status_error_no_message"};
     return unread.contains(fault);
 }
 
@@ -129,8 +130,6 @@ inline void run(CertificateWorld& w, int request, const QString& fault) {
     const QString kept = page->idActe();
     bool number = false;
     const qlonglong id = kept.toLongLong(&number);
-    if (!search && (fault == "success_id_zero" || fault == "success_id_true"))
-        QEXPECT_FAIL("", "the one-form saves still keep any scalar id_acte for their preview", Continue);
     QVERIFY2(kept.isEmpty() || (number && id > 0 && kept == QString::number(id)), qPrintable(kept));
 }
 

@@ -118,8 +118,6 @@ inline void run(CertificateWorld& w, int request, const QString& fault) {
     const bool first = s.step == 0;
     const bool last = s.step == s.scripts.size() - 1;
     const bool fails = FaultChecks::failsWithin(fault, first ? FaultReads::Id : FaultReads::Status, false);
-    if (first && faultCase(fault).kind == FaultCase::Kind::UnusableId && fault != "success_id_list")
-        QEXPECT_FAIL("", "the first step still takes an id_acte that is no whole number above 0", Abort);
     QCOMPARE(page->step(), fails || last ? s.step : s.step + 1);
     if (fails || last) {
         FaultChecks::checkLastNotice(fails, s.savedNotice);

@@ -15,6 +15,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -114,6 +115,8 @@ class TestBirthRoad : public QObject {
 
     void back(NouvelleNaissancePage* page) {
         QPointer<NouvelleNaissancePage> p(page);
+        // An act stopped as a duplicate is typed work not saved: leaving it is confirmed.
+        if (Pending::unsaved(page)) Dialogs::answerNextWithButton(QStringLiteral("QUITTER"));
         QTest::mouseClick(find<QWidget>(page, "backButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(nav()->current()->objectName(), QString("MenuPrincipal"), 20000);

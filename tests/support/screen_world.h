@@ -17,6 +17,7 @@
 #include "widgets/menu_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/register_list_page.h"
 #include "widgets/row_list.h"
 #include "widgets/screen_factory.h"
@@ -837,8 +838,10 @@ public:
         nav()->open(page);
         return waitLoaded(page);
     }
+    // Leaves the screen; typed work not saved (a certificate refused) is left on purpose.
     void back(QWidget* page) {
         QPointer<QWidget> p(page);
+        if (Pending::unsaved(page)) Dialogs::answerNextWithButton(QStringLiteral("QUITTER"));
         page->findChild<QAbstractButton*>(QStringLiteral("backButton"))->click();
         if (!QTest::qWaitFor([this, p] { return !p || nav()->current() != p; }, 20000)) qFatal("screen still open");
     }
@@ -884,8 +887,15 @@ public:
     }
     // Opens the row's correction from its "Modifier" action, once loaded.
     template <typename Page> Page* openCorrection(RegisterListPage* list, const QString& numero) {
-        const int row = rowOf(list, numero);
-        if (row < 0) qFatal("act %s not listed", qPrintable(numero));
+        // A screen just closed keeps its act busy until the list has taken its result (and read itself again).
+        int row = -1;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                row = rowOf(list, numero);
+                return !list->isLoading() && row >= 0 && !list->model()->isBusyRow(row);
+            },
+            20000);
+        if (!ready) qFatal("act %s not listed, or still busy", qPrintable(numero));
         clickRowAction(list, row, "editButton");
         Page* page = nullptr;
         if (!QTest::qWaitFor([&] { return (page = qobject_cast<Page*>(nav()->current())) != nullptr; }, 20000))
@@ -893,8 +903,15 @@ public:
         return waitLoaded(page);
     }
     // Waits until the list, back on top, has reloaded into the expected state.
+    // No act is busy any more either: the screen that closed has been taken back by the list.
     bool listBackUntil(RegisterListPage* list, const std::function<bool()>& check) {
-        return QTest::qWaitFor([&] { return nav()->current() == list && !list->isLoading() && check(); }, 20000);
+        const auto noneBusy = [list] {
+            for (int i = 0; i < list->model()->rowCount(); ++i)
+                if (list->model()->isBusyRow(i)) return false;
+            return true;
+        };
+        return QTest::qWaitFor(
+            [&] { return nav()->current() == list && !list->isLoading() && noneBusy() && check(); }, 20000);
     }
 
 private:

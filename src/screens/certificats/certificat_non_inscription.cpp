@@ -214,7 +214,9 @@ QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
                                        SendOptions{.refusalFallback = QStringLiteral("Erreur")});
     if (!self || !outcome) co_return;
     if (outcome->ok()) {
-        if (const auto id = CertificateRules::idActe(outcome->answer)) setIdActe(*id);
+        // Only an id that names an act is kept for the preview.
+        if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte"))))
+            setIdActe(*id);
         setSaved(true);
         Notices::success(this, QStringLiteral("Enregistré avec succès"));
     } else if (outcome->kind == CertificateRules::Outcome::Kind::Refused) {
