@@ -114,13 +114,15 @@ const MutationRule& centreDeleteRule() {
 }
 
 Outcome readMutation(const HttpResult& r, const MutationRule& rule) {
-    if (!r.answered()) return {Tone::Failure, rule.failureText};
-    const auto v = r.json();
-    if (!v) return {Tone::Failure, rule.failureText};
-    const QJsonObject o = v->toObject();
-    if (Json::isSuccess(o) && (!rule.needsHttp200 || r.status == 200))
-        return {Tone::Success, rule.successFromMessage ? messageOr(o, rule.successText) : rule.successText};
-    return {Tone::Refusal, messageOr(o, rule.refusalText)};
+    // Only a JSON object answers: null, a list or a scalar is no word from the server.
+    const auto o = r.jsonObject();
+    if (!o) return {Tone::Failure, rule.failureText};
+    if (Json::isSuccess(*o) && (!rule.needsHttp200 || r.status == 200))
+        return {Tone::Success, rule.successFromMessage ? messageOr(*o, rule.successText) : rule.successText};
+    // A refusal whose message is an object or a list cannot say why: the answer is broken, not a refusal.
+    const QJsonValue message = o->value(u"message");
+    if (message.isObject() || message.isArray()) return {Tone::Failure, rule.failureText};
+    return {Tone::Refusal, messageOr(*o, rule.refusalText)};
 }
 
 QString idText(const QJsonObject& row, const QString& key) {
