@@ -239,8 +239,14 @@ MairieSaveAnswer readMairieSave(const HttpResult& r) {
     }
     const QJsonObject o = v ? v->toObject() : QJsonObject();
     if (r.status == 200 && Json::isSuccess(o)) {
+        // The logo's address goes into the local row: one that is no text is an answer the row cannot take.
+        const QJsonValue logoUrl = o.value(u"logo_url");
+        if (logoUrl.isObject() || logoUrl.isArray()) {
+            a.notice = {Tone::Failure, QStringLiteral("❌ ") + r.describe()};
+            return a;
+        }
         a.ok = true;
-        a.logoUrl = Json::textOr(o.value(u"logo_url"));
+        a.logoUrl = Json::textOr(logoUrl);
         a.notice = {Tone::Success, QStringLiteral("✅ Synchronisation réussie")};
         return a;
     }

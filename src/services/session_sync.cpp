@@ -193,6 +193,14 @@ QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId) {
         qWarning().noquote() << warning + g_referenceFailure;
         co_return SyncOutcome::Unreadable;
     }
+    // A status is not required, but one that is not "success" is the server's own failure: its answer then
+    // carries none of the members, and absent members would empty every copy.
+    if (const QJsonValue status = answer->value(u"status"); !status.isUndefined() && !Json::isSuccess(*answer)) {
+        const QString message = Json::message(*answer, QString()).trimmed();
+        g_referenceFailure = message.isEmpty() ? QStringLiteral("le serveur a répondu par une erreur") : message;
+        qWarning().noquote() << warning + g_referenceFailure;
+        co_return SyncOutcome::Refused;
+    }
 
     std::optional<Letterhead> letterhead;
     try {

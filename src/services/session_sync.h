@@ -47,7 +47,8 @@ enum class SyncOutcome {
     NotAnswered, // no answer at all (no address, no connection, time-out)
     HttpError,   // answered with a status other than 200
     Unreadable,  // the body is not a JSON object
-    Refused,     // a member of the wrong form or a row the database refused: the copies were restored
+    Refused,     // a status other than success, a member of the wrong form or a row the database refused:
+                 // the copies stay
     Stored,
 };
 

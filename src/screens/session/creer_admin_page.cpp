@@ -7,6 +7,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
+#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -93,6 +94,8 @@ QCoro::Task<void> CreerAdminPage::_enregistrerAdmin() {
         co_return;
     }
     setLoading(true);
+    // Leaving while the account is on its way asks first; its notice still comes once the screen is left.
+    Pending::Token token(this, Pending::Kind::Outcome);
 
     const QString url = Api::url(QStringLiteral("create_admin.php"));
     qDebug().noquote() << "Tentative d'enregistrement sur : " + url;
@@ -125,6 +128,7 @@ QCoro::Task<void> CreerAdminPage::_enregistrerAdmin() {
         }
         m_created = true;
         Notices::success(this, Json::message(*o, QStringLiteral("Compte administrateur créé.")));
+        token.end();
         setLoading(false);
         // Shown but inert until the return: a second click would post the account again.
         card()->setEnabled(false);
