@@ -1,13 +1,16 @@
 #pragma once
 // The step screens' saves against the shared fault table. A step that fails says so in red and stays, unsaved,
 // its save offered again; the first step names the act only with an id_acte that is a whole number above 0,
-// so an odd success there is a failure too; a later step's odd success is a success.
+// so an odd success there is a failure too; a later step's odd success is a success. The booklet's correction
+// sends each step again under the act its row names and reads no id back: any odd success is a success there.
+#include "certificate_rows.h"
 #include "fault_checks.h"
 #include "screen_world.h"
 
 #include "screens/certificats/certificat_non_divorce.h"
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/extrait_livret_famille.h"
+#include "screens/certificats/mod_extrait_livret.h"
 
 #include <QtTest>
 
@@ -62,6 +65,9 @@ struct StepSave {
     QList<Fill> fills;   // what each step needs before its save ({} = nothing)
     int step;            // the step whose save meets the fault
     QString savedNotice = QStringLiteral("✅ Enregistré avec succès");
+    // A correction: the act is the row's (31) from the start, and step 1 reads no id back.
+    bool correction = false;
+    QList<QPair<QString, QJsonObject>> otherAnswers = {};
 };
 
 inline const QList<StepSave>& stepSaves() {
@@ -73,6 +79,9 @@ inline const QList<StepSave>& stepSaves() {
     const QStringList familyScripts{"save_extrait_livretE1.php", "save_extrait_livretE2.php",
                                     "save_extrait_livretE3.php"};
     const QString kFamilySaved = QStringLiteral("✅ Livret enregistré avec succès");
+    const auto bookletCorrection = [] { return new ModExtraitLivretPage(CertificateRows::livretRow()); };
+    const QString kCorrected = QStringLiteral("✅ Modifications enregistrées");
+    const QList<QPair<QString, QJsonObject>> details{{"get_details_livret.php", CertificateRows::livretDetails()}};
     static const QList<StepSave> list{
         {"save_non_divorceE1", divorce, divorceScripts, {divorceHead, officer}, 0},
         {"save_non_divorceE2", divorce, divorceScripts, {divorceHead, officer}, 1},
@@ -81,6 +90,10 @@ inline const QList<StepSave>& stepSaves() {
         {"save_extrait_livretE1", family, familyScripts, {familyHead, {}, {}}, 0, kFamilySaved},
         {"save_extrait_livretE2", family, familyScripts, {familyHead, {}, {}}, 1, kFamilySaved},
         {"save_extrait_livretE3", family, familyScripts, {familyHead, {}, {}}, 2, kFamilySaved},
+        // The row fills every step; its officer goes with step 1.
+        {"mod_extrait_livretE1", bookletCorrection, familyScripts, {{}, {}, {}}, 0, kCorrected, true, details},
+        {"mod_extrait_livretE2", bookletCorrection, familyScripts, {{}, {}, {}}, 1, kCorrected, true, details},
+        {"mod_extrait_livretE3", bookletCorrection, familyScripts, {{}, {}, {}}, 2, kCorrected, true, details},
     };
     return list;
 }
@@ -97,6 +110,8 @@ inline void run(CertificateWorld& w, int request, const QString& fault) {
     const StepSave& s = stepSaves().at(request);
     const QString script = s.scripts.at(s.step);
     Server server;
+    for (const auto& [other, answer] : s.otherAnswers)
+        server.setJson(other, answer);
     server.setJson(s.scripts.first(), QJsonObject{{"status", "success"}, {"id_acte", 57}});
     for (const QString& later : s.scripts.mid(1))
         server.setJson(later, QJsonObject{{"status", "success"}});
@@ -117,7 +132,9 @@ inline void run(CertificateWorld& w, int request, const QString& fault) {
                              20000);
     const bool first = s.step == 0;
     const bool last = s.step == s.scripts.size() - 1;
-    const bool fails = FaultChecks::failsWithin(fault, first ? FaultReads::Id : FaultReads::Status, false);
+    const bool readsId = first && !s.correction;
+    const bool fails = FaultChecks::failsWithin(fault, readsId ? FaultReads::Id : FaultReads::Status, false);
+    const QString act = s.correction ? QStringLiteral("31") : QStringLiteral("57");
     QCOMPARE(page->step(), fails || last ? s.step : s.step + 1);
     if (fails || last) {
         FaultChecks::checkLastNotice(fails, s.savedNotice);
@@ -128,8 +145,8 @@ inline void run(CertificateWorld& w, int request, const QString& fault) {
     }
     QCOMPARE(page->isSaved(), !fails && last);
     QCOMPARE(ScreenKit::button(page, "saveButton")->isEnabled(), fails || !last);
-    if (first) QCOMPARE(page->idActe(), fails ? QString() : QString("57"));
-    else QCOMPARE(server.last(script).field("id_acte"), QString(fault == "unreachable" ? "" : "57"));
+    if (first) QCOMPARE(page->idActe(), fails && readsId ? QString() : act);
+    else QCOMPARE(server.last(script).field("id_acte"), fault == "unreachable" ? QString() : act);
 }
 
 } // namespace CertificateStepFaults
