@@ -215,13 +215,16 @@ struct FormsWorld : AdminWorld {
         if (!QTest::qWaitForWindowActive(&stack)) qFatal("window not active");
         return page;
     }
-    // Like the list that opened the screen: `resumed` once the push hands back.
+    // Like the list that opened the screen: `resumed` once the push hands back, and how many notices had been
+    // shown by then.
     QCoro::Task<void> awaitPush(QWidget* page) {
         result = co_await nav.push(page);
+        noticesAtResume = int(Notices::history().size());
         resumed = true;
     }
     bool resumed = false;
     QVariant result;
+    int noticesAtResume = -1;
 };
 
 QList<FormKit::ActionButton*> actions(QWidget* page) {

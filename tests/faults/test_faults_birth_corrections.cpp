@@ -1,0 +1,16 @@
+// The birth correction's update against the shared fault table, and left while a request of it never
+// answers.
+#include "register_corrections.h"
+
+class TestFaultsBirthCorrections : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { PendingForms::startProcess(); }
+    void cleanup() { CorrectionFaults::cleanup(); }
+    void faults_data() { CorrectionFaults::addRows("birth", false); }
+    void faults() { CorrectionFaults::run(); }
+};
+
+QTEST_MAIN(TestFaultsBirthCorrections)
+#include "test_faults_birth_corrections.moc"
