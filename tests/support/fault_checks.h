@@ -23,6 +23,14 @@ inline void addRequestRows(const QStringList& requestNames, const QStringList& c
                 QTest::newRow(qPrintable(requestNames.at(i) + QStringLiteral(" / ") + c.name)) << i << c.name;
 }
 
+// For a _data() function: an int column "request" (an index into `requestNames`) and a row per request, for a
+// case run once per request (the held answer).
+inline void addRequestNameRows(const QStringList& requestNames) {
+    QTest::addColumn<int>("request");
+    for (int i = 0; i < requestNames.size(); ++i)
+        QTest::newRow(qPrintable(requestNames.at(i))) << i;
+}
+
 // The "timeout" case answers a success late, without an id: a request without a time-out of its own waits for
 // it, and fails on it only when it needs the id.
 inline bool failsWithin(const QString& fault, FaultReads reads, bool hasTimeout) {

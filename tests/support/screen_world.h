@@ -408,14 +408,27 @@ public:
         return standInShown();
     }
 
-    // Opens the list for town hall 42 as `role` and waits for its first fetch.
-    template <typename Page> Page* openRegisterList(Server& server, const QString& role) {
+    // The list `make` builds once the town hall and the role are set, on screen after its first fetch.
+    template <typename Make> auto showRegisterList(Server& server, const QString& role, Make make) {
         open(server.address(), 42);
         Params::userRole = role;
-        auto* page = new Page;
+        auto* page = make();
         nav()->open(page);
         if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
         return page;
+    }
+    // Opens the list for town hall 42 as `role` and waits for its first fetch.
+    template <typename Page> Page* openRegisterList(Server& server, const QString& role) {
+        return showRegisterList(server, role, [] { return new Page; });
+    }
+    // The same for the list registered under `screen`.
+    RegisterListPage* openRegisterListNamed(Server& server, const QString& screen,
+                                            const QString& role = QStringLiteral("Administrateur")) {
+        return showRegisterList(server, role, [&screen] {
+            auto* page = qobject_cast<RegisterListPage*>(ScreenFactory::create(screen));
+            if (!page) qFatal("no list %s", qPrintable(screen));
+            return page;
+        });
     }
 
     // A list script's answer holding these rows.
