@@ -1,5 +1,6 @@
 #include "widgets/document_preview.h"
 
+#include "services/json_read.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
@@ -250,7 +251,15 @@ void DocumentPreview::updateActions() {
 }
 
 QString DocumentPreview::answerSummary(const HttpResult& r) {
+    const auto clipped = [](const QString& words) {
+        return words.size() > kMaxErrorLength ? words.left(kMaxErrorLength) + QStringLiteral("…") : words;
+    };
     if (r.body.startsWith("%PDF")) return QStringLiteral("document PDF illisible");
+    // A script that refuses answers in JSON: its message is what the agent reads, not the JSON around it.
+    if (const std::optional<QJsonObject> o = r.jsonObject(); o && !Json::isSuccess(*o)) {
+        const QString said = Json::message(*o, QString()).simplified();
+        if (!said.isEmpty()) return clipped(said);
+    }
     // An error page's markup is dropped line by line, so that its first line stays its first line.
     const QString text = r.text();
     const bool html = r.contentType.contains(u"html", Qt::CaseInsensitive) || text.trimmed().startsWith(u'<');
@@ -259,7 +268,7 @@ QString DocumentPreview::answerSummary(const HttpResult& r) {
         // The first line that says something: error pages often begin with a blank line.
         const QString words = (html ? QTextDocumentFragment::fromHtml(line).toPlainText() : line).simplified();
         if (words.isEmpty()) continue;
-        return words.size() > kMaxErrorLength ? words.left(kMaxErrorLength) + QStringLiteral("…") : words;
+        return clipped(words);
     }
     if (r.status != 200) return QStringLiteral("réponse vide du serveur (HTTP %1)").arg(r.status);
     return QStringLiteral("réponse vide du serveur");

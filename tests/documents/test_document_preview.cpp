@@ -142,7 +142,10 @@ private slots:
         QTest::newRow("JSON, test off") << false << 200
                                         << QByteArray(R"({"status":"error","message":"<b>Acte</b> absent"})")
                                         << QByteArray("application/json")
-                                        << R"(❌ Erreur : {"status":"error","message":"<b>Acte</b> absent"})";
+                                        << "❌ Erreur : <b>Acte</b> absent";
+        QTest::newRow("JSON without message, test off")
+            << false << 200 << QByteArray(R"({"status":"error"})") << QByteArray("application/json")
+            << R"(❌ Erreur : {"status":"error"})";
     }
 
     void unreadableAnswerSaysSoInRed() {

@@ -1,8 +1,10 @@
+#pragma once
 // The documents that the server renders, against the shared fault table: whatever a document script answers
 // instead of a readable PDF, the preview says in red that it cannot show it and offers neither printing nor
 // saving; its screen says nothing, sends nothing else and, once the preview is closed, shows the next document.
 // The register copies go through their own openers (with the "%PDF" test or without); every certificate goes
-// through the one certificate preview, shown here by the certificate of celibacy.
+// through the one certificate preview, shown here by the certificate of celibacy. The screens are shared out
+// between two binaries (the late-answer rows wait for their answer: the preview has no time-out).
 #include "certificate_saves.h"
 #include "fault_checks.h"
 #include "screen_world.h"
@@ -17,7 +19,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace DocumentFaults {
 
 // A screen that shows a document, opened and ready for its document button.
 struct DocumentScreen {
@@ -28,18 +30,18 @@ struct DocumentScreen {
     const char* button;
 };
 
-template <typename Page> Page* waitLoaded(Page* page) {
+template <typename Page> inline Page* waitLoaded(Page* page) {
     return ScreenKit::waitLoaded(page);
 }
 
-QWidget* openRegisterEntry(AdminWorld& w, const char* screen) {
+inline QWidget* openRegisterEntry(AdminWorld& w, const char* screen) {
     auto* page = qobject_cast<FormKit::FormPage*>(ScreenFactory::create(QString::fromLatin1(screen), {}));
     if (!page) qFatal("no screen %s", screen);
     w.nav.open(page);
     return waitLoaded(page);
 }
 
-QWidget* openCelibacy(AdminWorld& w) {
+inline QWidget* openCelibacy(AdminWorld& w) {
     w.db()->insertOrReplace("signataires", {{"nom", "ZONGO Marc"}, {"fonction", "Maire"}});
     auto* page = new CertificatCelibatPage;
     w.nav.open(page);
@@ -49,7 +51,7 @@ QWidget* openCelibacy(AdminWorld& w) {
     return page;
 }
 
-const QList<DocumentScreen>& documentScreens() {
+inline const QList<DocumentScreen>& documentScreens() {
     static const QList<DocumentScreen> list{
         {"apercu_naissance_pdf", "apercu_naissance_pdf.php", "🚨 ERREUR SERVEUR : ",
          [](AdminWorld& w) { return openRegisterEntry(w, "NouvelleNaissancePage"); }, "copieButton"},
@@ -62,14 +64,16 @@ const QList<DocumentScreen>& documentScreens() {
     return list;
 }
 
-QStringList screenNames() {
-    QStringList names;
-    for (const DocumentScreen& s : documentScreens())
-        names << s.name;
-    return names;
+// The screens named, in that order.
+inline QList<DocumentScreen> screensNamed(const QStringList& names) {
+    QList<DocumentScreen> chosen;
+    for (const QString& n : names)
+        for (const DocumentScreen& s : documentScreens())
+            if (s.name == n) chosen << s;
+    return chosen;
 }
 
-QByteArray makePdf() {
+inline QByteArray makePdf() {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
@@ -83,9 +87,9 @@ QByteArray makePdf() {
 
 // Not in the shared table: a body that begins like a PDF and stops halfway, as when the script dies while
 // writing it.
-const QString kTruncatedPdf = QStringLiteral("pdf_truncated");
+inline const QString kTruncatedPdf = QStringLiteral("pdf_truncated");
 
-void answerWith(FakeServer& server, const QString& script, const QString& fault) {
+inline void answerWith(FakeServer& server, const QString& script, const QString& fault) {
     if (fault != kTruncatedPdf) return applyFault(server, script, fault);
     const QByteArray pdf = makePdf();
     server.setAnswer(script, FakeAnswer{200, pdf.left(pdf.size() / 2), "application/pdf"});
@@ -93,7 +97,7 @@ void answerWith(FakeServer& server, const QString& script, const QString& fault)
 
 // What the red text keeps of the answer: enough of the server's words to tell what went wrong ("" where any
 // text will do, as the network's own words for an unreachable server).
-QString detailOf(const QString& fault) {
+inline QString detailOf(const QString& fault) {
     static const QHash<QString, QString> details{
         {"timeout", "trop tard"},
         {"http500_html", "Internal Server Error"},
@@ -121,7 +125,7 @@ struct PreviewSeen {
     bool closed = false;
 };
 
-PreviewSeen pressAndClose(QWidget* page, const char* button) {
+inline PreviewSeen pressAndClose(QWidget* page, const char* button) {
     PreviewSeen seen;
     Dialogs::answerNext([&seen](QDialog* d) {
         auto* p = qobject_cast<DocumentPreview*>(d);
@@ -146,110 +150,96 @@ PreviewSeen pressAndClose(QWidget* page, const char* button) {
     return seen;
 }
 
-QStringList& debugLog() {
+inline QStringList& debugLog() {
     static QStringList lines;
     return lines;
 }
 
-} // namespace
 
-class TestFaultsDocuments : public QObject {
-    Q_OBJECT
+// For a _data() function: the columns "request" (an index into `screens`) and "fault", every answered case and
+// the truncated PDF for each screen.
+inline void addAnswerRows(const QList<DocumentScreen>& screens) {
+    QStringList names;
+    for (const DocumentScreen& s : screens)
+        names << s.name;
+    FaultChecks::addRequestRows(names);
+    for (int i = 0; i < names.size(); ++i)
+        QTest::newRow(qPrintable(names.at(i) + " / " + kTruncatedPdf)) << i << kTruncatedPdf;
+}
 
-private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        debugLog().clear();
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { debugLog() << msg; });
-    }
-    void cleanup() { qInstallMessageHandler(nullptr); }
+// For a _data() function: the column "request", a row per screen.
+inline void addScreenRows(const QList<DocumentScreen>& screens) {
+    QTest::addColumn<int>("request");
+    for (int i = 0; i < screens.size(); ++i)
+        QTest::newRow(qPrintable(screens.at(i).name)) << i;
+}
 
-    void documentAnswers_data() {
-        FaultChecks::addRequestRows(screenNames());
-        for (int i = 0; i < documentScreens().size(); ++i)
-            QTest::newRow(qPrintable(screenNames().at(i) + " / " + kTruncatedPdf)) << i << kTruncatedPdf;
-    }
-    void documentAnswers() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        const DocumentScreen& s = documentScreens().at(request);
-        AdminWorld w;
-        w.db()->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Koudougou"}});
-        QWidget* page = s.open(w);
-        if (fault == "unreachable") Api::resetNetwork();
-        answerWith(w.server, s.script, fault);
+inline void documentAnswers(const DocumentScreen& s, const QString& fault) {
+    AdminWorld w;
+    w.db()->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Koudougou"}});
+    QWidget* page = s.open(w);
+    if (fault == "unreachable") Api::resetNetwork();
+    answerWith(w.server, s.script, fault);
 
-        const PreviewSeen seen = pressAndClose(page, s.button);
-        QVERIFY(seen.opened);
-        QVERIFY(seen.ended);
-        QVERIFY(!seen.hasDocument);
-        QVERIFY(!seen.printOrSaveOffered);
-        QVERIFY(seen.errorShownInRed);
-        const QString prefix = QStringLiteral("❌ Erreur : ");
-        QVERIFY2(seen.error.startsWith(prefix) && seen.error.size() > prefix.size(), qPrintable(seen.error));
-        QVERIFY2(seen.error.contains(detailOf(fault)), qPrintable(seen.error));
-        QVERIFY2(!seen.error.contains(u'<'), qPrintable(seen.error));
+    const PreviewSeen seen = pressAndClose(page, s.button);
+    QVERIFY(seen.opened);
+    QVERIFY(seen.ended);
+    QVERIFY(!seen.hasDocument);
+    QVERIFY(!seen.printOrSaveOffered);
+    QVERIFY(seen.errorShownInRed);
+    const QString prefix = QStringLiteral("❌ Erreur : ");
+    QVERIFY2(seen.error.startsWith(prefix) && seen.error.size() > prefix.size(), qPrintable(seen.error));
+    QVERIFY2(seen.error.contains(detailOf(fault)), qPrintable(seen.error));
+    QVERIFY2(!seen.error.contains(u'<'), qPrintable(seen.error));
 
-        // Only the screens with the "%PDF" test write what the server said, after their label, to the log.
-        const bool logs = !s.debugLabel.isEmpty() && fault != "unreachable" && fault != kTruncatedPdf;
-        bool logged = false;
-        for (const QString& line : debugLog())
-            logged = logged || line.startsWith(QStringLiteral("🚨"));
-        QCOMPARE(logged, logs);
-        if (logs)
-            QVERIFY(std::any_of(debugLog().cbegin(), debugLog().cend(),
-                                [&s](const QString& l) { return l.startsWith(s.debugLabel); }));
+    // Only the screens with the "%PDF" test write what the server said, after their label, to the log.
+    const bool logs = !s.debugLabel.isEmpty() && fault != "unreachable" && fault != kTruncatedPdf;
+    bool logged = false;
+    for (const QString& line : debugLog())
+        logged = logged || line.startsWith(QStringLiteral("🚨"));
+    QCOMPARE(logged, logs);
+    if (logs)
+        QVERIFY(std::any_of(debugLog().cbegin(), debugLog().cend(),
+                            [&s](const QString& l) { return l.startsWith(s.debugLabel); }));
 
-        // The screen said nothing, asked for nothing else and is as it was.
-        QVERIFY(Notices::history().isEmpty());
-        QCOMPARE(w.nav.current(), page);
-        for (const RecordedRequest& r : w.server.requests())
-            QCOMPARE(r.script, s.script);
-        QVERIFY(ScreenKit::button(page, s.button)->isEnabled());
-        if (fault == "unreachable") return;
+    // The screen said nothing, asked for nothing else and is as it was.
+    QVERIFY(Notices::history().isEmpty());
+    QCOMPARE(w.nav.current(), page);
+    for (const RecordedRequest& r : w.server.requests())
+        QCOMPARE(r.script, s.script);
+    QVERIFY(ScreenKit::button(page, s.button)->isEnabled());
+    if (fault == "unreachable") return;
 
-        // The next document it asks for is shown.
-        w.server.setAnswer(s.script, FakeAnswer{200, makePdf(), "application/pdf"});
-        const PreviewSeen next = pressAndClose(page, s.button);
-        QVERIFY(next.ended);
-        QVERIFY2(next.hasDocument, qPrintable(next.error));
-        QVERIFY(Notices::history().isEmpty());
-    }
+    // The next document it asks for is shown.
+    w.server.setAnswer(s.script, FakeAnswer{200, makePdf(), "application/pdf"});
+    const PreviewSeen next = pressAndClose(page, s.button);
+    QVERIFY(next.ended);
+    QVERIFY2(next.hasDocument, qPrintable(next.error));
+    QVERIFY(Notices::history().isEmpty());
+}
 
-    // The agent closes the preview while its document never comes and leaves the screen: no question (a
-    // document is no save), nothing said, the screen gone once the request ended.
-    void closedAndLeftWhileHeld_data() {
-        QTest::addColumn<int>("request");
-        for (int i = 0; i < documentScreens().size(); ++i)
-            QTest::newRow(qPrintable(screenNames().at(i))) << i;
-    }
-    void closedAndLeftWhileHeld() {
-        QFETCH(int, request);
-        const DocumentScreen& s = documentScreens().at(request);
-        AdminWorld w;
-        QWidget* page = s.open(w);
-        bool waiting = false;
-        bool asked = true;
-        leaveWhileHeld(
-            w.server, s.script, page,
-            [&] {
-                Dialogs::answerNext([&](QDialog* d) {
-                    auto* p = qobject_cast<DocumentPreview*>(d);
-                    waiting = p && w.server.waitForHeld(s.script) && p->isLoading();
-                    d->reject();
-                });
-                ScreenKit::press(page, s.button);
-            },
-            &asked);
-        RETURN_IF_FAILED();
-        QVERIFY(waiting);
-        QVERIFY(!asked);
-        QVERIFY(Notices::history().isEmpty());
-    }
-};
+// The agent closes the preview while its document never comes and leaves the screen: no question (a
+// document is no save), nothing said, the screen gone once the request ended.
+inline void closedAndLeftWhileHeld(const DocumentScreen& s) {
+    AdminWorld w;
+    QWidget* page = s.open(w);
+    bool waiting = false;
+    bool asked = true;
+    leaveWhileHeld(
+        w.server, s.script, page,
+        [&] {
+            Dialogs::answerNext([&](QDialog* d) {
+                auto* p = qobject_cast<DocumentPreview*>(d);
+                waiting = p && w.server.waitForHeld(s.script) && p->isLoading();
+                d->reject();
+            });
+            ScreenKit::press(page, s.button);
+        },
+        &asked);
+    RETURN_IF_FAILED();
+    QVERIFY(waiting);
+    QVERIFY(!asked);
+    QVERIFY(Notices::history().isEmpty());
+}
 
-QTEST_MAIN(TestFaultsDocuments)
-#include "test_faults_documents.moc"
+} // namespace DocumentFaults
