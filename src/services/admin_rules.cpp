@@ -31,6 +31,12 @@ QList<QJsonObject> objectsOf(const QJsonArray& list) {
     return rows;
 }
 
+// A refusal whose message is an object or a list cannot say why: the answer is broken, not a refusal.
+bool unreadableMessage(const QJsonObject& o) {
+    const QJsonValue message = o.value(u"message");
+    return message.isObject() || message.isArray();
+}
+
 ListAnswer notice(Tone tone, const QString& text) {
     return ListAnswer{std::nullopt, Outcome{tone, text}};
 }
@@ -72,21 +78,28 @@ ListAnswer readUsersList(const HttpResult& r) {
     if (r.status != 200) return notice(Tone::Failure, QStringLiteral("Erreur HTTP: %1").arg(r.status));
     const auto o = r.jsonObject();
     if (!o) return notice(Tone::Failure, unreachable);
-    if (!Json::isSuccess(*o)) return notice(Tone::Refusal, messageOr(*o, QStringLiteral("Erreur serveur")));
+    if (!Json::isSuccess(*o)) {
+        if (unreadableMessage(*o)) return notice(Tone::Failure, unreachable);
+        return notice(Tone::Refusal, messageOr(*o, QStringLiteral("Erreur serveur")));
+    }
     const QJsonValue users = o->value(u"users");
     if (!users.isArray()) return notice(Tone::Failure, unreachable);
     return ListAnswer{objectsOf(users.toArray()), std::nullopt};
 }
 
 ListAnswer readCentresList(const HttpResult& r) {
-    if (!r.answered()) return notice(Tone::Failure, QStringLiteral("Erreur de connexion"));
+    const QString failure = QStringLiteral("Erreur de connexion");
+    if (!r.answered()) return notice(Tone::Failure, failure);
     if (r.status != 200) return notice(Tone::Refusal, QStringLiteral("Erreur serveur : %1").arg(r.status));
     if (r.text().trimmed().isEmpty()) return ListAnswer{QList<QJsonObject>{}, std::nullopt};
     const auto v = r.json();
-    if (!v) return notice(Tone::Failure, QStringLiteral("Erreur de connexion"));
+    if (!v) return notice(Tone::Failure, failure);
     if (v->isArray()) return ListAnswer{objectsOf(v->toArray()), std::nullopt};
-    // An error answer is said, not shown as an empty list.
-    return notice(Tone::Refusal, messageOr(v->toObject(), QStringLiteral("Erreur serveur")));
+    // An error answer is said, not shown as an empty list; null, a scalar or a "success" without the list
+    // tells nothing of the centres, and the list stays.
+    const QJsonObject o = v->toObject();
+    if (!v->isObject() || Json::isSuccess(o) || unreadableMessage(o)) return notice(Tone::Failure, failure);
+    return notice(Tone::Refusal, messageOr(o, QStringLiteral("Erreur serveur")));
 }
 
 const MutationRule& userSaveRule() {
@@ -119,9 +132,7 @@ Outcome readMutation(const HttpResult& r, const MutationRule& rule) {
     if (!o) return {Tone::Failure, rule.failureText};
     if (Json::isSuccess(*o) && (!rule.needsHttp200 || r.status == 200))
         return {Tone::Success, rule.successFromMessage ? messageOr(*o, rule.successText) : rule.successText};
-    // A refusal whose message is an object or a list cannot say why: the answer is broken, not a refusal.
-    const QJsonValue message = o->value(u"message");
-    if (message.isObject() || message.isArray()) return {Tone::Failure, rule.failureText};
+    if (unreadableMessage(*o)) return {Tone::Failure, rule.failureText};
     return {Tone::Refusal, messageOr(*o, rule.refusalText)};
 }
 
