@@ -292,7 +292,8 @@ QCoro::Task<void> AdminListPage::fetchList() {
     const LatestFetch::Ticket ticket = m_latest.start();
     beginLoading();
     const HttpResult r = co_await requestList(ticket.abort);
-    if (!self) co_return;
+    // A screen left before its deletion says nothing of a list nobody sees.
+    if (!self || Pending::left(this)) co_return;
     endLoading();
     if (!m_latest.isCurrent(ticket)) co_return; // a later fetch owns the list
     const AdminRules::ListAnswer answer = readList(r);

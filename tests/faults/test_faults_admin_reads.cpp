@@ -120,8 +120,13 @@ private Q_SLOTS:
         }
         QVERIFY(AdminChangeFaults::localRows(l.w.db()) == l.before);
         QCOMPARE(l.w.nav.current(), l.page);
-        for (const char* name : {"addButton", "refreshButton", "editButton", "deleteButton"})
-            QVERIFY2(l.page->findChild<QAbstractButton*>(name)->isEnabled(), name);
+        // An emptied list has no row to edit or delete.
+        QStringList buttons{"addButton", "refreshButton"};
+        if (want)
+            buttons << "editButton"
+                    << "deleteButton";
+        for (const QString& name : buttons)
+            QVERIFY2(l.page->findChild<QAbstractButton*>(name)->isEnabled(), qPrintable(name));
 
         if (fault == "unreachable") return; // the server is gone for good
         Api::setTimeoutScale(1.0);
@@ -144,7 +149,7 @@ private Q_SLOTS:
             l.w.server, listScript(l.users), l.page, [&l] { l.refresh(); }, &asked);
         RETURN_IF_FAILED();
         QVERIFY(!asked);
-        QVERIFY(Notices::history().isEmpty());
+        QVERIFY2(Notices::history().isEmpty(), qPrintable(Notices::history().value(0).text));
         QVERIFY(AdminChangeFaults::localRows(l.w.db()) == l.before);
     }
 
