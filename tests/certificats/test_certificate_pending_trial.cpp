@@ -75,19 +75,7 @@ private Q_SLOTS:
         auto* page = new CertificatResidencePage;
         nav()->open(page);
         waitLoaded(page);
-        type(page, "numero_identifiant", "RES-7/2025");
-        choice(page, "civilite")->choose("Mademoiselle");
-        type(page, "nom_complet", "SAWADOGO Aminata");
-        type(page, "date_naissance", "1996");
-        type(page, "lieu_naissance", "Ziniaré");
-        type(page, "profession", "Enseignante");
-        type(page, "domicile", "Koudougou, secteur 2");
-        type(page, "date_residence", "01/09/2015");
-        choice(page, "type_piece")->choose("CNIB");
-        type(page, "piece_num", "B0123456");
-        type(page, "quittance_num", "Q-55");
-        choice(page, "officier_signataire")->choose("KABORÉ Issa");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        CertificateRows::fillResidenceForTrial(page);
         QVERIFY(holdTryRelease(page, "save_certificat_residence.php",
                                [this, page] { HeldChecks::tryEveryControl(*m_front, page); }));
         QCOMPARE(Notices::last().text, QString("✅ Enregistré avec succès"));

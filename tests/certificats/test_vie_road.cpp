@@ -1,6 +1,7 @@
 // The road of a certificate of residence and of an individual life certificate against the trial server:
 // issued, previewed, found in the list, corrected from it (the row brings back what was sent), and the
 // individual one deleted.
+#include "certificate_rows.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/certificat_vie_individuel.h"
@@ -26,19 +27,7 @@ private Q_SLOTS:
 
     void residenceRoad() {
         auto* page = openPage<CertificatResidencePage>();
-        type(page, "numero_identifiant", "RES-7/2025");
-        choice(page, "civilite")->choose("Mademoiselle");
-        type(page, "nom_complet", "SAWADOGO Aminata");
-        type(page, "date_naissance", "1996");
-        type(page, "lieu_naissance", "Ziniaré");
-        type(page, "profession", "Enseignante");
-        type(page, "domicile", "Koudougou, secteur 2");
-        type(page, "date_residence", "01/09/2015");
-        choice(page, "type_piece")->choose("CNIB");
-        type(page, "piece_num", "B0123456");
-        type(page, "quittance_num", "Q-55");
-        choice(page, "officier_signataire")->choose("KABORÉ Issa");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        CertificateRows::fillResidenceForTrial(page);
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
         const QString id = page->idActe();

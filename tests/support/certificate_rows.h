@@ -71,6 +71,23 @@ inline void fillResidence(QWidget* page) {
     ScreenKit::choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil Délégué");
 }
 
+// The residence form as the road tests fill it, signed by the trial server's officer.
+inline void fillResidenceForTrial(QWidget* page) {
+    ScreenKit::type(page, "numero_identifiant", "RES-7/2025");
+    ScreenKit::choice(page, "civilite")->choose("Mademoiselle");
+    ScreenKit::type(page, "nom_complet", "SAWADOGO Aminata");
+    ScreenKit::type(page, "date_naissance", "1996");
+    ScreenKit::type(page, "lieu_naissance", "Ziniaré");
+    ScreenKit::type(page, "profession", "Enseignante");
+    ScreenKit::type(page, "domicile", "Koudougou, secteur 2");
+    ScreenKit::type(page, "date_residence", "01/09/2015");
+    ScreenKit::choice(page, "type_piece")->choose("CNIB");
+    ScreenKit::type(page, "piece_num", "B0123456");
+    ScreenKit::type(page, "quittance_num", "Q-55");
+    ScreenKit::choice(page, "officier_signataire")->choose("KABORÉ Issa");
+    ScreenKit::choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+}
+
 // The applicant of a non-divorce certificate (step 1), with blanks the step trims.
 inline void fillNonDivorceStep1(QWidget* page) {
     ScreenKit::type(page, "numero_identifiant", " 8/2025 ");
