@@ -101,6 +101,10 @@ void MyApp::installLocaleAndTheme() {
     QPalette p = qApp->palette();
     p.setColor(QPalette::Highlight, Theme::primary);
     qApp->setPalette(p);
+    // Radio buttons keep the platform's round look; their dot is drawn in the text colour: the theme's green.
+    QPalette radio = p;
+    radio.setColor(QPalette::Text, Theme::primary);
+    QApplication::setPalette(radio, "QRadioButton");
 }
 
 QCoro::Task<void> MyApp::startUp(std::unique_ptr<MyApp>* window) {
