@@ -32,7 +32,12 @@ fi
 export VELTARO_PROFILE_DIR="$PWD/.trial/profile"
 mkdir -p "$VELTARO_PROFILE_DIR"
 # Trial profile: the trial server's address and town hall 1, preset at every run so that a changed
-# VELTARO_TRIAL_PORT is followed.
-printf '[General]\nserver_ip=127.0.0.1:%s\nserver_https=false\nmairie_id=1\nnom_mairie=Mairie d'"'"'essai\n' "$port" \
-    > "$VELTARO_PROFILE_DIR/veltaro.ini"
+# VELTARO_TRIAL_PORT is followed. The other groups the workstation keeps there (the window's size and place)
+# stay as they are.
+ini="$VELTARO_PROFILE_DIR/veltaro.ini"
+{
+    printf '[General]\nserver_ip=127.0.0.1:%s\nserver_https=false\nmairie_id=1\nnom_mairie=Mairie d'"'"'essai\n\n' "$port"
+    if [ -f "$ini" ]; then awk '/^\[/ { general = ($0 == "[General]") } !general' "$ini"; fi
+} > "$ini.new"
+mv "$ini.new" "$ini"
 ./build-run/veltaro "$@"

@@ -3,17 +3,21 @@
 #include "app/startup_probe.h"
 #include "services/app_config.h"
 #include "services/startup.h"
+#include "services/window_placement.h"
 #include "widgets/navigator.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTranslator>
+#include <QWindow>
 
 MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("VELTARO"));
@@ -23,7 +27,9 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     m_navigator = new Navigator(m_stack, this);
     // Every screen stays usable down to this size: the lists scroll sideways, the forms stack.
     setMinimumSize(kLeastSize);
-    resize(1200, 800);
+    placeOnScreen();
+    // "FERMER L'APPLICATION" ends the process without closing the window.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MyApp::keepPlacement);
     QWidget* home = ScreenFactory::create(QStringLiteral("LoginPage"));
     if (!home) home = new QLabel(QStringLiteral("VELTARO"));
     m_navigator->open(home);
@@ -40,6 +46,34 @@ void MyApp::setProcessEnd(std::function<void()> end) {
     processEnd() = end ? std::move(end) : [] { QCoreApplication::exit(0); };
 }
 
+void MyApp::placeOnScreen() {
+    QList<QRect> available;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* s : screens)
+        available << s->availableGeometry();
+    const int primary = int(screens.indexOf(QGuiApplication::primaryScreen()));
+    m_placement = WindowPlacement::place(available, primary, WindowPlacement::load(), kFrameAllowance, minimumSize());
+    // move() places the frame, resize() the inside: the title bar lands where it was.
+    move(m_placement.framePos);
+    resize(m_placement.size);
+    if (m_placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MyApp::keepPlacement() {
+    const bool maximized = isMaximized();
+    if (!maximized) {
+        m_placement.framePos = pos();
+        m_placement.size = size();
+    } else if (const QRect normal = normalGeometry(); normal.isValid()) {
+        // Maximized, the window keeps the inside it had before: its frame stood around it as it stands now.
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        m_placement.framePos = normal.topLeft() - QPoint(frame.left(), frame.top());
+        m_placement.size = normal.size();
+    }
+    m_placement.maximized = maximized;
+    WindowPlacement::save(m_placement);
+}
+
 void MyApp::closeEvent(QCloseEvent* event) {
     bool asked = false;
     if (!m_navigator->mayCloseWindow(&asked)) {
@@ -47,6 +81,7 @@ void MyApp::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    keepPlacement();
     // The flows still waiting would otherwise keep the process alive behind a closed window.
     if (asked) processEnd()();
 }
@@ -66,6 +101,10 @@ void MyApp::installLocaleAndTheme() {
     QPalette p = qApp->palette();
     p.setColor(QPalette::Highlight, Theme::primary);
     qApp->setPalette(p);
+    // Radio buttons keep the platform's round look; their dot is drawn in the text colour: the theme's green.
+    QPalette radio = p;
+    radio.setColor(QPalette::Text, Theme::primary);
+    QApplication::setPalette(radio, "QRadioButton");
 }
 
 QCoro::Task<void> MyApp::startUp(std::unique_ptr<MyApp>* window) {

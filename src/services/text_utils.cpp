@@ -67,4 +67,9 @@ std::optional<QString> recased(Recase mode, const QString& text) {
     return std::nullopt;
 }
 
+QString withPdfSuffix(const QString& path) {
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) return path;
+    return path + QStringLiteral(".pdf");
+}
+
 } // namespace TextUtils

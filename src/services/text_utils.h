@@ -22,4 +22,8 @@ enum class Recase {
 };
 // The text to write back into a field that holds `text`; none when the field keeps what it holds.
 std::optional<QString> recased(Recase mode, const QString& text);
+
+// The path a document is saved under: ".pdf" added unless the name already ends in it (in any case), so that
+// the file opens in a PDF reader; "acte.v2" becomes "acte.v2.pdf".
+QString withPdfSuffix(const QString& path);
 } // namespace TextUtils

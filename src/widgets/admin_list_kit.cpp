@@ -42,7 +42,7 @@ void showOutcome(QWidget* w, const AdminRules::Outcome& outcome) {
 
 bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptText, const QString& rejectText) {
     return Dialogs::confirm(parent, QStringLiteral("Confirmation"), text, acceptText, rejectText,
-                            Dialogs::Look::Danger);
+                            Dialogs::Look::Deletion);
 }
 
 std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,

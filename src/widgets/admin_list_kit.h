@@ -36,7 +36,8 @@ void _showSnackBar(QWidget* w, const QString& text, const QColor& color);
 QColor toneColour(AdminRules::Tone tone);
 void showOutcome(QWidget* w, const AdminRules::Outcome& outcome);
 
-// "Confirmation" with the text, a plain reject button and a red accepting one; true when accepted.
+// A deletion question under the title "Confirmation", shown in the dialog itself (a window manager may draw no
+// title bar), with a plain reject button and a red accepting one; true when accepted.
 bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptText, const QString& rejectText);
 
 // Checks that need the texts as typed, beyond each field's own validator: key -> message.

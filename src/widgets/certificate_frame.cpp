@@ -163,6 +163,7 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     }
 
     auto* scroll = new QScrollArea(content);
+    m_formScroll = scroll;
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -27,6 +27,7 @@
 class QLabel;
 class QPushButton;
 class QLineEdit;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -401,6 +402,7 @@ private:
     // Step screens.
     int m_step = 0;
     bool m_blockShown = false;
+    QScrollArea* m_formScroll = nullptr;
     QStackedWidget* m_stepStack = nullptr;
     QLabel* m_bandTitle = nullptr;
     QPushButton* m_blockToggle = nullptr;

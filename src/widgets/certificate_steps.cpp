@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -228,6 +230,11 @@ void CertificateFrame::buildSteps(QVBoxLayout* into) {
 void CertificateFrame::refreshSteps() {
     if (!m_stepStack) return;
     m_stepStack->setCurrentIndex(m_step);
+    // The form is as tall as the step on screen: the others' heights leave no empty space to scroll to.
+    for (int i = 0; i < m_stepStack->count(); ++i) {
+        const QSizePolicy::Policy policy = i == m_step ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_stepStack->widget(i)->setSizePolicy(policy, policy);
+    }
     const Step& s = m_config.steps.at(m_step);
     m_bandTitle->setText(s.bandTitle);
     const bool hasBlock = !s.block.isEmpty();
@@ -348,8 +355,11 @@ void CertificateFrame::setBlockShown(bool shown) {
 
 void CertificateFrame::goToStep(int index) {
     if (index < 0 || index >= m_config.steps.size()) return;
+    const bool moved = index != m_step;
     m_step = index;
     redraw();
+    // A step opens at its top (its heading and add button), not where the last one was left.
+    if (moved) m_formScroll->verticalScrollBar()->setValue(0);
 }
 
 QStringList CertificateFrame::stepKeys() const {

@@ -1,6 +1,7 @@
 #include "widgets/document_preview.h"
 
 #include "services/json_read.h"
+#include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -318,10 +320,18 @@ void DocumentPreview::saveAs() {
         Dialogs::saveFile(this, QStringLiteral("Enregistrer sous…"),
                           QDir(docs).filePath(QStringLiteral("document.pdf")), QStringLiteral("Documents PDF (*.pdf)"));
     if (path.isEmpty()) return;
-    QSaveFile file(path);
+    const QString named = TextUtils::withPdfSuffix(path);
+    // The picker asked about the name as typed: a file under the completed name is not replaced unasked.
+    if (named != path && QFileInfo::exists(named) &&
+        !Dialogs::confirm(this, QStringLiteral("Enregistrer sous…"),
+                          QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?")
+                              .arg(QFileInfo(named).fileName()),
+                          QStringLiteral("REMPLACER"), QStringLiteral("ANNULER"), Dialogs::Look::Danger))
+        return;
+    QSaveFile file(named);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_bytes) != m_bytes.size() || !file.commit()) {
         Notices::error(this, file.errorString());
         return;
     }
-    Notices::success(this, QStringLiteral("Document enregistré : ") + QDir::toNativeSeparators(path));
+    Notices::success(this, QStringLiteral("Document enregistré : ") + QDir::toNativeSeparators(named));
 }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FakeAnswer)
@@ -392,6 +393,30 @@ private Q_SLOTS:
         QCOMPARE(localRows(w).size(), left);
         QTest::qWait(50);
         QCOMPARE(w.server.requests().size(), before); // the server is not told
+    }
+
+    // The sex picker's two buttons are drawn round, chosen or not (no filled square): the corners of each
+    // indicator show the page behind it, the chosen one's centre the theme's green, the other's none.
+    void sexRadiosAreRound() {
+        AdminWorld w;
+        w.server.setJsonText("get_signataires.php", "[]");
+        auto* page = openIdle(w);
+        QVERIFY(page);
+        // The platform draws the dot half see-through over white: a pale green.
+        const auto isGreen = [](const QColor& c) { return c.green() > c.red() + 25 && c.green() > c.blue() + 25; };
+        for (const char* name : {"sexeM", "sexeF"}) {
+            auto* radio = page->findChild<QRadioButton*>(name);
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            const QRect box = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+            QVERIFY(box.width() >= 8);
+            const QImage image = radio->grab().toImage();
+            const QColor behind = image.pixelColor(image.width() - 1, image.height() / 2);
+            for (const QPoint& corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+                QCOMPARE(image.pixelColor(corner), behind);
+            QCOMPARE(isGreen(image.pixelColor(box.center())), radio->isChecked());
+        }
+        QVERIFY(page->findChild<QRadioButton*>("sexeM")->isChecked());
     }
 
     void layoutFollowsTheWidth_data() {

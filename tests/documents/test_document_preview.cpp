@@ -8,6 +8,7 @@
 #include "widgets/notices.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
@@ -275,6 +276,48 @@ private slots:
         QFile::remove(target);
         QTest::mouseClick(preview.findChild<QPushButton*>("saveAsButton"), Qt::LeftButton);
         QVERIFY(!QFile::exists(target));
+    }
+
+    // A name typed without ".pdf" is completed, so that the file opens in a PDF reader; a file already under the
+    // completed name is replaced only when the agent says so.
+    void savedNameEndsInPdf_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("replace"); // the answer to the question on a file already there; "" none
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no suffix") << "acte_kabore" << "acte_kabore.pdf" << "" << true;
+        QTest::newRow(".pdf") << "acte_kabore.pdf" << "acte_kabore.pdf" << "" << true;
+        QTest::newRow(".PDF") << "ACTE_KABORE.PDF" << "ACTE_KABORE.PDF" << "" << true;
+        QTest::newRow("dots in the name") << "acte 12.05.2025" << "acte 12.05.2025.pdf" << "" << true;
+        QTest::newRow("completed name there, replaced") << "acte_kabore" << "acte_kabore.pdf" << "REMPLACER" << true;
+        QTest::newRow("completed name there, kept") << "acte_kabore" << "acte_kabore.pdf" << "ANNULER" << false;
+    }
+    void savedNameEndsInPdf() {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QFETCH(QString, replace);
+        QFETCH(bool, written);
+        m_server->setAnswer("apercu_naissance_pdf.php", pdfAnswer(m_pdf));
+        DocumentPreview preview(request(true));
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+        const QString target = m_env->documents() + "/" + saved;
+        if (!replace.isEmpty()) {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+            earlier.close();
+            Dialogs::answerNextWithButton(replace);
+        }
+        Dialogs::answerNextFile(m_env->documents() + "/" + typed);
+        QTest::mouseClick(preview.findChild<QPushButton*>("saveAsButton"), Qt::LeftButton);
+        QCOMPARE(Dialogs::pendingAnswers(), 0);
+        QCOMPARE(QDir(m_env->documents()).entryList(QDir::Files), QStringList{saved});
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), written ? m_pdf : QByteArray("earlier"));
+        if (written) QCOMPARE(Notices::last().text, "✅ Document enregistré : " + target);
     }
 
     void opensModallyOverTheWindowAndCloses() {

@@ -285,12 +285,13 @@ public:
     }
 
     // Stores the address (when one is given) and the town hall (when above 0), then opens the window on
-    // its login screen, at `size` when one is given. False when the window did not show.
+    // its login screen, at `size` (1200 x 800 when none is given). False when the window did not show.
     bool openWindow(const QString& address, int mairieId, const QString& nomMairie, QSize size = {}) {
         if (!address.isEmpty() && !QCoro::waitFor(AppConfig::saveIP(address))) return false;
         if (mairieId > 0) QCoro::waitFor(AppConfig::saveConfig(mairieId, nomMairie));
         window = std::make_unique<MyApp>();
-        if (size.isValid()) window->resize(size);
+        // The window fits itself to the offscreen screen (800 x 600); the screen tests are laid out for 1200 x 800.
+        window->resize(size.isValid() ? size : QSize(1200, 800));
         window->show();
         return QTest::qWaitForWindowExposed(window.get());
     }
