@@ -68,6 +68,7 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
     }
     FormKit::Form form(&dialog, Theme::primary);
     form.add(fields);
+    form.setCrossCheck(std::move(crossCheck));
     for (const FormKit::FieldSpec& s : fields)
         col->addWidget(form.widget(s.key));
     if (prepare) prepare(form);
@@ -84,16 +85,7 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
     col->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
-        bool ok = form.validate();
-        if (crossCheck) {
-            const QHash<QString, QString> extra = crossCheck(form);
-            for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
-                if (it.value().isEmpty()) continue;
-                if (auto* box = qobject_cast<FormKit::FieldBox*>(form.widget(it.key()))) box->setError(it.value());
-                ok = false;
-            }
-        }
-        if (ok) dialog.accept();
+        if (form.validate()) dialog.accept();
     });
     if (Dialogs::exec(&dialog) != QDialog::Accepted) return std::nullopt;
     return form.values();

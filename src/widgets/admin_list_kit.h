@@ -40,7 +40,7 @@ void showOutcome(QWidget* w, const AdminRules::Outcome& outcome);
 bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptText, const QString& rejectText);
 
 // Checks that need the texts as typed, beyond each field's own validator: key -> message.
-using CrossCheck = std::function<QHash<QString, QString>(const FormKit::Form& form)>;
+using CrossCheck = FormKit::Form::CrossCheck;
 // A modal form: the fields in order, "ANNULER" and "ENREGISTRER"; the values as typed once every check
 // passes, nullopt when cancelled. `prepare` runs once the fields exist (echo modes and the like). A notice
 // with text (the server's refusal of what was typed before) shows under the title, in its colour.

@@ -706,6 +706,7 @@ QString Form::judge(const QString& key) const {
     const QString trimmed = value(key).trimmed();
     QString message = e.spec.required && trimmed.isEmpty() ? m_requiredText : QString();
     if (message.isEmpty() && e.spec.validator) message = e.spec.validator(trimmed);
+    if (message.isEmpty() && m_crossCheck) message = m_crossCheck(*this).value(key);
     return message;
 }
 
@@ -714,7 +715,7 @@ bool Form::validate(const QStringList& keys) {
     for (const QString& key : keys.isEmpty() ? m_order : keys) {
         if (!m_fields.contains(key)) continue;
         Entry& e = m_fields[key];
-        if (!e.spec.validator && !e.spec.required) continue;
+        if (!e.spec.validator && !e.spec.required && !m_crossCheck) continue;
         const QString message = judge(key);
         auto* box = qobject_cast<FieldBox*>(e.box);
         if (box) box->setError(message);
