@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -49,51 +50,50 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
                                              const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck,
                                              std::function<void(FormKit::Form&)> prepare,
                                              const AdminRules::Outcome& notice) {
-    QDialog dialog(parent);
+    // A click beside the form closes it as "ANNULER" does: nothing is sent until the form has closed.
+    Dialogs::VeiledDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("formDialog"));
     dialog.setWindowTitle(title);
-    dialog.setMinimumWidth(420);
-    auto* col = new QVBoxLayout(&dialog);
-    auto* heading = plainLabel(title, &dialog);
+    QFrame* card = dialog.card();
+    card->setMinimumWidth(420);
+    card->setMaximumWidth(560);
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 18, 20, 12);
+    auto* heading = plainLabel(title, card);
     heading->setStyleSheet(
         QStringLiteral("QLabel{font-weight:bold;font-size:16px;color:%1;}").arg(Theme::primary.name()));
     col->addWidget(heading);
     if (!notice.text.isEmpty()) {
-        auto* message = plainLabel(notice.text, &dialog);
+        auto* message = plainLabel(notice.text, card);
         message->setObjectName(QStringLiteral("formMessage"));
         message->setWordWrap(true);
         message->setStyleSheet(
             QStringLiteral("QLabel{color:%1;font-weight:bold;}").arg(toneColour(notice.tone).name()));
         col->addWidget(message);
     }
-    FormKit::Form form(&dialog, Theme::primary);
+    FormKit::Form form(card, Theme::primary);
     form.add(fields);
+    form.setCrossCheck(std::move(crossCheck));
     for (const FormKit::FieldSpec& s : fields)
         col->addWidget(form.widget(s.key));
     if (prepare) prepare(form);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
+    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), card);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("flat", true);
-    auto* save = new QPushButton(QStringLiteral("ENREGISTRER"), &dialog);
+    auto* save = new QPushButton(QStringLiteral("ENREGISTRER"), card);
     save->setObjectName(QStringLiteral("saveButton"));
+    // Enter in a field saves, whichever has the focus: it never throws the typing away.
+    save->setDefault(true);
+    cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     col->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
-        bool ok = form.validate();
-        if (crossCheck) {
-            const QHash<QString, QString> extra = crossCheck(form);
-            for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
-                if (it.value().isEmpty()) continue;
-                if (auto* box = qobject_cast<FormKit::FieldBox*>(form.widget(it.key()))) box->setError(it.value());
-                ok = false;
-            }
-        }
-        if (ok) dialog.accept();
+        if (form.validate()) dialog.accept();
     });
     if (Dialogs::exec(&dialog) != QDialog::Accepted) return std::nullopt;
     return form.values();

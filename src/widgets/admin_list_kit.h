@@ -41,10 +41,11 @@ void showOutcome(QWidget* w, const AdminRules::Outcome& outcome);
 bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptText, const QString& rejectText);
 
 // Checks that need the texts as typed, beyond each field's own validator: key -> message.
-using CrossCheck = std::function<QHash<QString, QString>(const FormKit::Form& form)>;
-// A modal form: the fields in order, "ANNULER" and "ENREGISTRER"; the values as typed once every check
-// passes, nullopt when cancelled. `prepare` runs once the fields exist (echo modes and the like). A notice
-// with text (the server's refusal of what was typed before) shows under the title, in its colour.
+using CrossCheck = FormKit::Form::CrossCheck;
+// A modal form on a veil: the fields in order, "ANNULER" and "ENREGISTRER" (Enter's button); the values as
+// typed once every check passes, nullopt when cancelled (also by Escape or a click beside it). `prepare` runs
+// once the fields exist (echo modes and the like). A notice with text (the server's refusal of what was typed
+// before) shows under the title, in its colour.
 std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
                                              const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck = {},
                                              std::function<void(FormKit::Form&)> prepare = {},

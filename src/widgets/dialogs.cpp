@@ -5,9 +5,13 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
@@ -33,6 +37,56 @@ void clickButton(QDialog* d, const QString& text) {
 } // namespace
 
 namespace Dialogs {
+
+VeiledDialog::VeiledDialog(QWidget* parent, const QString& cardName)
+    : QDialog(parent), m_host(parent ? parent->window() : nullptr) {
+    m_card = new QFrame(this);
+    m_card->setObjectName(cardName);
+    if (!m_host) {
+        auto* plain = new QVBoxLayout(this);
+        plain->setContentsMargins(0, 0, 0, 0);
+        plain->addWidget(m_card);
+        return;
+    }
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_card->setAttribute(Qt::WA_StyledBackground, true);
+    m_card->setStyleSheet(QStringLiteral("#%1{background:white;border-radius:8px;}").arg(cardName));
+    auto* veil = new QVBoxLayout(this);
+    veil->addStretch(1);
+    auto* middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(m_card, 2);
+    middle->addStretch(1);
+    veil->addLayout(middle);
+    veil->addStretch(1);
+    m_host->installEventFilter(this);
+    cover();
+}
+
+bool VeiledDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_host && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) cover();
+    return QDialog::eventFilter(watched, e);
+}
+
+void VeiledDialog::mousePressEvent(QMouseEvent* e) {
+    if (m_host && !m_card->geometry().contains(e->position().toPoint())) {
+        e->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(e);
+}
+
+void VeiledDialog::paintEvent(QPaintEvent* e) {
+    if (!m_host) return QDialog::paintEvent(e);
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void VeiledDialog::cover() {
+    if (m_host) setGeometry(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
+}
 
 int exec(QDialog* dialog) {
     g_titles << dialog->windowTitle();

@@ -1,15 +1,39 @@
 #pragma once
 // Every modal dialog of the program opens through here, so tests can answer it in advance.
 
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
-class QDialog;
+class QFrame;
 class QPushButton;
 class QWidget;
 
 namespace Dialogs {
+// A dialog drawn as a white card on a see-through veil over the whole window it opens on. A modal window's
+// neighbours get no clicks, so the veil takes the click beside the card and closes the dialog as its cancel
+// does, through reject(): a dialog whose request is under way refuses it there. Opened with no window behind
+// it, it is a plain dialog around its card.
+class VeiledDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit VeiledDialog(QWidget* parent, const QString& cardName = QStringLiteral("dialogCard"));
+    // Holds the dialog's content.
+    QFrame* card() const { return m_card; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void cover();
+    QPointer<QWidget> m_host;
+    QFrame* m_card = nullptr;
+};
+
 // Runs the dialog modally and returns its result code. A queued test answer runs inside the
 // dialog's own event loop, right after it opens.
 int exec(QDialog* dialog);

@@ -706,6 +706,7 @@ QString Form::judge(const QString& key) const {
     const QString trimmed = value(key).trimmed();
     QString message = e.spec.required && trimmed.isEmpty() ? m_requiredText : QString();
     if (message.isEmpty() && e.spec.validator) message = e.spec.validator(trimmed);
+    if (message.isEmpty() && m_crossCheck) message = m_crossCheck(*this).value(key);
     return message;
 }
 
@@ -714,7 +715,7 @@ bool Form::validate(const QStringList& keys) {
     for (const QString& key : keys.isEmpty() ? m_order : keys) {
         if (!m_fields.contains(key)) continue;
         Entry& e = m_fields[key];
-        if (!e.spec.validator && !e.spec.required) continue;
+        if (!e.spec.validator && !e.spec.required && !m_crossCheck) continue;
         const QString message = judge(key);
         auto* box = qobject_cast<FieldBox*>(e.box);
         if (box) box->setError(message);
@@ -796,20 +797,25 @@ QProgressBar* loadingIndicator(QWidget* parent, const QColor& colour) {
 }
 
 bool confirmDeletion(QWidget* parent, const QString& text) {
-    QDialog dialog(parent);
+    // A click beside the question answers no, as "ANNULER" does.
+    Dialogs::VeiledDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("deletionDialog"));
     dialog.setWindowTitle(QStringLiteral("Confirmation"));
-    auto* col = new QVBoxLayout(&dialog);
+    QFrame* card = dialog.card();
+    card->setMinimumWidth(320);
+    card->setMaximumWidth(480);
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 18, 20, 12);
     auto* head = new QHBoxLayout;
-    auto* warning = new QLabel(QStringLiteral("⚠"), &dialog);
+    auto* warning = new QLabel(QStringLiteral("⚠"), card);
     warning->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:22px;}").arg(Theme::error.name()));
     head->addWidget(warning);
     head->addSpacing(10);
-    auto* title = new QLabel(QStringLiteral("Confirmation"), &dialog);
+    auto* title = new QLabel(QStringLiteral("Confirmation"), card);
     title->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:16px;}"));
     head->addWidget(title, 1);
     col->addLayout(head);
-    auto* question = new QLabel(&dialog);
+    auto* question = new QLabel(card);
     question->setObjectName(QStringLiteral("deletionQuestion"));
     question->setTextFormat(Qt::PlainText);
     question->setWordWrap(true);
@@ -817,10 +823,13 @@ bool confirmDeletion(QWidget* parent, const QString& text) {
     col->addWidget(question);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
-    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), &dialog);
+    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), card);
+    auto* confirm = new QPushButton(QStringLiteral("SUPPRIMER"), card);
     Dialogs::styleDanger(cancel, confirm);
     cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#455A64;}"));
+    // Enter answers no: a deletion is never the default.
+    cancel->setDefault(true);
+    confirm->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
     buttons->addWidget(cancel);

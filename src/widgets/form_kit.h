@@ -307,6 +307,10 @@ public:
     Fields fields(const QStringList& keys, bool trimmed = false) const;
     // Runs every validator (or those of `keys`: a step's fields), shows the messages, true when all pass.
     bool validate(const QStringList& keys = {});
+    // Checks that read the texts as typed or several fields at once (key -> message, "" when it passes). They
+    // are judged with each field's own, so their messages go as soon as the field passes too.
+    using CrossCheck = std::function<QHash<QString, QString>(const Form& form)>;
+    void setCrossCheck(CrossCheck check) { m_crossCheck = std::move(check); }
     // Fills the drop-downs whose entries come from a reference list.
     void setItemsFrom(const QString& list, const QStringList& items);
 
@@ -356,6 +360,7 @@ private:
     QString m_requiredText = QStringLiteral("Requis");
     QHash<QString, Entry> m_fields;
     QStringList m_order;
+    CrossCheck m_crossCheck;
 };
 
 // ---- screen scaffold

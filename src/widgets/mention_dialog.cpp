@@ -122,6 +122,9 @@ MentionDialog::MentionDialog(RegisterListPage* list, MentionDialogConfig config,
     m_spinner->hide();
     inButton->addWidget(m_spinner, 0, Qt::AlignCenter);
     connect(m_save, &QPushButton::clicked, this, &MentionDialog::save);
+    // Enter saves (off while a save runs); in the details it starts a new line, which the mention may hold.
+    m_save->setDefault(true);
+    m_cancel->setAutoDefault(false);
     buttons->addWidget(m_save);
     outer->addLayout(buttons);
 

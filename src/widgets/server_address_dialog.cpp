@@ -6,6 +6,7 @@
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,11 +14,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ServerAddressDialog::ServerAddressDialog(QWidget* parent) : QDialog(parent), m_opener(parent) {
+ServerAddressDialog::ServerAddressDialog(QWidget* parent) : Dialogs::VeiledDialog(parent), m_opener(parent) {
     setObjectName(QStringLiteral("serverAddressDialog"));
     setWindowTitle(QStringLiteral("Configuration Serveur"));
     setModal(true);
-    auto* col = new QVBoxLayout(this);
+    QFrame* card = this->card();
+    card->setMaximumWidth(520);
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 18, 20, 12);
     auto* title = new QLabel(QStringLiteral("Configuration Serveur"), this);
     title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;color:%1;").arg(Theme::primary.name()));
     col->addWidget(title);
@@ -38,6 +42,8 @@ ServerAddressDialog::ServerAddressDialog(QWidget* parent) : QDialog(parent), m_o
     auto* save = new QPushButton(QStringLiteral("Enregistrer"), this);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
+    // Enter saves even from the focused "Annuler": only a click, Space or Escape cancels.
+    cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     col->addLayout(buttons);

@@ -1,13 +1,14 @@
 #pragma once
-// "Configuration Serveur": the only place where the server address is typed.
+// "Configuration Serveur": the only place where the server address is typed. Enter saves; Escape and a click
+// beside it close it like "Annuler".
 
-#include <QDialog>
+#include "widgets/dialogs.h"
 
 #include <QCoro/QCoroTask>
 
 class QLineEdit;
 
-class ServerAddressDialog : public QDialog {
+class ServerAddressDialog : public Dialogs::VeiledDialog {
     Q_OBJECT
 public:
     explicit ServerAddressDialog(QWidget* parent = nullptr);

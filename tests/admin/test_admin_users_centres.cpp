@@ -231,6 +231,75 @@ private Q_SLOTS:
         QCOMPARE(w.server.count("create_user.php") + w.server.count("update_user.php"), 0);
     }
 
+    // A password message shown by a refused save goes as soon as its field passes, whichever of the two fields
+    // was then typed in; a field still failing shows what it fails on now.
+    void agentPasswordMessagesFollowTheTyping_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("key"); // the field whose message is watched
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("changed"); // the field then typed in, emptied first
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        const QString required = "Obligatoire";
+        const QString differ = "Les mots de passe ne correspondent pas";
+        QTest::newRow("password typed") << ""
+                                        << ""
+                                        << "password" << required << "password"
+                                        << "Secret+1"
+                                        << "";
+        QTest::newRow("matching confirmation typed") << "Secret+1"
+                                                     << "Secret"
+                                                     << "confirm_password" << differ << "confirm_password"
+                                                     << "Secret+1"
+                                                     << "";
+        QTest::newRow("password made like the confirmation") << "Secret+1"
+                                                             << "Secret"
+                                                             << "confirm_password" << differ << "password"
+                                                             << "Secret"
+                                                             << "";
+        QTest::newRow("confirmation typed but different") << "Secret+1"
+                                                          << ""
+                                                          << "confirm_password" << required << "confirm_password"
+                                                          << "Secret" << differ;
+    }
+    void agentPasswordMessagesFollowTheTyping() {
+        QFETCH(QString, password);
+        QFETCH(QString, confirm);
+        QFETCH(QString, key);
+        QFETCH(QString, before);
+        QFETCH(QString, changed);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        AdminWorld w;
+        w.server.setJson("get_users.php", usersAnswer({}));
+        auto* page = w.open<GestionUtilisateursPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QString shownBefore;
+        QString shownAfter;
+        Dialogs::answerNext([&](QDialog* d) {
+            for (const auto& [field, text] : {std::pair<QString, QString>{"nom", "KABORE Issa"},
+                                              {"identifiant", "issa"},
+                                              {"code_user", "K07"},
+                                              {"password", password},
+                                              {"confirm_password", confirm}})
+                d->findChild<QLineEdit*>(field)->setText(text);
+            clickButton(d, "ENREGISTRER");
+            QVERIFY(d->isVisible());
+            shownBefore = fieldError(d, key);
+            auto* edit = d->findChild<QLineEdit*>(changed);
+            edit->clear();
+            QTest::keyClicks(edit, typed);
+            shownAfter = fieldError(d, key);
+            d->reject();
+        });
+        page->_showUserForm(std::nullopt);
+        QCOMPARE(shownBefore, before);
+        QCOMPARE(shownAfter, after);
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(w.server.count("create_user.php"), 0);
+    }
+
     void agentWithoutRoleOpensAsUtilisateur() {
         AdminWorld w;
         w.server.setJson("get_users.php", usersAnswer({}));

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,8 +53,12 @@ CreerAdminPage::CreerAdminPage(int mairieId, QWidget* parent)
     const QIcon lock = drawnIcon(DrawnIcon::Lock, Theme::primary);
     _buildField(QStringLiteral("password"), QStringLiteral("Mot de passe"), lock, true);
     _buildField(QStringLiteral("confirm"), QStringLiteral("Confirmer"), lock, true);
-    for (const char* key : {"nom", "identifiant", "password", "confirm"})
+    for (const char* key : {"nom", "identifiant", "password", "confirm"}) {
         col->addWidget(m_form->widget(QString::fromLatin1(key)));
+        // Enter in a field does what the button does, as in a dialog.
+        connect(m_form->text(QString::fromLatin1(key)), &QLineEdit::returnPressed, this,
+                [this] { _enregistrerAdmin(); });
+    }
 
     auto* create = new QPushButton(QStringLiteral("CRÉER LE COMPTE"), card());
     create->setObjectName(QStringLiteral("createButton"));

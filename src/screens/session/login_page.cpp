@@ -389,6 +389,8 @@ void LoginPage::openMairieIdDialog() {
     auto* save = new QPushButton(QStringLiteral("Enregistrer"), &dialog);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
+    // Enter saves even from the focused "Annuler": only a click, Space or Escape cancels.
+    cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     col->addLayout(buttons);
