@@ -697,6 +697,19 @@ Values Form::values() const {
     return out;
 }
 
+void Form::recaseAll() {
+    if (m_mode == Mode::Consultation) return;
+    for (const QString& key : std::as_const(m_order)) {
+        const Entry& e = entry(key);
+        if (e.edit && e.spec.recase && !e.spec.readOnly) recaseField(e.edit, e.spec.recase.mode);
+    }
+}
+
+Values Form::snapshot() {
+    recaseAll();
+    return values();
+}
+
 Fields Form::fields(const QStringList& keys, bool trimmed) const {
     return ordered(values(), keys, trimmed);
 }

@@ -85,7 +85,7 @@ QCoro::Task<void> RegisterEntryPage::_sauvegarderActe() {
     if (isSaving() || isSaved()) co_return;
     if (!FormKit::centreListed(*m_form)) co_return;
     // One snapshot: the check judges exactly what the save sends, the act's type included.
-    const FormKit::Values snapshot = m_form->values();
+    const FormKit::Values snapshot = m_form->snapshot();
     RegisterSave::Steps steps;
     steps.check = [this, snapshot] { return _verifierDoublon(snapshot); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };

@@ -38,13 +38,13 @@ private Q_SLOTS:
         expected.append(qMakePair(QString("is_archive"), QString(archive ? "true" : "false")));
         const Fields check{{"mairie_id", "7"},
                            {"identifiant_acte", "0025/1995"},
-                           {"nom_prenoms", "nom_prenoms"},
+                           {"nom_prenoms", "NOM_PRENOMS"},
                            {"sexe", "Féminin"},
                            {"jour_deces", "12"},
                            {"mois_deces", "Mars"},
                            {"annee_deces", "annee_deces"},
-                           {"nom_pere", "nom_pere"},
-                           {"nom_mere", "nom_mere"}};
+                           {"nom_pere", "NOM_PERE"},
+                           {"nom_mere", "NOM_MERE"}};
         checkSavedWith(w.server, kScripts, page, expected, check, "✅ Acte de décès enregistré");
         RETURN_IF_FAILED();
         QCOMPARE(page->savedId(), 41);

@@ -125,9 +125,9 @@ Fields NouveauDecesPage::saveBody(const FormKit::Values& values) const {
     return DeathRules::saveBody(values, AppConfig::mairieId(), m_isArchive);
 }
 
-Fields NouveauDecesPage::_buildPdfBody() const {
+Fields NouveauDecesPage::_buildPdfBody() {
     DeathDocuments::Source source;
-    source.act = DeathRules::actValues(m_form->values(), m_isArchive);
+    source.act = DeathRules::actValues(m_form->snapshot(), m_isArchive);
     source.idDecesSql = QString::number(m_savedId);
     source.mairie = m_mairie;
     source.layout = m_extrait;
