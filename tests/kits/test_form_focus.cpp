@@ -1,5 +1,6 @@
 // What the focus no longer decides on the register forms: a name is sent and shown re-cased whatever held or
-// took the focus.
+// took the focus, and a save pressed with the mouse leaves the focus nowhere a key acts on while it runs, then
+// gives it back to the button.
 #include "pending_form_world.h"
 
 using namespace PendingForms;
@@ -135,6 +136,49 @@ private Q_SLOTS:
         QCOMPARE(valueOf(w.server.last(script).fields, key), recased);
         QCOMPARE(name->text(), recased);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+    }
+
+    // A save pressed with the mouse: while it runs the focus is on no enabled button and not on the back arrow,
+    // so Space leaves nothing and sends nothing; once it ended, the focus is back on the save button, which does
+    // nothing more.
+    void focusAfterAMouseSave_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("new birth") << "new birth, save";
+        QTest::newRow("new death") << "new death, save";
+        QTest::newRow("new marriage") << "new marriage, save";
+    }
+    void focusAfterAMouseSave() {
+        QFETCH(QString, screen);
+        const Screen s = screens().value(screen);
+        FormsWorld w;
+        FormKit::FormPage* page = w.open(s);
+        showActions(page);
+        QAbstractButton* save = NewActChecks::saveButton(page);
+        QWidget* back = page->findChild<QWidget*>("backButton");
+        w.server.hold(s.save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(w.server.waitForHeld(s.save));
+
+        QWidget* focus = page->window()->focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(focus != back, "the back arrow took the focus");
+        auto* focusedButton = qobject_cast<QAbstractButton*>(focus);
+        QVERIFY2(!focusedButton || !focusedButton->isEnabled(), qPrintable(focus->objectName()));
+        QTest::keyClick(focus, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(Dialogs::shownTitles().isEmpty());
+        QCOMPARE(w.nav.current(), page);
+
+        QVERIFY(w.server.release(s.save, FakeServer::jsonText(kSuccess)));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+        QVERIFY(page->isSaved());
+        QTRY_COMPARE_WITH_TIMEOUT(page->window()->focusWidget(), save, 20000);
+        QTest::keyClick(save, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(Dialogs::shownTitles().isEmpty());
+        QCOMPARE(w.nav.current(), page);
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(w.server.count(s.save), 1);
     }
 };
 
