@@ -28,9 +28,12 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::Drop:
+            return true;
+        case QEvent::Wheel:
+            // Not for the field, but not eaten either: ignored, it goes on to what holds it (the form scrolls).
+            e->ignore();
             return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {

@@ -1,11 +1,13 @@
-// What the agent's hands do to the form kit: the wheel turned over a drop-down scrolls the form and never changes
-// the value, a date alert closes on a click beside it with the day kept, and a validation message goes as soon as
-// the field's value passes.
+// What the agent's hands do to the form kit: the wheel turned over a drop-down, or over any field while a request
+// is pending, scrolls the form and never changes the value, a date alert closes on a click beside it with the day
+// kept, and a validation message goes as soon as the field's value passes.
 #include "screen_world.h"
 
 #include "screens/deces/nouveau_deces.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "widgets/date_alert.h"
+#include "widgets/freeze.h"
+#include "widgets/pending.h"
 #include "widgets/row_list.h"
 
 #include <QComboBox>
@@ -115,6 +117,36 @@ private Q_SLOTS:
         QCOMPARE(box->value(), picked);
         QCOMPARE(box->currentText(), picked);
         QCOMPARE(chosen.count(), 0);
+        QVERIFY2(bar->value() > before, "the wheel did not scroll the form");
+    }
+
+    // While a request is pending every field is frozen; the wheel over one still scrolls the form, as when nothing
+    // is pending, and changes no value.
+    void wheelScrollsTheFormOverFrozenFields_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("text field") << "lieu_naissance";
+        QTest::newRow("drop-down") << "mois_naissance";
+        QTest::newRow("tick") << "pere_decede";
+    }
+    void wheelScrollsTheFormOverFrozenFields() {
+        QFETCH(QString, key);
+        AdminWorld w;
+        w.stack.resize(900, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.stack));
+        auto* page = new NouvelleNaissancePage(false);
+        w.nav.open(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+        auto* field = page->findChild<QWidget*>(key);
+        QVERIFY(field);
+        scrollTo(page, field);
+        QScrollBar* bar = formScroll(page);
+        QVERIFY2(bar->value() < bar->maximum(), "the form cannot scroll further down");
+        const int before = bar->value();
+        const QString value = page->form()->value(key);
+        const Pending::Token pending(page, Pending::Kind::Outcome);
+        QVERIFY(Freeze::isFrozen(field));
+        turnWheel(field, 3);
+        QCOMPARE(page->form()->value(key), value);
         QVERIFY2(bar->value() > before, "the wheel did not scroll the form");
     }
 
