@@ -83,7 +83,9 @@ bool RegisterEntryPage::_afficherDialogDoublon(const QJsonArray& records) {
 QCoro::Task<void> RegisterEntryPage::_sauvegarderActe() {
     QPointer<RegisterEntryPage> self(this);
     if (isSaving() || isSaved()) co_return;
-    if (!FormKit::centreListed(*m_form)) co_return;
+    // Every refusal shows its message, the centre's and the form's own.
+    const bool centre = FormKit::centreListed(*m_form);
+    if (!m_form->validate() || !centre) co_return;
     // One snapshot: the check judges exactly what the save sends, the act's type included.
     const FormKit::Values snapshot = m_form->snapshot();
     RegisterSave::Steps steps;
