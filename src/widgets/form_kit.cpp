@@ -25,6 +25,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 
 namespace FormKit {
 
@@ -967,6 +968,27 @@ void FormPage::showSection(const Section& section, bool visible) {
 void FormPage::addToColumn(QWidget* w) {
     // Before the spacing, the buttons (or their slot) and the final stretch.
     m_column->insertWidget(m_column->count() - 3, w);
+}
+
+void FormPage::reveal(QWidget* w) {
+    if (!w || !m_scroll->isAncestorOf(w)) return;
+    m_scroll->ensureWidgetVisible(w, 0, 20);
+    // Once the message shown has been laid out, the box may have grown below the view.
+    QPointer<QWidget> target(w);
+    QTimer::singleShot(0, this, [this, target] {
+        if (target) m_scroll->ensureWidgetVisible(target, 0, 20);
+    });
+}
+
+bool FormPage::revealFirstError(const Form& form) {
+    for (const QString& key : form.keys()) {
+        auto* box = qobject_cast<FieldBox*>(form.widget(key));
+        if (box && !box->error().isEmpty()) {
+            reveal(box);
+            return true;
+        }
+    }
+    return false;
 }
 
 ActionButton* FormPage::addAction(const QString& label, const QString& glyph, const QColor& colour,

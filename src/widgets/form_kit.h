@@ -394,6 +394,10 @@ public:
     static void showSection(const Section& section, bool visible);
     // Any other widget in the column (after the sections added so far).
     void addToColumn(QWidget* w);
+    // Scrolls the form until w (a field with its message) is in view: a refusal is seen where it is said.
+    void reveal(QWidget* w);
+    // Reveals the first field of the form, in its order, whose message shows; false when none does.
+    bool revealFirstError(const Form& form);
     // A button; with needsLoad it stays off while the last load of the act did not complete.
     ActionButton* addAction(const QString& label, const QString& glyph, const QColor& colour,
                             std::function<void()> onPress, bool needsLoad = false);

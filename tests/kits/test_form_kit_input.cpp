@@ -1,6 +1,6 @@
 // What the agent's hands do to the form kit: the wheel turned over a drop-down, or over any field while a request
 // is pending, scrolls the form and never changes the value, a date alert closes on a click beside it with the day
-// kept, and a validation message goes as soon as the field's value passes.
+// kept, a refused save scrolls to its message, and a validation message goes as soon as the field's value passes.
 #include "screen_world.h"
 
 #include "screens/deces/nouveau_deces.h"
@@ -52,6 +52,12 @@ bool focusOn(QWidget* w) {
     w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
     return QTest::qWaitFor([w] { return w->hasFocus(); }, 20000);
+}
+
+// Whether the whole widget shows inside the scrolled view of the form.
+bool inView(QWidget* page, QWidget* w) {
+    auto* viewport = page->findChild<QScrollArea*>("formScroll")->viewport();
+    return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
 }
 
 // A click on the veil, beside the alert's card.
@@ -148,6 +154,51 @@ private Q_SLOTS:
         turnWheel(field, 3);
         QCOMPARE(page->form()->value(key), value);
         QVERIFY2(bar->value() > before, "the wheel did not scroll the form");
+    }
+
+    // "ENREGISTRER" stands below the last section: a save the form refuses scrolls up to the message that says
+    // why, the new-act forms of both registers alike.
+    void refusedSaveScrollsToItsMessage_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("centres"); // the local list of centres holds one
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("birth, no centre listed") << "NouvelleNaissancePage" << false << "centre_etat_civil"
+                                                 << "Centre requis";
+        QTest::newRow("death, no centre listed") << "NouveauDecesPage" << false << "centre_etat_civil"
+                                                 << "Centre requis";
+        QTest::newRow("death, a day without its month") << "NouveauDecesPage" << true << "mois_deces"
+                                                        << "Veuillez préciser le mois.";
+    }
+    void refusedSaveScrollsToItsMessage() {
+        QFETCH(QString, screen);
+        QFETCH(bool, centres);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        AdminWorld w;
+        if (centres)
+            w.db()->insertOrReplace("centres",
+                                    {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
+        w.stack.resize(900, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.stack));
+        auto* page = qobject_cast<RegisterEntryPage*>(ScreenFactory::create(screen, {{"isArchive", false}}));
+        QVERIFY(page);
+        w.nav.open(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+        if (page->form()->has("jour_deces")) {
+            type(page, "annee_deces", "2025");
+            type(page, "jour_deces", "12");
+        }
+        QScrollBar* bar = formScroll(page);
+        bar->setValue(bar->maximum());
+        QWidget* box = page->findChild<QWidget*>(key + "Box");
+        QVERIFY(!inView(page, box));
+        press(page, "saveButton");
+        QCOMPARE(fieldError(page, key), message);
+        QTRY_VERIFY_WITH_TIMEOUT(inView(page, box), 20000);
+        QVERIFY(waitForNetworkIdle());
+        QVERIFY(w.server.requests().isEmpty());
+        QVERIFY(!page->isSaving());
     }
 
     // A plain drop-down made to let the wheel pass (list filters, mention types, statistics) does the same.
