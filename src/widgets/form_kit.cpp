@@ -6,6 +6,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/freeze.h"
 #include "widgets/glyph_icons.h"
+#include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/theme.h"
 
@@ -917,6 +918,8 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
         m_column->addWidget(m_actions);
     }
     m_column->addStretch(1);
+    // The notice after a save stands clear of the buttons the agent reaches for next.
+    Notices::keepClear(m_bottomBar ? m_bottomBar : m_actions);
     m_narrow = true;
     applyNarrow(false);
     Pending::onBusyChanged(this, [this](bool busy) { setFrozen(busy); });
