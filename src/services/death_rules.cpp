@@ -37,11 +37,16 @@ std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const 
     const std::optional<QString> message = BirthRules::dateCoherenceMessage(dayText, month, yearText);
     // While the day is typed, "0" is the start of "05"; leaving "Jour" judges it.
     if (event == DateEvent::DayEdited && dayText.trimmed() == u"0") return std::nullopt;
-    // A day is checked against its month once one is chosen: the missing month is said when a month is chosen
-    // or the year is left, not while the agent is on the day (typing it, or leaving it for "Mois").
-    const bool onTheDay = event == DateEvent::DayEdited || event == DateEvent::DayLeft;
-    if (onTheDay && month == u"Inconnu" && message == QStringLiteral("Veuillez préciser le mois.")) return std::nullopt;
+    // A day is checked against its month once one is chosen: the missing month is said when a month is chosen,
+    // the year is left, or the day is left with the year already given (nothing comes after it then); not while
+    // the day is typed, nor when it is left for "Mois" before any year.
+    const bool onTheDay = event == DateEvent::DayEdited || (event == DateEvent::DayLeft && yearText.trimmed().isEmpty());
+    if (onTheDay && message == kMonthMissing) return std::nullopt;
     return message;
+}
+
+QString saveDateProblem(const QString& dayText, const QString& month) {
+    return !dayText.trimmed().isEmpty() && month == u"Inconnu" ? kMonthMissing : QString();
 }
 
 QString defaultTribunal(const QString& nomMairieEntete) {

@@ -28,12 +28,17 @@ bool isMarried(const QString& situation);
 enum class DateEvent { DayEdited, DayLeft, MonthChosen, YearEdited, YearLeft };
 // The death form checks its date on every change of the day (a lone "0" waits), when the day or the year is
 // left and after a month is chosen (the birth form checks on fewer events). A day without its month is said
-// only when a month is chosen or the year is left.
+// when a month is chosen, the year is left, or the day is left with a year given.
 bool checksDateOn(DateEvent event);
 // The alert that this event raises for a day, a month as listed and a year text; none when the event does not
 // check or the date fits.
 std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const QString& month,
                                  const QString& yearText);
+
+inline const QString kMonthMissing = QStringLiteral("Veuillez préciser le mois.");
+// What the save refuses in the death date, said under "Mois": a day typed while the month is "Inconnu". "" when
+// it may be sent.
+QString saveDateProblem(const QString& dayText, const QString& month);
 
 // "Tribunal Départemental de " + the letterhead name.
 QString defaultTribunal(const QString& nomMairieEntete);

@@ -66,11 +66,10 @@ QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& 
 std::optional<QString> dateCoherenceMessage(const QString& dayText, const QString& month, const QString& yearText) {
     const QString dayTrimmed = dayText.trimmed();
     if (dayTrimmed.isEmpty()) return std::nullopt;
-    // The day composes date_mariage as typed: one or two digits and nothing else ("+5", "005" and "031" would
-    // reach the server as such).
-    static const QRegularExpression oneOrTwoDigits(QStringLiteral("^[0-9]{1,2}$"));
-    const int day = oneOrTwoDigits.match(dayTrimmed).hasMatch() ? dayTrimmed.toInt() : 0;
-    if (day < 1 || day > 31) return QStringLiteral("Le jour doit être compris entre 1 et 31.");
+    // The day read as a whole number: "031" is the 31st here; the save says what its form lacks.
+    bool dayOk = false;
+    const int day = dayTrimmed.toInt(&dayOk, 10);
+    if (!dayOk || day < 1 || day > 31) return QStringLiteral("Le jour doit être compris entre 1 et 31.");
     static const QStringList thirtyDays{QStringLiteral("Avril"), QStringLiteral("Juin"), QStringLiteral("Septembre"),
                                         QStringLiteral("Novembre")};
     if (thirtyDays.contains(month) && day > 30) return QStringLiteral("Ce mois ne compte que 30 jours.");
@@ -116,7 +115,12 @@ QString fieldProblem(const Values& form, const QString& key) {
     const QString value = form.value(key).trimmed();
     if (key == kJour) {
         if (value.isEmpty()) return kRequis;
-        return dateCoherenceMessage(value, form.value(kMois), form.value(kAnnee)).value_or(QString());
+        const std::optional<QString> incoherent = dateCoherenceMessage(value, form.value(kMois), form.value(kAnnee));
+        if (incoherent) return *incoherent;
+        // The day composes date_mariage as typed: one or two digits and nothing else ("+5", "005" and "031" would
+        // reach the server as such).
+        static const QRegularExpression oneOrTwoDigits(QStringLiteral("^[0-9]{1,2}$"));
+        return oneOrTwoDigits.match(value).hasMatch() ? QString() : QStringLiteral("Jour sur 1 ou 2 chiffres");
     }
     if (key == kMois) return monthNumber(form.value(kMois)) > 0 ? QString() : kRequis;
     if (key == kAnnee) {

@@ -28,8 +28,8 @@ int monthNumber(const QString& month);
 // that name when it is exactly one of this register's qualities, else the first of them.
 QString qualityForOfficer(const QList<QVariantMap>& signataires, const QString& name);
 
-// The alert message for a day, a month as listed and a year text; none when they fit or the day is blank. A day
-// is one or two digits once trimmed.
+// The alert message for a day, a month as listed and a year text; none when they fit or the day is blank. The
+// day is the trimmed text read as a whole number ("031" is the 31st).
 std::optional<QString> dateCoherenceMessage(const QString& dayText, const QString& month, const QString& yearText);
 
 // What happens to the date fields of a marriage form.
@@ -39,8 +39,8 @@ enum class DateEvent { DayEdited, DayLeft, MonthChosen, YearEdited, YearLeft };
 std::optional<QString> dateAlert(DateEvent event, const QString& dayText, const QString& month,
                                  const QString& yearText);
 
-// What the save refuses, by form key: the date must be a real one with a year of four digits and both spouses
-// named. Empty when the act may be sent.
+// What the save refuses, by form key: the date must be a real one with a day of one or two digits and a year of
+// four, and both spouses named. Empty when the act may be sent.
 QHash<QString, QString> saveProblems(const Values& form);
 // The message of one field ("" when it passes), judged with the other date fields of the form.
 QString fieldProblem(const Values& form, const QString& key);

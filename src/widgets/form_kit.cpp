@@ -6,6 +6,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/freeze.h"
 #include "widgets/glyph_icons.h"
+#include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/theme.h"
 
@@ -25,6 +26,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 
 namespace FormKit {
 
@@ -697,6 +699,19 @@ Values Form::values() const {
     return out;
 }
 
+void Form::recaseAll() {
+    if (m_mode == Mode::Consultation) return;
+    for (const QString& key : std::as_const(m_order)) {
+        const Entry& e = entry(key);
+        if (e.edit && e.spec.recase && !e.spec.readOnly) recaseField(e.edit, e.spec.recase.mode);
+    }
+}
+
+Values Form::snapshot() {
+    recaseAll();
+    return values();
+}
+
 Fields Form::fields(const QStringList& keys, bool trimmed) const {
     return ordered(values(), keys, trimmed);
 }
@@ -912,6 +927,8 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
         m_column->addWidget(m_actions);
     }
     m_column->addStretch(1);
+    // The notice after a save stands clear of the buttons the agent reaches for next.
+    Notices::keepClear(m_bottomBar ? m_bottomBar : m_actions);
     m_narrow = true;
     applyNarrow(false);
     Pending::onBusyChanged(this, [this](bool busy) { setFrozen(busy); });
@@ -963,6 +980,27 @@ void FormPage::showSection(const Section& section, bool visible) {
 void FormPage::addToColumn(QWidget* w) {
     // Before the spacing, the buttons (or their slot) and the final stretch.
     m_column->insertWidget(m_column->count() - 3, w);
+}
+
+void FormPage::reveal(QWidget* w) {
+    if (!w || !m_scroll->isAncestorOf(w)) return;
+    m_scroll->ensureWidgetVisible(w, 0, 20);
+    // Once the message shown has been laid out, the box may have grown below the view.
+    QPointer<QWidget> target(w);
+    QTimer::singleShot(0, this, [this, target] {
+        if (target) m_scroll->ensureWidgetVisible(target, 0, 20);
+    });
+}
+
+bool FormPage::revealFirstError(const Form& form) {
+    for (const QString& key : form.keys()) {
+        auto* box = qobject_cast<FieldBox*>(form.widget(key));
+        if (box && !box->error().isEmpty()) {
+            reveal(box);
+            return true;
+        }
+    }
+    return false;
 }
 
 ActionButton* FormPage::addAction(const QString& label, const QString& glyph, const QColor& colour,

@@ -200,7 +200,7 @@ struct FieldSpec {
     QString hint;
     QStringList items;              // entries of a drop-down known in advance
     QString initial;                // text, choice ("" = none) or "true"/"false"
-    Recasing recase;                // recaseField() in its mode when the field loses focus
+    Recasing recase;                // recaseField() in its mode when the field loses focus and at snapshot()
     bool clearPrefillOnTap = false; // a tap empties the field while it holds its untouched initial text
     Validator validator;            // a screen's own rule, after `required`
     bool required = false;          // the form's required message when the trimmed text or the choice is empty
@@ -304,6 +304,11 @@ public:
     // Sets the keys the form has; other keys are left alone (a loaded record holds more than a form shows).
     void setValues(const Values& values);
     Values values() const;
+    // Re-cases every name field the agent types into, in its mode, as leaving the field does: what is sent does
+    // not hang on where the focus went (a question asked, a button that takes none, the window left).
+    void recaseAll();
+    // What a save, an update or a document sends: the names re-cased (recaseAll), then values().
+    Values snapshot();
     Fields fields(const QStringList& keys, bool trimmed = false) const;
     // Runs every validator (or those of `keys`: a step's fields), shows the messages, true when all pass.
     bool validate(const QStringList& keys = {});
@@ -394,6 +399,10 @@ public:
     static void showSection(const Section& section, bool visible);
     // Any other widget in the column (after the sections added so far).
     void addToColumn(QWidget* w);
+    // Scrolls the form until w (a field with its message) is in view: a refusal is seen where it is said.
+    void reveal(QWidget* w);
+    // Reveals the first field of the form, in its order, whose message shows; false when none does.
+    bool revealFirstError(const Form& form);
     // A button; with needsLoad it stays off while the last load of the act did not complete.
     ActionButton* addAction(const QString& label, const QString& glyph, const QColor& colour,
                             std::function<void()> onPress, bool needsLoad = false);

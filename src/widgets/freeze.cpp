@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTextEdit>
@@ -27,9 +28,12 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::Drop:
+            return true;
+        case QEvent::Wheel:
+            // Not for the field, but not eaten either: ignored, it goes on to what holds it (the form scrolls).
+            e->ignore();
             return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
@@ -95,6 +99,48 @@ void freezeButton(QWidget* w, bool frozen) {
     }
 }
 
+// Whether w, inside root, is left usable by the freeze (a tab bar, or inside a kept widget).
+bool kept(QWidget* root, QWidget* w, const std::function<bool(QWidget*)>& keep) {
+    for (QWidget* cur = w; cur && cur != root; cur = cur->parentWidget())
+        if (qobject_cast<QTabBar*>(cur) || (keep && keep(cur))) return true;
+    return false;
+}
+
+// The button that had the focus when the freeze turned it off.
+class FocusHolder : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> before;
+};
+constexpr const char* kHolder = "veltaroFrozenFocusHolder";
+
+// A focused button turned off hands the focus on to the next widget that takes it, the title bar's back arrow
+// often: one Space would then leave the screen. The root holds it instead (no key acts there) until the thaw
+// gives it back. A field keeps it: frozen, it takes no key.
+void parkFocus(QWidget* root, const std::function<bool(QWidget*)>& keep) {
+    QWidget* focus = root->window()->focusWidget();
+    if (!focus || focus == root || !root->isAncestorOf(focus) || !qobject_cast<QAbstractButton*>(focus) ||
+        !focus->isEnabled() || kept(root, focus, keep))
+        return;
+    auto* holder = root->findChild<FocusHolder*>(QLatin1String(kHolder), Qt::FindDirectChildrenOnly);
+    if (!holder) {
+        holder = new FocusHolder(root);
+        holder->setObjectName(QLatin1String(kHolder));
+    }
+    holder->before = focus;
+    root->setFocus(Qt::OtherFocusReason);
+}
+
+// Back to the button, unless the agent put the focus elsewhere meanwhile.
+void restoreFocus(QWidget* root) {
+    auto* holder = root->findChild<FocusHolder*>(QLatin1String(kHolder), Qt::FindDirectChildrenOnly);
+    if (!holder) return;
+    QPointer<QWidget> before = holder->before;
+    holder->before = nullptr;
+    if (before && root->window()->focusWidget() == root && before->isEnabled() && before->isVisibleTo(root))
+        before->setFocus(Qt::OtherFocusReason);
+}
+
 void walk(QWidget* w, bool frozen, const std::function<bool(QWidget*)>& keep) {
     for (QObject* o : w->children()) {
         auto* child = qobject_cast<QWidget*>(o);
@@ -113,7 +159,9 @@ namespace Freeze {
 
 void apply(QWidget* root, bool frozen, const std::function<bool(QWidget*)>& keep) {
     if (!root) return;
+    if (frozen) parkFocus(root, keep);
     walk(root, frozen, keep);
+    if (!frozen) restoreFocus(root);
 }
 
 bool isFrozen(const QWidget* w) {

@@ -2,16 +2,21 @@
 
 #include "widgets/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 QList<Notice> g_history;
+constexpr const char* kKeepClear = "veltaroNoticeKeepsClear";
+constexpr int kMargin = 16;
 
-// Keeps the band at the bottom of the window when it is resized.
+// Keeps the band at the bottom of the window, above the screen's action buttons, when the window is resized or
+// the buttons scroll.
 class NoticeBand : public QLabel {
 public:
     explicit NoticeBand(QWidget* window) : QLabel(window) {
@@ -29,6 +34,7 @@ public:
         setText(text);
         setStyleSheet(QStringLiteral("background:%1;color:white;padding:12px;font-weight:bold;border-radius:4px;")
                           .arg(color.name()));
+        followScrolls();
         place();
         QLabel::show();
         raise();
@@ -40,14 +46,49 @@ public:
     }
 
 private:
+    // The shown widgets the band must not cover, in window coordinates.
+    QList<QRect> keptClear() const {
+        QWidget* w = parentWidget();
+        QList<QRect> out;
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->property(kKeepClear).toBool() && c->isVisible()) out << QRect(c->mapTo(w, QPoint(0, 0)), c->size());
+        return out;
+    }
     void place() {
         QWidget* w = parentWidget();
         const int width = qMin(w->width() - 20, 700);
         setFixedWidth(qMax(width, 100));
         adjustSize();
-        move((w->width() - this->width()) / 2, w->height() - height() - 16);
+        const int x = (w->width() - this->width()) / 2;
+        int bottom = w->height() - kMargin;
+        const QList<QRect> clear = keptClear();
+        // Raised above each one it would lie on, until it lies on none (or reaches the top of the window).
+        for (bool moved = true; moved && bottom > height();) {
+            moved = false;
+            for (const QRect& r : clear)
+                if (QRect(x, bottom - height(), this->width(), height()).intersects(r) && r.top() - kMargin < bottom) {
+                    bottom = r.top() - kMargin;
+                    moved = true;
+                }
+        }
+        move(x, qMax(0, bottom - height()));
+    }
+    // Buttons at the end of a scrolling form move as it scrolls: the band follows them while it shows.
+    void followScrolls() {
+        for (const QMetaObject::Connection& c : std::as_const(m_scrolls))
+            disconnect(c);
+        m_scrolls.clear();
+        for (QWidget* c : parentWidget()->findChildren<QWidget*>()) {
+            if (!c->property(kKeepClear).toBool()) continue;
+            for (QWidget* up = c->parentWidget(); up; up = up->parentWidget())
+                if (auto* area = qobject_cast<QAbstractScrollArea*>(up))
+                    m_scrolls << connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+                        if (isVisible()) place();
+                    });
+        }
     }
     QTimer m_timer;
+    QList<QMetaObject::Connection> m_scrolls;
 };
 } // namespace
 
@@ -68,6 +109,10 @@ void success(QWidget* w, const QString& text) {
 
 void error(QWidget* w, const QString& detail) {
     show(w, QStringLiteral("❌ Erreur : ") + detail, Theme::error);
+}
+
+void keepClear(QWidget* w) {
+    if (w) w->setProperty(kKeepClear, true);
 }
 
 const QList<Notice>& history() {

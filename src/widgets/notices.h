@@ -1,5 +1,6 @@
 #pragma once
-// Notices at the bottom of the window (text on a coloured band, hidden after a while).
+// Notices at the bottom of the window (text on a coloured band, hidden after a while), above the screen's
+// action buttons.
 
 #include <QColor>
 #include <QList>
@@ -17,6 +18,8 @@ constexpr int defaultDurationMs = 4000;
 void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs = defaultDurationMs);
 void success(QWidget* w, const QString& text); // green, "✅ " + text
 void error(QWidget* w, const QString& detail); // red, "❌ Erreur : " + detail
+// The band never lies on this widget while it shows (a screen's action buttons, its bottom bar): it stands above.
+void keepClear(QWidget* w);
 // What was shown, oldest first (tests read it).
 const QList<Notice>& history();
 Notice last();

@@ -83,9 +83,14 @@ bool RegisterEntryPage::_afficherDialogDoublon(const QJsonArray& records) {
 QCoro::Task<void> RegisterEntryPage::_sauvegarderActe() {
     QPointer<RegisterEntryPage> self(this);
     if (isSaving() || isSaved()) co_return;
-    if (!FormKit::centreListed(*m_form)) co_return;
+    // A refusal scrolls to its message: the button stands far below the fields.
+    const bool centre = FormKit::centreListed(*m_form);
+    if (!m_form->validate() || !centre) {
+        revealFirstError(*m_form);
+        co_return;
+    }
     // One snapshot: the check judges exactly what the save sends, the act's type included.
-    const FormKit::Values snapshot = m_form->values();
+    const FormKit::Values snapshot = m_form->snapshot();
     RegisterSave::Steps steps;
     steps.check = [this, snapshot] { return _verifierDoublon(snapshot); };
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };

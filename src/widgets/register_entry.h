@@ -50,8 +50,8 @@ class RegisterEntryPage : public FormKit::FormPage {
 public:
     bool isArchive() const { return m_isArchive; }
     FormKit::Form* form() const { return m_form; }
-    // The save's fields as the form holds them now.
-    Fields saveFields() const { return saveBody(m_form->values()); }
+    // The save's fields as the form holds them now, its names re-cased.
+    Fields saveFields() { return saveBody(m_form->snapshot()); }
     // The save's fields made of these values (a snapshot of the form).
     virtual Fields saveBody(const FormKit::Values& values) const = 0;
 

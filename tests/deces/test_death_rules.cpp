@@ -179,6 +179,18 @@ private Q_SLOTS:
                                                                            << "Inconnu"
                                                                            << ""
                                                                            << "";
+        // The year typed and left first: leaving the day is the last moment the missing month can be said.
+        QTest::newRow("day left with the year given, before the month") << DateEvent::DayLeft << "12"
+                                                                         << "Inconnu"
+                                                                         << "2025" << noMonth;
+        QTest::newRow("day left with blanks for a year") << DateEvent::DayLeft << "12"
+                                                         << "Inconnu"
+                                                         << "   "
+                                                         << "";
+        QTest::newRow("day typed with the year given, before the month") << E << "12"
+                                                                         << "Inconnu"
+                                                                         << "2025"
+                                                                         << "";
         QTest::newRow("year left before the month") << DateEvent::YearLeft << "12"
                                                     << "Inconnu"
                                                     << "1990" << noMonth;
@@ -203,6 +215,36 @@ private Q_SLOTS:
         const std::optional<QString> alert = DeathRules::dateAlert(event, day, month, year);
         QCOMPARE(alert.value_or(QString()), message);
         QCOMPARE(alert.has_value(), !message.isEmpty());
+    }
+
+    // The save refuses a day whose month is unknown, and only that.
+    void saveDateProblem_data() {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("problem");
+        const QString noMonth = QStringLiteral("Veuillez préciser le mois.");
+        QTest::newRow("a day, month unknown") << "12"
+                                              << "Inconnu" << noMonth;
+        QTest::newRow("a day between blanks, month unknown") << " 5 "
+                                                             << "Inconnu" << noMonth;
+        QTest::newRow("no day, month unknown") << ""
+                                               << "Inconnu"
+                                               << "";
+        QTest::newRow("blanks, month unknown") << "   "
+                                               << "Inconnu"
+                                               << "";
+        QTest::newRow("a day and its month") << "12"
+                                             << "Mars"
+                                             << "";
+        QTest::newRow("an impossible day is not the save's concern") << "31"
+                                                                     << "Avril"
+                                                                     << "";
+    }
+    void saveDateProblem() {
+        QFETCH(QString, day);
+        QFETCH(QString, month);
+        QFETCH(QString, problem);
+        QCOMPARE(DeathRules::saveDateProblem(day, month), problem);
     }
 
     void checkedEvents() {

@@ -1,5 +1,5 @@
 // The new death act screen's save against a fake server: the body sent, the identifier kept, the
-// failures shown and a second press while saving.
+// failures shown, a second press while saving, and a day without its month refused.
 #include "canned.h"
 #include "death_world.h"
 #include "faults.h"
@@ -38,13 +38,13 @@ private Q_SLOTS:
         expected.append(qMakePair(QString("is_archive"), QString(archive ? "true" : "false")));
         const Fields check{{"mairie_id", "7"},
                            {"identifiant_acte", "0025/1995"},
-                           {"nom_prenoms", "nom_prenoms"},
+                           {"nom_prenoms", "NOM_PRENOMS"},
                            {"sexe", "Féminin"},
                            {"jour_deces", "12"},
                            {"mois_deces", "Mars"},
                            {"annee_deces", "annee_deces"},
-                           {"nom_pere", "nom_pere"},
-                           {"nom_mere", "nom_mere"}};
+                           {"nom_pere", "NOM_PERE"},
+                           {"nom_mere", "NOM_MERE"}};
         checkSavedWith(w.server, kScripts, page, expected, check, "✅ Acte de décès enregistré");
         RETURN_IF_FAILED();
         QCOMPARE(page->savedId(), 41);
@@ -123,6 +123,42 @@ private Q_SLOTS:
         checkRefusalAsPlainText(w.server, kScripts, page);
         RETURN_IF_FAILED();
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
+    }
+
+    // A day typed while "Mois" stays "Inconnu" (the year typed and left before it) is never stored: the save says
+    // the month is missing under "Mois" and sends nothing; once a month is chosen the message goes and the act
+    // is sent. No day at all is an unknown date, sent as such.
+    void dayWithoutItsMonthIsRefused() {
+        DeathWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        edit(page, "annee_deces")->setText("2025");
+        edit(page, "jour_deces")->setText("12");
+        QCOMPARE(choice(page, "mois_deces")->value(), QString("Inconnu"));
+        button(page, "saveButton")->click();
+        QCOMPARE(fieldError(page, "mois_deces"), QString("Veuillez préciser le mois."));
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(w.server.count(kVerif), 0);
+        QCOMPARE(w.server.count(kSave), 0);
+        QVERIFY(!page->isSaved());
+
+        choice(page, "mois_deces")->choose("Mars");
+        QCOMPARE(fieldError(page, "mois_deces"), QString());
+        button(page, "saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(kSave), 1, 20000);
+        QCOMPARE(w.server.last(kSave).field("jour_deces"), QString("12"));
+        QCOMPARE(w.server.last(kSave).field("mois_deces"), QString("Mars"));
+    }
+    void noDayIsSentWithMonthUnknown() {
+        DeathWorld w;
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        edit(page, "annee_deces")->setText("2025");
+        edit(page, "jour_deces")->setText("  ");
+        button(page, "saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(kSave), 1, 20000);
+        QCOMPARE(w.server.last(kSave).field("mois_deces"), QString("Inconnu"));
+        QCOMPARE(fieldError(page, "mois_deces"), QString());
     }
 
     void secondPressDuringSaveSendsNothing() {

@@ -1,11 +1,13 @@
-// What the agent's hands do to the form kit: the wheel turned over a drop-down scrolls the form and never changes
-// the value, a date alert closes on a click beside it with the day kept, and a validation message goes as soon as
-// the field's value passes.
+// What the agent's hands do to the form kit: the wheel turned over a drop-down, or over any field while a request
+// is pending, scrolls the form and never changes the value, a date alert closes on a click beside it with the day
+// kept, a refused save scrolls to its message, and a validation message goes as soon as the field's value passes.
 #include "screen_world.h"
 
 #include "screens/deces/nouveau_deces.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "widgets/date_alert.h"
+#include "widgets/freeze.h"
+#include "widgets/pending.h"
 #include "widgets/row_list.h"
 
 #include <QComboBox>
@@ -50,6 +52,12 @@ bool focusOn(QWidget* w) {
     w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
     return QTest::qWaitFor([w] { return w->hasFocus(); }, 20000);
+}
+
+// Whether the whole widget shows inside the scrolled view of the form.
+bool inView(QWidget* page, QWidget* w) {
+    auto* viewport = page->findChild<QScrollArea*>("formScroll")->viewport();
+    return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
 }
 
 // A click on the veil, beside the alert's card.
@@ -116,6 +124,81 @@ private Q_SLOTS:
         QCOMPARE(box->currentText(), picked);
         QCOMPARE(chosen.count(), 0);
         QVERIFY2(bar->value() > before, "the wheel did not scroll the form");
+    }
+
+    // While a request is pending every field is frozen; the wheel over one still scrolls the form, as when nothing
+    // is pending, and changes no value.
+    void wheelScrollsTheFormOverFrozenFields_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("text field") << "lieu_naissance";
+        QTest::newRow("drop-down") << "mois_naissance";
+        QTest::newRow("tick") << "pere_decede";
+    }
+    void wheelScrollsTheFormOverFrozenFields() {
+        QFETCH(QString, key);
+        AdminWorld w;
+        w.stack.resize(900, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.stack));
+        auto* page = new NouvelleNaissancePage(false);
+        w.nav.open(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+        auto* field = page->findChild<QWidget*>(key);
+        QVERIFY(field);
+        scrollTo(page, field);
+        QScrollBar* bar = formScroll(page);
+        QVERIFY2(bar->value() < bar->maximum(), "the form cannot scroll further down");
+        const int before = bar->value();
+        const QString value = page->form()->value(key);
+        const Pending::Token pending(page, Pending::Kind::Outcome);
+        QVERIFY(Freeze::isFrozen(field));
+        turnWheel(field, 3);
+        QCOMPARE(page->form()->value(key), value);
+        QVERIFY2(bar->value() > before, "the wheel did not scroll the form");
+    }
+
+    // "ENREGISTRER" stands below the last section: a save the form refuses scrolls up to the message that says
+    // why, the new-act forms of both registers alike.
+    void refusedSaveScrollsToItsMessage_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("centres"); // the local list of centres holds one
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("birth, no centre listed") << "NouvelleNaissancePage" << false << "centre_etat_civil"
+                                                 << "Centre requis";
+        QTest::newRow("death, no centre listed") << "NouveauDecesPage" << false << "centre_etat_civil"
+                                                 << "Centre requis";
+        QTest::newRow("death, a day without its month") << "NouveauDecesPage" << true << "mois_deces"
+                                                        << "Veuillez préciser le mois.";
+    }
+    void refusedSaveScrollsToItsMessage() {
+        QFETCH(QString, screen);
+        QFETCH(bool, centres);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        AdminWorld w;
+        if (centres)
+            w.db()->insertOrReplace("centres",
+                                    {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
+        w.stack.resize(900, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.stack));
+        auto* page = qobject_cast<RegisterEntryPage*>(ScreenFactory::create(screen, {{"isArchive", false}}));
+        QVERIFY(page);
+        w.nav.open(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+        if (page->form()->has("jour_deces")) {
+            type(page, "annee_deces", "2025");
+            type(page, "jour_deces", "12");
+        }
+        QScrollBar* bar = formScroll(page);
+        bar->setValue(bar->maximum());
+        QWidget* box = page->findChild<QWidget*>(key + "Box");
+        QVERIFY(!inView(page, box));
+        press(page, "saveButton");
+        QCOMPARE(fieldError(page, key), message);
+        QTRY_VERIFY_WITH_TIMEOUT(inView(page, box), 20000);
+        QVERIFY(waitForNetworkIdle());
+        QVERIFY(w.server.requests().isEmpty());
+        QVERIFY(!page->isSaving());
     }
 
     // A plain drop-down made to let the wheel pass (list filters, mention types, statistics) does the same.

@@ -1,5 +1,6 @@
-// Notices: the band shown at the bottom of the window after a save lies over the bottom bar's buttons,
-// which still take the clicks meant for them.
+// Notices: the band shown at the bottom of the window after a save stands clear of the screen's action buttons
+// for as long as it shows, wherever they stand (a bar fixed at the bottom, or the end of a scrolling form), and
+// a click on what it does lie on still reaches it.
 #include "app/my_app.h"
 #include "test_env.h"
 #include "widgets/form_kit.h"
@@ -7,8 +8,19 @@
 #include "widgets/theme.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace {
+
+QRect inWindow(QWidget* w) {
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
 
 class TestNotices : public QObject {
     Q_OBJECT
@@ -18,39 +30,80 @@ private Q_SLOTS:
         MyApp::installLocaleAndTheme();
     }
 
-    void aClickUnderANoticeReachesTheButton_data() {
+    void noticeStandsClearOfTheActions_data() {
+        QTest::addColumn<bool>("fixedBar");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one line") << "✅ Acte enregistré avec succès";
-        QTest::newRow("a long message on three lines")
-            << QString("❌ Erreur : ") + QString("le serveur a refusé l'enregistrement de cet acte. ").repeated(4);
+        const QString oneLine = "✅ Acte enregistré avec succès";
+        const QString threeLines =
+            QString("❌ Erreur : ") + QString("le serveur a refusé l'enregistrement de cet acte. ").repeated(4);
+        QTest::newRow("fixed bar, one line") << true << oneLine;
+        QTest::newRow("fixed bar, three lines") << true << threeLines;
+        QTest::newRow("end of the form, one line") << false << oneLine;
+        QTest::newRow("end of the form, three lines") << false << threeLines;
     }
-    void aClickUnderANoticeReachesTheButton() {
+    void noticeStandsClearOfTheActions() {
+        QFETCH(bool, fixedBar);
         QFETCH(QString, text);
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* page = new FormKit::FormPage(QStringLiteral("NOUVEL ACTE"), Theme::primary, 700, &window,
-                                           FormKit::FormPage::Actions::FixedBar);
+        auto* page = new FormKit::FormPage(
+            QStringLiteral("NOUVEL ACTE"), Theme::primary, 700, &window,
+            fixedBar ? FormKit::FormPage::Actions::FixedBar : FormKit::FormPage::Actions::InColumn);
         layout->addWidget(page);
+        // A form longer than the window, the buttons at its end as on the birth and death forms.
+        auto* tall = new QWidget;
+        tall->setMinimumHeight(1200);
+        page->addToColumn(tall);
+        QList<FormKit::ActionButton*> buttons;
+        for (const char* label : {"EXTRAIT", "COPIE INTÉGRALE", "ENREGISTRER"})
+            buttons << page->addAction(QString::fromUtf8(label), QStringLiteral("▤"), Theme::blueGrey, {});
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QScrollBar* bar = page->findChild<QScrollArea*>("formScroll")->verticalScrollBar();
+        // Scrolled to the end, where the agent pressed the save.
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(window.rect().contains(inWindow(buttons.last())));
+
+        Notices::show(buttons.last(), text, Theme::success);
+        auto* band = window.findChild<QLabel*>("notice");
+        QVERIFY(band && band->isVisible());
+        QVERIFY(window.rect().contains(band->geometry()));
+        for (FormKit::ActionButton* b : buttons)
+            QVERIFY2(!band->geometry().intersects(inWindow(b)), qPrintable(b->text()));
+        if (fixedBar) return;
+        // The form scrolled back up a little while the notice shows: the buttons move, the band keeps clear.
+        bar->setValue(bar->maximum() - 80);
+        QCoreApplication::processEvents();
+        QVERIFY(band->isVisible());
+        for (FormKit::ActionButton* b : buttons)
+            QVERIFY2(!band->geometry().intersects(inWindow(b)), qPrintable(b->text()));
+    }
+
+    // What the band lies on (a widget that is no action) still takes the clicks meant for it.
+    void aClickUnderANoticeReachesTheWidget() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addStretch();
+        auto* under = new QPushButton(QStringLiteral("Sous la bande"), &window);
+        under->setMinimumHeight(60);
+        layout->addWidget(under);
         int clicks = 0;
-        FormKit::ActionButton* save = page->addAction(QStringLiteral("ENREGISTRER"), QStringLiteral("💾"),
-                                                      Theme::primary, [&clicks] { ++clicks; });
+        connect(under, &QPushButton::clicked, this, [&clicks] { ++clicks; });
         window.resize(800, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        Notices::show(save, text, Theme::success);
+        Notices::show(under, "✅ Acte enregistré avec succès", Theme::success);
         auto* band = window.findChild<QLabel*>("notice");
         QVERIFY(band && band->isVisible());
-        const QPoint target = save->mapTo(&window, save->rect().center() + QPoint(0, save->height() / 4));
-        // The band does cover the button where it is clicked.
-        QVERIFY(band->geometry().contains(target));
-
+        const QPoint target = band->geometry().center();
+        QVERIFY(inWindow(under).contains(target));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, target);
         QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, 20000);
-        // The notice stays shown over it.
         QVERIFY(band->isVisible());
-        QCOMPARE(Notices::last().text, text);
     }
 };
 

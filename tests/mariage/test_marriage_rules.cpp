@@ -12,6 +12,7 @@ Q_DECLARE_METATYPE(MarriageRules::DateEvent)
 namespace {
 
 const QString kRange = QStringLiteral("Le jour doit être compris entre 1 et 31.");
+const QString kDayDigits = QStringLiteral("jour_mariage=Jour sur 1 ou 2 chiffres");
 
 // Every key a marriage form holds, each with its own text between blanks; the choices as picked.
 MarriageRules::Values formValues() {
@@ -93,22 +94,34 @@ private Q_SLOTS:
                             << "Janvier"
                             << ""
                             << "";
-        // Only one or two digits make a day: a sign or a third digit would compose an impossible date_mariage.
+        // The day is read as a whole number while it is typed: a sign or a leading zero is no fault there (the
+        // save says that a day is one or two digits).
         QTest::newRow("+5") << "+5"
                             << "Janvier"
-                            << "" << kRange;
+                            << ""
+                            << "";
         QTest::newRow("005") << "005"
                              << "Janvier"
-                             << "" << kRange;
+                             << ""
+                             << "";
         QTest::newRow("031") << "031"
                              << "Mai"
-                             << "" << kRange;
+                             << ""
+                             << "";
+        QTest::newRow("031 Avril") << "031"
+                                   << "Avril"
+                                   << ""
+                                   << "Ce mois ne compte que 30 jours.";
         QTest::newRow("blanks around +05") << " +05 "
                                            << "Mars"
-                                           << "" << kRange;
+                                           << ""
+                                           << "";
         QTest::newRow("blank inside") << "0 5"
                                       << "Mars"
                                       << "" << kRange;
+        QTest::newRow("0032") << "0032"
+                              << "Mars"
+                              << "" << kRange;
         QTest::newRow("31 Mai") << "31"
                                 << "Mai"
                                 << ""
@@ -321,22 +334,22 @@ private Q_SLOTS:
                                       << "Mars"
                                       << "2025"
                                       << "A"
-                                      << "B" << QStringList{"jour_mariage=" + kRange};
+                                      << "B" << QStringList{kDayDigits};
         QTest::newRow("a day of three digits") << "005"
                                                << "Mars"
                                                << "2025"
                                                << "A"
-                                               << "B" << QStringList{"jour_mariage=" + kRange};
+                                               << "B" << QStringList{kDayDigits};
         QTest::newRow("a signed day between blanks") << " +05 "
                                                      << "Mars"
                                                      << "2025"
                                                      << "A"
-                                                     << "B" << QStringList{"jour_mariage=" + kRange};
+                                                     << "B" << QStringList{kDayDigits};
         QTest::newRow("31 with a leading zero") << "031"
                                                 << "Mai"
                                                 << "2025"
                                                 << "A"
-                                                << "B" << QStringList{"jour_mariage=" + kRange};
+                                                << "B" << QStringList{kDayDigits};
         QTest::newRow("two digits between blanks") << " 05 "
                                                    << "Mars"
                                                    << "2025"

@@ -202,6 +202,15 @@ private Q_SLOTS:
                                                     << "Mars"
                                                     << "05"
                                                     << "" << QStringList{};
+        // 0, 03, 031: each reads as a day of the month, none alerts (the save judges how many digits it has).
+        QTest::newRow("031 typed in Mai") << "type-day"
+                                          << "Mai"
+                                          << "031"
+                                          << "" << QStringList{};
+        QTest::newRow("031 typed and left") << "leave-day"
+                                            << "Mai"
+                                            << "031"
+                                            << "" << QStringList{};
         QTest::newRow("a letter at the first keystroke") << "type-day"
                                                          << "Mars"
                                                          << "a"
@@ -334,6 +343,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("GÉNÉRAL: 29 Février 2023") << "jour_mariage"
                                                   << "29" << 0 << "Février 2023 a 28 jours.";
+        QTest::newRow("GÉNÉRAL: a day of three digits") << "jour_mariage"
+                                                        << "005" << 0 << "Jour sur 1 ou 2 chiffres";
         QTest::newRow("GÉNÉRAL: a year of two digits") << "annee_mariage"
                                                        << "23" << 0 << "Année sur 4 chiffres";
         QTest::newRow("ÉPOUX: no name") << "epoux_nom_prenoms"

@@ -369,7 +369,8 @@ private slots:
         BirthCorrectionWorld w;
         w.server.setJson(kSync, answer());
         auto* page = w.open<ModNaissancePage>("ModNaissancePage");
-        type(page, "nom_prenoms", "KABORÉ Awa Corrigée ");
+        // As it stands, its names re-cased.
+        edit(page, "nom_prenoms")->setText("kaboré awa corrigée ");
         Dialogs::answerNext([&w](QDialog* d) {
             QVERIFY(w.server.waitForRequest("apercu_naissance_pdf.php"));
             d->reject();
@@ -377,7 +378,8 @@ private slots:
         press(page, "copieButton");
         const RecordedRequest copy = w.server.last("apercu_naissance_pdf.php");
         QCOMPARE(copy.fields.size(), 44);
-        QCOMPARE(copy.field("nom_prenoms"), QString("KABORÉ Awa Corrigée "));
+        QCOMPARE(copy.field("nom_prenoms"), QString("KABORÉ Awa Corrigée"));
+        QCOMPARE(textOf(page, "nom_prenoms"), QString("KABORÉ Awa Corrigée"));
         QCOMPARE(copy.field("id_naissance_sql"), QString("12"));
         QCOMPARE(copy.field("pere_decede"), QString("true"));
         Dialogs::answerNext([&w](QDialog* d) {

@@ -76,7 +76,8 @@ private Q_SLOTS:
         saveButton(page)->click();
         QTRY_COMPARE_WITH_TIMEOUT(w.server.count(kSave), 1, 20000);
 
-        const QString officer = archive ? " officier_nom_saisi " : "ZONGO Ali";
+        // The names typed go out re-cased.
+        const QString officer = archive ? "OFFICIER_NOM_SAISI" : "ZONGO Ali";
         const QString quality = archive ? "" : kDelegue;
         const Fields expected{
             {"mairie_id", "7"},
@@ -85,7 +86,7 @@ private Q_SLOTS:
             {"date_acte", " date_acte "},
             {"num_registre", " num_registre "},
             {"centre_etat_civil", "Centre secondaire"},
-            {"nom_prenoms", " nom_prenoms "},
+            {"nom_prenoms", "NOM_PRENOMS"},
             {"sexe", "Féminin"},
             {"jour_naissance", " jour_naissance "},
             {"mois_naissance", "Mars"},
@@ -93,19 +94,19 @@ private Q_SLOTS:
             {"date_naissance_texte", " jour_naissance  Mars  annee_naissance "},
             {"heure_naissance", " heure_naissance "},
             {"lieu_naissance", " lieu_naissance "},
-            {"pere_nom_prenoms", " pere_nom_prenoms "},
+            {"pere_nom_prenoms", "PERE_NOM_PRENOMS"},
             {"pere_date_naissance", " pere_date_naissance "},
             {"pere_lieu_naissance", " pere_lieu_naissance "},
             {"pere_profession", " pere_profession "},
             {"pere_domicile", " pere_domicile "},
             {"pere_decede", "true"},
-            {"mere_nom_prenoms", " mere_nom_prenoms "},
+            {"mere_nom_prenoms", "MERE_NOM_PRENOMS"},
             {"mere_date_naissance", " mere_date_naissance "},
             {"mere_lieu_naissance", " mere_lieu_naissance "},
             {"mere_profession", " mere_profession "},
             {"mere_domicile", " mere_domicile "},
             {"mere_decedee", "false"},
-            {"declarant_nom_prenoms", " declarant_nom_prenoms "},
+            {"declarant_nom_prenoms", "DECLARANT_NOM_PRENOMS"},
             {"declarant_lien_parente", " declarant_lien_parente "},
             {"declarant_profession", " declarant_profession "},
             {"declarant_domicile", " declarant_domicile "},
@@ -118,13 +119,13 @@ private Q_SLOTS:
         };
         const Fields check{{"mairie_id", "7"},
                            {"identifiant_acte", "0025/1995"},
-                           {"nom_prenoms", "nom_prenoms"},
+                           {"nom_prenoms", "NOM_PRENOMS"},
                            {"sexe", "Féminin"},
                            {"jour_naissance", "jour_naissance"},
                            {"mois_naissance", "Mars"},
                            {"annee_naissance", "annee_naissance"},
-                           {"pere_nom_prenoms", "pere_nom_prenoms"},
-                           {"mere_nom_prenoms", "mere_nom_prenoms"}};
+                           {"pere_nom_prenoms", "PERE_NOM_PRENOMS"},
+                           {"mere_nom_prenoms", "MERE_NOM_PRENOMS"}};
         checkSavedWith(w.server, kScripts, page, expected, check, "✅ Acte enregistré avec succès");
         RETURN_IF_FAILED();
         QVERIFY(!page->isSaving());

@@ -144,14 +144,14 @@ inline void fillForm(NouveauDecesPage* page, bool archive) {
     page->findChild<QCheckBox*>("mere_decedee")->click();
 }
 
-// The act's 38 keys as fillForm leaves them.
+// The act's 38 keys as fillForm leaves them, the names re-cased by the save.
 inline Fields filledActFields(bool archive) {
     Fields f{{"type_acte", "Déclaration"},
              {"identifiant_acte", " 0025/1995 "},
              {"date_acte", " date_acte "},
              {"num_registre", " num_registre "},
              {"centre_etat_civil", "Centre secondaire"},
-             {"nom_prenoms", " nom_prenoms "},
+             {"nom_prenoms", "NOM_PRENOMS"},
              {"sexe", "Féminin"},
              {"date_naissance_defunt", " date_naissance_defunt "},
              {"lieu_naissance_defunt", " lieu_naissance_defunt "},
@@ -164,20 +164,20 @@ inline Fields filledActFields(bool archive) {
              {"domicile_defunt", " domicile_defunt "},
              {"situation_matrimoniale", "Mariée"},
              {"date_mariage", " date_mariage "},
-             {"nom_epoux_se", " nom_epoux_se "},
-             {"nom_pere", " nom_pere "},
+             {"nom_epoux_se", "NOM_EPOUX_SE"},
+             {"nom_pere", "NOM_PERE"},
              {"date_naissance_pere", " date_naissance_pere "},
              {"lieu_naissance_pere", " lieu_naissance_pere "},
              {"profession_pere", " profession_pere "},
              {"domicile_pere", " domicile_pere "},
              {"pere_decede", "false"},
-             {"nom_mere", " nom_mere "},
+             {"nom_mere", "NOM_MERE"},
              {"date_naissance_mere", " date_naissance_mere "},
              {"lieu_naissance_mere", " lieu_naissance_mere "},
              {"profession_mere", " profession_mere "},
              {"domicile_mere", " domicile_mere "},
              {"mere_decedee", "true"},
-             {"declarant_nom_prenoms", " declarant_nom_prenoms "},
+             {"declarant_nom_prenoms", "DECLARANT_NOM_PRENOMS"},
              {"declarant_lien_parente", " declarant_lien_parente "},
              {"jugement_num", " jugement_num "},
              {"jugement_date", " jugement_date "},

@@ -76,7 +76,7 @@ void ImprDecesPage::readRecord(const DeathRules::StoredAct& stored) {
     m_mentions = DeathRules::mentions(stored.act.record, m_decesData);
 }
 
-Fields ImprDecesPage::_buildPdfBody() const {
+Fields ImprDecesPage::_buildPdfBody() {
     DeathRules::Values act = m_form->values();
     // The copy prints the ticks as the screen shows them.
     for (const QString& key : {QStringLiteral("pere_decede"), QStringLiteral("mere_decedee")})

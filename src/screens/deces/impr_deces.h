@@ -18,7 +18,7 @@ public:
     // The three mention texts by member (mention_rectification, mention_mort_bf, autres_mentions).
     const FormValues::Values& mentions() const { return m_mentions; }
     // The documents' 57 fields as the screen holds them now.
-    Fields _buildPdfBody() const override;
+    Fields _buildPdfBody() override;
 
 private:
     void buildForm();

@@ -67,8 +67,8 @@ void ModDecesPage::setTypeActe(const QString& type) {
     m_declarantBody->setVisible(declaration);
 }
 
-Fields ModDecesPage::updateFields() const {
-    return DeathRules::updateBody(m_form->values(), idSql());
+Fields ModDecesPage::updateFields() {
+    return DeathRules::updateBody(m_form->snapshot(), idSql());
 }
 
 QCoro::Task<void> ModDecesPage::_sauvegarderModification() {
@@ -93,8 +93,8 @@ QCoro::Task<void> ModDecesPage::_sauvegarderModification() {
     }
 }
 
-Fields ModDecesPage::_buildPdfBody() const {
-    return DeathDocuments::pdfBody(source(DeathRules::actValues(m_form->values(), false)));
+Fields ModDecesPage::_buildPdfBody() {
+    return DeathDocuments::pdfBody(source(DeathRules::actValues(m_form->snapshot(), false)));
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModDecesPage"), [](const ScreenArgs& a) {

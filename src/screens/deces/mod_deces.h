@@ -14,9 +14,9 @@ public:
     ModDecesPage(QJsonObject decesData, bool isArchive, QWidget* parent = nullptr);
 
     // The update's 42 fields as the form holds them now.
-    Fields updateFields() const;
+    Fields updateFields();
     // The documents' 54 fields as the form holds them now.
-    Fields _buildPdfBody() const override;
+    Fields _buildPdfBody() override;
 
 private:
     void buildForm();

@@ -49,7 +49,14 @@ NouveauDecesPage::NouveauDecesPage(bool isArchive, QWidget* parent)
 
 void NouveauDecesPage::buildForm() {
     FormKit::Form& f = *m_form;
-    f.add(DeathFields::fields(FormKit::Mode::New, m_isArchive));
+    QList<FormKit::FieldSpec> specs = DeathFields::fields(FormKit::Mode::New, m_isArchive);
+    for (FormKit::FieldSpec& s : specs)
+        if (s.key == QLatin1String("mois_deces"))
+            // No day is stored with month "Inconnu": the save says so under "Mois".
+            s.validator = [this](const QString& month) {
+                return DeathRules::saveDateProblem(m_form->value(QStringLiteral("jour_deces")), month);
+            };
+    f.add(specs);
     const QColor parentColour = m_isArchive ? kArchiveColour : Theme::primary;
     using namespace FormKit;
     addLines(f, {FormKit::section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")),
@@ -125,9 +132,9 @@ Fields NouveauDecesPage::saveBody(const FormKit::Values& values) const {
     return DeathRules::saveBody(values, AppConfig::mairieId(), m_isArchive);
 }
 
-Fields NouveauDecesPage::_buildPdfBody() const {
+Fields NouveauDecesPage::_buildPdfBody() {
     DeathDocuments::Source source;
-    source.act = DeathRules::actValues(m_form->values(), m_isArchive);
+    source.act = DeathRules::actValues(m_form->snapshot(), m_isArchive);
     source.idDecesSql = QString::number(m_savedId);
     source.mairie = m_mairie;
     source.layout = m_extrait;

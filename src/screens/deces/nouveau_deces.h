@@ -22,8 +22,8 @@ public:
     const std::optional<Row>& layoutRow() const { return m_extrait; }
     // The save's 40 fields as the form holds them now.
     Fields saveBody(const FormKit::Values& values) const override;
-    // The documents' 54 fields as the form holds them now.
-    Fields _buildPdfBody() const;
+    // The documents' 54 fields as the form holds them now, its names re-cased.
+    Fields _buildPdfBody();
 
 private:
     void buildForm();

@@ -24,8 +24,8 @@ public:
     // The act's server identifier as read (the record's id_deces; sent as id_sql and id_deces_sql).
     QString idSql() const { return m_idSql; }
     const std::optional<Row>& layoutRow() const { return m_refs.extrait; }
-    // The documents' fields as the screen holds them now.
-    virtual Fields _buildPdfBody() const = 0;
+    // The documents' fields as the screen holds them now (names re-cased where typed).
+    virtual Fields _buildPdfBody() = 0;
 
 protected:
     // Reads the act by the row's id_sql (else id_deces) and the local tables; says why in red when either

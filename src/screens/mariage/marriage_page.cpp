@@ -79,16 +79,16 @@ bool MarriagePage::documentsAllowed() const {
            MarriageMonthGate::allows(*this, m_form->value(QStringLiteral("mois_mariage")));
 }
 
-MarriageDocuments::Source MarriagePage::documentSource() const {
+MarriageDocuments::Source MarriagePage::documentSource() {
     MarriageDocuments::Source source;
-    source.act = MarriageRules::documentValues(m_form->values());
+    source.act = MarriageRules::documentValues(m_form->snapshot());
     source.idMariage = documentId();
     source.mairie = m_mairie;
     source.signataires = m_signataires;
     return source;
 }
 
-Fields MarriagePage::_buildBodyData() const {
+Fields MarriagePage::_buildBodyData() {
     return MarriageDocuments::copyBody(m_documents, documentSource());
 }
 

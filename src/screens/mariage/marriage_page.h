@@ -21,7 +21,7 @@ public:
     MarriagePage(MarriageForm::Screen screen, QWidget* parent = nullptr);
 
     // The copy's map, read from the form now.
-    Fields _buildBodyData() const;
+    Fields _buildBodyData();
 
 protected:
     // Reads the town-hall row and the signatories; the officer drop-down offers their names. Throws DatabaseError.
@@ -45,7 +45,7 @@ protected:
 private:
     void onDateEvent(MarriageRules::DateEvent event);
     void _alerteDate(const QString& message);
-    MarriageDocuments::Source documentSource() const;
+    MarriageDocuments::Source documentSource();
     MarriageDocuments::Screen m_documents;
     QList<QPointer<FormKit::ActionButton>> m_documentButtons;
 };

@@ -68,8 +68,8 @@ QCoro::Task<void> ModMariagePage::_chargerDonnees() {
     setLoading(false);
 }
 
-Fields ModMariagePage::updateFields() const {
-    return MarriageRules::updateBody(m_form->values(), m_mariageId);
+Fields ModMariagePage::updateFields() {
+    return MarriageRules::updateBody(m_form->snapshot(), m_mariageId);
 }
 
 QCoro::Task<void> ModMariagePage::_sauvegarder() {

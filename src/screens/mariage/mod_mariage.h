@@ -11,7 +11,7 @@ public:
 
     qint64 mariageId() const { return m_mariageId; }
     // The correction's body, read from the form now.
-    Fields updateFields() const;
+    Fields updateFields();
 
 protected:
     QString documentId() const override { return QString::number(m_mariageId); }

@@ -50,8 +50,8 @@ QCoro::Task<void> NouveauMariagePage::_initialiserDonnees() {
     setLoading(false);
 }
 
-Fields NouveauMariagePage::saveFields() const {
-    return MarriageRules::saveBody(m_form->values(), AppConfig::mairieId(), m_isArchive);
+Fields NouveauMariagePage::saveFields() {
+    return MarriageRules::saveBody(m_form->snapshot(), AppConfig::mairieId(), m_isArchive);
 }
 
 QCoro::Task<void> NouveauMariagePage::_sauvegarder() {

@@ -12,7 +12,7 @@ public:
     bool isArchive() const { return m_isArchive; }
     qint64 idMariage() const { return m_idMariage; }
     // The save's body, read from the form now.
-    Fields saveFields() const;
+    Fields saveFields();
 
 protected:
     QString documentId() const override { return QString::number(m_idMariage); }

@@ -52,8 +52,8 @@ void ModNaissancePage::_alerteDate(const QString& message) {
     DateAlert::show(this, message, QStringLiteral("Erreur Date"), QStringLiteral("OK"));
 }
 
-Fields ModNaissancePage::updateFields() const {
-    return BirthRules::updateBody(m_form->values(), m_idSql);
+Fields ModNaissancePage::updateFields() {
+    return BirthRules::updateBody(m_form->snapshot(), m_idSql);
 }
 
 QCoro::Task<void> ModNaissancePage::_sauvegarderModification() {

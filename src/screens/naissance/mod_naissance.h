@@ -10,7 +10,7 @@ public:
     explicit ModNaissancePage(QJsonObject naissanceData, bool isArchive = false, QWidget* parent = nullptr);
 
     // The update's 38 keys as the form holds them now.
-    Fields updateFields() const;
+    Fields updateFields();
 
     QCoro::Task<void> _sauvegarderModification();
     void _afficherApercuPDF();

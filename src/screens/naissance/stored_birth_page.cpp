@@ -25,9 +25,9 @@ void StoredBirthPage::setTypeActe(const QString& type) {
     showSection(QStringLiteral("jugement"), type == QLatin1String("Jugement"));
 }
 
-BirthDocuments::StoredAct StoredBirthPage::storedAct() const {
+BirthDocuments::StoredAct StoredBirthPage::storedAct() {
     BirthDocuments::StoredAct act;
-    act.values = m_form->values();
+    act.values = m_form->snapshot();
     act.values.insert(QStringLiteral("id_sql"), m_idSql);
     act.values.insert(m_mentions);
     act.mairie = m_refs.mairie;

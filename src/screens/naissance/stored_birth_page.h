@@ -19,8 +19,8 @@ public:
 
     FormKit::Form* form() const { return m_form; }
     QString idSql() const { return m_idSql; }
-    // The form's values with the act id and the mentions, and the reference data, for the documents.
-    BirthDocuments::StoredAct storedAct() const;
+    // The form's values (names re-cased) with the act id and the mentions, and the reference data, for the documents.
+    BirthDocuments::StoredAct storedAct();
 
 protected:
     // Loads the act by the row's id_sql (else id_naissance) and the local tables; says why in red when either
