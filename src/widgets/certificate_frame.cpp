@@ -10,6 +10,7 @@
 #include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/row_list.h"
+#include "widgets/tab_order.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,6 +223,7 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     connect(m_form, &FormKit::Form::picked, this, [this] { redraw(); });
     buildForm();
     watchEdits();
+    TabOrder::followLayout(m_formArea);
     applyWidth();
     Pending::onBusyChanged(this, [this](bool busy) {
         freeze(busy);

@@ -8,6 +8,7 @@
 #include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/row_list.h"
+#include "widgets/tab_order.h"
 #include "widgets/theme.h"
 
 #include <QDebug>
@@ -211,7 +212,10 @@ void CertificateFrame::buildSteps(QVBoxLayout* into) {
             rows = new RowList(*s.rows, page);
             rows->setWide(m_wide);
             // New cards' fields report the agent's edits too.
-            connect(rows, &RowList::rowsChanged, this, [this] { watchEdits(); });
+            connect(rows, &RowList::rowsChanged, this, [this] {
+                watchEdits();
+                TabOrder::followLayout(m_formArea);
+            });
             if (!s.rowsHeading.isEmpty()) col->addWidget(buildRowsHeading(s.rowsHeading, rows));
             col->addWidget(rows);
         }
