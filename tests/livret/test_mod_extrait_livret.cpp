@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(stepPage(page, 0), "date_livret"), QString("1975"));
         QCOMPARE(textOf(stepPage(page, 0), "date_naissance"), QString("7/3/1950")); // as written, no zero added
         QCOMPARE(labelOf(stepPage(page, 0), "date_naissance"), QString("Né le (Année) *"));
-        QCOMPARE(choice(page, "civilite")->value(), QString());
+        QCOMPARE(choice(page, "civilite")->value(), QString("Monsieur"));
         const RecordedRequest read = server.last(kDetails);
         QVERIFY(read.contentType.startsWith("application/x-www-form-urlencoded"));
         QCOMPARE(read.fields, (Pairs{{"id_acte", "31"}}));
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(labelOf(card(page, "epouses", 0), "date_mariage"), QString("Mariée le"));
         QCOMPARE(textOf(card(page, "enfants", 0), "date_acte_naissance"), QString("20/06/2001"));
 
-        // A required field emptied: "*" and nothing sent. Civilité may stay empty.
+        // A required field emptied: "*" and nothing sent.
         type(page, "numero_livret", " ");
         press(page, "saveButton");
         QCOMPARE(errorUnder(page, "numero_livret"), QString("*"));
@@ -154,6 +154,42 @@ private Q_SLOTS:
                               "fonction_signataire"}));
         QCOMPARE(preview.field("enfants"), e3.field("enfants"));
         QCOMPARE(preview.field("fonction_signataire"), QString("Maire"));
+    }
+
+    // Step 1 passes only with one of the two civilités chosen, though the new extract leaves it optional: a
+    // stored "" opens with none chosen, a stored value of another list is shown as it is; both stop the step.
+    void stepOneNeedsACivilite_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen"); // "" when the stored one passes
+        QTest::newRow("none stored") << "" << "Madame";
+        QTest::newRow("another list's") << "Mademoiselle" << "Monsieur";
+        QTest::newRow("one of the items") << "Madame" << "";
+    }
+    void stepOneNeedsACivilite() {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        Server server;
+        answerAll(server);
+        openWindow(server);
+        QJsonObject row = CertificateRows::livretRow();
+        row["civilite"] = stored;
+        auto* page = openPage(row);
+        FormKit::ChoiceBox* civilite = choice(page, "civilite");
+        QCOMPARE(civilite->value(), stored);
+        QCOMPARE(civilite->currentText(), stored);
+        if (!chosen.isEmpty()) {
+            press(page, "saveButton");
+            QCOMPARE(errorUnder(page, "civilite"), QString("*"));
+            QVERIFY(waitForNetworkIdle());
+            QCOMPARE(server.count(kE1), 0);
+            QCOMPARE(page->step(), 0);
+            civilite->choose(chosen);
+            QCOMPARE(errorUnder(page, "civilite"), QString());
+        }
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest(kE1));
+        QCOMPARE(server.last(kE1).field("civilite"), chosen.isEmpty() ? stored : chosen);
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
     }
 
     // The officer pair stands on step 3 but goes with step 1: a change there sends step 1 again first.
