@@ -192,6 +192,25 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
     }
 
+    // The details have no time-out: an answer that comes late is read, and the correction goes on.
+    void aLateDetailsAnswerIsRead() {
+        Server server;
+        answerAll(server);
+        FakeAnswer late = FakeServer::json(CertificateRows::livretDetails());
+        late.delayMs = 1000;
+        server.setAnswer(kDetails, late);
+        openWindow(server);
+        // A bound of 10 s on the read would now end it after 0.1 s, well before the answer.
+        Api::setTimeoutScale(0.01);
+        auto* page = openPage();
+        QVERIFY(page->isLoadComplete());
+        QVERIFY(!page->findChild<QLabel*>("loadError")->isVisible());
+        QVERIFY(Notices::history().isEmpty());
+        QCOMPARE(rows(page, "epouses")->rowCount(), 2);
+        QCOMPARE(rows(page, "enfants")->rowCount(), 2);
+        QVERIFY(button(page, "saveButton")->isEnabled());
+    }
+
     // The officer pair stands on step 3 but goes with step 1: a change there sends step 1 again first.
     void theOfficerReachesTheServerBeforeStep3_data() {
         QTest::addColumn<bool>("change");
@@ -252,8 +271,6 @@ private Q_SLOTS:
                                           << "liste « enfants » absente ou invalide";
         QTest::newRow("a value that is a list") << "bad_value"
                                                 << "valeur illisible dans « conjointes » (nom_conjoint)";
-        QTest::newRow("time-out") << "timeout"
-                                  << "Délai d'attente dépassé";
         QTest::newRow("local database unreadable: no request") << "local"
                                                                << "base de données locale illisible";
     }
@@ -274,8 +291,6 @@ private Q_SLOTS:
                                        {"enfants", QJsonArray{}}});
         else if (fault == "local")
             db()->exec("DROP TABLE signataires");
-        else if (fault == "timeout")
-            Api::setTimeoutScale(0.05); // the details' 10 s become 0.5 s, under the fault's delay
         if (fault != "refused" && fault != "no_children" && fault != "bad_value" && fault != "local")
             applyFault(server, kDetails, fault);
         auto* page = openPage();
