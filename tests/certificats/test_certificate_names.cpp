@@ -33,8 +33,8 @@ Screen oneForm(const QString& entryName) {
             Screen s{e.make, [e](QWidget* page) { CertificateSaveFaults::fill(page, e); }};
             for (const auto& [script, answer] : e.otherAnswers)
                 s.answers << qMakePair(script, answer.toUtf8());
-            s.answers << qMakePair(e.script, e.script.startsWith("radar_") ? QByteArray(R"({"status":"success"})")
-                                                                           : kSaved);
+            s.answers << qMakePair(e.script,
+                                   e.script.startsWith("radar_") ? QByteArray(R"({"status":"success"})") : kSaved);
             return s;
         }
     qFatal("no entry %s", qPrintable(entryName));
@@ -107,8 +107,8 @@ private Q_SLOTS:
 
     void aNameIsSentReCasedWhateverHoldsTheFocus_data() {
         QTest::addColumn<QString>("screen");
-        QTest::addColumn<int>("step");      // the step the name is typed on
-        QTest::addColumn<QString>("rows");  // the list whose first card holds the field; "" for the form
+        QTest::addColumn<int>("step");     // the step the name is typed on
+        QTest::addColumn<QString>("rows"); // the list whose first card holds the field; "" for the form
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("button"); // clicked with the mouse while the field holds the focus
         QTest::addColumn<QString>("script"); // the request that carries the name
@@ -170,7 +170,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving() && !page->isLoading(), 20000);
             if (s.fillSecond) s.fillSecond(page);
         }
-        QWidget* within = !rows.isEmpty()                      ? card(page, qPrintable(rows), 0)
+        QWidget* within = !rows.isEmpty()                  ? card(page, qPrintable(rows), 0)
                           : page->config().steps.isEmpty() ? static_cast<QWidget*>(page.data())
                                                            : stepPage(page, step);
         QPointer<QLineEdit> name = within->findChild<QLineEdit*>(field);

@@ -123,8 +123,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("args");
         const auto acte = [](const QJsonObject& r) { return QVariantMap{{"acteData", r}}; };
-        const QJsonObject person{{"id_acte", 7},           {"numero_identifiant", "7/2025"}, {"civilite", "Madame"},
-                                 {"nom_complet", "KABORÉ Awa"}, {"officier_signataire", "ZONGO Marc"}};
+        const QJsonObject person{{"id_acte", 7},
+                                 {"numero_identifiant", "7/2025"},
+                                 {"civilite", "Madame"},
+                                 {"nom_complet", "KABORÉ Awa"},
+                                 {"officier_signataire", "ZONGO Marc"}};
         for (const char* s : {"CertificatCelibatPage", "CertificatNonRemariagePage", "CertificatNonInscriptionPage",
                               "CertificatResidencePage", "CertificatVieIndividuelPage", "CertificatNonDivorcePage",
                               "CertificatVieCollectifPage", "ExtraitLivretFamillePage"})
@@ -137,8 +140,8 @@ private Q_SLOTS:
         QTest::newRow("ModExtraitLivretPage") << "ModExtraitLivretPage" << acte(CertificateRows::livretRow());
         QTest::newRow("NouvelleNaissancePage") << "NouvelleNaissancePage" << QVariantMap{};
         QTest::newRow("NouvelleNaissancePage, archive") << "NouvelleNaissancePage" << QVariantMap{{"isArchive", true}};
-        QTest::newRow("ModNaissancePage") << "ModNaissancePage"
-                                          << QVariantMap{{"naissanceData", row({}, {{"id", "3"}})}};
+        QTest::newRow("ModNaissancePage")
+            << "ModNaissancePage" << QVariantMap{{"naissanceData", row({}, {{"id", "3"}})}};
         QTest::newRow("NouveauDecesPage") << "NouveauDecesPage" << QVariantMap{};
         QTest::newRow("ModDecesPage") << "ModDecesPage" << QVariantMap{{"decesData", row({}, {{"id", "4"}})}};
         QTest::newRow("NouveauMariagePage") << "NouveauMariagePage" << QVariantMap{};
