@@ -10,6 +10,7 @@
 #include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/row_list.h"
+#include "widgets/tab_order.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,6 +224,7 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(par
     connect(m_form, &FormKit::Form::picked, this, [this] { redraw(); });
     buildForm();
     watchEdits();
+    TabOrder::followLayout(m_formArea);
     applyWidth();
     Pending::onBusyChanged(this, [this](bool busy) {
         freeze(busy);
@@ -424,6 +426,16 @@ CertificateRules::Values CertificateFrame::values(const CertificateRules::Values
     return all;
 }
 
+CertificateRules::Values CertificateFrame::snapshot(const CertificateRules::Values& extra) {
+    // A name is re-cased when its field loses the focus; a click on a bar button leaves the focus where it was,
+    // and a dialog may take it without a blur of its own: what is sent is re-cased here whatever kept it.
+    for (FormKit::Form* form : findChildren<FormKit::Form*>())
+        for (const QString& key : form->keys())
+            if (const FieldSpec& s = form->spec(key); s.recase && !s.readOnly)
+                FormKit::recaseField(form->text(key), s.recase.mode);
+    return values(extra);
+}
+
 QString CertificateFrame::text(const QString& key) const {
     return m_form->has(key) ? m_form->value(key) : QString();
 }
@@ -509,7 +521,7 @@ QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodyT
     if (isSaving() || m_saved || !validate()) co_return false;
     QPointer<CertificateFrame> self(this);
     Pending::Token saving(this, Pending::Kind::Outcome);
-    const Fields fields = CertificateRules::buildBody(body, {values(extra), {}});
+    const Fields fields = CertificateRules::buildBody(body, {snapshot(extra), {}});
     const auto outcome = co_await send(script, fields, SendOptions{.refusalFallback = refusalFallback});
     if (!self || !outcome) co_return false;
     if (!outcome->ok()) {
@@ -543,7 +555,7 @@ void CertificateFrame::preview(const QString& title, const QString& script, cons
     request.script = script;
     // Built once per opening: later edits reach the document through a new preview.
     request.body =
-        DocumentRequest::fixed(CertificateRules::buildBody(body, {values(extra), entete(fallbacks, officerField)}));
+        DocumentRequest::fixed(CertificateRules::buildBody(body, {snapshot(extra), entete(fallbacks, officerField)}));
     request.testAnswer = false;
     DocumentPreview::open(this, request);
 }

@@ -263,6 +263,9 @@ public:
     void setIdActe(const QString& id);
     // Every field's value by key (texts as typed, choices as held), the id field under "id_acte", then `extra`.
     CertificateRules::Values values(const CertificateRules::Values& extra = {}) const;
+    // The values a request sends (a search, a preview, a save, a step): the names re-cased first, in their
+    // fields too, whichever field holds the focus.
+    CertificateRules::Values snapshot(const CertificateRules::Values& extra = {});
     QString text(const QString& key) const;
     bool validate();
     bool isLoading() const { return m_loading; }
@@ -340,10 +343,10 @@ public:
     QCoro::Task<bool> next(QList<int> resendFirst = {});
     // The list of rows of that name; nullptr when no step holds one.
     RowList* rowList(const QString& name) const;
-    // Runs a registry search built from `snapshot` (the values the save will send) before a save; true when the
+    // Runs a registry search built from `sent` (the snapshot the save will send) before a save; true when the
     // save may go on (no match, or an override). A search that could not be made lets only whoever may override
     // a match go on, after a question.
-    QCoro::Task<bool> searchBeforeSave(RegistrySearch search, CertificateRules::Values snapshot);
+    QCoro::Task<bool> searchBeforeSave(RegistrySearch search, CertificateRules::Values sent);
 
 protected:
     // The screen's own buttons: enabled states and labels, after every redraw.
@@ -356,9 +359,9 @@ protected:
     void showLoadFailure(const QString& cause);
 
 private:
-    // Sends step `index`'s save built from `snapshot`; a failure is logged and, like a refusal, said in red. On
+    // Sends step `index`'s save built from `sent`; a failure is logged and, like a refusal, said in red. On
     // success keeps the act the answer names (when the step says so; an answer that names none is a failure).
-    QCoro::Task<bool> sendStep(int index, CertificateRules::Values snapshot);
+    QCoro::Task<bool> sendStep(int index, CertificateRules::Values sent);
     // Read-only form and rows while a request runs; the frame's buttons follow at the redraw.
     void freeze(bool frozen);
     // Every input of the form and its rows marks the work unsaved when the agent changes it.

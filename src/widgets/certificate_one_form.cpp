@@ -98,7 +98,7 @@ QCoro::Task<void> CertificateCorrection::_sauvegarderModification() {
     QPointer<CertificateCorrection> self(this);
     Pending::Token updating(this, Pending::Kind::Outcome);
     const CorrectionUpdate update = m_correction.update;
-    const Fields body = CertificateRules::buildBody(update.body, {values(), {}});
+    const Fields body = CertificateRules::buildBody(update.body, {snapshot(), {}});
     const auto outcome = co_await send(update.script, body, update.options);
     if (!self || !outcome) co_return;
     if (outcome->ok()) {

@@ -8,6 +8,7 @@
 #include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/row_list.h"
+#include "widgets/tab_order.h"
 #include "widgets/theme.h"
 
 #include <QDebug>
@@ -213,7 +214,10 @@ void CertificateFrame::buildSteps(QVBoxLayout* into) {
             rows = new RowList(*s.rows, page);
             rows->setWide(m_wide);
             // New cards' fields report the agent's edits too.
-            connect(rows, &RowList::rowsChanged, this, [this] { watchEdits(); });
+            connect(rows, &RowList::rowsChanged, this, [this] {
+                watchEdits();
+                TabOrder::followLayout(m_formArea);
+            });
             if (!s.rowsHeading.isEmpty()) col->addWidget(buildRowsHeading(s.rowsHeading, rows));
             col->addWidget(rows);
         }
@@ -384,11 +388,11 @@ QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
     const StepLeave leave = m_config.steps.at(index).leave;
     if (leave.kind == StepLeave::Kind::Nothing) co_return true;
     // One snapshot for the press: what was validated is what is sent, whatever the screen shows by the answer.
-    CertificateRules::Values snapshot = values();
+    CertificateRules::Values pressed = snapshot();
     if (leave.kind == StepLeave::Kind::Read) {
         Pending::Token reading(this, Pending::Kind::Check);
         setLoading(true);
-        const Fields body = CertificateRules::buildBody(leave.body, {snapshot, {}});
+        const Fields body = CertificateRules::buildBody(leave.body, {pressed, {}});
         const HttpResult r = co_await Api::postForm(Api::url(leave.script), body, leave.timeoutMs);
         if (!self) co_return false;
         const QString error = leave.read(r, *this);
@@ -403,12 +407,12 @@ QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
     for (int earlier : std::as_const(resendFirst)) {
         if (earlier < 0 || earlier >= index || m_config.steps.at(earlier).leave.kind != StepLeave::Kind::Save)
             continue;
-        const bool sent = co_await sendStep(earlier, snapshot);
+        const bool sent = co_await sendStep(earlier, pressed);
         // A screen left meanwhile sends nothing more.
         if (!self || !sent || Pending::left(this)) co_return false;
-        snapshot.insert(QStringLiteral("id_acte"), idActe());
+        pressed.insert(QStringLiteral("id_acte"), idActe());
     }
-    const bool sent = co_await sendStep(index, snapshot);
+    const bool sent = co_await sendStep(index, pressed);
     if (!self || !sent) co_return false;
     if (index == m_config.steps.size() - 1) {
         setSaved(true);
@@ -417,10 +421,10 @@ QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
     co_return true;
 }
 
-QCoro::Task<bool> CertificateFrame::sendStep(int index, CertificateRules::Values snapshot) {
+QCoro::Task<bool> CertificateFrame::sendStep(int index, CertificateRules::Values sent) {
     QPointer<CertificateFrame> self(this);
     const StepLeave leave = m_config.steps.at(index).leave;
-    const Fields body = CertificateRules::buildBody(leave.body, {snapshot, {}});
+    const Fields body = CertificateRules::buildBody(leave.body, {sent, {}});
     // One co_await per statement: g++ 12 mishandles the temporaries of a co_await inside a conditional.
     HttpResult r;
     if (leave.multipart)
@@ -457,11 +461,11 @@ QCoro::Task<bool> CertificateFrame::next(QList<int> resendFirst) {
     co_return true;
 }
 
-QCoro::Task<bool> CertificateFrame::searchBeforeSave(RegistrySearch search, CertificateRules::Values snapshot) {
+QCoro::Task<bool> CertificateFrame::searchBeforeSave(RegistrySearch search, CertificateRules::Values sent) {
     QPointer<CertificateFrame> self(this);
     // Held through the dialog too: the form stays as it was searched until the agent has answered.
     Pending::Token searching(this, Pending::Kind::Check);
-    const Fields body = CertificateRules::buildBody(search.body, {snapshot, {}});
+    const Fields body = CertificateRules::buildBody(search.body, {sent, {}});
     const Doublon::Search found = co_await Doublon::search(Api::url(search.script), body);
     // A screen left meanwhile asks nothing.
     if (!self || Pending::left(this)) co_return false;

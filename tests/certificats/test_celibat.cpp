@@ -203,15 +203,15 @@ private Q_SLOTS:
                                     {"code_registre", "KDG"},
                                     {"identifiant", " 12/2025 "},
                                     {"date_delivrance", today},
-                                    {"nom_complet", " KABORÉ Awa "},
+                                    {"nom_complet", "KABORÉ Awa"}, // re-cased: the names alone are trimmed
                                     {"date_naissance", " 1998 "},
                                     {"lieu_naissance", " Ouagadougou "},
                                     {"profession", " Commerçante "},
                                     {"domicile", " Koudougou "},
                                     {"nom_pere", ""},
                                     {"nom_mere", ""},
-                                    {"temoin1_nom", " SAWADOGO Paul "},
-                                    {"temoin2_nom", " OUÉDRAOGO Ali "},
+                                    {"temoin1_nom", "SAWADOGO Paul"},
+                                    {"temoin2_nom", "OUÉDRAOGO Ali"},
                                     {"officier_signataire", "SOME Ida"},
                                     {"qualite_signataire", "Officier de l'Etat Civil Délégué"},
                                     {"fonction_signataire", "Adjointe"},
@@ -307,7 +307,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
         QVERIFY(!page->isSaved());
-        QCOMPARE(textOf(page, "nom_complet"), QString(" KABORÉ Awa "));
+        // The typing stays, the name re-cased as it was sent.
+        QCOMPARE(textOf(page, "nom_complet"), QString("KABORÉ Awa"));
         QCOMPARE(page->idActe(), QString());
     }
 

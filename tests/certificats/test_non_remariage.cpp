@@ -90,7 +90,7 @@ private Q_SLOTS:
         const RecordedRequest preview = server.last("apercu_non_remariage_pdf.php");
         QCOMPARE(preview.fields.size(), 24);
         QCOMPARE(preview.field("identifiant"), QString(" 5/2025 "));
-        QCOMPARE(preview.field("conjoint_nom"), QString(" ZONGO Paul "));
+        QCOMPARE(preview.field("conjoint_nom"), QString("ZONGO Paul")); // a name: re-cased, so trimmed
         QCOMPARE(preview.field("phrase_intro"),
                  QString("Nous, ZONGO Marc, Officier de l'Etat Civil de la commune de Koudougou, certifions que :"));
         QCOMPARE(preview.field("logo_base64"), QString(""));

@@ -137,7 +137,8 @@ private Q_SLOTS:
         RETURN_IF_FAILED();
         QVERIFY(button(page, "saveButton")->isEnabled());
         QVERIFY(!button(page, "previewButton")->isEnabled());
-        QCOMPARE(textOf(page, "nom_complet"), QString(" KABORÉ Awa "));
+        // The typing stays, the name re-cased as it was sent.
+        QCOMPARE(textOf(page, "nom_complet"), QString("KABORÉ Awa"));
     }
 
     void requiredAndOptionalFields() {
@@ -183,7 +184,7 @@ private Q_SLOTS:
                                                                     {"identifiant_complet", "R-12/2025"},
                                                                     {"date_delivrance", "05/03/2024"},
                                                                     {"civilite_titulaire", "Mademoiselle"},
-                                                                    {"nom_complet_titulaire", "KABORÉ Awa Née SANKARA"},
+                                                                    {"nom_complet_titulaire", "KABORÉ Awa Née Sankara"},
                                                                     {"date_naissance", "1985-03-12"},
                                                                     {"lieu_naissance", "Ouagadougou"},
                                                                     {"type_piece", "CNIB"},
@@ -197,7 +198,7 @@ private Q_SLOTS:
                                                                     {"nom_officier", "ANCIEN Officier"},
                                                                     {"qualite_officier", "Officier de l'Etat Civil"}}));
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Résidence mise à jour"), 20000);
-        QCOMPARE(title(page), QString("MODIFIER : KABORÉ Awa Née SANKARA"));
+        QCOMPARE(title(page), QString("MODIFIER : KABORÉ Awa Née Sankara"));
         QCOMPARE(nav()->current(), page);
         QVERIFY(button(page, "updateButton")->isEnabled());
         QVERIFY(!page->findChild<QPushButton*>("deleteButton")); // no deletion here

@@ -175,13 +175,14 @@ private Q_SLOTS:
         QVERIFY(server.waitForRequest("save_vie_collectifE2.php"));
         const RecordedRequest e2 = server.last("save_vie_collectifE2.php");
         QVERIFY(e2.contentType.startsWith("application/x-www-form-urlencoded"));
+        // The names go re-cased: a word opened by a quote keeps it and loses its capital.
         QCOMPARE(e2.fields,
                  (Pairs{{"id_acte", "27"},
                         {"mairie_id", "42"},
                         {"nom_officier", "ZONGO Marc"},
                         {"qualite_officier", "Officier de l'Etat Civil"},
                         {"enfants", "[{\"nom\":\"ZONGO Ali\",\"nais\":\"2015-07-03\",\"lieu\":\"Pô\","
-                                    "\"sexe\":\"M\",\"acte\":\"N-2\"},{\"nom\":\"ZONGO \\\"Petit\\\" Issa\","
+                                    "\"sexe\":\"M\",\"acte\":\"N-2\"},{\"nom\":\"ZONGO \\\"petit\\\" Issa\","
                                     "\"nais\":\"2015\",\"lieu\":\"Pô\",\"sexe\":\"F\",\"acte\":\"N-3\"}]"}}));
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
         QCOMPARE(Notices::history().size(), 1);
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(preview.field("fonction_signataire"), QString("Maire"));
         QCOMPARE(preview.field("enfants"),
                  QString("[{\"nom_complet\":\"ZONGO Ali\",\"date_naissance\":\"3/7/2015\",\"lieu_naissance\":\"Pô\","
-                         "\"sexe\":\"M\",\"acte\":\"N-2\"},{\"nom_complet\":\"ZONGO \\\"Petit\\\" Issa\","
+                         "\"sexe\":\"M\",\"acte\":\"N-2\"},{\"nom_complet\":\"ZONGO \\\"petit\\\" Issa\","
                          "\"date_naissance\":\"2015\",\"lieu_naissance\":\"Pô\",\"sexe\":\"F\",\"acte\":\"N-3\"}]"));
         // Saved is final, on both steps.
         press(page, "previousButton");

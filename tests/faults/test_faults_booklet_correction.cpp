@@ -42,8 +42,6 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         Server server;
         openWindow(server);
-        // The details' own time-out, below the fault's delay.
-        if (fault == "timeout") Api::setTimeoutScale(0.1);
         applyFault(server, kDetails, fault);
         auto* page = new ModExtraitLivretPage(CertificateRows::livretRow());
         nav()->open(page);

@@ -125,10 +125,11 @@ private Q_SLOTS:
         press(page, "saveButton");
         QVERIFY(server.waitForRequest(kE2));
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 2, 20000);
+        // The names go re-cased: a word opened by a quote keeps it and loses its capital.
         const QString wives =
             R"([{"nom_complet":"SAWADOGO Awa","date_naissance":"1975","lieu_naissance":"","acte_mariage":"M-12","date_mariage":""},)"
             // (an ordinary literal: moc cannot read an escaped quote inside a raw string)
-            "{\"nom_complet\":\"KABORÉ \\\"Mamou\\\"\",\"date_naissance\":\"\",\"lieu_naissance\":\"\","
+            "{\"nom_complet\":\"KABORÉ \\\"mamou\\\"\",\"date_naissance\":\"\",\"lieu_naissance\":\"\","
             "\"acte_mariage\":\"\",\"date_mariage\":\"\"}]";
         QCOMPARE(server.last(kE2).fields, (Pairs{{"id_acte", "57"}, {"conjoints", wives}}));
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(stepPage(page, 0), "date_livret"), QString("1975"));
         QCOMPARE(textOf(stepPage(page, 0), "date_naissance"), QString("7/3/1950")); // as written, no zero added
         QCOMPARE(labelOf(stepPage(page, 0), "date_naissance"), QString("Né le (Année) *"));
-        QCOMPARE(choice(page, "civilite")->value(), QString());
+        QCOMPARE(choice(page, "civilite")->value(), QString("Monsieur"));
         const RecordedRequest read = server.last(kDetails);
         QVERIFY(read.contentType.startsWith("application/x-www-form-urlencoded"));
         QCOMPARE(read.fields, (Pairs{{"id_acte", "31"}}));
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(labelOf(card(page, "epouses", 0), "date_mariage"), QString("Mariée le"));
         QCOMPARE(textOf(card(page, "enfants", 0), "date_acte_naissance"), QString("20/06/2001"));
 
-        // A required field emptied: "*" and nothing sent. Civilité may stay empty.
+        // A required field emptied: "*" and nothing sent.
         type(page, "numero_livret", " ");
         press(page, "saveButton");
         QCOMPARE(errorUnder(page, "numero_livret"), QString("*"));
@@ -156,6 +156,61 @@ private Q_SLOTS:
         QCOMPARE(preview.field("fonction_signataire"), QString("Maire"));
     }
 
+    // Step 1 passes only with one of the two civilités chosen, though the new extract leaves it optional: a
+    // stored "" opens with none chosen, a stored value of another list is shown as it is; both stop the step.
+    void stepOneNeedsACivilite_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen"); // "" when the stored one passes
+        QTest::newRow("none stored") << "" << "Madame";
+        QTest::newRow("another list's") << "Mademoiselle" << "Monsieur";
+        QTest::newRow("one of the items") << "Madame" << "";
+    }
+    void stepOneNeedsACivilite() {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        Server server;
+        answerAll(server);
+        openWindow(server);
+        QJsonObject row = CertificateRows::livretRow();
+        row["civilite"] = stored;
+        auto* page = openPage(row);
+        FormKit::ChoiceBox* civilite = choice(page, "civilite");
+        QCOMPARE(civilite->value(), stored);
+        QCOMPARE(civilite->currentText(), stored);
+        if (!chosen.isEmpty()) {
+            press(page, "saveButton");
+            QCOMPARE(errorUnder(page, "civilite"), QString("*"));
+            QVERIFY(waitForNetworkIdle());
+            QCOMPARE(server.count(kE1), 0);
+            QCOMPARE(page->step(), 0);
+            civilite->choose(chosen);
+            QCOMPARE(errorUnder(page, "civilite"), QString());
+        }
+        press(page, "saveButton");
+        QVERIFY(server.waitForRequest(kE1));
+        QCOMPARE(server.last(kE1).field("civilite"), chosen.isEmpty() ? stored : chosen);
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+    }
+
+    // The details have no time-out: an answer that comes late is read, and the correction goes on.
+    void aLateDetailsAnswerIsRead() {
+        Server server;
+        answerAll(server);
+        FakeAnswer late = FakeServer::json(CertificateRows::livretDetails());
+        late.delayMs = 1000;
+        server.setAnswer(kDetails, late);
+        openWindow(server);
+        // A bound of 10 s on the read would now end it after 0.1 s, well before the answer.
+        Api::setTimeoutScale(0.01);
+        auto* page = openPage();
+        QVERIFY(page->isLoadComplete());
+        QVERIFY(!page->findChild<QLabel*>("loadError")->isVisible());
+        QVERIFY(Notices::history().isEmpty());
+        QCOMPARE(rows(page, "epouses")->rowCount(), 2);
+        QCOMPARE(rows(page, "enfants")->rowCount(), 2);
+        QVERIFY(button(page, "saveButton")->isEnabled());
+    }
+
     // The officer pair stands on step 3 but goes with step 1: a change there sends step 1 again first.
     void theOfficerReachesTheServerBeforeStep3_data() {
         QTest::addColumn<bool>("change");
@@ -216,8 +271,6 @@ private Q_SLOTS:
                                           << "liste « enfants » absente ou invalide";
         QTest::newRow("a value that is a list") << "bad_value"
                                                 << "valeur illisible dans « conjointes » (nom_conjoint)";
-        QTest::newRow("time-out") << "timeout"
-                                  << "Délai d'attente dépassé";
         QTest::newRow("local database unreadable: no request") << "local"
                                                                << "base de données locale illisible";
     }
@@ -238,8 +291,6 @@ private Q_SLOTS:
                                        {"enfants", QJsonArray{}}});
         else if (fault == "local")
             db()->exec("DROP TABLE signataires");
-        else if (fault == "timeout")
-            Api::setTimeoutScale(0.05); // the details' 10 s become 0.5 s, under the fault's delay
         if (fault != "refused" && fault != "no_children" && fault != "bad_value" && fault != "local")
             applyFault(server, kDetails, fault);
         auto* page = openPage();

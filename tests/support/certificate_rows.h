@@ -147,7 +147,7 @@ inline QJsonObject livretRow() {
             {"numero_livret", "778"},
             {"date_livret", "1975"},
             {"lieu_livret", "Pô"},
-            {"civilite", ""},
+            {"civilite", "Monsieur"},
             {"nom_complet", "OUÉDRAOGO Paul"},
             {"date_naissance", "1950-3-7"},
             {"lieu_naissance", "Tiébélé"},

@@ -7,6 +7,7 @@
 #include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/screen_factory.h"
+#include "widgets/tab_order.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>
@@ -94,6 +95,8 @@ ConfigMairePage::ConfigMairePage(QWidget* parent)
     col->addWidget(m_save, 0, Qt::AlignCenter);
     column()->addWidget(panel);
     column()->addStretch(1);
+    // The sections are put together before they join the screen: Tab follows the screen.
+    TabOrder::followLayout(panel);
     showLogo();
     _loadConfig();
 }

@@ -184,7 +184,7 @@ QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
     // The search and the save go from one snapshot, with the mode it was taken in: the certificate issued is
     // the one searched. The screen stays frozen from here to the save's outcome, dialog included.
     const Mode mode = *m_mode;
-    const CertificateRules::Values snapshot = values();
+    const CertificateRules::Values sent = snapshot();
     Pending::Token searching(this, Pending::Kind::Check);
     RegistrySearch radar;
     radar.script = mode.radarScript;
@@ -205,11 +205,11 @@ QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
                                           "émettre ce certificat de non-inscription ?");
     radar.failedConfirm = QStringLiteral("CONFIRMER QUAND MÊME");
     radar.failedNotice = QStringLiteral("recherche dans les registres impossible (%1)");
-    const bool goOn = co_await searchBeforeSave(radar, snapshot);
+    const bool goOn = co_await searchBeforeSave(radar, sent);
     if (!self || !goOn) co_return;
     Pending::Token saving(this, Pending::Kind::Outcome);
     searching.end();
-    const Fields body = CertificateRules::buildBody(Rules::saveBody(mode), {snapshot, {}});
+    const Fields body = CertificateRules::buildBody(Rules::saveBody(mode), {sent, {}});
     const auto outcome = co_await send(QStringLiteral("save_non_inscription.php"), body,
                                        SendOptions{.refusalFallback = QStringLiteral("Erreur")});
     if (!self || !outcome) co_return;

@@ -9,6 +9,11 @@ namespace LivretForm {
 namespace {
 const QString kDateHint = QStringLiteral("JJ/MM/AAAA ou AAAA");
 
+const QStringList& headCivilites() {
+    static const QStringList items{QStringLiteral("Monsieur"), QStringLiteral("Madame")};
+    return items;
+}
+
 FieldSpec text(const QString& key, const QString& label, bool recase = false) {
     return FieldSpec{.key = key, .label = label, .recase = recase, .required = label.contains(u'*')};
 }
@@ -46,11 +51,11 @@ QList<FieldSpec> fieldSpecs(Screen screen) {
         text(QStringLiteral("numero_livret"), QStringLiteral("N° Livret *")),
         flexibleDate(QStringLiteral("date_livret"), QStringLiteral("Fait le (ou Année)")),
         text(QStringLiteral("lieu_livret"), QStringLiteral("Lieu de délivrance Livret")),
-        // Optional on both screens, so that an extract saved without one can be corrected.
+        // Optional on the extract; the correction asks for one of the items (below).
         {.key = QStringLiteral("civilite"),
          .label = QStringLiteral("Civilité"),
          .kind = Kind::Choice,
-         .items = {QStringLiteral("Monsieur"), QStringLiteral("Madame")}},
+         .items = headCivilites()},
         text(QStringLiteral("nom_complet"), QStringLiteral("Nom Complet Chef *"), true),
         flexibleDate(QStringLiteral("date_naissance"), QStringLiteral("Né le (ou Année) *")),
         text(QStringLiteral("lieu_naissance"), QStringLiteral("Lieu Naissance")),
@@ -59,9 +64,17 @@ QList<FieldSpec> fieldSpecs(Screen screen) {
         officerChoice(QStringLiteral("Signataire *")),
         qualityChoice(QStringLiteral("Qualité *")),
     };
-    if (screen == Screen::Correction)
+    if (screen == Screen::Correction) {
         relabel(specs, {{QStringLiteral("date_livret"), QStringLiteral("Fait le (Année)")},
                         {QStringLiteral("date_naissance"), QStringLiteral("Né le (Année) *")}});
+        // A stored civilité that is none of the items ("", or one from another list) is shown as it is, but
+        // step 1 passes only once one of the items is chosen.
+        for (FieldSpec& s : specs)
+            if (s.key == u"civilite")
+                s.validator = [](const QString& held) {
+                    return headCivilites().contains(held) ? QString() : QStringLiteral("*");
+                };
+    }
     return specs;
 }
 

@@ -16,9 +16,6 @@ namespace {
 const QString kOfficer = QStringLiteral("officier_signataire");
 const QString kQualite = QStringLiteral("qualite_signataire");
 
-// The details are a part of the load: a list never read must not be sent over the stored one.
-constexpr int kDetailsTimeoutMs = 10000;
-
 Config modLivretConfig() {
     Config c;
     c.objectName = QStringLiteral("ModExtraitLivretPage");
@@ -114,7 +111,8 @@ QCoro::Task<bool> ModExtraitLivretPage::_fetchSousTableaux() {
     Fields body;
     body.append({QStringLiteral("id_acte"), idActe()});
     const QString url = Api::url(QStringLiteral("get_details_livret.php"));
-    const HttpResult r = co_await Api::postForm(url, body, kDetailsTimeoutMs);
+    // No time-out: the details are a part of the load, and the agent may leave while they are awaited.
+    const HttpResult r = co_await Api::postForm(url, body);
     if (!self) co_return false;
     const Livret::Details details = Livret::readDetails(r);
     if (!details.ok) {

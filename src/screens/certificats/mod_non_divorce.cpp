@@ -93,7 +93,7 @@ QCoro::Task<void> ModNonDivorcePage::_sauvegarderModification() {
     if (isSaving() || isUpdated() || !isLoaded() || step() != 1 || !validate()) co_return;
     QPointer<ModNonDivorcePage> self(this);
     Pending::Token updating(this, Pending::Kind::Outcome);
-    const Fields body = CertificateRules::buildBody(CertificateRules::NonDivorce::updateBody(), {values(), {}});
+    const Fields body = CertificateRules::buildBody(CertificateRules::NonDivorce::updateBody(), {snapshot(), {}});
     const auto outcome = co_await send(QStringLiteral("update_non_divorce.php"), body, SendOptions{});
     if (!self || !outcome) co_return;
     if (outcome->ok()) {

@@ -101,7 +101,7 @@ QCoro::Task<void> ModVieCollectifPage::_sauvegarderModification() {
     if (isSaving() || isUpdated() || !isLoaded() || step() != 1 || !validate()) co_return;
     QPointer<ModVieCollectifPage> self(this);
     Pending::Token updating(this, Pending::Kind::Outcome);
-    const Fields body = CertificateRules::buildBody(CertificateRules::VieCollectif::updateBody(), {values(), {}});
+    const Fields body = CertificateRules::buildBody(CertificateRules::VieCollectif::updateBody(), {snapshot(), {}});
     const auto outcome = co_await send(QStringLiteral("update_vie_collectif.php"), body,
                                        SendOptions{.refusalFallback = QStringLiteral("Erreur lors de la mise à jour")});
     if (!self || !outcome) co_return;

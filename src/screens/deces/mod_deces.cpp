@@ -6,6 +6,7 @@
 #include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/screen_factory.h"
+#include "widgets/tab_order.h"
 #include "widgets/theme.h"
 
 #include <QLabel>
@@ -51,6 +52,8 @@ void ModDecesPage::buildForm() {
     f.onChosen("situation_matrimoniale", [this](const QString&) { showMariage(); });
     // Choosing an officer keeps the quality as it was.
     DeathFields::bindDeclarantTicks(f);
+    // The declarant's block is put together beside the kit's lines: Tab follows the screen.
+    TabOrder::followLayout(this);
     showAct();
 }
 

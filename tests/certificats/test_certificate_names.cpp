@@ -1,0 +1,207 @@
+// The names typed on the certificate screens reach the server re-cased whatever holds the focus: a mouse click
+// on a bar button leaves the focus in the field being typed, so no focus loss re-cases it; what is sent is
+// re-cased all the same, the field then shows it, and it keeps the focus while it stays on screen.
+#include "../faults/certificate_corrections.h"
+#include "../faults/certificate_saves.h"
+#include "../faults/certificate_step_saves.h"
+#include "certificate_rows.h"
+#include "screens/certificats/mod_celibat.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kSaved = R"({"status":"success","id_acte":61})";
+
+// A screen made, filled on its first step, and the answers its requests get.
+struct Screen {
+    std::function<Certificate::CertificateFrame*()> make;
+    std::function<void(QWidget*)> fillFirst;
+    std::function<void(QWidget*)> fillSecond; // after the first step was left
+    const char* nextButton = "saveButton";    // leaves the first step
+    QList<QPair<QString, QByteArray>> answers;
+};
+
+QByteArray jsonText(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+Screen oneForm(const QString& entryName) {
+    for (const CertificateSaveFaults::Entry& e : CertificateSaveFaults::entries())
+        if (e.name == entryName) {
+            Screen s{e.make, [e](QWidget* page) { CertificateSaveFaults::fill(page, e); }};
+            for (const auto& [script, answer] : e.otherAnswers)
+                s.answers << qMakePair(script, answer.toUtf8());
+            s.answers << qMakePair(e.script,
+                                   e.script.startsWith("radar_") ? QByteArray(R"({"status":"success"})") : kSaved);
+            return s;
+        }
+    qFatal("no entry %s", qPrintable(entryName));
+}
+
+Screen correction(const QString& name) {
+    for (const CertificateCorrectionFaults::Correction& c : CertificateCorrectionFaults::corrections())
+        if (c.name == name) {
+            Screen s{c.make, {}, {}, "nextButton"};
+            for (const auto& [script, answer] : c.otherAnswers)
+                s.answers << qMakePair(script, jsonText(answer));
+            s.answers << qMakePair(c.script, kSaved);
+            return s;
+        }
+    qFatal("no correction %s", qPrintable(name));
+}
+
+Screen steps(const QString& name) {
+    for (const CertificateStepFaults::StepSave& st : CertificateStepFaults::stepSaves())
+        if (st.name == name) {
+            Screen s{st.make, st.fills.value(0), st.fills.value(1)};
+            for (const auto& [script, answer] : st.otherAnswers)
+                s.answers << qMakePair(script, jsonText(answer));
+            for (const QString& script : st.scripts)
+                s.answers << qMakePair(script, kSaved);
+            return s;
+        }
+    qFatal("no step save %s", qPrintable(name));
+}
+
+const QHash<QString, Screen>& screens() {
+    static const QHash<QString, Screen> all{
+        {"CertificatCelibatPage", oneForm("save_certificat_celibat")},
+        {"CertificatNonRemariagePage", oneForm("save_non_remariage")},
+        {"CertificatNonInscriptionPage", oneForm("radar_naissance")},
+        {"CertificatResidencePage", oneForm("save_certificat_residence")},
+        {"CertificatVieIndividuelPage", oneForm("save_certificat_vie_individuel")},
+        {"ModCelibatPage",
+         {[] { return new ModCelibatPage(CertificateCorrectionFaults::withOfficer(CertificateRows::celibatRow())); },
+          {},
+          {},
+          "",
+          {{"update_celibat.php", kSaved}}}},
+        {"ModResidencePage", correction("update_residence")},
+        {"ModNonInscriptionPage", correction("update_non_inscription")},
+        {"ModNonRemariagePage", correction("update_non_remariage")},
+        {"ModVieIndividuelPage", correction("update_vie_individuel")},
+        {"ModNonDivorcePage", correction("update_non_divorce")},
+        {"ModVieCollectifPage", correction("update_vie_collectif")},
+        {"CertificatNonDivorcePage", steps("save_non_divorceE1")},
+        {"CertificatVieCollectifPage", steps("save_vie_collectifE1")},
+        {"ExtraitLivretFamillePage", steps("save_extrait_livretE1")},
+        {"ModExtraitLivretPage", steps("mod_extrait_livretE1")},
+    };
+    return all;
+}
+
+} // namespace
+
+class TestCertificateNames : public QObject, CertificateWorld, RowListKit {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        initTestProcess();
+        MyApp::installLocaleAndTheme();
+    }
+    void init() { begin(); }
+    void cleanup() { end(); }
+
+    void aNameIsSentReCasedWhateverHoldsTheFocus_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("step");     // the step the name is typed on
+        QTest::addColumn<QString>("rows"); // the list whose first card holds the field; "" for the form
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("button"); // clicked with the mouse while the field holds the focus
+        QTest::addColumn<QString>("script"); // the request that carries the name
+        const auto row = [](const char* screen, int step, const char* rows, const char* field, const char* button,
+                            const char* script) {
+            QTest::addRow("%s, %s%s%s, %s", screen, rows, *rows ? " " : "", field, button)
+                << screen << step << rows << field << button << script;
+        };
+        row("CertificatCelibatPage", 0, "", "nom_complet", "saveButton", "save_certificat_celibat.php");
+        row("CertificatCelibatPage", 0, "", "nom_complet", "previewButton", "apercu_celibat_pdf.php");
+        row("CertificatCelibatPage", 0, "", "temoin1_nom", "saveButton", "save_certificat_celibat.php");
+        row("CertificatNonRemariagePage", 0, "", "conjoint_nom", "saveButton", "save_non_remariage.php");
+        row("CertificatNonInscriptionPage", 0, "", "nom_complet", "saveButton", "radar_naissance.php");
+        row("CertificatNonInscriptionPage", 0, "", "nom_pere", "saveButton", "save_non_inscription.php");
+        row("CertificatResidencePage", 0, "", "nom_complet", "saveButton", "save_certificat_residence.php");
+        row("CertificatVieIndividuelPage", 0, "", "nom_complet", "saveButton", "save_certificat_vie_individuel.php");
+        row("ModCelibatPage", 0, "", "nom_complet", "updateButton", "update_celibat.php");
+        row("ModCelibatPage", 0, "", "temoin2_nom", "previewButton", "apercu_celibat_pdf.php");
+        row("ModResidencePage", 0, "", "nom_complet", "updateButton", "update_residence.php");
+        row("ModResidencePage", 0, "", "nom_complet", "previewButton", "apercu_residence_pdf.php");
+        row("ModNonInscriptionPage", 0, "", "nom_mere", "updateButton", "update_non_inscription.php");
+        row("ModNonRemariagePage", 0, "", "temoin1_nom", "updateButton", "update_non_remariage.php");
+        row("ModVieIndividuelPage", 0, "", "nom_complet", "updateButton", "update_vie_individuel.php");
+        row("ModVieIndividuelPage", 0, "", "nom_complet", "previewButton", "apercu_vie_individuel_pdf.php");
+        row("ModNonDivorcePage", 1, "", "nom_conjoint", "updateButton", "update_non_divorce.php");
+        row("ModVieCollectifPage", 1, "enfants", "nom", "updateButton", "update_vie_collectif.php");
+        row("CertificatNonDivorcePage", 0, "", "nom_complet", "saveButton", "save_non_divorceE1.php");
+        row("CertificatNonDivorcePage", 0, "", "temoin2_nom", "saveButton", "save_non_divorceE1.php");
+        row("CertificatVieCollectifPage", 0, "", "nom_complet", "saveButton", "save_vie_collectifE1.php");
+        row("CertificatVieCollectifPage", 1, "enfants", "nom", "saveButton", "save_vie_collectifE2.php");
+        row("ExtraitLivretFamillePage", 0, "", "nom_complet", "saveButton", "save_extrait_livretE1.php");
+        row("ModExtraitLivretPage", 0, "", "nom_complet", "saveButton", "save_extrait_livretE1.php");
+        row("ModExtraitLivretPage", 1, "epouses", "nom_complet", "saveButton", "save_extrait_livretE2.php");
+    }
+    void aNameIsSentReCasedWhateverHoldsTheFocus() {
+        QFETCH(QString, screen);
+        QFETCH(int, step);
+        QFETCH(QString, rows);
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        QFETCH(QString, script);
+        const Screen& s = screens().value(screen);
+        Server server;
+        for (const auto& [answered, json] : s.answers)
+            server.setJsonText(answered, json);
+        server.setAnswer(script.startsWith("apercu_") ? script : QStringLiteral("apercu_none.php"),
+                         FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
+        Params::userRole = "Administrateur";
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QPointer<Certificate::CertificateFrame> page = s.make();
+        nav()->open(page);
+        waitLoaded(page.data());
+        if (s.fillFirst) s.fillFirst(page);
+        if (step == 1) {
+            press(page, s.nextButton);
+            QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving() && !page->isLoading(), 20000);
+            if (s.fillSecond) s.fillSecond(page);
+        }
+        QWidget* within = !rows.isEmpty()                  ? card(page, qPrintable(rows), 0)
+                          : page->config().steps.isEmpty() ? static_cast<QWidget*>(page.data())
+                                                           : stepPage(page, step);
+        QPointer<QLineEdit> name = within->findChild<QLineEdit*>(field);
+        QVERIFY(name && name->isVisible());
+        name->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(name->hasFocus());
+        name->selectAll();
+        QTest::keyClicks(name, "kabore  awa ");
+        server.clearRequests();
+        if (button == "previewButton") closePreviewWhenLoaded();
+
+        QTest::mouseClick(this->button(page, qPrintable(button)), Qt::LeftButton);
+        QVERIFY(server.waitForRequest(script));
+        const RecordedRequest sent = server.last(script);
+        bool recased = false;
+        for (const auto& [key, value] : sent.fields) {
+            QVERIFY2(!value.contains("kabore"), qPrintable(key + " = " + value));
+            recased = recased || value.contains("KABORE Awa");
+        }
+        QVERIFY2(recased, qPrintable(sent.fieldKeys().join(", ")));
+        QVERIFY(waitForNetworkIdle());
+        // A correction that closes on its success takes the field with it.
+        if (!page || !name) return;
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+        QCOMPARE(name->text(), QString("KABORE Awa"));
+        // After a save the field still on screen keeps the focus; a step left hides it. (The preview's window
+        // hands the focus back through the window system.)
+        if (button != "previewButton" && name->isVisible())
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name.data()));
+    }
+};
+
+QTEST_MAIN(TestCertificateNames)
+#include "test_certificate_names.moc"
