@@ -429,10 +429,7 @@ CertificateRules::Values CertificateFrame::values(const CertificateRules::Values
 CertificateRules::Values CertificateFrame::snapshot(const CertificateRules::Values& extra) {
     // A name is re-cased when its field loses the focus; a click on a bar button leaves the focus where it was,
     // and a dialog may take it without a blur of its own: what is sent is re-cased here whatever kept it.
-    for (FormKit::Form* form : findChildren<FormKit::Form*>())
-        for (const QString& key : form->keys())
-            if (const FieldSpec& s = form->spec(key); s.recase && !s.readOnly)
-                FormKit::recaseField(form->text(key), s.recase.mode);
+    for (FormKit::Form* form : findChildren<FormKit::Form*>()) form->recaseAll();
     return values(extra);
 }
 
