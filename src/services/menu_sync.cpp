@@ -6,6 +6,7 @@
 #include "services/database_helper.h"
 #include "services/json_read.h"
 #include "services/startup.h"
+#include "services/unsynced_rows.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -144,10 +145,7 @@ QString countText(const DashboardCounts& counts, int kind) {
 }
 
 QCoro::Task<void> refreshExtractConfig() {
-    const HttpResult r =
-        co_await Api::get(Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(AppConfig::mairieId())),
-                          extraitConfigTimeoutMs);
-    co_await Startup::takeServerExtractConfig(r);
+    co_await Startup::fetchServerExtractConfig(AppConfig::mairieId(), extraitConfigTimeoutMs);
 }
 
 QCoro::Task<std::optional<QByteArray>> loadCachedLogo() {
@@ -169,8 +167,16 @@ QCoro::Task<std::optional<QByteArray>> loadCachedLogo() {
 
 QCoro::Task<void> clearSessionData() {
     try {
-        for (const char* table : {"session_utilisateur", "mairie_config", "signataires", "centres", "extrait_config"})
-            co_await DatabaseHelper::instance().deleteAll(QString::fromLatin1(table));
+        for (const char* table : {"session_utilisateur", "mairie_config", "signataires", "centres", "extrait_config"}) {
+            const QString name = QString::fromLatin1(table);
+            if (name == u"signataires" || name == u"extrait_config") {
+                // Rows the server has not taken yet are no cache: they stay for the next login to push.
+                Database* db = co_await DatabaseHelper::instance().database();
+                db->exec(QStringLiteral("DELETE FROM %1 WHERE NOT (%2)").arg(name, UnsyncedRows::condition()));
+            } else {
+                co_await DatabaseHelper::instance().deleteAll(name);
+            }
+        }
     } catch (const DatabaseError& e) {
         qWarning().noquote() << QStringLiteral("Erreur déconnexion DB: ") + e.message();
     }

@@ -88,8 +88,9 @@ QCoro::Task<std::optional<QByteArray>> loadCachedLogo();
 
 // ---- logout
 
-// Empties the session and reference tables in order (a failure stops there and is logged), then
-// clears the session values, the letterhead name and the logo. Never throws.
+// Empties the session and reference tables in order (a failure stops there and is logged), keeping the
+// signatories and extract settings the server has not taken yet, then clears the session values, the
+// letterhead name and the logo. Never throws.
 QCoro::Task<void> clearSessionData();
 
 } // namespace MenuSync

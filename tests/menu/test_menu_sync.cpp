@@ -276,8 +276,11 @@ private Q_SLOTS:
 
     void extractRefresh() {
         useServer();
-        db()->insertOrReplace("extrait_config",
-                              {{"id", 1}, {"mairie_id", 7}, {"format_extrait", "A4"}, {"marge_haut", 5}});
+        db()->insertOrReplace("extrait_config", {{"id", 1},
+                                                 {"mairie_id", 7},
+                                                 {"format_extrait", "A4"},
+                                                 {"marge_haut", 5},
+                                                 {"is_synced", 1}});
         server->setJson("get_extrait_config.php", QJsonObject{{"status", "success"},
                                                               {"message", "ok"},
                                                               {"updated_at", "2024-01-01"},
@@ -341,9 +344,10 @@ private Q_SLOTS:
         Database* d = db();
         d->insertOrReplace("session_utilisateur", {{"id", 1}, {"user_id", 3}, {"nom", "Awa"}});
         d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "K"}});
-        d->insertOrReplace("signataires", {{"id", 1}, {"nom", "Maire"}, {"fonction", "Maire"}});
+        // Copies of the server's rows (synced): those are what a logout empties.
+        d->insertOrReplace("signataires", {{"id", 1}, {"nom", "Maire"}, {"fonction", "Maire"}, {"is_synced", 1}});
         d->insertOrReplace("centres", {{"id", 1}, {"nom_centre", "C"}, {"code_centre", "C1"}, {"localisation", "L"}});
-        d->insertOrReplace("extrait_config", {{"id", 1}, {"mairie_id", 7}});
+        d->insertOrReplace("extrait_config", {{"id", 1}, {"mairie_id", 7}, {"is_synced", 1}});
         d->insertOrReplace("utilisateurs",
                            {{"id", 1}, {"nom", "A"}, {"identifiant", "a"}, {"password", "p"}, {"role", "r"}});
         if (!broken.isEmpty())

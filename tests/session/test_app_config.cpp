@@ -29,10 +29,13 @@ class TestAppConfig : public QObject {
     std::unique_ptr<TestEnv> env;
 
     Database* db() { return QCoro::waitFor(DatabaseHelper::instance().database()); }
+    // A copy of the server's settings (synced): start-up asks the server before it falls back on it.
     void insertSettings(int id, int mairie, const QString& format, const QString& modele) {
-        db()->insertOrReplace(
-            "extrait_config",
-            {{"id", id}, {"mairie_id", mairie}, {"format_extrait", format}, {"modele_selectionne", modele}});
+        db()->insertOrReplace("extrait_config", {{"id", id},
+                                                 {"mairie_id", mairie},
+                                                 {"format_extrait", format},
+                                                 {"modele_selectionne", modele},
+                                                 {"is_synced", 1}});
     }
 
 private Q_SLOTS:
