@@ -286,7 +286,22 @@ bool pushAccepted(const HttpResult& r) {
     return r.http200() && o && (!o->contains(u"status") || Json::isSuccess(*o));
 }
 
-QCoro::Task<SyncResult> pushSignataires(int mairieId) {
+namespace {
+// The row as it was sent is the one the server has: an edit saved while its push ran stays unsynced.
+void markSignataireSynced(Database& db, const Row& sent) {
+    QVariantList params{sent.value(QStringLiteral("id"))};
+    QStringList same;
+    for (const char* key : {"nom", "sexe", "fonction", "distinction", "is_active"}) {
+        same << QStringLiteral("%1 IS ?").arg(QLatin1StringView(key));
+        params << sent.value(QLatin1StringView(key));
+    }
+    db.exec(QStringLiteral("UPDATE signataires SET is_synced = 1 WHERE id = ? AND ") +
+                same.join(QStringLiteral(" AND ")),
+            params);
+}
+} // namespace
+
+QCoro::Task<SyncResult> pushSignataires(int mairieId, PushScope scope) {
     SyncResult result;
     QList<Row> rows;
     try {
@@ -296,6 +311,7 @@ QCoro::Task<SyncResult> pushSignataires(int mairieId) {
     }
     for (const Row& row : std::as_const(rows)) {
         if (!result.ok) break;
+        if (scope == PushScope::Unsynced && row.value(QStringLiteral("is_synced")).toInt() != 0) continue;
         const auto fields = signatairePushFields(mairieId, row);
         if (!fields) {
             result = {false, QStringLiteral("signataire sans nom, sexe ou fonction")};
@@ -305,6 +321,13 @@ QCoro::Task<SyncResult> pushSignataires(int mairieId) {
         if (!pushAccepted(r)) {
             const auto o = r.jsonObject();
             result = {false, o && r.http200() ? messageOr(*o, QStringLiteral("refusé par le serveur")) : r.describe()};
+            break;
+        }
+        try {
+            Database* db = co_await DatabaseHelper::instance().database();
+            markSignataireSynced(*db, row);
+        } catch (const DatabaseError& e) {
+            result = {false, e.message()};
         }
     }
     if (!result.ok) qWarning().noquote() << QStringLiteral("Erreur upload signataires: ") + result.error;
@@ -330,7 +353,8 @@ QCoro::Task<SyncResult> downloadSignataires(int mairieId) {
                               {QStringLiteral("sexe"), Json::toVariant(o.value(u"sexe"))},
                               {QStringLiteral("fonction"), Json::toVariant(o.value(u"fonction"))},
                               {QStringLiteral("distinction"), Json::toVariant(o.value(u"distinction"))},
-                              {QStringLiteral("is_active"), 1}};
+                              {QStringLiteral("is_active"), 1},
+                              {QStringLiteral("is_synced"), 1}};
                 // The exact name and function: a row that differs by case or blanks is another signatory.
                 const bool known =
                     !db->select(QStringLiteral("SELECT id FROM signataires WHERE nom = ? AND fonction = ?"),
@@ -484,10 +508,9 @@ Fields extractPushFields(const Row& stored, int mairieId) {
 }
 
 QCoro::Task<std::optional<Row>> fetchExtractConfig(int mairieId) {
-    const HttpResult r =
-        co_await Api::get(Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(mairieId)), 5000);
-    // The same storing as at start-up and in the menu: row 1, members the table lacks dropped.
-    if (!co_await Startup::takeServerExtractConfig(r)) co_return std::nullopt;
+    // The same storing as at start-up and in the menu: row 1, members the table lacks dropped, a row saved
+    // here pushed first.
+    if (!co_await Startup::fetchServerExtractConfig(mairieId, 5000)) co_return std::nullopt;
     try {
         // What the row now holds, in the column types (reals as reals), is what the form shows.
         Database* db = co_await DatabaseHelper::instance().database();
@@ -499,7 +522,7 @@ QCoro::Task<std::optional<Row>> fetchExtractConfig(int mairieId) {
     }
 }
 
-QCoro::Task<bool> pushExtractConfig(int mairieId) {
+QCoro::Task<bool> pushExtractConfig(int mairieId, int timeoutMs) {
     QList<Row> rows;
     try {
         Database* db = co_await DatabaseHelper::instance().database();
@@ -510,7 +533,7 @@ QCoro::Task<bool> pushExtractConfig(int mairieId) {
     }
     if (rows.isEmpty()) co_return false;
     const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("sync_extrait_config.php")),
-                                                extractPushFields(rows.first(), mairieId), 5000);
+                                                extractPushFields(rows.first(), mairieId), timeoutMs);
     if (!r.answered()) {
         qWarning().noquote() << QStringLiteral("Synchro serveur échouée");
         co_return false;
@@ -518,7 +541,18 @@ QCoro::Task<bool> pushExtractConfig(int mairieId) {
     if (!pushAccepted(r)) co_return false;
     try {
         Database* db = co_await DatabaseHelper::instance().database();
-        db->exec(QStringLiteral("UPDATE extrait_config SET is_synced = 1 WHERE mairie_id = ?"), {mairieId});
+        // Only the settings as they were sent: a save made while the push ran stays to be pushed.
+        const Row& sent = rows.first();
+        QVariantList params{sent.value(QStringLiteral("id"))};
+        QStringList same;
+        for (const auto& [key, value] : extractPushFields(sent, mairieId).mid(1)) {
+            Q_UNUSED(value);
+            same << Database::quoteIdentifier(key) + QStringLiteral(" IS ?");
+            params << sent.value(key);
+        }
+        db->exec(QStringLiteral("UPDATE extrait_config SET is_synced = 1 WHERE id = ? AND ") +
+                     same.join(QStringLiteral(" AND ")),
+                 params);
     } catch (const DatabaseError&) {
         qWarning().noquote() << QStringLiteral("Synchro serveur échouée");
         co_return false;

@@ -105,8 +105,12 @@ struct SyncResult {
 };
 // A push counts as stored only on HTTP 200 with a JSON object whose status is "success" or absent.
 bool pushAccepted(const HttpResult& r);
-// Sends every local row in turn (10 s each); the first failure ends the push.
-QCoro::Task<SyncResult> pushSignataires(int mairieId);
+// Which local rows a push sends: every one (after a save), or those the server has not taken yet (after a
+// login's download).
+enum class PushScope { All, Unsynced };
+// Sends the local rows in turn (10 s each); the first failure ends the push. A row the server took is marked
+// synced, unless it was changed meanwhile.
+QCoro::Task<SyncResult> pushSignataires(int mairieId, PushScope scope = PushScope::All);
 // Adds the server's signatories that no local row matches exactly by nom and fonction.
 QCoro::Task<SyncResult> downloadSignataires(int mairieId);
 
@@ -147,8 +151,10 @@ std::variant<Row, QString> extractRowFromForm(const ExtractForm& form, int mairi
 Fields extractPushFields(const Row& stored, int mairieId);
 // The server's settings stored as row 1; nullopt when not fetched or not stored.
 QCoro::Task<std::optional<Row>> fetchExtractConfig(int mairieId);
-// Pushes this town hall's row; true when the server answered HTTP 200 (the row is then marked synced).
-QCoro::Task<bool> pushExtractConfig(int mairieId);
+inline constexpr int extractPushTimeoutMs = 5000;
+// Pushes this town hall's row; true when the server answered HTTP 200 (the row is then marked synced, unless
+// it was saved again meanwhile).
+QCoro::Task<bool> pushExtractConfig(int mairieId, int timeoutMs = extractPushTimeoutMs);
 
 } // namespace AdminRules
 

@@ -78,6 +78,11 @@ bool AppConfig::asksForHttps(const QString& typed) {
     return typed.trimmed().startsWith(QStringLiteral("https://"));
 }
 
+QString AppConfig::addressShown() {
+    if (g_serverIp.isEmpty()) return {};
+    return currentScheme() == u"https" ? QStringLiteral("https://") + g_serverIp : g_serverIp;
+}
+
 QString AppConfig::preferencesPath() {
     return Paths::preferencesFile();
 }

@@ -23,6 +23,9 @@ public:
     static QString normaliseAddress(const QString& typed);
     // The typed address asks for TLS: it starts with "https://", blanks aside.
     static bool asksForHttps(const QString& typed);
+    // The address as the server-address dialog shows it: with "https://" in front whenever https is in force,
+    // so that saving it unchanged keeps https.
+    static QString addressShown();
 
     static QCoro::Task<void> loadConfig();
     static QCoro::Task<void> saveConfig(int mairieId, QString nomMairie);

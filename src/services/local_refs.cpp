@@ -31,14 +31,16 @@ QCoro::Task<Refs> read(Extrait extrait) {
     try {
         DatabaseHelper& helper = DatabaseHelper::instance();
         Database* db = co_await helper.database();
-        refs.centres = co_await helper.query(QStringLiteral("centres"));
-        refs.signataires = co_await helper.query(QStringLiteral("signataires"));
+        // The letterhead first: a failed centres or signatories read must not cost the documents their
+        // town hall.
         refs.mairie = first(co_await helper.query(QStringLiteral("mairie_config")));
         if (extrait == Extrait::First)
             refs.extrait = first(co_await helper.query(QStringLiteral("extrait_config")));
         else
             refs.extrait = first(db->select(QStringLiteral("SELECT * FROM extrait_config WHERE mairie_id = ?"),
                                             {AppConfig::mairieId()}));
+        refs.centres = co_await helper.query(QStringLiteral("centres"));
+        refs.signataires = co_await helper.query(QStringLiteral("signataires"));
     } catch (const DatabaseError& e) {
         refs.error = e.message();
     } catch (const std::exception& e) {

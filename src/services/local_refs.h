@@ -20,17 +20,17 @@ enum class Extrait {
 };
 
 struct Refs {
-    QList<Row> signataires;     // every row, in table order
     std::optional<Row> mairie;  // the first mairie_config row
-    QList<Row> centres;         // every row, in table order
     std::optional<Row> extrait; // the settings row chosen by Extrait
+    QList<Row> centres;         // every row, in table order
+    QList<Row> signataires;     // every row, in table order
     QString error;              // the database's message when a read failed; the rows read before it stay
     bool ok() const { return error.isEmpty(); }
     QStringList officerNames() const; // `nom` of each signatory, as text
     QStringList centreNames() const;  // `nom_centre` of each centre, as text
 };
 
-// Reads centres, signataires, mairie_config and extrait_config, in this order; never throws.
+// Reads mairie_config, extrait_config, centres and signataires, in this order; never throws.
 QCoro::Task<Refs> read(Extrait extrait);
 
 } // namespace LocalRefs

@@ -6,6 +6,7 @@
 #include "services/database_helper.h"
 #include "services/json_read.h"
 #include "services/startup.h"
+#include "services/unsynced_rows.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -91,9 +92,8 @@ std::optional<qint64> jsonInteger(const QJsonValue& v) {
 }
 } // namespace
 
-DashboardAnswer readDashboardAnswer(const HttpResult& r, const DashboardCounts& previous) {
+DashboardAnswer readDashboardAnswer(const HttpResult& r) {
     DashboardAnswer a;
-    a.counts = previous;
     if (!r.answered()) {
         a.failed = true;
         a.error = r.errorString.isEmpty() ? r.describe() : r.errorString;
@@ -108,7 +108,6 @@ DashboardAnswer readDashboardAnswer(const HttpResult& r, const DashboardCounts& 
     }
     if (!Json::isSuccess(*o)) return a;
     static const char* const kinds[] = {"naissances", "mariages", "deces", "divers"};
-    int index = 0;
     for (const char* period : {"current_year", "total"}) {
         const QJsonObject counts = o->value(QLatin1StringView(period)).toObject();
         for (const char* kind : kinds) {
@@ -119,18 +118,26 @@ DashboardAnswer readDashboardAnswer(const HttpResult& r, const DashboardCounts& 
                     QStringLiteral("%1.%2 n'est pas un entier").arg(QLatin1StringView(period), QLatin1StringView(kind));
                 return a;
             }
-            a.counts[std::size_t(index++)] = *n;
+            a.read << *n;
         }
     }
     return a;
 }
 
-QCoro::Task<DashboardAnswer> fetchDashboard(DashboardCounts previous) {
+QCoro::Task<DashboardAnswer> fetchDashboard() {
     const HttpResult r = co_await Api::get(
         Api::url(QStringLiteral("get_stat_dashboard.php?mairie_id=%1").arg(AppConfig::mairieId())), dashboardTimeoutMs);
-    DashboardAnswer a = readDashboardAnswer(r, previous);
+    DashboardAnswer a = readDashboardAnswer(r);
     if (a.failed) qWarning().noquote() << QStringLiteral("Erreur statistiques : ") + a.error;
     co_return a;
+}
+
+void Dashboard::take(Ticket started, const DashboardAnswer& a) {
+    if (a.read.isEmpty()) return;
+    if (a.failed && started != m_writes) return;
+    for (int i = 0; i < a.read.size() && i < int(m_counts.size()); ++i)
+        m_counts[std::size_t(i)] = a.read.at(i);
+    ++m_writes;
 }
 
 QString countText(const DashboardCounts& counts, int kind) {
@@ -138,10 +145,7 @@ QString countText(const DashboardCounts& counts, int kind) {
 }
 
 QCoro::Task<void> refreshExtractConfig() {
-    const HttpResult r =
-        co_await Api::get(Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(AppConfig::mairieId())),
-                          extraitConfigTimeoutMs);
-    co_await Startup::takeServerExtractConfig(r);
+    co_await Startup::fetchServerExtractConfig(AppConfig::mairieId(), extraitConfigTimeoutMs);
 }
 
 QCoro::Task<std::optional<QByteArray>> loadCachedLogo() {
@@ -163,8 +167,16 @@ QCoro::Task<std::optional<QByteArray>> loadCachedLogo() {
 
 QCoro::Task<void> clearSessionData() {
     try {
-        for (const char* table : {"session_utilisateur", "mairie_config", "signataires", "centres", "extrait_config"})
-            co_await DatabaseHelper::instance().deleteAll(QString::fromLatin1(table));
+        for (const char* table : {"session_utilisateur", "mairie_config", "signataires", "centres", "extrait_config"}) {
+            const QString name = QString::fromLatin1(table);
+            if (name == u"signataires" || name == u"extrait_config") {
+                // Rows the server has not taken yet are no cache: they stay for the next login to push.
+                Database* db = co_await DatabaseHelper::instance().database();
+                db->exec(QStringLiteral("DELETE FROM %1 WHERE NOT (%2)").arg(name, UnsyncedRows::condition()));
+            } else {
+                co_await DatabaseHelper::instance().deleteAll(name);
+            }
+        }
     } catch (const DatabaseError& e) {
         qWarning().noquote() << QStringLiteral("Erreur déconnexion DB: ") + e.message();
     }

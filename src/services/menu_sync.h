@@ -4,6 +4,7 @@
 // passes `shown`, which tells whether it is still on screen when an answer arrives.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <functional>
@@ -49,13 +50,28 @@ QCoro::Task<TownHallOutcome> syncTownHall(StillShown shown);
 using DashboardCounts = std::array<qint64, 8>;
 
 struct DashboardAnswer {
-    DashboardCounts counts{}; // the previous counts with the ones read replacing them
-    bool failed = false;      // logged as "Erreur statistiques : " + error
+    QList<qint64> read;  // the counts read, in order: all eight, or those before the one that failed
+    bool failed = false; // logged as "Erreur statistiques : " + error
     QString error;
 };
-DashboardAnswer readDashboardAnswer(const HttpResult& r, const DashboardCounts& previous);
+DashboardAnswer readDashboardAnswer(const HttpResult& r);
 // Asks the server; logs a failure.
-QCoro::Task<DashboardAnswer> fetchDashboard(DashboardCounts previous);
+QCoro::Task<DashboardAnswer> fetchDashboard();
+
+// The counts the menu shows, fed by fetches that may overlap: the counts are those of the fetch that ends
+// last with a success; a failed one keeps the counts it read before its fault only while no other fetch has
+// set counts since it started, so it never puts back what a later one brought.
+class Dashboard {
+public:
+    using Ticket = int;
+    Ticket begin() const { return m_writes; }
+    void take(Ticket started, const DashboardAnswer& a);
+    const DashboardCounts& counts() const { return m_counts; }
+
+private:
+    DashboardCounts m_counts{};
+    int m_writes = 0;
+};
 // "year / total" of one kind of act (0 births, 1 marriages, 2 deaths, 3 other acts).
 QString countText(const DashboardCounts& counts, int kind);
 
@@ -72,8 +88,9 @@ QCoro::Task<std::optional<QByteArray>> loadCachedLogo();
 
 // ---- logout
 
-// Empties the session and reference tables in order (a failure stops there and is logged), then
-// clears the session values, the letterhead name and the logo. Never throws.
+// Empties the session and reference tables in order (a failure stops there and is logged), keeping the
+// signatories and extract settings the server has not taken yet, then clears the session values, the
+// letterhead name and the logo. Never throws.
 QCoro::Task<void> clearSessionData();
 
 } // namespace MenuSync

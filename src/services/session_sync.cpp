@@ -1,13 +1,18 @@
 #include "services/session_sync.h"
 
+#include "services/admin_rules.h"
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "services/json_read.h"
+#include "services/startup.h"
 #include "services/text_utils.h"
+#include "services/unsynced_rows.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -66,13 +71,28 @@ struct Letterhead {
     std::optional<QByteArray> logo; // only when the answer carries a non-empty logo
 };
 
-// Empties and refills the four tables inside one transaction; returns the letterhead to apply once
-// the transaction has committed (none when the answer has no town-hall record).
-std::optional<Letterhead> storeAnswer(Database& db, const QJsonObject& answer) {
+// A server signatory is the kept one when both have the same nom and fonction.
+bool sameSignatory(const Row& a, const Row& b) {
+    return a.value(QStringLiteral("nom")).toString() == b.value(QStringLiteral("nom")).toString() &&
+           a.value(QStringLiteral("fonction")).toString() == b.value(QStringLiteral("fonction")).toString();
+}
+
+// Empties and refills the four tables inside one transaction, keeping the signatories and row 1 of the
+// extract settings that the server has not taken yet; returns the letterhead to apply once the transaction
+// has committed (none when the answer has no town-hall record).
+std::optional<Letterhead> storeAnswer(Database& db, const QJsonObject& answer, int mairieId) {
     std::optional<Letterhead> letterhead;
     db.transaction([&] {
-        for (const char* table : {"mairie_config", "signataires", "centres", "extrait_config"})
-            db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1StringView(table)));
+        const bool extractKept = Startup::extractRowPending(db, mairieId);
+        db.exec(QStringLiteral("DELETE FROM mairie_config"));
+        db.exec(QStringLiteral("DELETE FROM signataires WHERE NOT (%1)").arg(UnsyncedRows::condition()));
+        db.exec(QStringLiteral("DELETE FROM centres"));
+        db.exec(extractKept ? QStringLiteral("DELETE FROM extrait_config WHERE id <> 1")
+                            : QStringLiteral("DELETE FROM extrait_config"));
+        const QList<Row> kept = db.select(QStringLiteral("SELECT id, nom, fonction FROM signataires"));
+        QSet<qint64> keptIds;
+        for (const Row& k : kept)
+            keptIds.insert(k.value(QStringLiteral("id")).toLongLong());
 
         if (const auto mairie = objectMember(answer, QLatin1StringView("mairie_config"))) {
             insertKnown(db, QStringLiteral("mairie_config"), rowOf(*mairie));
@@ -88,16 +108,27 @@ std::optional<Letterhead> storeAnswer(Database& db, const QJsonObject& answer) {
             }
             letterhead = l;
         }
-        for (const QJsonObject& s : listMember(answer, QLatin1StringView("signataires")))
-            insertKnown(db, QStringLiteral("signataires"), rowOf(s));
+        const QString signataires = QStringLiteral("signataires");
+        for (const QJsonObject& s : listMember(answer, QLatin1StringView("signataires"))) {
+            Row row = db.withRequiredTextFilled(signataires, db.knownColumnsOnly(signataires, rowOf(s)));
+            if (std::any_of(kept.cbegin(), kept.cend(), [&row](const Row& k) { return sameSignatory(k, row); }))
+                continue;
+            // The server's id must not replace a kept row that the workstation numbered.
+            const QVariant id = row.value(QStringLiteral("id"));
+            if (id.isValid() && !id.isNull() && keptIds.contains(id.toLongLong())) row.remove(QStringLiteral("id"));
+            row.insert(QStringLiteral("is_synced"), 1);
+            db.insertOrReplace(signataires, row);
+        }
         for (const QJsonObject& c : listMember(answer, QLatin1StringView("centres")))
             insertKnown(db, QStringLiteral("centres"), rowOf(c));
-        if (auto extrait = objectMember(answer, QLatin1StringView("extrait_config"))) {
+        auto extrait = objectMember(answer, QLatin1StringView("extrait_config"));
+        if (extrait && !extractKept) {
             extrait->remove(u"updated_at");
             Row row = rowOf(*extrait);
             // Row 1 is the workstation's copy everywhere (start-up, menu, settings screen): another id
             // would leave an older row 1 in front of it.
             row.insert(QStringLiteral("id"), 1);
+            row.insert(QStringLiteral("is_synced"), 1);
             insertKnown(db, QStringLiteral("extrait_config"), row);
         }
     });
@@ -176,6 +207,9 @@ void setReferenceDataFailure(const QString& reason) {
 
 QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId) {
     const QString warning = QStringLiteral("⚠️ Synchro échouée (Mode hors-ligne possible) : ");
+    // Extract settings saved here go to the server before its copy is asked for, so that the answer holds
+    // them; while the server does not take them, the download keeps them.
+    co_await Startup::pushPendingExtractConfig(mairieId, AdminRules::extractPushTimeoutMs);
     const HttpResult r = co_await Api::get(Api::url(QStringLiteral("get_session_data.php?mairie_id=%1").arg(mairieId)),
                                            sessionTimeoutMs);
     if (!r.answered()) {
@@ -205,7 +239,7 @@ QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId) {
     std::optional<Letterhead> letterhead;
     try {
         Database* db = co_await DatabaseHelper::instance().database();
-        letterhead = storeAnswer(*db, *answer);
+        letterhead = storeAnswer(*db, *answer, mairieId);
     } catch (const std::exception& e) {
         g_referenceFailure = QString::fromUtf8(e.what());
         qWarning().noquote() << warning + g_referenceFailure;
@@ -220,6 +254,8 @@ QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId) {
         if (letterhead->logo) Params::logoMairie = letterhead->logo;
     }
     qDebug().noquote() << QStringLiteral("✅ Données de session et Logo synchronisés dans SQLite.");
+    // The signatories the download kept go to the server now (a failure is logged by the push).
+    co_await AdminRules::pushSignataires(mairieId, AdminRules::PushScope::Unsynced);
     co_return SyncOutcome::Stored;
 }
 

@@ -54,7 +54,9 @@ enum class SyncOutcome {
 
 // Replaces the local copies of the town hall's record, signatories, centres and extract settings with
 // the server's, and sets the letterhead values. All or nothing: on any failure the previous copies and
-// values stay. Reports to the debug log only; never throws.
+// values stay. Rows saved here that the server has not taken are kept: pending extract settings are pushed
+// before the download (and kept while the server refuses them), kept signatories after it. Reports to the
+// debug log only; never throws.
 QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId);
 
 // Why the last session download stored nothing ("" after a stored one): the menu tells the agent, who

@@ -1,10 +1,12 @@
 #include "services/startup.h"
 
+#include "services/admin_rules.h"
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "services/json_read.h"
+#include "services/unsynced_rows.h"
 
 #include <QDebug>
 
@@ -17,6 +19,13 @@ void applyExtractSelection(const QVariantMap& row) {
     if (modele.isValid() && !modele.isNull()) Params::modeleSelectionne = modele.toString();
 }
 
+bool extractRowPending(Database& db, int mairieId) {
+    return !db.select(QStringLiteral("SELECT id FROM extrait_config WHERE id = 1 AND mairie_id = ? AND ") +
+                          UnsyncedRows::condition(),
+                      {mairieId})
+                .isEmpty();
+}
+
 QCoro::Task<bool> takeServerExtractConfig(HttpResult r) {
     const auto o = r.jsonObject();
     if (!r.http200() || !o || !Json::isSuccess(*o)) co_return false;
@@ -24,22 +33,50 @@ QCoro::Task<bool> takeServerExtractConfig(HttpResult r) {
     const auto m = Json::text(o->value(u"modele_selectionne"));
     // A "success" that names neither the format nor the model holds no settings: it would blank row 1.
     if (!f && !m) co_return false;
-    if (f) Params::formatExtrait = *f;
-    if (m) Params::modeleSelectionne = *m;
     Row row;
     for (auto it = o->begin(); it != o->end(); ++it) {
         if (it.key() == u"status" || it.key() == u"message" || it.key() == u"updated_at") continue;
         row.insert(it.key(), Json::toVariant(it.value()));
     }
     row.insert(QStringLiteral("id"), 1);
+    // The server's copy: nothing here is left to push.
+    row.insert(QStringLiteral("is_synced"), 1);
     try {
         Database* db = co_await DatabaseHelper::instance().database();
+        // Checked where it is written: a save made while the request ran wins over the answer.
+        if (extractRowPending(*db, AppConfig::mairieId())) co_return false;
+        if (f) Params::formatExtrait = *f;
+        if (m) Params::modeleSelectionne = *m;
         db->insertOrReplace(QStringLiteral("extrait_config"),
                             db->knownColumnsOnly(QStringLiteral("extrait_config"), row));
         co_return true;
     } catch (const DatabaseError&) {
         co_return false;
     }
+}
+
+QCoro::Task<bool> pushPendingExtractConfig(int mairieId, int timeoutMs) {
+    try {
+        Database* db = co_await DatabaseHelper::instance().database();
+        if (!extractRowPending(*db, mairieId)) co_return true;
+    } catch (const DatabaseError&) {
+        co_return false;
+    }
+    if (!co_await AdminRules::pushExtractConfig(mairieId, timeoutMs)) co_return false;
+    try {
+        Database* db = co_await DatabaseHelper::instance().database();
+        co_return !extractRowPending(*db, mairieId);
+    } catch (const DatabaseError&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> fetchServerExtractConfig(int mairieId, int timeoutMs) {
+    // Asked after the push, so that the answer holds what was pushed.
+    if (!co_await pushPendingExtractConfig(mairieId, timeoutMs)) co_return false;
+    const HttpResult r =
+        co_await Api::get(Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(mairieId)), timeoutMs);
+    co_return co_await takeServerExtractConfig(r);
 }
 
 QCoro::Task<void> _initialiserConfigExtrait() {
@@ -51,11 +88,10 @@ QCoro::Task<void> _initialiserConfigExtrait() {
         co_return;
     }
 
+    // A refused write, or a row saved here that the server did not take, falls through to the local copy.
     if (!AppConfig::baseUrl().isEmpty()) {
-        const HttpResult r = co_await Api::get(
-            Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(AppConfig::mairieId())), 4000);
-        // A refused write falls through to the local copy.
-        if (co_await takeServerExtractConfig(r)) co_return;
+        const bool taken = co_await fetchServerExtractConfig(AppConfig::mairieId(), 4000);
+        if (taken) co_return;
     }
 
     try {

@@ -27,7 +27,7 @@ ServerAddressDialog::ServerAddressDialog(QWidget* parent) : Dialogs::VeiledDialo
     col->addWidget(title);
     col->addWidget(new QLabel(QStringLiteral("Saisissez l'adresse du serveur pour la connexion."), this));
     col->addSpacing(15);
-    m_field = new QLineEdit(AppConfig::serverIp(), this);
+    m_field = new QLineEdit(AppConfig::addressShown(), this);
     m_field->setObjectName(QStringLiteral("serverAddressField"));
     m_field->setPlaceholderText(QStringLiteral("ex. 192.168.1.10 ou mairie.example.bf"));
     m_field->addAction(FormKit::glyphIcon(QStringLiteral("🖥"), Theme::primary), QLineEdit::LeadingPosition);

@@ -83,6 +83,23 @@ class TestAdminRoad : public QObject {
         return v ? *v : QJsonValue();
     }
 
+    // Logs out and in again; true once the menu's loads have ended.
+    bool signInAgain() {
+        if (!m_world.signOut() || !m_world.signIn("admin", "Secret 1")) return false;
+        auto* menu = qobject_cast<MenuPrincipal*>(nav()->current());
+        return menu && QTest::qWaitFor([menu] { return !menu->isSyncing() && !menu->isLoadingStats(); }, 20000) &&
+               waitForNetworkIdle();
+    }
+    bool serverHasSignatory(const QString& nom) {
+        for (const QJsonValue& v : serverJson("get_signataires.php?mairie_id=1").toArray())
+            if (v.toObject().value("nom").toString() == nom) return true;
+        return false;
+    }
+    QList<Row> localSignatory(const QString& nom) { return db()->select("SELECT * FROM signataires WHERE nom = ?", {nom}); }
+    double localTopMargin() {
+        return db()->select("SELECT marge_haut FROM extrait_config WHERE id = 1").value(0).value("marge_haut").toDouble();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         initTestProcess();
@@ -215,6 +232,55 @@ private Q_SLOTS:
         QCOMPARE(chosen.script, QString("modele3_A5.php"));
         QCOMPARE(ExtraitTemplates::settingText(chosen.settings, "marge_haut", QString()), QString("25.5"));
         QCOMPARE(Params::modeleSelectionne, QString("Modèle 3"));
+    }
+
+    // The server refuses signatories and extract settings for a while: what is saved "on this workstation" is
+    // still there after a logout and a login, and reaches the server once it takes it.
+    void refusedSavesSurviveALoginAndReachTheServerLater() {
+        Server front; // before the trial server, to make it refuse
+        front.forwardTo(m_world.server->port());
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP(front.address())));
+        const QByteArray refusal = R"({"status":"error","message":"Service indisponible"})";
+        front.setJsonText("sync_signataires.php", refusal, 500);
+        front.setJsonText("sync_extrait_config.php", refusal, 500);
+
+        auto* signataires = openFromDrawer<GestionSignatairesPage>("drawerGestionSignataires");
+        signataires->findChild<QLineEdit*>("nom")->setText("ZONGO Ali");
+        signataires->findChild<QLineEdit*>("fonction")->setText("Maire");
+        signataires->findChild<QPushButton*>("saveButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Notices::last().text.startsWith("⚠️ Enregistré sur ce poste"), 20000);
+        backToMenu(signataires);
+        auto* format = openFromDrawer<FormatExtraitsPage>("drawerFormatExtraits");
+        format->findChild<QLineEdit*>("marge_haut")->setText("30");
+        format->findChild<QPushButton*>("saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(front.count("sync_extrait_config.php"), 1, 20000);
+        QVERIFY(waitForNetworkIdle());
+        backToMenu(format);
+
+        // Logged out and in while the server still refuses: both are still here, and not on the server.
+        QVERIFY(signInAgain());
+        QCOMPARE(localSignatory("ZONGO Ali").size(), 1);
+        QCOMPARE(localTopMargin(), 30.0);
+        QVERIFY(!serverHasSignatory("ZONGO Ali"));
+        QCOMPARE(serverJson("get_extrait_config.php?mairie_id=1").toObject().value("marge_haut").toDouble(), 20.0);
+        format = openFromDrawer<FormatExtraitsPage>("drawerFormatExtraits");
+        QCOMPARE(format->findChild<QLineEdit*>("marge_haut")->text(), QString("30.0"));
+        QVERIFY(!format->isSynced());
+        backToMenu(format);
+
+        // The server takes them again: the next login brings both there.
+        front.clearAnswer("sync_signataires.php");
+        front.clearAnswer("sync_extrait_config.php");
+        QVERIFY(signInAgain());
+        QVERIFY(serverHasSignatory("ZONGO Ali"));
+        QCOMPARE(serverJson("get_extrait_config.php?mairie_id=1").toObject().value("marge_haut").toDouble(), 30.0);
+        QCOMPARE(localSignatory("ZONGO Ali").value(0).value("is_synced").toInt(), 1);
+        QCOMPARE(localTopMargin(), 30.0);
+        // From then on the server's copy is the workstation's: no second row, nothing left to push.
+        front.clearRequests();
+        QVERIFY(signInAgain());
+        QCOMPARE(localSignatory("ZONGO Ali").size(), 1);
+        QCOMPARE(front.count("sync_signataires.php") + front.count("sync_extrait_config.php"), 0);
     }
 };
 

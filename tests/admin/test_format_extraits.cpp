@@ -103,8 +103,8 @@ private Q_SLOTS:
         const Row row = storedRow(w);
         QCOMPARE(row.value("modele_selectionne").toString(), QString("Modèle 3"));
         QCOMPARE(row.value("marge_haut").toDouble(), 25.5);
-        // The answer had no is_synced: the column's default.
-        QCOMPARE(row.value("is_synced").toInt(), 0);
+        // The server's copy: nothing left to push.
+        QCOMPARE(row.value("is_synced").toInt(), 1);
         QCOMPARE(w.db()->select("SELECT id FROM extrait_config").size(), 1);
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(double, stored);
         AdminWorld w;
-        w.db()->insertOrReplace("extrait_config", localSettings(7));
+        w.db()->insertOrReplace("extrait_config", localSettings(7, 1));
         w.server.setJsonText("get_extrait_config.php", R"({"status":"error"})");
         w.server.setJson("sync_extrait_config.php", QJsonObject{{"status", "success"}});
         auto* page = openIdle(w);
@@ -354,7 +354,8 @@ private Q_SLOTS:
 
     void connectivityPushesWhileTheScreenIsOpen() {
         AdminWorld w;
-        w.db()->insertOrReplace("extrait_config", localSettings(7));
+        // Synced already, so that opening pushes nothing: a change of connectivity pushes it all the same.
+        w.db()->insertOrReplace("extrait_config", localSettings(7, 1));
         w.server.setJsonText("get_extrait_config.php", R"({"status":"error"})");
         w.server.setJson("sync_extrait_config.php", QJsonObject{{"status", "success"}});
         auto* page = openIdle(w);

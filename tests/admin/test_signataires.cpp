@@ -74,7 +74,8 @@ private Q_SLOTS:
         QCOMPARE(rows[1].value("distinction").toString(), QString(""));
         QCOMPARE(rows[1].value("is_active").toInt(), 1);
         QVERIFY(rows[1].value("mairie_id").isNull());
-        QCOMPARE(rows[1].value("is_synced").toInt(), 0);
+        // The server took it: a download no longer needs to keep it.
+        QCOMPARE(rows[1].value("is_synced").toInt(), 1);
 
         // Every local row, newest first, with the workstation's town hall and no local id.
         const auto pushes = w.server.requests("sync_signataires.php");

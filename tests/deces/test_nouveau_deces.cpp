@@ -95,7 +95,7 @@ private Q_SLOTS:
 
     void loadFailureKeepsWhatWasRead() {
         DeathWorld w;
-        // The centres are read, then the signatories' table is missing.
+        // The town hall, the settings and the centres are read, then the signatories' table is missing.
         w.db()->exec("DROP TABLE signataires");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Erreur SQLite Décès: "));
         auto* page = w.openPage(false);
@@ -104,9 +104,9 @@ private Q_SLOTS:
         QCOMPARE(choice(page, "officier_nom")->count(), 0);
         QCOMPARE(choice(page, "officier_qualite")->currentText(), QString());
         QCOMPARE(edit(page, "jugement_tribunal")->text(), QString("Tribunal Départemental de Koudougou (entête)"));
-        // Nothing of the town hall was read: the documents fall back on the letterhead values.
-        QVERIFY(!page->layoutRow().has_value());
-        QCOMPARE(page->_buildPdfBody().first(), qMakePair(QString("mairie_nom"), QString("Koudougou (entête)")));
+        // What was read before the failure stays: the documents carry the town hall's row.
+        QCOMPARE(page->layoutRow().value_or(Row()).value("id").toInt(), 2);
+        QCOMPARE(page->_buildPdfBody().first(), qMakePair(QString("mairie_nom"), QString("Mairie de Koudougou")));
         button(page, "saveButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
     }

@@ -66,7 +66,8 @@ struct ListWorld {
     AdminListPage* page = nullptr;
 };
 
-// Row 1 as this town hall last stored it, not yet pushed (the columns not named keep their defaults).
+// Row 1 as this town hall last took it from the server (the columns not named keep their defaults); one saved
+// here and not yet pushed would be pushed before any load.
 const Row kLocalSettings{{"id", 1},
                          {"mairie_id", 7},
                          {"format_extrait", "A4"},
@@ -74,7 +75,7 @@ const Row kLocalSettings{{"id", 1},
                          {"modele_selectionne", "Modèle 2"},
                          {"marge_haut", 30.0},
                          {"afficher_timbre", 0},
-                         {"is_synced", 0}};
+                         {"is_synced", 1}};
 
 QList<Row> storedSettings(AdminWorld& w) {
     return w.db()->select("SELECT * FROM extrait_config");
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(s.modele, QString("Modèle 2"));
         QCOMPARE(page->findChild<QLineEdit*>("marge_haut")->text(), QString("30.0"));
         QCOMPARE(s.timbre, false);
-        QVERIFY(!page->isSynced());
+        QVERIFY(page->isSynced()); // the row's own state
         QVERIFY(Notices::history().isEmpty());
         QVERIFY(storedSettings(w) == before);
         QVERIFY(page->findChild<QAbstractButton*>("saveButton")->isEnabled());

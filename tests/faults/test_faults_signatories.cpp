@@ -32,14 +32,14 @@ void saveNewSignatory(QWidget* page) {
     ScreenKit::press(page, "saveButton");
 }
 
-// Both rows stored as saved, neither marked synced.
-void checkStoredUnsynced(AdminWorld& w) {
+// Both rows stored as saved, marked synced only when the server took them.
+void checkStored(AdminWorld& w, bool synced = false) {
     const QList<Row> rows = w.db()->select("SELECT nom, is_synced FROM signataires ORDER BY id");
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("nom").toString(), QString("SAWADOGO Paul"));
     QCOMPARE(rows[1].value("nom").toString(), QString("KABORE Awa"));
     for (const Row& r : rows)
-        QCOMPARE(r.value("is_synced").toInt(), 0);
+        QCOMPARE(r.value("is_synced").toInt(), synced ? 1 : 0);
 }
 
 void checkPushFailureSaid() {
@@ -84,7 +84,7 @@ private Q_SLOTS:
         RETURN_IF_FAILED();
         // Every row, newest first, until the first one refused.
         QCOMPARE(w.server.count("sync_signataires.php"), fault == "unreachable" ? 0 : fails ? 1 : 2);
-        checkStoredUnsynced(w);
+        checkStored(w, !fails);
         RETURN_IF_FAILED();
         QCOMPARE(page->rows().size(), 2);
         QCOMPARE(ScreenKit::textOf(page, "nom"), QString());
@@ -107,7 +107,7 @@ private Q_SLOTS:
         checkPushFailureSaid();
         RETURN_IF_FAILED();
         QCOMPARE(w.server.count("sync_signataires.php"), 1);
-        checkStoredUnsynced(w);
+        checkStored(w);
     }
 };
 

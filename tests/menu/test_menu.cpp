@@ -8,6 +8,7 @@
 #include "services/database_helper.h"
 #include "services/session_sync.h"
 #include "test_env.h"
+#include "waits.h"
 #include "widgets/dialogs.h"
 #include "widgets/menu_overlay.h"
 #include "widgets/navigator.h"
@@ -542,6 +543,65 @@ private Q_SLOTS:
         QVERIFY(Notices::history().isEmpty());
     }
 
+    // The two dashboard fetches of an opening overlap. Whatever order their answers come in, a failed one
+    // puts back nothing: the counts are those of the last fetch to end with a success.
+    void overlappingDashboardFetches_data() {
+        QTest::addColumn<QString>("earlier"); // the answer to the fetch started first
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<bool>("laterEndsFirst");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList eight{"8 / 30", "2 / 20", "1 / 10", "4 / 40"};
+        const QStringList three{"3 / 30", "2 / 20", "1 / 10", "4 / 40"};
+        QTest::newRow("earlier http 500 after the later success") << "500" << "8" << true << eight;
+        QTest::newRow("earlier without answer after the later success") << "none" << "8" << true << eight;
+        QTest::newRow("earlier cut short by a text after the later success") << "partial" << "8" << true << eight;
+        QTest::newRow("earlier refused after the later success") << "refused" << "8" << true << eight;
+        QTest::newRow("later not json after the earlier success") << "3" << "not json" << false << three;
+        QTest::newRow("later http 500 after the earlier success") << "3" << "500" << false << three;
+        QTest::newRow("both succeed: the one that ends last") << "3" << "8" << true << three;
+        QTest::newRow("cut short alone: what it read stands")
+            << "partial" << "refused" << false << QStringList{"5 / 0", "0 / 0", "0 / 0", "0 / 0"};
+    }
+    void overlappingDashboardFetches() {
+        QFETCH(QString, earlier);
+        QFETCH(QString, later);
+        QFETCH(bool, laterEndsFirst);
+        QFETCH(QStringList, shown);
+        const auto answerOf = [](const QString& code) {
+            if (code == "500") return FakeServer::json(QJsonObject{{"status", "error"}}, 500);
+            if (code == "refused") return FakeServer::json(QJsonObject{{"status", "error"}});
+            if (code == "not json") return FakeServer::jsonText("<b>Fatal error</b>");
+            if (code == "partial") {
+                QJsonObject d = dashboard(5);
+                d["current_year"] = QJsonObject{{"naissances", 5}, {"mariages", "2"}, {"deces", 1}, {"divers", 4}};
+                return FakeServer::json(d);
+            }
+            if (code == "none") {
+                FakeAnswer a;
+                a.noAnswer = true;
+                return a;
+            }
+            return FakeServer::json(dashboard(code.toInt()));
+        };
+        useServer();
+        server->hold("get_stat_dashboard.php");
+        auto* menu = openMenu();
+        // The menu's own fetch, then the one that follows the town hall's answer.
+        QVERIFY(server->waitForHeld("get_stat_dashboard.php", 2));
+        if (laterEndsFirst) {
+            QVERIFY(server->releaseNewest("get_stat_dashboard.php", answerOf(later)));
+            QTRY_VERIFY_WITH_TIMEOUT(!menu->isLoadingStats(), 20000);
+            QVERIFY(server->release("get_stat_dashboard.php", answerOf(earlier)));
+        } else {
+            QVERIFY(server->release("get_stat_dashboard.php", answerOf(earlier)));
+            QTRY_VERIFY_WITH_TIMEOUT(!menu->isLoadingStats(), 20000);
+            QVERIFY(server->release("get_stat_dashboard.php", answerOf(later)));
+        }
+        QVERIFY(waitForNetworkIdle());
+        QVERIFY(waitIdle(menu));
+        QCOMPARE(statValues(menu), shown);
+    }
+
     void doubleRefresh() {
         useServer();
         FakeAnswer slow = FakeServer::json(mairieInfo());
@@ -650,7 +710,7 @@ private Q_SLOTS:
         Database* db = QCoro::waitFor(DatabaseHelper::instance().database());
         db->insertOrReplace("session_utilisateur", {{"id", 1}, {"user_id", 3}, {"nom", "Awa"}});
         db->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Koudougou"}});
-        db->insertOrReplace("signataires", {{"id", 1}, {"nom", "Maire"}, {"fonction", "Maire"}});
+        db->insertOrReplace("signataires", {{"id", 1}, {"nom", "Maire"}, {"fonction", "Maire"}, {"is_synced", 1}});
         db->insertOrReplace("centres", {{"id", 1}, {"nom_centre", "C"}, {"code_centre", "C1"}, {"localisation", "L"}});
         Params::userId = 3;
         Params::userCode = "AW";

@@ -165,39 +165,37 @@ private Q_SLOTS:
         QCOMPARE(*Params::logoMairie, logo ? kPng : QByteArray("ancien"));
     }
 
+    // What a dashboard answer brings: the counts read in order, up to the first that is no JSON integer.
     void dashboardAnswer_data() {
         QTest::addColumn<HttpResult>("result");
         QTest::addColumn<bool>("failed");
-        QTest::addColumn<QList<qint64>>("counts");
-        const QList<qint64> previous{9, 9, 9, 9, 9, 9, 9, 9};
+        QTest::addColumn<QList<qint64>>("read");
         QTest::newRow("integers") << answer(200, json(dashboard())) << false
                                   << QList<qint64>{3, 2, 1, 4, 30, 20, 10, 40};
         QTest::newRow("integral real") << answer(200, json(dashboard(5.0))) << false
                                        << QList<qint64>{5, 2, 1, 4, 30, 20, 10, 40};
-        QTest::newRow("first count as text") << answer(200, json(dashboard("3"))) << true << previous;
+        QTest::newRow("first count as text") << answer(200, json(dashboard("3"))) << true << QList<qint64>{};
         QJsonObject later = dashboard();
         later["total"] = QJsonObject{{"naissances", 30}, {"mariages", "20"}, {"deces", 10}, {"divers", 40}};
         QTest::newRow("text further on: those before it stand")
-            << answer(200, json(later)) << true << QList<qint64>{3, 2, 1, 4, 30, 9, 9, 9};
-        QTest::newRow("fraction") << answer(200, json(dashboard(2.5))) << true << previous;
+            << answer(200, json(later)) << true << QList<qint64>{3, 2, 1, 4, 30};
+        QTest::newRow("fraction") << answer(200, json(dashboard(2.5))) << true << QList<qint64>{};
         QJsonObject noTotal = dashboard();
         noTotal.remove("total");
-        QTest::newRow("total missing") << answer(200, json(noTotal)) << true << QList<qint64>{3, 2, 1, 4, 9, 9, 9, 9};
-        QTest::newRow("refused") << answer(200, json({{"status", "error"}})) << false << previous;
-        QTest::newRow("http 500") << answer(500, "oops") << false << previous;
-        QTest::newRow("200 not json") << answer(200, "oops") << true << previous;
-        QTest::newRow("json list") << answer(200, "[1,2]") << true << previous;
-        QTest::newRow("no answer") << noAnswer(QStringLiteral("Connection refused")) << true << previous;
+        QTest::newRow("total missing") << answer(200, json(noTotal)) << true << QList<qint64>{3, 2, 1, 4};
+        QTest::newRow("refused") << answer(200, json({{"status", "error"}})) << false << QList<qint64>{};
+        QTest::newRow("http 500") << answer(500, "oops") << false << QList<qint64>{};
+        QTest::newRow("200 not json") << answer(200, "oops") << true << QList<qint64>{};
+        QTest::newRow("json list") << answer(200, "[1,2]") << true << QList<qint64>{};
+        QTest::newRow("no answer") << noAnswer(QStringLiteral("Connection refused")) << true << QList<qint64>{};
     }
     void dashboardAnswer() {
         QFETCH(HttpResult, result);
         QFETCH(bool, failed);
-        QFETCH(QList<qint64>, counts);
-        MenuSync::DashboardCounts previous;
-        previous.fill(9);
-        const MenuSync::DashboardAnswer a = MenuSync::readDashboardAnswer(result, previous);
+        QFETCH(QList<qint64>, read);
+        const MenuSync::DashboardAnswer a = MenuSync::readDashboardAnswer(result);
         QCOMPARE(a.failed, failed);
-        QCOMPARE(QList<qint64>(a.counts.begin(), a.counts.end()), counts);
+        QCOMPARE(a.read, read);
         QCOMPARE(a.error.isEmpty(), !failed);
     }
 
@@ -265,21 +263,24 @@ private Q_SLOTS:
 
     void dashboardFailureIsLogged() {
         // No server address: the request fails at once.
-        const MenuSync::DashboardAnswer a = QCoro::waitFor(MenuSync::fetchDashboard({}));
+        const MenuSync::DashboardAnswer a = QCoro::waitFor(MenuSync::fetchDashboard());
         QVERIFY(a.failed);
         QVERIFY(logLines.filter(QRegularExpression("^Erreur statistiques : .+")).size() == 1);
         logLines.clear();
         useServer();
         server->setJson("get_stat_dashboard.php", QJsonObject{{"status", "error"}});
-        QVERIFY(!QCoro::waitFor(MenuSync::fetchDashboard({})).failed);
+        QVERIFY(!QCoro::waitFor(MenuSync::fetchDashboard()).failed);
         QCOMPARE(server->last("get_stat_dashboard.php").queryValue("mairie_id"), QString("7"));
         QVERIFY(logLines.filter("Erreur statistiques").isEmpty());
     }
 
     void extractRefresh() {
         useServer();
-        db()->insertOrReplace("extrait_config",
-                              {{"id", 1}, {"mairie_id", 7}, {"format_extrait", "A4"}, {"marge_haut", 5}});
+        db()->insertOrReplace("extrait_config", {{"id", 1},
+                                                 {"mairie_id", 7},
+                                                 {"format_extrait", "A4"},
+                                                 {"marge_haut", 5},
+                                                 {"is_synced", 1}});
         server->setJson("get_extrait_config.php", QJsonObject{{"status", "success"},
                                                               {"message", "ok"},
                                                               {"updated_at", "2024-01-01"},
@@ -343,9 +344,10 @@ private Q_SLOTS:
         Database* d = db();
         d->insertOrReplace("session_utilisateur", {{"id", 1}, {"user_id", 3}, {"nom", "Awa"}});
         d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "K"}});
-        d->insertOrReplace("signataires", {{"id", 1}, {"nom", "Maire"}, {"fonction", "Maire"}});
+        // Copies of the server's rows (synced): those are what a logout empties.
+        d->insertOrReplace("signataires", {{"id", 1}, {"nom", "Maire"}, {"fonction", "Maire"}, {"is_synced", 1}});
         d->insertOrReplace("centres", {{"id", 1}, {"nom_centre", "C"}, {"code_centre", "C1"}, {"localisation", "L"}});
-        d->insertOrReplace("extrait_config", {{"id", 1}, {"mairie_id", 7}});
+        d->insertOrReplace("extrait_config", {{"id", 1}, {"mairie_id", 7}, {"is_synced", 1}});
         d->insertOrReplace("utilisateurs",
                            {{"id", 1}, {"nom", "A"}, {"identifiant", "a"}, {"password", "p"}, {"role", "r"}});
         if (!broken.isEmpty())

@@ -82,6 +82,42 @@ private Q_SLOTS:
         QCOMPARE(w.server.count(kVerif) + w.server.count(kSave), 0);
     }
 
+    // A failed local read keeps what was read before it: the town hall and the extract settings come first,
+    // then the centres, then the signatories.
+    void loadFailureKeepsWhatCameBefore_data() {
+        QTest::addColumn<QString>("missing"); // the table whose read fails
+        QTest::addColumn<QString>("townHall"); // the name the tribunal and the copy carry
+        QTest::addColumn<int>("centres");
+        QTest::addColumn<int>("officers");
+        QTest::newRow("town hall") << "mairie_config" << "Entête" << 0 << 0;
+        QTest::newRow("extract settings") << "extrait_config" << "Koudougou" << 0 << 0;
+        QTest::newRow("centres") << "centres" << "Koudougou" << 0 << 0;
+        QTest::newRow("signatories") << "signataires" << "Koudougou" << 2 << 0;
+    }
+    void loadFailureKeepsWhatCameBefore() {
+        QFETCH(QString, missing);
+        QFETCH(QString, townHall);
+        QFETCH(int, centres);
+        QFETCH(int, officers);
+        BirthWorld w;
+        Params::nomMairieEntete = "Entête";
+        w.db()->exec("DROP TABLE " + missing);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Erreur SQLite Naissance: "));
+        auto* page = w.openPage(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(edit(page, "jugement_tribunal")->text(), "Tribunal Départemental de " + townHall);
+        QCOMPARE(choice(page, "centre_etat_civil")->count(), centres);
+        QCOMPARE(choice(page, "officier_nom")->count(), officers);
+        Dialogs::answerNext([&w](QDialog* d) {
+            QVERIFY(w.server.waitForRequest("apercu_naissance_pdf.php"));
+            d->reject();
+        });
+        page->findChild<QAbstractButton*>("copieButton")->click();
+        const RecordedRequest copy = w.server.last("apercu_naissance_pdf.php");
+        QCOMPARE(copy.field("mairie_nom"), townHall);
+        QCOMPARE(copy.field("commune"), missing == "mairie_config" ? QString() : QString("Koudougou"));
+    }
+
     void officerPickAndQuality() {
         BirthWorld w;
         auto* page = w.openPage(false);

@@ -29,10 +29,13 @@ class TestAppConfig : public QObject {
     std::unique_ptr<TestEnv> env;
 
     Database* db() { return QCoro::waitFor(DatabaseHelper::instance().database()); }
+    // A copy of the server's settings (synced): start-up asks the server before it falls back on it.
     void insertSettings(int id, int mairie, const QString& format, const QString& modele) {
-        db()->insertOrReplace(
-            "extrait_config",
-            {{"id", id}, {"mairie_id", mairie}, {"format_extrait", format}, {"modele_selectionne", modele}});
+        db()->insertOrReplace("extrait_config", {{"id", id},
+                                                 {"mairie_id", mairie},
+                                                 {"format_extrait", format},
+                                                 {"modele_selectionne", modele},
+                                                 {"is_synced", 1}});
     }
 
 private Q_SLOTS:
@@ -246,6 +249,40 @@ private Q_SLOTS:
         QCOMPARE(Params::formatExtrait, QString("A4"));
         QCOMPARE(Params::modeleSelectionne, QString("Modèle 1"));
         QVERIFY(QFile::exists(DatabaseHelper::instance().path()));
+    }
+
+    // The dialog shows the address as it is reached: saved again unchanged, it goes on being reached so.
+    void addressSavedUnchanged_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("baseUrl");
+        QTest::newRow("numeric over https") << "https://192.168.1.10:8443" << "https://192.168.1.10:8443"
+                                            << "https://192.168.1.10:8443/veltaro/api";
+        QTest::newRow("numeric") << "192.168.1.10:8080" << "192.168.1.10:8080" << "http://192.168.1.10:8080/veltaro/api";
+        QTest::newRow("numeric typed with http") << "http://10.0.0.5" << "10.0.0.5" << "http://10.0.0.5/veltaro/api";
+        QTest::newRow("host name") << "mairie.example.bf" << "https://mairie.example.bf"
+                                   << "https://mairie.example.bf/veltaro/api";
+    }
+    void addressSavedUnchanged() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, baseUrl);
+        QWidget opener;
+        QVERIFY(QCoro::waitFor(AppConfig::saveIP(typed)));
+        QCOMPARE(AppConfig::baseUrl(), baseUrl);
+        QString opened;
+        Dialogs::answerNext([&opened](QDialog* d) {
+            opened = d->findChild<QLineEdit*>("serverAddressField")->text();
+            d->findChild<QPushButton*>("saveButton")->click();
+        });
+        _showIPDialog(&opener);
+        QCOMPARE(opened, shown);
+        QCOMPARE(AppConfig::baseUrl(), baseUrl);
+        QCOMPARE(Notices::last().text, "IP configurée : " + shown);
+        // A restart reads the same.
+        AppConfig::resetForTests();
+        QCoro::waitFor(AppConfig::loadConfig());
+        QCOMPARE(AppConfig::baseUrl(), baseUrl);
     }
 
     void addressDialog() {

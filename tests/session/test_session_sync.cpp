@@ -26,15 +26,17 @@ class TestSessionSync : public QObject {
     }
     SyncOutcome sync(int mairieId = 3) { return QCoro::waitFor(Session::_synchronisationSession(mairieId)); }
 
-    // The copies of a previous login, and its letterhead values.
+    // The copies of a previous login (the server's rows, synced), and its letterhead values.
     void seedPreviousCopies() {
         db()->insertOrReplace("mairie_config",
                               {{"mairie_id", 3}, {"nom_mairie", "Ancienne mairie"}, {"region", "Nord"}});
-        db()->insertOrReplace("signataires",
-                              {{"id", 1}, {"mairie_id", 3}, {"nom", "ANCIEN Maire"}, {"fonction", "Maire"}});
+        db()->insertOrReplace(
+            "signataires",
+            {{"id", 1}, {"mairie_id", 3}, {"nom", "ANCIEN Maire"}, {"fonction", "Maire"}, {"is_synced", 1}});
         db()->insertOrReplace(
             "centres", {{"id", 1}, {"nom_centre", "Ancien centre"}, {"code_centre", "C0"}, {"localisation", "Ici"}});
-        db()->insertOrReplace("extrait_config", {{"id", 1}, {"mairie_id", 3}, {"format_extrait", "A5"}});
+        db()->insertOrReplace("extrait_config",
+                              {{"id", 1}, {"mairie_id", 3}, {"format_extrait", "A5"}, {"is_synced", 1}});
         Params::nomMairieEntete = "Ancienne mairie";
         Params::regionMairie = "Nord";
         Params::logoMairie = QByteArray("ancien logo");

@@ -478,17 +478,35 @@ bool FakeServer::waitForHeld(const QString& script, int n, int timeoutMs) {
     return QTest::qWaitFor([&] { return heldCount(script) >= n; }, timeoutMs);
 }
 
-bool FakeServer::release(const QString& script, std::optional<FakeAnswer> answer) {
+namespace {
+// Releases the oldest (or the newest) request held on `script` with `answer`.
+template <typename Impl>
+bool releaseHeld(Impl& d, const QString& script, std::optional<FakeAnswer> answer, bool newest) {
     {
-        std::lock_guard lock(d->mutex);
-        auto it = std::find_if(d->held.begin(), d->held.end(),
-                               [&](const Impl::Held& h) { return h.route == script && !h.released; });
-        if (it == d->held.end()) return false;
+        std::lock_guard lock(d.mutex);
+        const auto waiting = [&](const auto& h) { return h.route == script && !h.released; };
+        auto it = newest ? std::find_if(d.held.rbegin(), d.held.rend(), waiting).base() : d.held.end();
+        if (newest) {
+            if (it == d.held.begin()) return false;
+            --it;
+        } else {
+            it = std::find_if(d.held.begin(), d.held.end(), waiting);
+            if (it == d.held.end()) return false;
+        }
         it->released = true;
         it->answer = std::move(answer);
     }
-    d->wake.notify_all();
+    d.wake.notify_all();
     return true;
+}
+} // namespace
+
+bool FakeServer::release(const QString& script, std::optional<FakeAnswer> answer) {
+    return releaseHeld(*d, script, std::move(answer), false);
+}
+
+bool FakeServer::releaseNewest(const QString& script, std::optional<FakeAnswer> answer) {
+    return releaseHeld(*d, script, std::move(answer), true);
 }
 
 void FakeServer::forwardTo(quint16 upstreamPort) {

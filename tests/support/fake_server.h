@@ -85,6 +85,8 @@ public:
     // Processes Qt events until n requests to `script` are held (a bound for a loaded machine).
     bool waitForHeld(const QString& script, int n = 1, int timeoutMs = 20000);
     bool release(const QString& script, std::optional<FakeAnswer> answer = std::nullopt);
+    // The same for the newest request held: answers that arrive in another order than they were asked.
+    bool releaseNewest(const QString& script, std::optional<FakeAnswer> answer = std::nullopt);
     // Scripts without an answer of their own are forwarded to this server (the trial server) instead of
     // answering 404, so that a test can hold one script of a real road.
     void forwardTo(quint16 upstreamPort);

@@ -187,7 +187,8 @@ QCoro::Task<void> GestionSignatairesPage::_enregistrer() {
             {QStringLiteral("sexe"), m_sexe},
             {QStringLiteral("fonction"), m_form->value(QStringLiteral("fonction")).trimmed()},
             {QStringLiteral("distinction"), m_form->value(QStringLiteral("distinction")).trimmed()},
-            {QStringLiteral("is_active"), 1}};
+            {QStringLiteral("is_active"), 1},
+            {QStringLiteral("is_synced"), 0}}; // an edit too waits for the server to take it
     QString failure;
     try {
         if (!m_editingId) {
@@ -223,7 +224,8 @@ QCoro::Task<std::optional<AdminRules::SyncResult>> GestionSignatairesPage::_sync
         else
             Notices::show(
                 this,
-                QStringLiteral("⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : ") +
+                QStringLiteral(
+                    "⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : ") +
                     r.error,
                 Theme::warning);
     };

@@ -478,10 +478,11 @@ QCoro::Task<void> MenuPrincipal::_fetchDashboardStats() {
     if (!isShown()) co_return;
     m_loadingStats = true;
     updateView();
-    const MenuSync::DashboardAnswer a = co_await MenuSync::fetchDashboard(m_counts);
+    const MenuSync::Dashboard::Ticket started = m_dashboard.begin();
+    const MenuSync::DashboardAnswer a = co_await MenuSync::fetchDashboard();
     if (!self) co_return;
     if (!isShown()) co_return;
-    m_counts = a.counts;
+    m_dashboard.take(started, a);
     m_loadingStats = false;
     updateView();
 }
@@ -518,7 +519,7 @@ void MenuPrincipal::updateView() {
     m_headerDevise->setVisible(!Params::deviseMairie.isEmpty());
     m_statsSection->setVisible(Params::isAdminOrSuper());
     for (int i = 0; i < int(m_statValues.size()); ++i)
-        m_statValues[i]->setText(m_loadingStats ? QStringLiteral("...") : MenuSync::countText(m_counts, i));
+        m_statValues[i]->setText(m_loadingStats ? QStringLiteral("...") : MenuSync::countText(m_dashboard.counts(), i));
 }
 
 void MenuPrincipal::resizeEvent(QResizeEvent* event) {

@@ -49,7 +49,7 @@ public:
     bool isWide() const { return width() > wideBreak; }
     bool isSyncing() const { return m_syncing; }
     bool isLoadingStats() const { return m_loadingStats; }
-    const MenuSync::DashboardCounts& counts() const { return m_counts; }
+    const MenuSync::DashboardCounts& counts() const { return m_dashboard.counts(); }
     std::optional<QByteArray> logoBytes() const { return m_logo; }
     MenuOverlay* drawer() const { return m_drawer; }
     MenuOverlay* documentSheet() const { return m_sheet; }
@@ -90,7 +90,7 @@ private:
     bool m_layoutDone = false;
     std::optional<QByteArray> m_logo;
     std::optional<QByteArray> m_serverLogo; // the drawer's server image, once fetched
-    MenuSync::DashboardCounts m_counts{};
+    MenuSync::Dashboard m_dashboard;
 
     QWidget* m_spinner = nullptr;
     QLabel* m_userName = nullptr;
