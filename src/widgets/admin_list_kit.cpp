@@ -78,20 +78,11 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
         col->addWidget(form.widget(s.key));
     if (prepare) prepare(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), card);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    const Dialogs::FormButtons formButtons =
+        Dialogs::addFormButtons(&dialog, col, card, QStringLiteral("ANNULER"), QStringLiteral("ENREGISTRER"));
+    QPushButton* cancel = formButtons.cancel;
+    QPushButton* save = formButtons.save;
     cancel->setProperty("flat", true);
-    auto* save = new QPushButton(QStringLiteral("ENREGISTRER"), card);
-    save->setObjectName(QStringLiteral("saveButton"));
-    // Enter in a field saves, whichever has the focus: it never throws the typing away.
-    save->setDefault(true);
-    cancel->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    col->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
         if (form.validate()) dialog.accept();
     });

@@ -213,4 +213,21 @@ void clearTestState() {
     g_titles.clear();
 }
 
+FormButtons addFormButtons(QDialog* dialog, QBoxLayout* column, QWidget* parent, const QString& cancelText,
+                           const QString& saveText) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(cancelText, parent);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* save = new QPushButton(saveText, parent);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setDefault(true);
+    cancel->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {cancel, save};
+}
+
 } // namespace Dialogs

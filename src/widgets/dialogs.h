@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QBoxLayout;
 class QFrame;
 class QPushButton;
 class QWidget;
@@ -45,6 +46,15 @@ bool confirm(QWidget* parent, const QString& title, const QString& text, const Q
              const QString& rejectText = QStringLiteral("Annuler"), Look look = Look::Question);
 // The danger look of a confirmation's buttons: the rejecting one flat, the accepting one red.
 void styleDanger(QPushButton* reject, QPushButton* accept);
+// A form dialog's bottom row, right-aligned: the cancel button (named cancelButton) rejects `dialog`, the save
+// button (saveButton) is the default. Enter saves even from the focused cancel: only a click, Space or Escape
+// cancels, so Enter never throws the typing away.
+struct FormButtons {
+    QPushButton* cancel;
+    QPushButton* save;
+};
+FormButtons addFormButtons(QDialog* dialog, QBoxLayout* column, QWidget* parent, const QString& cancelText,
+                           const QString& saveText);
 // An alert with one button.
 void alert(QWidget* parent, const QString& title, const QString& text,
            const QString& buttonText = QStringLiteral("OK"));

@@ -33,21 +33,12 @@ ServerAddressDialog::ServerAddressDialog(QWidget* parent) : Dialogs::VeiledDialo
     m_field->addAction(FormKit::glyphIcon(QStringLiteral("🖥"), Theme::primary), QLineEdit::LeadingPosition);
     m_field->setMinimumWidth(340);
     col->addWidget(m_field);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    const Dialogs::FormButtons formButtons =
+        Dialogs::addFormButtons(this, col, this, QStringLiteral("Annuler"), QStringLiteral("Enregistrer"));
+    QPushButton* cancel = formButtons.cancel;
+    QPushButton* save = formButtons.save;
     cancel->setFlat(true);
     cancel->setStyleSheet(QStringLiteral("color:grey;background:transparent;"));
-    auto* save = new QPushButton(QStringLiteral("Enregistrer"), this);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setDefault(true);
-    // Enter saves even from the focused "Annuler": only a click, Space or Escape cancels.
-    cancel->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    col->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { _enregistrer(); });
 }
 

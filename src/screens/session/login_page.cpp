@@ -380,21 +380,12 @@ void LoginPage::openMairieIdDialog() {
     error->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::error.name()));
     error->hide();
     col->addWidget(error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Annuler"), &dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    const Dialogs::FormButtons formButtons =
+        Dialogs::addFormButtons(&dialog, col, &dialog, QStringLiteral("Annuler"), QStringLiteral("Enregistrer"));
+    QPushButton* cancel = formButtons.cancel;
+    QPushButton* save = formButtons.save;
     cancel->setFlat(true);
     cancel->setStyleSheet(QStringLiteral("color:grey;background:transparent;"));
-    auto* save = new QPushButton(QStringLiteral("Enregistrer"), &dialog);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setDefault(true);
-    // Enter saves even from the focused "Annuler": only a click, Space or Escape cancels.
-    cancel->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    col->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QPointer<QDialog> d(&dialog);
     QPointer<QLabel> err(error);
     QPointer<QWidget> opener(this);
