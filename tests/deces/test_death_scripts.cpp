@@ -3,6 +3,7 @@
 // about another town hall's act or an unknown one are refused.
 #include "services/api.h"
 #include "services/app_config.h"
+#include "test_base.h"
 #include "test_env.h"
 #include "trial_server_process.h"
 
@@ -23,7 +24,7 @@ QJsonObject answerOf(const HttpResult& r) {
 
 } // namespace
 
-class TestDeathScripts : public QObject {
+class TestDeathScripts : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
@@ -74,8 +75,6 @@ class TestDeathScripts : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
-
     void init() {
         m_env = std::make_unique<TestEnv>();
         m_dir = std::make_unique<QTemporaryDir>();

@@ -2,6 +2,7 @@
 // id_naissance), the readings, the load gate over the shared fault table, the update's 38 keys and its
 // outcomes, the documents' requests, the read-only layout.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "screens/naissance/impr_naissance.h"
@@ -97,7 +98,7 @@ bool buttonOn(QWidget* page, const char* name) {
 
 } // namespace
 
-class TestBirthCorrection : public QObject, ScreenKit {
+class TestBirthCorrection : public ScreenTestBase, ScreenKit {
     Q_OBJECT
 
 private slots:

@@ -4,6 +4,7 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/birth_rules.h"
+#include "test_base.h"
 #include "test_env.h"
 #include "trial_server_process.h"
 
@@ -15,7 +16,7 @@
 
 #include <memory>
 
-class TestBirthScripts : public QObject {
+class TestBirthScripts : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
@@ -28,8 +29,6 @@ class TestBirthScripts : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
-
     void init() {
         m_env = std::make_unique<TestEnv>();
         m_dir = std::make_unique<QTemporaryDir>();
