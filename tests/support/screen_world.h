@@ -94,16 +94,16 @@ struct ScreenKit {
     // it differs, a date ("dd/MM/yyyy") set. A key with no such field ends the test.
     static void fill(QWidget* page, const Pairs& values) {
         for (const auto& [key, value] : values) {
-            QWidget* field = page->findChild<QWidget*>(key);
-            if (auto* box = qobject_cast<FormKit::ChoiceBox*>(field)) {
+            // Each kind is looked for as choice() and edit() look for it, a drop-down first.
+            if (auto* box = page->findChild<FormKit::ChoiceBox*>(key)) {
                 if (!box->items().contains(value)) qFatal("no entry %s in %s", qPrintable(value), qPrintable(key));
                 box->choose(value);
-            } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            } else if (auto* line = page->findChild<QLineEdit*>(key)) {
                 line->setText(value);
-            } else if (auto* tick = qobject_cast<QAbstractButton*>(field); tick && tick->isCheckable()) {
-                if (tick->isChecked() != (value == QLatin1String("true"))) tick->click();
-            } else if (auto* date = qobject_cast<QDateEdit*>(field)) {
+            } else if (auto* date = page->findChild<QDateEdit*>(key)) {
                 date->setDate(QDate::fromString(value, QStringLiteral("dd/MM/yyyy")));
+            } else if (auto* tick = page->findChild<QAbstractButton*>(key); tick && tick->isCheckable()) {
+                if (tick->isChecked() != (value == QLatin1String("true"))) tick->click();
             } else {
                 qFatal("no field to fill for %s", qPrintable(key));
             }
