@@ -3,6 +3,7 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/marriage_rules.h"
+#include "test_base.h"
 #include "test_env.h"
 #include "trial_server_process.h"
 
@@ -66,7 +67,7 @@ QJsonObject rowOf(const QJsonArray& rows, qint64 id) {
 
 } // namespace
 
-class TestMarriageTrialScripts : public QObject {
+class TestMarriageTrialScripts : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
@@ -91,7 +92,6 @@ class TestMarriageTrialScripts : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
     void init() { start(0); }
     void cleanup() {
         Api::resetNetwork();
