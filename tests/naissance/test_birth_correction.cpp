@@ -210,10 +210,10 @@ private slots:
         w.server.setJson(kSync, answer());
         auto* page = w.open<ModNaissancePage>("ModNaissancePage");
         w.server.setJson(kSync, QJsonObject{{"status", "success"}});
-        type(page, "nom_prenoms", " KABORÉ Awa Marie ");
-        type(page, "jour_naissance", " 6 ");
-        type(page, "pere_profession", "  ");
-        type(page, "jugement_num", " J-2 ");
+        fill(page, {{"nom_prenoms", " KABORÉ Awa Marie "},
+                    {"jour_naissance", " 6 "},
+                    {"pere_profession", "  "},
+                    {"jugement_num", " J-2 "}});
         w.server.clearRequests();
         press(page, "saveButton");
         QVERIFY(w.server.waitForRequest(kSync));
