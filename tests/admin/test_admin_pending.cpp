@@ -1,6 +1,7 @@
 // The administration screens while a change is held: the users and centres lists turn "+", ⟳ and the rows'
 // buttons off until the outcome; the signatory and extract-layout pushes run one at a time and only the newest
 // one speaks for the screen.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "waits.h"
 
@@ -43,7 +44,7 @@ struct Change {
 
 } // namespace
 
-class TestAdminPending : public QObject {
+class TestAdminPending : public ScreenTestBase {
     Q_OBJECT
 
     static bool controlsOn(AdminListPage* page) {
@@ -58,11 +59,6 @@ class TestAdminPending : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void changeHeld_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("change");

@@ -1,6 +1,7 @@
 // An administrator against the trial server: creates an agent and a centre, edits the town hall's record and
 // logo, adds a signatory and changes the extract layout; a new birth act then offers that signatory and its
 // extract takes that layout.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/admin/centre.h"
 #include "screens/admin/config_mairie.h"
@@ -48,7 +49,7 @@ bool hasRow(const QList<QJsonObject>& rows, const char* key, const QString& valu
 
 } // namespace
 
-class TestAdminRoad : public QObject {
+class TestAdminRoad : public ScreenTestBase {
     Q_OBJECT
 
     TrialRoadWorld m_world;
@@ -101,11 +102,6 @@ class TestAdminRoad : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void init() {
         QString why;
         QVERIFY2(m_world.begin(&why), qPrintable(why));

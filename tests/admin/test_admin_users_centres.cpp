@@ -1,5 +1,6 @@
 // The users and centres screens against a fake server: lists, form dialogs, saves and deletions.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "waits.h"
 
@@ -47,15 +48,10 @@ Dialogs::Answer fillAndSave(QHash<QString, QString> texts, QHash<QString, QStrin
 
 } // namespace
 
-class TestAdminUsersCentres : public QObject {
+class TestAdminUsersCentres : public ScreenTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     // ---------------------------------------------------------------- users
 
     void usersListOutcomes_data() {

@@ -1,5 +1,6 @@
 // The town-hall screen: which record it asks for, what it writes locally, and the multipart save.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "app/my_app.h"
@@ -57,15 +58,10 @@ ConfigMairePage* openLoaded(AdminWorld& w) {
 
 } // namespace
 
-class TestConfigMairie : public QObject {
+class TestConfigMairie : public ScreenTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void asksForTheTownHallHeldLocally_data() {
         QTest::addColumn<int>("localId"); // 0: no local row
         QTest::addColumn<int>("mairieId");

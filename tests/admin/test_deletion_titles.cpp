@@ -1,5 +1,6 @@
 // The deletion questions of the agents', centres' and signatories' screens: each under its title, shown in the
 // dialog itself (a window manager may draw no title bar) as well as on the window, with its own buttons.
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "screens/admin/centre.h"
@@ -19,15 +20,10 @@ struct Shown {
 };
 } // namespace
 
-class TestDeletionTitles : public QObject {
+class TestDeletionTitles : public ScreenTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void eachUnderItsTitle_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("list"); // the script the screen reads its list from

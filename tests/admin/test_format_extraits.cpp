@@ -1,6 +1,7 @@
 // The extract settings screen: where its values come from, how they fill the form, how the save reads the
 // numbers, and the 13-key push (after a save and on connectivity events while the screen is open).
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "app/my_app.h"
@@ -70,15 +71,10 @@ Row storedRow(AdminWorld& w) {
 
 } // namespace
 
-class TestFormatExtraits : public QObject {
+class TestFormatExtraits : public ScreenTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     // ---------------------------------------------------------------- load
 
     void serverSettingsReplaceRowOne() {

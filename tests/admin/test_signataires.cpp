@@ -1,5 +1,6 @@
 // The signatories screen: local saves, the push of every row, the download of the rows the workstation lacks.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "app/my_app.h"
@@ -43,15 +44,10 @@ void fill(QWidget* page, const QString& nom, const QString& fonction, const QStr
 
 } // namespace
 
-class TestSignataires : public QObject {
+class TestSignataires : public ScreenTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void saveStoresTrimmedAndPushesEveryRow() {
         AdminWorld w;
         addLocal(w, "SAWADOGO Paul", "Maire", QVariant());

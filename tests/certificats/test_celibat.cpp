@@ -1,6 +1,7 @@
 // The certificate of celibacy and its correction, driven through their screens against a fake server.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_celibat.h"
 #include "screens/certificats/mod_celibat.h"
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 namespace {
-
 
 const Pairs kUpdateOfRow{{"id_acte", "15"},
                          {"mairie_id", "42"},
@@ -43,7 +43,7 @@ FakeAnswer pdf() {
 
 } // namespace
 
-class TestCelibat : public QObject, CertificateWorld {
+class TestCelibat : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     void openWindow(Server& server, bool withMairie = true) {
@@ -57,29 +57,22 @@ class TestCelibat : public QObject, CertificateWorld {
 
     // The celibacy form filled with blanks around the typed values.
     static void fillCelibat(QWidget* page) {
-        type(page, "numero_identifiant", " 12/2025 ");
-        type(page, "nom_complet", " KABORÉ Awa ");
-        type(page, "date_naissance", " 1998 ");
-        type(page, "lieu_naissance", " Ouagadougou ");
-        type(page, "profession", " Commerçante ");
-        type(page, "domicile", " Koudougou ");
-        type(page, "piece_num", " B123 ");
-        type(page, "temoin1_nom", " SAWADOGO Paul ");
-        type(page, "temoin2_nom", " OUÉDRAOGO Ali ");
-        choice(page, "civilite")->choose("Madame");
-        choice(page, "type_piece")->choose("Permis de conduire");
-        choice(page, "officier_signataire")->choose("SOME Ida");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil Délégué");
+        fill(page, {{"numero_identifiant", " 12/2025 "},
+                    {"nom_complet", " KABORÉ Awa "},
+                    {"date_naissance", " 1998 "},
+                    {"lieu_naissance", " Ouagadougou "},
+                    {"profession", " Commerçante "},
+                    {"domicile", " Koudougou "},
+                    {"piece_num", " B123 "},
+                    {"temoin1_nom", " SAWADOGO Paul "},
+                    {"temoin2_nom", " OUÉDRAOGO Ali "},
+                    {"civilite", "Madame"},
+                    {"type_piece", "Permis de conduire"},
+                    {"officier_signataire", "SOME Ida"},
+                    {"qualite_signataire", "Officier de l'Etat Civil Délégué"}});
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     // ---------------------------------------------------------------- layout
 
     void windowLayoutBreaksAbove900_data() {

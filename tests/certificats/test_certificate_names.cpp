@@ -5,6 +5,7 @@
 #include "../faults/certificate_saves.h"
 #include "../faults/certificate_step_saves.h"
 #include "certificate_rows.h"
+#include "screen_test_base.h"
 #include "screens/certificats/mod_celibat.h"
 
 #include <QApplication>
@@ -94,17 +95,10 @@ const QHash<QString, Screen>& screens() {
 
 } // namespace
 
-class TestCertificateNames : public QObject, CertificateWorld, RowListKit {
+class TestCertificateNames : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void aNameIsSentReCasedWhateverHoldsTheFocus_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<int>("step");     // the step the name is typed on

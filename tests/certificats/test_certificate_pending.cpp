@@ -3,6 +3,7 @@
 // searched) is what the outcome applies to.
 #include "certificate_rows.h"
 #include "held_checks.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/certificat_residence.h"
@@ -26,21 +27,21 @@ QJsonObject signedRow(QJsonObject row) {
 
 } // namespace
 
-class TestCertificatePending : public QObject, CertificateWorld {
+class TestCertificatePending : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     static void fillNonInscription(QWidget* page) {
-        type(page, "numero_identifiant", "9/2025");
-        choice(page, "sexe")->choose("Masculin");
-        type(page, "nom_complet", "KABORÉ Ali");
-        type(page, "date_evenement", "1990");
-        type(page, "lieu_evenement", "Bobo");
-        type(page, "nom_pere", "KABORÉ Issa");
-        type(page, "nom_mere", "KONÉ Awa");
-        type(page, "temoin1_nom", "SANOU Ali");
-        type(page, "temoin2_nom", "ZONGO Paul");
-        choice(page, "officier_signataire")->choose("SOME Ida");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"numero_identifiant", "9/2025"},
+                    {"sexe", "Masculin"},
+                    {"nom_complet", "KABORÉ Ali"},
+                    {"date_evenement", "1990"},
+                    {"lieu_evenement", "Bobo"},
+                    {"nom_pere", "KABORÉ Issa"},
+                    {"nom_mere", "KONÉ Awa"},
+                    {"temoin1_nom", "SANOU Ali"},
+                    {"temoin2_nom", "ZONGO Paul"},
+                    {"officier_signataire", "SOME Ida"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
     }
     template <typename Page> Page* show(Page* page) {
         nav()->open(page);
@@ -49,13 +50,6 @@ class TestCertificatePending : public QObject, CertificateWorld {
     static QWidget* screenOf(QWidget* page) { return Pending::screenOf(page); }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     // Each request of the one-form screens held, every other control tried, then the answer released.
     void heldRequestFreezesTheScreenUntilItsOutcome_data() {
         QTest::addColumn<QString>("request"); // save, update, deletion, search

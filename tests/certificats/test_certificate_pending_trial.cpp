@@ -2,6 +2,7 @@
 // changes nothing, and once the save is let through the trial server stores what was on screen at the press.
 #include "certificate_rows.h"
 #include "held_checks.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
 #include "screens/certificats/certificat_residence.h"
@@ -12,7 +13,7 @@
 
 #include <memory>
 
-class TestCertificatePendingTrial : public QObject, CertificateWorld {
+class TestCertificatePendingTrial : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -45,12 +46,8 @@ class TestCertificatePendingTrial : public QObject, CertificateWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
+    void init() override {
+        WorldTestBase::init();
         m_dir = std::make_unique<QTemporaryDir>();
         m_trial = std::make_unique<TrialServerProcess>(m_dir->path());
         QVERIFY2(m_trial->isRunning(), qPrintable(m_trial->errorOutput()));
@@ -62,12 +59,12 @@ private Q_SLOTS:
         addSignatory(QStringLiteral("ZONGO Marc"), QStringLiteral("Maire"));
         Params::userRole = "Utilisateur";
     }
-    void cleanup() {
+    void cleanup() override {
         Api::resetNetwork();
         m_front.reset();
         m_trial.reset();
         m_dir.reset();
-        end();
+        WorldTestBase::cleanup();
     }
 
     // A one-form certificate.
@@ -111,13 +108,13 @@ private Q_SLOTS:
 
         press(page, "blockToggle");
         QVERIFY(page->isBlockShown());
-        type(page, "date_mariage", "05/06/2010");
-        type(page, "lieu_mariage", "Pô");
-        type(page, "nom_conjoint", "SANOU Mariam");
-        type(page, "profession_conjoint", "Couturière");
-        type(page, "domicile_conjoint", "Pô, secteur 1");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"date_mariage", "05/06/2010"},
+                    {"lieu_mariage", "Pô"},
+                    {"nom_conjoint", "SANOU Mariam"},
+                    {"profession_conjoint", "Couturière"},
+                    {"domicile_conjoint", "Pô, secteur 1"},
+                    {"officier_signataire", "ZONGO Marc"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         QVERIFY(holdTryRelease(page, "save_non_divorceE2.php", [this, page] {
             HeldChecks::tryEveryControl(*m_front, page, {"previousButton", "blockToggle"});
             RETURN_IF_FAILED();

@@ -1,5 +1,6 @@
 // The road of one certificate of celibacy against the trial server: issued, previewed, found in the list,
 // corrected and deleted.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_celibat.h"
 #include "screens/certificats/mod_celibat.h"
@@ -7,37 +8,27 @@
 
 #include <QtTest>
 
-class TestCertificateRoad : public QObject, CertificateRoadWorld {
+class TestCertificateRoad : public CertificateRoadTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        QString why;
-        QVERIFY2(beginRoad(&why), qPrintable(why));
-    }
-    void cleanup() { endRoad(); }
-
     void celibacyCertificateRoad() {
         // Issued.
         auto* page = openPage<CertificatCelibatPage>();
-        type(page, "numero_identifiant", "CEL-0042/2025");
-        type(page, "nom_complet", "SAWADOGO Aminata");
-        type(page, "date_naissance", "12/08/1996");
-        type(page, "lieu_naissance", "Ziniaré");
-        type(page, "profession", "Enseignante");
-        type(page, "domicile", "Ziniaré, secteur 2");
-        type(page, "nom_pere", "SAWADOGO Moussa");
-        type(page, "piece_num", "B0123456");
-        type(page, "temoin1_nom", "OUÉDRAOGO Paul");
-        type(page, "temoin2_nom", "ZONGO Ali");
-        choice(page, "civilite")->choose("Mademoiselle");
-        choice(page, "type_piece")->choose("CNIB");
-        choice(page, "officier_signataire")->choose("KABORÉ Issa");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"numero_identifiant", "CEL-0042/2025"},
+                    {"nom_complet", "SAWADOGO Aminata"},
+                    {"date_naissance", "12/08/1996"},
+                    {"lieu_naissance", "Ziniaré"},
+                    {"profession", "Enseignante"},
+                    {"domicile", "Ziniaré, secteur 2"},
+                    {"nom_pere", "SAWADOGO Moussa"},
+                    {"piece_num", "B0123456"},
+                    {"temoin1_nom", "OUÉDRAOGO Paul"},
+                    {"temoin2_nom", "ZONGO Ali"},
+                    {"civilite", "Mademoiselle"},
+                    {"type_piece", "CNIB"},
+                    {"officier_signataire", "KABORÉ Issa"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 10000);
         QVERIFY(!page->idActe().isEmpty());

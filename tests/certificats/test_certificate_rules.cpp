@@ -1,6 +1,7 @@
 // The certificate screens' rules without widgets: date conversions, name re-casing, bodies in order,
 // answers and the list's search.
 #include "canned.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include "services/app_config.h"
@@ -75,11 +76,10 @@ const QStringList kPreviewKeys{"mairie_id",
 
 } // namespace
 
-class TestCertificateRules : public QObject {
+class TestCertificateRules : public TestBase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { initTestProcess(); }
 
     void formatDateSQLtoFR_data() {
         QTest::addColumn<QString>("stored");

@@ -1,6 +1,7 @@
 // The trial server's scripts of the non-remarriage, non-divorce and non-registration certificates: saves and
 // updates land on the list's row, the spouse is kept apart, the registry searches cover every town hall.
 
+#include "test_base.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -14,7 +15,7 @@ using trialclient::Answer;
 using trialclient::Client;
 using Pairs = QList<QPair<QString, QString>>;
 
-class TestCertificateScripts : public QObject {
+class TestCertificateScripts : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;

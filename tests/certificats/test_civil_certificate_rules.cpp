@@ -1,6 +1,7 @@
 // The bodies of the non-remarriage, non-divorce and non-registration certificates, the spouse read, the mode
 // table, and the registry search's outcomes and card lines, without widgets.
 #include "canned.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include "services/app_config.h"
@@ -121,13 +122,12 @@ PdfEnteteFallbacks fallbacksNamed(const QString& name) {
 
 } // namespace
 
-class TestCivilCertificateRules : public QObject {
+class TestCivilCertificateRules : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
 
 private slots:
-    void initTestCase() { initTestProcess(); }
     void init() {
         m_env = std::make_unique<TestEnv>();
         QCoro::waitFor(AppConfig::saveConfig(42, QStringLiteral("Mairie de Test")));

@@ -2,6 +2,7 @@
 // read back by the correction, against a fake server.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
 #include "screens/certificats/mod_non_divorce.h"
@@ -21,7 +22,7 @@ const QJsonObject kSpouse{{"status", "success"},
 
 } // namespace
 
-class TestNonDivorce : public QObject, CertificateWorld {
+class TestNonDivorce : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
@@ -32,13 +33,6 @@ class TestNonDivorce : public QObject, CertificateWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void stepOneTwiceThenStepTwoWithTheBlockHidden() {
         Server server;
         server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
@@ -93,9 +87,9 @@ private Q_SLOTS:
         press(page, "saveButton");
         QCOMPARE(errorUnder(page, "officier_signataire"), QString("*"));
         QCOMPARE(server.count("save_non_divorceE2.php"), 0);
-        type(page, "lieu_mariage", " typed before ");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"lieu_mariage", " typed before "},
+                    {"officier_signataire", "ZONGO Marc"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         press(page, "saveButton");
         QVERIFY(server.waitForRequest("save_non_divorceE2.php"));
         QCOMPARE(server.last("save_non_divorceE2.php").fields,
@@ -138,12 +132,12 @@ private Q_SLOTS:
         press(page, "blockToggle");
         QVERIFY(visible(page, "block"));
         QVERIFY(!visible(page, "blockHint"));
-        type(page, "date_mariage", "2010");
-        type(page, "lieu_mariage", "Pô");
-        type(page, "nom_conjoint", "SANOU Mariam");
-        type(page, "profession_conjoint", "Couturière");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"date_mariage", "2010"},
+                    {"lieu_mariage", "Pô"},
+                    {"nom_conjoint", "SANOU Mariam"},
+                    {"profession_conjoint", "Couturière"},
+                    {"officier_signataire", "ZONGO Marc"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         press(page, "saveButton");
         QCOMPARE(errorUnder(page, "domicile_conjoint"), QString("*"));
         QTest::qWait(50);

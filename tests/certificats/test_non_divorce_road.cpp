@@ -2,6 +2,7 @@
 // block shown), previewed, found in the list of miscellaneous acts, corrected from it (the spouse read back
 // from the server on leaving step 1, the update closing the screen and kept by the server), and deleted from
 // the list.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
 #include "screens/certificats/mod_non_divorce.h"
@@ -9,7 +10,7 @@
 
 #include <QtTest>
 
-class TestNonDivorceRoad : public QObject, CertificateRoadWorld {
+class TestNonDivorceRoad : public CertificateRoadTestBase {
     Q_OBJECT
 
     // Opens the correction and leaves step 1, which reads the spouse.
@@ -21,38 +22,28 @@ class TestNonDivorceRoad : public QObject, CertificateRoadWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        QString why;
-        QVERIFY2(beginRoad(&why), qPrintable(why));
-    }
-    void cleanup() { endRoad(); }
-
     void issuedInTwoStepsListedCorrectedDeleted() {
         auto* page = openPage<CertificatNonDivorcePage>();
-        type(page, "numero_identifiant", "NDV-8/2025");
-        choice(page, "civilite")->choose("Monsieur");
-        type(page, "nom_complet", "OUÉDRAOGO Ali");
-        type(page, "date_naissance", "12/03/1985");
-        type(page, "lieu_naissance", "Ziniaré");
-        type(page, "profession", "Maçon");
-        type(page, "domicile", "Koudougou, secteur 4");
-        type(page, "temoin1_nom", "KONÉ Adama");
-        type(page, "temoin2_nom", "ZONGO Rasmata");
+        fill(page, {{"numero_identifiant", "NDV-8/2025"},
+                    {"civilite", "Monsieur"},
+                    {"nom_complet", "OUÉDRAOGO Ali"},
+                    {"date_naissance", "12/03/1985"},
+                    {"lieu_naissance", "Ziniaré"},
+                    {"profession", "Maçon"},
+                    {"domicile", "Koudougou, secteur 4"},
+                    {"temoin1_nom", "KONÉ Adama"},
+                    {"temoin2_nom", "ZONGO Rasmata"}});
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
         QVERIFY(!page->idActe().isEmpty());
         press(page, "blockToggle");
-        type(page, "date_mariage", "05/06/2010");
-        type(page, "lieu_mariage", "Pô");
-        type(page, "nom_conjoint", "SANOU Mariam");
-        type(page, "profession_conjoint", "Couturière");
-        type(page, "domicile_conjoint", "Pô, secteur 1");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"date_mariage", "05/06/2010"},
+                    {"lieu_mariage", "Pô"},
+                    {"nom_conjoint", "SANOU Mariam"},
+                    {"profession_conjoint", "Couturière"},
+                    {"domicile_conjoint", "Pô, secteur 1"},
+                    {"officier_signataire", "ZONGO Marc"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
         const QString issued = previewText(page);

@@ -1,6 +1,7 @@
 // The certificate of non-registration and its correction, driven through their screens against a fake server:
 // the mode, the registry search by outcome and role, the save, and the correction's mode and ticks.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/mod_non_inscription.h"
@@ -49,7 +50,7 @@ QJsonObject inscriptionRow(const QJsonValue& typeActe) {
 
 } // namespace
 
-class TestNonInscription : public QObject, CertificateWorld {
+class TestNonInscription : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
@@ -59,17 +60,17 @@ class TestNonInscription : public QObject, CertificateWorld {
         return waitLoaded(page);
     }
     static void fill(QWidget* page) {
-        type(page, "numero_identifiant", " 9/2025 ");
-        type(page, "nom_complet", " TRAORÉ Moussa ");
-        type(page, "date_evenement", " 1990 ");
-        type(page, "lieu_evenement", " Bobo ");
-        type(page, "nom_pere", " TRAORÉ Issa ");
-        type(page, "nom_mere", "KONÉ Awa");
-        type(page, "temoin1_nom", "SANOU Ali");
-        type(page, "temoin2_nom", "ZONGO Paul");
-        choice(page, "sexe")->choose("Masculin");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        ScreenKit::fill(page, {{"numero_identifiant", " 9/2025 "},
+                               {"nom_complet", " TRAORÉ Moussa "},
+                               {"date_evenement", " 1990 "},
+                               {"lieu_evenement", " Bobo "},
+                               {"nom_pere", " TRAORÉ Issa "},
+                               {"nom_mere", "KONÉ Awa"},
+                               {"temoin1_nom", "SANOU Ali"},
+                               {"temoin2_nom", "ZONGO Paul"},
+                               {"sexe", "Masculin"},
+                               {"officier_signataire", "ZONGO Marc"},
+                               {"qualite_signataire", "Officier de l'Etat Civil"}});
     }
     static QString labelOf(QWidget* page, const QString& key) {
         return page->findChild<FormKit::FieldBox*>(key + "Box")->label()->text();
@@ -91,13 +92,6 @@ class TestNonInscription : public QObject, CertificateWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void modeSwitchKeepsAllButTheEventThenTheSaveLocksIt() {
         Server server;
         server.setJson("radar_deces.php", QJsonObject{{"status", "success"}});

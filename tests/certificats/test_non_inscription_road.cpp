@@ -2,6 +2,7 @@
 // of the death registers that finds nothing, previewed, found in the list of miscellaneous acts, corrected
 // from it (mode and ticks from the row) and deleted; and the birth registers' search finding a registered
 // birth, which an administrator overrides and a super-user cannot.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/mod_non_inscription.h"
@@ -11,36 +12,26 @@
 #include <QFrame>
 #include <QtTest>
 
-class TestNonInscriptionRoad : public QObject, CertificateRoadWorld {
+class TestNonInscriptionRoad : public CertificateRoadTestBase {
     Q_OBJECT
 
     static void fillHolder(QWidget* page, const QString& numero) {
-        type(page, "numero_identifiant", numero);
-        choice(page, "sexe")->choose("Masculin");
-        type(page, "nom_complet", "TRAORÉ Moussa");
-        type(page, "nom_pere", "TRAORÉ Issa");
-        type(page, "domicile_pere", "Bobo-Dioulasso");
-        type(page, "nom_mere", "KONÉ Awa");
-        type(page, "temoin1_nom", "SANOU Ali");
-        type(page, "temoin2_nom", "ZONGO Paul");
-        choice(page, "officier_signataire")->choose("KABORÉ Issa");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"numero_identifiant", numero},
+                    {"sexe", "Masculin"},
+                    {"nom_complet", "TRAORÉ Moussa"},
+                    {"nom_pere", "TRAORÉ Issa"},
+                    {"domicile_pere", "Bobo-Dioulasso"},
+                    {"nom_mere", "KONÉ Awa"},
+                    {"temoin1_nom", "SANOU Ali"},
+                    {"temoin2_nom", "ZONGO Paul"},
+                    {"officier_signataire", "KABORÉ Issa"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
     }
     static QString labelOf(QWidget* page, const QString& key) {
         return page->findChild<FormKit::FieldBox*>(key + "Box")->label()->text();
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        QString why;
-        QVERIFY2(beginRoad(&why), qPrintable(why));
-    }
-    void cleanup() { endRoad(); }
-
     void deathOneIssuedListedCorrectedDeleted() {
         Params::userRole = "Utilisateur";
         auto* page = openPage<CertificatNonInscriptionPage>();

@@ -1,5 +1,6 @@
 // The certificate of non-remarriage and its correction, driven through their screens against a fake server.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_remariage.h"
 #include "screens/certificats/mod_non_remariage.h"
@@ -32,19 +33,12 @@ QJsonObject remariageRow() {
 
 } // namespace
 
-class TestNonRemariage : public QObject, CertificateWorld {
+class TestNonRemariage : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void saveThenPreview() {
         Server server;
         server.setJson("save_non_remariage.php", QJsonObject{{"status", "success"}, {"id_acte", 12}});
@@ -58,18 +52,18 @@ private Q_SLOTS:
         QVERIFY(!button(page, "previewButton")->isEnabled());
         press(page, "previewButton");
         QVERIFY(Dialogs::shownTitles().isEmpty());
-        type(page, "numero_identifiant", " 5/2025 ");
-        type(page, "nom_complet", "KABORÉ Awa");
-        type(page, "date_naissance", "1980");
-        type(page, "lieu_naissance", "Pô");
-        type(page, "profession", "Commerçante");
-        type(page, "domicile", "Koudougou");
-        type(page, "conjoint_nom", " ZONGO Paul ");
-        type(page, "temoin1_nom", "SAWADOGO Ali");
-        type(page, "temoin2_nom", "SANOU Issa");
-        choice(page, "civilite")->choose("Madame");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"numero_identifiant", " 5/2025 "},
+                    {"nom_complet", "KABORÉ Awa"},
+                    {"date_naissance", "1980"},
+                    {"lieu_naissance", "Pô"},
+                    {"profession", "Commerçante"},
+                    {"domicile", "Koudougou"},
+                    {"conjoint_nom", " ZONGO Paul "},
+                    {"temoin1_nom", "SAWADOGO Ali"},
+                    {"temoin2_nom", "SANOU Issa"},
+                    {"civilite", "Madame"},
+                    {"officier_signataire", "ZONGO Marc"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         press(page, "saveButton");
         QVERIFY(server.waitForRequest("save_non_remariage.php"));
         const RecordedRequest save = server.last("save_non_remariage.php");
@@ -107,9 +101,9 @@ private Q_SLOTS:
         for (const char* key : {"numero_identifiant", "nom_complet", "date_naissance", "lieu_naissance", "profession",
                                 "domicile", "conjoint_nom", "temoin1_nom", "temoin2_nom"})
             type(page, key, "x");
-        choice(page, "civilite")->choose("Madame");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"civilite", "Madame"},
+                    {"officier_signataire", "ZONGO Marc"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("❌ Erreur : Erreur SQL"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);

@@ -1,6 +1,7 @@
 // The road of a certificate of non-remarriage against the trial server: issued, previewed, found in the list
 // of miscellaneous acts, corrected from it (the row brings back what was sent, the deceased spouse included),
 // previewed again and deleted from its correction.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_remariage.h"
 #include "screens/certificats/mod_non_remariage.h"
@@ -8,38 +9,28 @@
 
 #include <QtTest>
 
-class TestNonRemariageRoad : public QObject, CertificateRoadWorld {
+class TestNonRemariageRoad : public CertificateRoadTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        QString why;
-        QVERIFY2(beginRoad(&why), qPrintable(why));
-    }
-    void cleanup() { endRoad(); }
-
     void issuedListedCorrectedDeleted() {
         // Issued: the preview stays inert until the save.
         auto* page = openPage<CertificatNonRemariagePage>();
         QVERIFY(!button(page, "previewButton")->isEnabled());
-        type(page, "numero_identifiant", "NRM-12/2025");
-        choice(page, "civilite")->choose("Madame");
-        type(page, "nom_complet", "KABORÉ Awa");
-        type(page, "date_naissance", "1980");
-        type(page, "lieu_naissance", "Pô");
-        type(page, "profession", "Commerçante");
-        type(page, "domicile", "Koudougou, secteur 3");
-        type(page, "conjoint_nom", "ZONGO Paul");
-        type(page, "date_deces", "12/04/2019");
-        type(page, "temoin1_nom", "SAWADOGO Ali");
-        type(page, "temoin1_piece_num", "B1234");
-        type(page, "temoin2_nom", "SANOU Issa");
-        choice(page, "officier_signataire")->choose("KABORÉ Issa");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"numero_identifiant", "NRM-12/2025"},
+                    {"civilite", "Madame"},
+                    {"nom_complet", "KABORÉ Awa"},
+                    {"date_naissance", "1980"},
+                    {"lieu_naissance", "Pô"},
+                    {"profession", "Commerçante"},
+                    {"domicile", "Koudougou, secteur 3"},
+                    {"conjoint_nom", "ZONGO Paul"},
+                    {"date_deces", "12/04/2019"},
+                    {"temoin1_nom", "SAWADOGO Ali"},
+                    {"temoin1_piece_num", "B1234"},
+                    {"temoin2_nom", "SANOU Issa"},
+                    {"officier_signataire", "KABORÉ Issa"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
         const QString idActe = page->idActe();

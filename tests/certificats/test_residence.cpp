@@ -1,6 +1,7 @@
 // The certificate of residence and its correction, driven through their screens against a fake server.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/mod_residence.h"
@@ -15,10 +16,9 @@ FakeAnswer pdf() {
     return FakeAnswer{200, "%PDF-1.4 residence", "application/pdf"};
 }
 
-
 } // namespace
 
-class TestResidence : public QObject, CertificateWorld {
+class TestResidence : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}, {"SOME Ida", "Adjointe"}}); }
@@ -34,13 +34,6 @@ class TestResidence : public QObject, CertificateWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void screensAreRegistered() {
         QVERIFY(ScreenFactory::has("CertificatResidencePage"));
         QVERIFY(ScreenFactory::has("ModResidencePage"));

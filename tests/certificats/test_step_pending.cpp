@@ -2,6 +2,7 @@
 // the outcome applies to the step and the act it was sent for, whichever step the agent went back to.
 #include "certificate_rows.h"
 #include "held_checks.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
 #include "screens/certificats/certificat_vie_collectif.h"
@@ -20,10 +21,9 @@ const QJsonObject kOk{{"status", "success"}};
 const QJsonObject kRefusal{{"status", "error"}, {"message", "Refus du serveur"}};
 const FakeAnswer kNotJson{200, "oops", "text/html"};
 
-
 } // namespace
 
-class TestStepPending : public QObject, CertificateWorld, RowListKit {
+class TestStepPending : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
     template <typename Page> Page* show(Page* page) {
@@ -96,15 +96,10 @@ class TestStepPending : public QObject, CertificateWorld, RowListKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
+    void init() override {
+        WorldTestBase::init();
         Params::userRole = "Utilisateur";
     }
-    void cleanup() { end(); }
 
     // Each request of the step screens held: the steps' fields and every button but "PRÉCÉDENT" are off; then
     // the answer released.

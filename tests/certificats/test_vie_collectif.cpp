@@ -2,6 +2,7 @@
 // children, the children read back at every passage of the correction, and the step indicator's variants.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/mod_vie_collectif.h"
@@ -52,7 +53,7 @@ QString styleOf(QWidget* page, const QString& name) {
 
 } // namespace
 
-class TestVieCollectif : public QObject, CertificateWorld {
+class TestVieCollectif : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     void openWindow(FakeServer& server) {
@@ -96,13 +97,6 @@ class TestVieCollectif : public QObject, CertificateWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     // ---------------------------------------------------------------- creation
 
     void stepOneTwiceThenTheChildren() {

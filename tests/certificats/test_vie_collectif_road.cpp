@@ -1,5 +1,6 @@
 // The road of a collective life certificate against the trial server: issued with three children, previewed,
 // found in the list, corrected from it with one child removed, and read back so.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/mod_vie_collectif.h"
@@ -7,7 +8,7 @@
 
 #include <QtTest>
 
-class TestVieCollectifRoad : public QObject, CertificateRoadWorld {
+class TestVieCollectifRoad : public CertificateRoadTestBase {
     Q_OBJECT
 
     static Certificate::RowList* children(QWidget* page) { return page->findChild<Certificate::RowList*>("enfants"); }
@@ -28,25 +29,15 @@ class TestVieCollectifRoad : public QObject, CertificateRoadWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        QString why;
-        QVERIFY2(beginRoad(&why), qPrintable(why));
-    }
-    void cleanup() { endRoad(); }
-
     void collectiveLifeRoad() {
         auto* page = openPage<CertificatVieCollectifPage>();
-        type(page, "numero_identifiant", "VC-1/2025");
-        choice(page, "civilite")->choose("Madame");
-        type(page, "nom_complet", "ZONGO Mariam");
-        type(page, "date_naissance", "5/3/1980");
-        type(page, "lieu_naissance", "Pô");
-        type(page, "profession", "Ménagère");
-        type(page, "domicile", "Secteur 2");
+        fill(page, {{"numero_identifiant", "VC-1/2025"},
+                    {"civilite", "Madame"},
+                    {"nom_complet", "ZONGO Mariam"},
+                    {"date_naissance", "5/3/1980"},
+                    {"lieu_naissance", "Pô"},
+                    {"profession", "Ménagère"},
+                    {"domicile", "Secteur 2"}});
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
         const QString id = page->idActe();

@@ -1,5 +1,6 @@
 // The individual life certificate and its correction, driven through their screens against a fake server.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_individuel.h"
 #include "screens/certificats/mod_vie_individuel.h"
@@ -34,7 +35,7 @@ QJsonObject individuelRow() {
 
 } // namespace
 
-class TestVieIndividuel : public QObject, CertificateWorld {
+class TestVieIndividuel : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     void openWindow(Server& server, bool withMairie = true) {
@@ -51,27 +52,20 @@ class TestVieIndividuel : public QObject, CertificateWorld {
         return waitLoaded(page);
     }
     static void fill(QWidget* page) {
-        type(page, "numero_identifiant", " V-3/2025 ");
-        choice(page, "civilite")->choose("Monsieur");
-        type(page, "nom_complet", " OUÉDRAOGO Ali ");
-        type(page, "date_naissance", " 12/03/1950 ");
-        type(page, "lieu_naissance", " Koudougou ");
-        type(page, "profession", " Retraité ");
-        type(page, "domicile", " Secteur 1 ");
-        choice(page, "type_piece")->choose("Passeport");
-        type(page, "piece_num", " P-9 ");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        ScreenKit::fill(page, {{"numero_identifiant", " V-3/2025 "},
+                               {"civilite", "Monsieur"},
+                               {"nom_complet", " OUÉDRAOGO Ali "},
+                               {"date_naissance", " 12/03/1950 "},
+                               {"lieu_naissance", " Koudougou "},
+                               {"profession", " Retraité "},
+                               {"domicile", " Secteur 1 "},
+                               {"type_piece", "Passeport"},
+                               {"piece_num", " P-9 "},
+                               {"officier_signataire", "ZONGO Marc"},
+                               {"qualite_signataire", "Officier de l'Etat Civil"}});
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void screensAreRegistered() {
         QVERIFY(ScreenFactory::has("CertificatVieIndividuelPage"));
         QVERIFY(ScreenFactory::has("ModVieIndividuelPage"));

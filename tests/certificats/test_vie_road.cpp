@@ -2,6 +2,7 @@
 // issued, previewed, found in the list, corrected from it (the row brings back what was sent), and the
 // individual one deleted.
 #include "certificate_rows.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/certificat_vie_individuel.h"
@@ -11,20 +12,10 @@
 
 #include <QtTest>
 
-class TestVieRoad : public QObject, CertificateRoadWorld {
+class TestVieRoad : public CertificateRoadTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        QString why;
-        QVERIFY2(beginRoad(&why), qPrintable(why));
-    }
-    void cleanup() { endRoad(); }
-
     void residenceRoad() {
         auto* page = openPage<CertificatResidencePage>();
         CertificateRows::fillResidenceForTrial(page);
@@ -65,17 +56,17 @@ private Q_SLOTS:
         const QString predicted = page->predictedId();
         QVERIFY(!predicted.isEmpty());
         QVERIFY(button(page, "previewButton")->isEnabled());
-        type(page, "numero_identifiant", "VIE-3/2025");
-        choice(page, "civilite")->choose("Monsieur");
-        type(page, "nom_complet", "OUÉDRAOGO Ali");
-        type(page, "date_naissance", "12/03/1950");
-        type(page, "lieu_naissance", "Koudougou");
-        type(page, "profession", "Retraité");
-        type(page, "domicile", "Secteur 1");
-        choice(page, "type_piece")->choose("Passeport");
-        type(page, "piece_num", "P-9");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"numero_identifiant", "VIE-3/2025"},
+                    {"civilite", "Monsieur"},
+                    {"nom_complet", "OUÉDRAOGO Ali"},
+                    {"date_naissance", "12/03/1950"},
+                    {"lieu_naissance", "Koudougou"},
+                    {"profession", "Retraité"},
+                    {"domicile", "Secteur 1"},
+                    {"type_piece", "Passeport"},
+                    {"piece_num", "P-9"},
+                    {"officier_signataire", "ZONGO Marc"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         QVERIFY(previewText(page).contains("OUÉDRAOGO Ali"));
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);

@@ -1,5 +1,6 @@
 // The certificate frame's list of rows (the children of a collective life certificate): cards added and
 // removed, labels renumbered by position, fields validated together and read back in order.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "services/certificate_rules.h"
 #include "widgets/row_list.h"
@@ -35,15 +36,10 @@ QString labelOf(RowList& list, int card, const char* key) {
 
 } // namespace
 
-class TestVieRows : public QObject, CertificateWorld {
+class TestVieRows : public ScreenTestBase, CertificateWorld {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     // Removing the first of three renumbers the others and keeps what they hold.
     void removingRenumbersAndKeepsValues() {
         RowList list(childrenSpec());

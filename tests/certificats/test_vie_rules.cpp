@@ -1,6 +1,7 @@
 // The residence and life certificates' rules without widgets: the ordered JSON writer, the lists of rows,
 // every body in order, and the reading of the next act identifier.
 #include "canned.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include "services/app_config.h"
@@ -101,11 +102,10 @@ const QStringList kLetterhead{"mairie_nom=Mairie de Koudougou", "region=Centre-O
 
 } // namespace
 
-class TestVieRules : public QObject {
+class TestVieRules : public TestBase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { initTestProcess(); }
 
     // ---------------------------------------------------------------- the JSON writer
 

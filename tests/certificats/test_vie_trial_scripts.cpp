@@ -1,5 +1,6 @@
 // The trial server's residence, life-certificate and booklet scripts, run as a process and reached through
 // the workstation's own request layer.
+#include "test_base.h"
 #include "test_env.h"
 #include "trial_server_process.h"
 
@@ -50,7 +51,7 @@ Fields with(Fields fields, const QString& key, const QString& value) {
 
 } // namespace
 
-class TestVieTrialScripts : public QObject {
+class TestVieTrialScripts : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -82,7 +83,6 @@ class TestVieTrialScripts : public QObject {
     }
 
 private slots:
-    void initTestCase() { initTestProcess(); }
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         m_server = std::make_unique<TrialServerProcess>(m_dir->path());

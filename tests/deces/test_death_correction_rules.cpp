@@ -3,6 +3,7 @@
 #include "services/app_config.h"
 #include "services/death_documents.h"
 #include "services/death_rules.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QJsonDocument>
@@ -35,7 +36,7 @@ HttpResult record(const QJsonObject& data) {
 
 } // namespace
 
-class TestDeathCorrectionRules : public QObject {
+class TestDeathCorrectionRules : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;

@@ -1,6 +1,7 @@
 // A death's road against the trial server, as an administrator: registered, found in the register list from
 // the drawer, consulted and printed (copy and extract), corrected (the list shows the correction), given a
 // mention that the list shows after "Actualiser", and deleted.
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "screens/deces/impr_deces.h"
@@ -32,7 +33,7 @@ QString pdfText(const QByteArray& bytes) {
 
 } // namespace
 
-class TestDeathRegisterRoad : public QObject, public ScreenKit {
+class TestDeathRegisterRoad : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
     TrialRoadWorld m_world;
@@ -66,10 +67,6 @@ class TestDeathRegisterRoad : public QObject, public ScreenKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() {
         QString why;
         QVERIFY2(m_world.begin(&why), qPrintable(why));

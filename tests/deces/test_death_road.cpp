@@ -1,6 +1,7 @@
 // Deaths registered from the menu against the trial server: signed in as an agent, a new act and an archive
 // act are saved, a second identical act is stopped by the duplicate dialog, and the copy and the extract of
 // the saved act open as PDFs that name the deceased.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/deces/nouveau_deces.h"
 #include "screens/menu/menu_principal.h"
@@ -54,7 +55,7 @@ Dialogs::Answer readPreview(Preview& out) {
 
 } // namespace
 
-class TestDeathRoad : public QObject {
+class TestDeathRoad : public ScreenTestBase {
     Q_OBJECT
 
     TrialRoadWorld m_world;
@@ -118,11 +119,6 @@ class TestDeathRoad : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void init() {
         QString why;
         QVERIFY2(m_world.begin(&why), qPrintable(why));

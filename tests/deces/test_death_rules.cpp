@@ -1,5 +1,6 @@
 // The death register's rules: when the date is checked and what it says, the save and duplicate-check bodies.
 #include "services/death_rules.h"
+#include "test_base.h"
 
 #include <QtTest>
 
@@ -34,7 +35,7 @@ DeathRules::Values formValues(const QString& pere, const QString& mere) {
 
 } // namespace
 
-class TestDeathRules : public QObject {
+class TestDeathRules : public TestBase {
     Q_OBJECT
 
 private Q_SLOTS:

@@ -3,17 +3,13 @@
 // about another town hall's act or an unknown one are refused.
 #include "services/api.h"
 #include "services/app_config.h"
-#include "test_env.h"
-#include "trial_server_process.h"
+#include "trial_script_test_base.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <QCoro/QCoroTask>
-
-#include <memory>
 
 namespace {
 
@@ -23,12 +19,8 @@ QJsonObject answerOf(const HttpResult& r) {
 
 } // namespace
 
-class TestDeathScripts : public QObject {
+class TestDeathScripts : public TrialScriptTestBase {
     Q_OBJECT
-
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TrialServerProcess> m_server;
 
     QJsonObject post(const char* script, const Fields& fields, int* status = nullptr) {
         const HttpResult r = QCoro::waitFor(Api::postForm(Api::url(QString::fromLatin1(script)), fields, 20000));
@@ -74,25 +66,6 @@ class TestDeathScripts : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
-
-    void init() {
-        m_env = std::make_unique<TestEnv>();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<TrialServerProcess>(m_dir->path());
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorOutput()));
-        AppConfig::resetForTests();
-        QVERIFY(QCoro::waitFor(AppConfig::saveIP(m_server->address())));
-    }
-
-    void cleanup() {
-        Api::resetNetwork();
-        m_server.reset();
-        m_dir.reset();
-        AppConfig::resetForTests();
-        m_env.reset();
-    }
-
     void listedReadCorrectedAnnotatedAndDeleted() {
         const qint64 id = save("0012/2025", "SAWADOGO Aminata");
         QVERIFY(id > 0);

@@ -2,6 +2,7 @@
 // number), its read-only sections and mentions, the 57-key map of its documents on the extract's layout row,
 // and a failed load keeping the documents off.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "screens/deces/impr_deces.h"
@@ -83,12 +84,10 @@ struct ConsultationWorld : AdminWorld {
 
 } // namespace
 
-class TestImprDeces : public QObject, public ScreenKit {
+class TestImprDeces : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
-
     // id_sql, then id_deces; a row with only its register number reads nothing and prints nothing.
     void actIsFoundByItsServerId_data() {
         QTest::addColumn<QJsonObject>("row");

@@ -1,6 +1,7 @@
 // The death register list: what it asks, its five filters with the place hidden in narrow windows, the death
 // notices, the correction closing (whatever it did) reading the list again, and the death mention dialog.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/deces/liste_deces.h"
 #include "services/mention_rules.h"
@@ -41,7 +42,7 @@ const QString kMention = QStringLiteral("save_mention_deces.php");
 
 } // namespace
 
-class TestListeDeces : public QObject, RegisterListWorld {
+class TestListeDeces : public RegisterListTestBase {
     Q_OBJECT
 
     ListeDecesPage* openList(Server& server, const QString& role = QStringLiteral("Administrateur")) {
@@ -61,19 +62,6 @@ class TestListeDeces : public QObject, RegisterListWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
-        MentionRules::setClockForTests([] { return QDate(2025, 3, 5); });
-    }
-    void cleanup() {
-        MentionRules::setClockForTests({});
-        end();
-    }
-
     void asksForEveryDeathAndShowsThem() {
         Server server;
         server.setJson(kList, listAnswer(kRows));

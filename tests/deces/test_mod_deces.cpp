@@ -4,6 +4,7 @@
 // correction and the consultation.
 #include "canned.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "screens/deces/mod_deces.h"
@@ -97,12 +98,10 @@ struct CorrectionWorld : AdminWorld {
 
 } // namespace
 
-class TestModDeces : public QObject, public ScreenKit {
+class TestModDeces : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
-
     void loadsTheStoredActIntoTheForm() {
         CorrectionWorld w;
         ModDecesPage* page = w.openPage();

@@ -1,32 +1,21 @@
 // The new death act screen against a fake server: opening state, what the form does as it is filled,
 // and the moments of the date check.
 #include "death_world.h"
+#include "screen_test_base.h"
 
 #include "app/my_app.h"
 #include "widgets/theme.h"
 
-#include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QtTest>
 
-namespace {
-
-const QString kQualite = QStringLiteral("Officier de l'Etat Civil");
-
-} // namespace
-
 using namespace NewDeath;
 
-class TestNouveauDeces : public QObject {
+class TestNouveauDeces : public ScreenTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void openingState_data() {
         QTest::addColumn<bool>("archive");
         QTest::newRow("new act") << false;
@@ -111,46 +100,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
     }
 
-    void officerPickSetsQuality() {
-        DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        choice(page, "officier_nom")->choose("SANOU Léa");
-        QCOMPARE(choice(page, "officier_qualite")->value(), kQualite);
-        choice(page, "officier_qualite")->choose(kDelegue);
-        choice(page, "officier_nom")->choose("ZONGO Ali");
-        QCOMPARE(choice(page, "officier_qualite")->value(), kDelegue);
-        QCOMPARE(page->saveFields().at(37).second, QString("ZONGO Ali"));
-    }
-
-    void identifierTapEmptiesOnlyThePrefill() {
-        DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QLineEdit* id = edit(page, "identifiant_acte");
-        QVERIFY(!id->text().isEmpty());
-        QTest::mouseClick(id, Qt::LeftButton);
-        QCOMPARE(id->text(), QString());
-        QTest::keyClicks(id, "0025/1995");
-        QTest::mouseClick(id, Qt::LeftButton);
-        QCOMPARE(id->text(), QString("0025/1995"));
-    }
-
-    void namesRecasedOnBlur() {
-        DeathWorld w;
-        auto* page = w.openPage(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        for (const char* key : {"nom_prenoms", "nom_epoux_se", "nom_pere", "nom_mere", "declarant_nom_prenoms"}) {
-            QLineEdit* e = edit(page, key);
-            e->setText("  ouédraogo   MARIE-claire ");
-            blur(e);
-            QCOMPARE(e->text(), QString("OUÉDRAOGO Marie-Claire"));
-        }
-        edit(page, "lieu_deces")->setText("ziniaré  secteur");
-        blur(edit(page, "lieu_deces"));
-        QCOMPARE(edit(page, "lieu_deces")->text(), QString("ziniaré  secteur"));
-    }
-
     void marriageRowFollowsTheSituation() {
         DeathWorld w;
         auto* page = w.openPage(false);
@@ -165,32 +114,6 @@ private Q_SLOTS:
         // Hidden, its texts are still sent.
         edit(page, "nom_epoux_se")->setText("KONÉ Issa");
         QCOMPARE(page->saveFields().at(19), qMakePair(QString("nom_epoux_se"), QString("KONÉ Issa")));
-    }
-
-    void declarantTicksCopyOnce() {
-        DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        edit(page, "nom_pere")->setText("ZONGO Issa");
-        edit(page, "profession_pere")->setText("Cultivateur");
-        edit(page, "domicile_pere")->setText("Secteur 1");
-        edit(page, "nom_mere")->setText("SANOU Léa");
-        edit(page, "profession_mere")->setText("Ménagère");
-        edit(page, "domicile_mere")->setText("Secteur 2");
-        auto* lePere = page->findChild<QCheckBox*>("declarant_pere");
-        auto* laMere = page->findChild<QCheckBox*>("declarant_mere");
-        lePere->click();
-        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("ZONGO Issa"));
-        QCOMPARE(edit(page, "declarant_lien_parente")->text(), QString("Père"));
-        QCOMPARE(edit(page, "declarant_profession")->text(), QString("Cultivateur"));
-        QCOMPARE(edit(page, "declarant_domicile")->text(), QString("Secteur 1"));
-        laMere->click();
-        QVERIFY(!lePere->isChecked());
-        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("SANOU Léa"));
-        QCOMPARE(edit(page, "declarant_lien_parente")->text(), QString("Mère"));
-        QCOMPARE(edit(page, "declarant_domicile")->text(), QString("Secteur 2"));
-        laMere->click();
-        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("SANOU Léa"));
     }
 
     void judgmentStillSendsTheDeclarant() {

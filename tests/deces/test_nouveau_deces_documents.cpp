@@ -2,6 +2,7 @@
 // rows they read, the extract's template, and the failures of both.
 #include "canned.h"
 #include "death_world.h"
+#include "screen_test_base.h"
 
 #include "app/my_app.h"
 #include "services/french_dates.h"
@@ -25,15 +26,10 @@ Fields tailOf(const Fields& f) {
 
 using namespace NewDeath;
 
-class TestNouveauDecesDocuments : public QObject {
+class TestNouveauDecesDocuments : public ScreenTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void copyMapKeyOrderAndValues_data() {
         QTest::addColumn<bool>("archive");
         QTest::newRow("new act") << false;

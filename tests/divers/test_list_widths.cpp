@@ -1,5 +1,6 @@
 // The register lists at the window's usual widths: every column holds its heading and its usual content
 // in the fonts they are painted in, and the table scrolls sideways rather than cut them.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/deces/liste_deces.h"
 #include "screens/mariage/liste_mariages.h"
@@ -49,7 +50,7 @@ QJsonArray deathRows() {
 
 } // namespace
 
-class TestListWidths : public QObject, RegisterListWorld {
+class TestListWidths : public WorldTestBase<RegisterListWorld> {
     Q_OBJECT
 
     RegisterListPage* openList(Server& server, const QString& list) {
@@ -66,13 +67,6 @@ class TestListWidths : public QObject, RegisterListWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void columnsHoldTheirContent_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("list");

@@ -1,5 +1,6 @@
 // The list of miscellaneous acts: load, search, routing to the correction screens, deletion.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/mod_celibat.h"
 #include "screens/divers/liste_actes_divers.h"
@@ -35,7 +36,7 @@ const QString kDelete = QStringLiteral("delete_acte_divers.php");
 
 } // namespace
 
-class TestListeActesDivers : public QObject, CertificateWorld {
+class TestListeActesDivers : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
     void openWindow(Server& server, std::optional<int> localMairieId = std::nullopt) {
@@ -88,13 +89,6 @@ class TestListeActesDivers : public QObject, CertificateWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void loadsTheTownHallsActs_data() {
         QTest::addColumn<int>("localMairieId"); // 0 = no local town-hall row
         QTest::addColumn<QString>("asked");

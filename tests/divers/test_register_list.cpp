@@ -6,6 +6,7 @@
 #include "services/latest_fetch.h"
 #include "services/list_rows.h"
 #include "services/register_list.h"
+#include "test_base.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,7 +46,7 @@ QStringList ids(const Model& m) {
 
 } // namespace
 
-class TestRegisterList : public QObject {
+class TestRegisterList : public TestBase {
     Q_OBJECT
 private Q_SLOTS:
     // Whatever QJsonDocument accepts as an object, the reader accepts, and each list element comes back equal.

@@ -1,6 +1,7 @@
 // The document preview: what it asks the server, what it shows, printing and saving.
 #include "fake_server.h"
 #include "services/app_config.h"
+#include "test_base.h"
 #include "test_env.h"
 #include "waits.h"
 #include "widgets/dialogs.h"
@@ -62,7 +63,7 @@ bool waitLoaded(DocumentPreview& p) {
 
 } // namespace
 
-class TestDocumentPreview : public QObject {
+class TestDocumentPreview : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
@@ -70,8 +71,8 @@ class TestDocumentPreview : public QObject {
     QByteArray m_pdf;
 
 private slots:
-    void initTestCase() {
-        initTestProcess();
+    void initTestCase() override {
+        TestBase::initTestCase();
         m_pdf = makePdf(2);
     }
 

@@ -3,6 +3,7 @@
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "services/extrait_template.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QtTest>
@@ -41,13 +42,12 @@ QCoro::Task<QString> choose(QString suffix, ExtraitTemplate* out) {
 
 } // namespace
 
-class TestExtraitTemplate : public QObject {
+class TestExtraitTemplate : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
 
 private slots:
-    void initTestCase() { initTestProcess(); }
 
     void init() {
         m_env = std::make_unique<TestEnv>();

@@ -2,6 +2,7 @@
 #include "services/app_config.h"
 #include "services/body_table.h"
 #include "services/form_load.h"
+#include "test_base.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,7 +10,7 @@
 
 using FormLoad::Reading;
 
-class TestFormLoad : public QObject {
+class TestFormLoad : public TestBase {
     Q_OBJECT
 
 private slots:

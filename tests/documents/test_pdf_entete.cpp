@@ -3,6 +3,7 @@
 #include "services/autres_parametres.h"
 #include "services/french_dates.h"
 #include "services/pdf_entete.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QtTest>
@@ -30,13 +31,12 @@ Row mairieRow() {
 }
 } // namespace
 
-class TestPdfEntete : public QObject {
+class TestPdfEntete : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
 
 private slots:
-    void initTestCase() { initTestProcess(); }
 
     void init() {
         m_env = std::make_unique<TestEnv>();

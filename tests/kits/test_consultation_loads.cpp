@@ -1,6 +1,7 @@
 // The three consultations (birth, marriage, death) after a load that was refused, failed or stopped part-way:
 // every field shows only what the load read, the others stay empty (no new act's default, date or hint), and
 // the documents stay off.
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include <QJsonDocument>
@@ -74,7 +75,7 @@ QString shownText(QWidget* page, FormKit::Form* form, const QString& key) {
 
 } // namespace
 
-class TestConsultationLoads : public QObject {
+class TestConsultationLoads : public ScreenTestBase {
     Q_OBJECT
 private Q_SLOTS:
     void fieldsShowOnlyWhatWasRead_data() {

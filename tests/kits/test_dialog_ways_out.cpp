@@ -1,6 +1,7 @@
 // The ways out of the dialogs as the agent's hands take them: a click beside a dialog closes it like its cancel,
 // Escape does the same, and Enter in a dialog with fields does what its save button does, never cancelling what
 // was typed; a deletion question answers no to all three.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "waits.h"
 
@@ -53,7 +54,7 @@ void answerWithWayOut(Texts texts, Texts choices, QString field, QString action,
 
 } // namespace
 
-class TestDialogWaysOut : public QObject, RegisterListWorld {
+class TestDialogWaysOut : public RegisterListTestBase {
     Q_OBJECT
     using RegisterListKit::mentionDialog;
 
@@ -76,19 +77,6 @@ class TestDialogWaysOut : public QObject, RegisterListWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
-        MentionRules::setClockForTests([] { return QDate(2025, 3, 5); });
-    }
-    void cleanup() {
-        MentionRules::setClockForTests({});
-        end();
-    }
-
     // Each dialog by each way out: "saves" (what ENREGISTRER sends or stores), "cancels" (nothing, the dialog
     // closed) or "stays" (nothing, the dialog open).
     void waysOut_data() {
@@ -185,10 +173,10 @@ private Q_SLOTS:
             window->findChild<QAction*>("createAdminAction")->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(nav()->current()->objectName() == "CreerAdminPage", 20000);
             QWidget* page = nav()->current();
-            type(page, "nom", "SAWADOGO Paul");
-            type(page, "identifiant", "admin.po");
-            type(page, "password", "Premier1");
-            type(page, "confirm", "Premier1");
+            fill(page, {{"nom", "SAWADOGO Paul"},
+                        {"identifiant", "admin.po"},
+                        {"password", "Premier1"},
+                        {"confirm", "Premier1"}});
             QLineEdit* confirm = edit(page, "confirm");
             confirm->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(confirm, Qt::Key_Return);

@@ -2,6 +2,7 @@
 // took the focus, and a save pressed with the mouse leaves the focus nowhere a key acts on while it runs, then
 // gives it back to the button.
 #include "pending_form_world.h"
+#include "screen_test_base.h"
 
 using namespace PendingForms;
 
@@ -20,11 +21,10 @@ bool focusOn(QWidget* w) {
 
 } // namespace
 
-class TestFormFocus : public QObject, public ScreenKit {
+class TestFormFocus : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { startProcess(); }
     void cleanup() { Dialogs::clearTestState(); }
 
     // The agent types a name in lower case, presses the back arrow, keeps the screen with Escape at "Quitter sans

@@ -1,6 +1,7 @@
 // What the agent's hands do to the form kit: the wheel turned over a drop-down, or over any field while a request
 // is pending, scrolls the form and never changes the value, a date alert closes on a click beside it with the day
 // kept, a refused save scrolls to its message, and a validation message goes as soon as the field's value passes.
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "screens/deces/nouveau_deces.h"
@@ -70,7 +71,7 @@ void clickBeside(QDialog* d) {
 
 } // namespace
 
-class TestFormKitInput : public QObject, public ScreenKit {
+class TestFormKitInput : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 private Q_SLOTS:
     void init() { ProcessState::reset(); }

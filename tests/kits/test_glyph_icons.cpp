@@ -1,3 +1,4 @@
+#include "screen_test_base.h"
 #include "widgets/form_kit.h"
 #include "widgets/glyph_icons.h"
 
@@ -6,7 +7,7 @@
 
 // Glyph icons are drawn once per glyph, colour and size: later asks share the drawn icon, and a different
 // colour or size is a different icon of its own.
-class TestGlyphIcons : public QObject {
+class TestGlyphIcons : public ScreenTestBase {
     Q_OBJECT
 
     // The colour most of the icon's opaque pixels have (the glyph's own colour for a plain symbol).

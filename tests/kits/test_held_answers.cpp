@@ -3,6 +3,7 @@
 #include "fake_server.h"
 #include "services/api.h"
 #include "services/app_config.h"
+#include "test_base.h"
 #include "test_env.h"
 #include "trial_server_process.h"
 
@@ -11,7 +12,7 @@
 #include <QtTest>
 #include <memory>
 
-class TestHeldAnswers : public QObject {
+class TestHeldAnswers : public TestBase {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<FakeServer> server;

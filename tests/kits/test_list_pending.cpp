@@ -1,6 +1,7 @@
 // A list's deletion while its answer is held: the act's row is busy and takes no action, a second press sends
 // nothing, the other rows and "Actualiser" stay usable; then a success, a refusal or a failure, each applied
 // to the act that was sent. The deletion question's danger look.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "waits.h"
@@ -70,7 +71,7 @@ ListCase listCase(const QString& screen) {
 
 } // namespace
 
-class TestListPending : public QObject, RegisterListWorld {
+class TestListPending : public WorldTestBase<RegisterListWorld> {
     Q_OBJECT
 
     // The list's key of the number shown in its rows.
@@ -114,13 +115,6 @@ class TestListPending : public QObject, RegisterListWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void deletionHeld_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("outcome");

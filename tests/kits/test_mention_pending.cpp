@@ -1,6 +1,7 @@
 // The mention dialog while its save is held: it stays open through Escape, "ANNULER" and a click beside it, its
 // type and text are read-only, the list behind takes no click and leaving the list waits; then a success
 // closes it and writes the row, a refusal or a failure keeps it open with its text, a time-out says so.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/deces/liste_deces.h"
 #include "screens/naissance/liste_naissances.h"
@@ -16,7 +17,7 @@ const QJsonObject kBirth{{"id", "0012/2024"}, {"id_sql", 11}, {"nom", "OUÉDRAOG
 const QJsonObject kDeath{{"id", "0031/2024"}, {"id_sql", 31}, {"nom", "TRAORÉ Moussa"}, {"autres_mentions", ""}};
 } // namespace
 
-class TestMentionPending : public QObject, RegisterListWorld {
+class TestMentionPending : public RegisterListTestBase {
     Q_OBJECT
     using RegisterListKit::mentionDialog;
 
@@ -26,19 +27,6 @@ class TestMentionPending : public QObject, RegisterListWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
-        MentionRules::setClockForTests([] { return QDate(2025, 3, 5); });
-    }
-    void cleanup() {
-        MentionRules::setClockForTests({});
-        end();
-    }
-
     void saveHeld_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("outcome");

@@ -2,6 +2,7 @@
 // for as long as it shows, wherever they stand (a bar fixed at the bottom, or the end of a scrolling form), and
 // a click on what it does lie on still reaches it.
 #include "app/my_app.h"
+#include "screen_test_base.h"
 #include "test_env.h"
 #include "widgets/form_kit.h"
 #include "widgets/notices.h"
@@ -22,14 +23,9 @@ QRect inWindow(QWidget* w) {
 
 } // namespace
 
-class TestNotices : public QObject {
+class TestNotices : public ScreenTestBase {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void noticeStandsClearOfTheActions_data() {
         QTest::addColumn<bool>("fixedBar");
         QTest::addColumn<QString>("text");

@@ -1,5 +1,6 @@
 // The pending-request registry: tokens count per screen, the busy state is reported on each change, and the
 // end of the last outcome is announced.
+#include "screen_test_base.h"
 #include "widgets/navigator.h"
 #include "widgets/pending.h"
 
@@ -7,7 +8,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
-class TestPending : public QObject {
+class TestPending : public ScreenTestBase {
     Q_OBJECT
 private Q_SLOTS:
     void tokensCountPerScreen() {

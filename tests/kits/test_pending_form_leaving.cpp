@@ -2,15 +2,15 @@
 // list that opened it hears of it only after the answer), with typed work (asks; RESTER keeps it); and the
 // checked act is the one the trial server stores.
 #include "pending_form_world.h"
+#include "screen_test_base.h"
 #include "trial_client.h"
 
 using namespace PendingForms;
 
-class TestPendingFormLeaving : public QObject, public ScreenKit {
+class TestPendingFormLeaving : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { startProcess(); }
     void cleanup() { Dialogs::clearTestState(); }
 
     // The new birth's example, on the trial server: the name and the type edited while the duplicate check ran

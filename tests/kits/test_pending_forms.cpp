@@ -2,14 +2,14 @@
 // sent or hides what became of it; the answer, released as a success, a refusal or a failure, applies to what
 // was sent.
 #include "pending_form_world.h"
+#include "screen_test_base.h"
 
 using namespace PendingForms;
 
-class TestPendingForms : public QObject, public ScreenKit {
+class TestPendingForms : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { startProcess(); }
     void cleanup() { Dialogs::clearTestState(); }
 
     void heldRequest_data() {

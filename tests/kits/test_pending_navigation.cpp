@@ -1,5 +1,6 @@
 // Leaving a screen and closing the window while a request is in flight or typed work is not saved: the
 // questions asked, what each answer does, and a left screen that lives on, hidden, until its answer.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "widgets/app_bar.h"
 #include "widgets/pending.h"
@@ -24,7 +25,7 @@ const QString kPending = QStringLiteral("Enregistrement en cours");
 const QString kUnsaved = QStringLiteral("Quitter sans enregistrer ?");
 } // namespace
 
-class TestPendingNavigation : public QObject, public ScreenWorld {
+class TestPendingNavigation : public WorldTestBase<ScreenWorld> {
     Q_OBJECT
 
     // The screen pushed over the login screen; `resumed` and `result` tell what the push handed back.
@@ -59,15 +60,15 @@ class TestPendingNavigation : public QObject, public ScreenWorld {
     QString asked; // the text of a question answered in passing
 
 private Q_SLOTS:
-    void init() {
-        begin();
+    void init() override {
+        WorldTestBase::init();
         QVERIFY(openWindow(QString(), 0, QStringLiteral("Mairie de Pô")));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
-    void cleanup() {
+    void cleanup() override {
         MyApp::setProcessEnd(nullptr);
-        end();
+        WorldTestBase::cleanup();
     }
 
     void leaving_data() {

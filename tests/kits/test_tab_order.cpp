@@ -1,6 +1,7 @@
 // Tab from field to field follows the order on screen on every screen with fields: top to bottom, left to right
 // within a row, on each step, tab, shown block and card of rows. Buttons met on the way are passed over.
 #include "certificate_rows.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "widgets/certificate_frame.h"
 #include "widgets/form_tabs.h"
@@ -94,7 +95,7 @@ QJsonObject row(const QJsonObject& base, const Pairs& more) {
 
 } // namespace
 
-class TestTabOrder : public QObject, CertificateWorld, RowListKit {
+class TestTabOrder : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
     // Every step of a step screen, its block shown and each list of rows holding two cards.
@@ -112,13 +113,6 @@ class TestTabOrder : public QObject, CertificateWorld, RowListKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void tabFollowsTheScreen_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("args");

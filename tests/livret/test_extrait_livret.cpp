@@ -2,6 +2,7 @@
 // wives and children, the buttons after the final save, the preview, refused steps and the screen's routing.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/divers/liste_actes_divers.h"
@@ -17,7 +18,7 @@ const QString kE3 = QStringLiteral("save_extrait_livretE3.php");
 const QString kPreview = QStringLiteral("apercu_livret_pdf.php");
 } // namespace
 
-class TestExtraitLivret : public QObject, CertificateWorld, RowListKit {
+class TestExtraitLivret : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
     void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
@@ -40,13 +41,6 @@ class TestExtraitLivret : public QObject, CertificateWorld, RowListKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void threeStepsThenThePreview() {
         Server server;
         server.setJson(kE1, QJsonObject{{"status", "success"}, {"id_acte", 57}});

@@ -1,6 +1,7 @@
 // The road of a family-booklet extract against the trial server: issued with two wives and three children,
 // previewed, found in the list, corrected from it (a child removed, the officer changed on step 3) and reopened:
 // the wives, the children and the officer read back as corrected.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/certificats/mod_extrait_livret.h"
@@ -30,7 +31,7 @@ QString pdfText(const QByteArray& bytes) {
 
 } // namespace
 
-class TestLivretRoad : public QObject, CertificateWorld, RowListKit {
+class TestLivretRoad : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> serverDir;
     std::unique_ptr<TrialServerProcess> server;
@@ -73,12 +74,8 @@ class TestLivretRoad : public QObject, CertificateWorld, RowListKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
+    void init() override {
+        WorldTestBase::init();
         serverDir = std::make_unique<QTemporaryDir>();
         server = std::make_unique<TrialServerProcess>(serverDir->path());
         QVERIFY2(server->isRunning(), qPrintable(server->errorOutput()));
@@ -87,11 +84,11 @@ private Q_SLOTS:
         addSignatory("KABORÉ Issa", "Officier de l'Etat Civil");
         addSignatory("ZONGO Marc", "Maire");
     }
-    void cleanup() {
+    void cleanup() override {
         Api::resetNetwork();
         server.reset();
         serverDir.reset();
-        end();
+        WorldTestBase::cleanup();
     }
 
     void issuedCorrectedAndReadBack() {
@@ -100,15 +97,15 @@ private Q_SLOTS:
         auto* page = new ExtraitLivretFamillePage;
         nav()->open(page);
         waitLoaded(page);
-        type(page, "numero_identifiant", "LF-9/2025");
-        type(page, "numero_livret", "778");
-        type(page, "date_livret", "1999");
-        type(page, "lieu_livret", "Pô");
-        choice(page, "civilite")->choose("Monsieur");
-        type(page, "nom_complet", "OUÉDRAOGO Paul");
-        type(page, "date_naissance", "1950");
-        choice(page, "officier_signataire")->choose("ZONGO Marc");
-        choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+        fill(page, {{"numero_identifiant", "LF-9/2025"},
+                    {"numero_livret", "778"},
+                    {"date_livret", "1999"},
+                    {"lieu_livret", "Pô"},
+                    {"civilite", "Monsieur"},
+                    {"nom_complet", "OUÉDRAOGO Paul"},
+                    {"date_naissance", "1950"},
+                    {"officier_signataire", "ZONGO Marc"},
+                    {"qualite_signataire", "Officier de l'Etat Civil"}});
         QVERIFY(next(page, [page] { return page->step() == 1; }));
         const QString id = page->idActe();
         QVERIFY(!id.isEmpty());

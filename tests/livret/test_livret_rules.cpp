@@ -1,6 +1,7 @@
 // The family-booklet extract's rules without widgets: every body in order, the wives' and children's JSON
 // texts, the correction's own date reading and the reading of the stored wives and children.
 #include "canned.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include "services/app_config.h"
@@ -97,11 +98,10 @@ const QStringList kPreviewFields{
 
 } // namespace
 
-class TestLivretRules : public QObject {
+class TestLivretRules : public TestBase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { initTestProcess(); }
 
     // Every body the two screens send, in order.
     void bodies_data() {

@@ -2,6 +2,7 @@
 // forward after a save or back, opens scrolled to its top, its heading and add button in view, and a step holds
 // no empty space left over from a taller one.
 #include "certificate_rows.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/certificats/mod_extrait_livret.h"
@@ -10,7 +11,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
-class TestLivretStepsTop : public QObject, CertificateWorld, RowListKit {
+class TestLivretStepsTop : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
     static QScrollArea* scroll(QWidget* page) { return page->findChild<QScrollArea*>("formScroll"); }
@@ -28,13 +29,6 @@ class TestLivretStepsTop : public QObject, CertificateWorld, RowListKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void eachStepOpensAtItsTop_data() {
         QTest::addColumn<bool>("correction");
         QTest::newRow("new extract") << false;

@@ -3,6 +3,7 @@
 // identifier; the officer chosen on step 3 reaching the server through step 1.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/mod_extrait_livret.h"
 #include "widgets/theme.h"
@@ -16,12 +17,10 @@ const QString kE3 = QStringLiteral("save_extrait_livretE3.php");
 const QString kDetails = QStringLiteral("get_details_livret.php");
 const QString kPreview = QStringLiteral("apercu_livret_pdf.php");
 
-
-
 const QJsonObject kOk{{"status", "success"}};
 } // namespace
 
-class TestModExtraitLivret : public QObject, CertificateWorld, RowListKit {
+class TestModExtraitLivret : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
     void openWindow(Server& server) {
@@ -49,13 +48,6 @@ class TestModExtraitLivret : public QObject, CertificateWorld, RowListKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void loadsThenSendsEachStepUnderTheActsIdentifier() {
         Server server;
         answerAll(server);

@@ -1,6 +1,7 @@
 // The marriage consultation against a fake server: the stored act in five read-only sections, the load gate
 // (refused, failed, partial, no server id), the width break, and the copy and the extract it posts.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "waits.h"
 
@@ -84,14 +85,10 @@ QString labelOf(QWidget* page, const QString& key) {
 
 } // namespace
 
-class TestImprMariage : public QObject, public ScreenKit {
+class TestImprMariage : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void cleanup() { Dialogs::clearTestState(); }
 
     void storedActShownReadOnly() {

@@ -2,6 +2,7 @@
 // role, what the consultation and the correction are opened with, deletion, rows without a usable id, and the
 // marginal mentions saved on the server.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/mariage/liste_mariages.h"
 #include "services/mention_rules.h"
@@ -48,7 +49,7 @@ const QString kMention = QStringLiteral("save_mention_mariage.php");
 
 } // namespace
 
-class TestListeMariages : public QObject, RegisterListWorld {
+class TestListeMariages : public RegisterListTestBase {
     Q_OBJECT
     using RegisterListKit::mentionDialog; // beside the slot of the same name
 
@@ -65,19 +66,6 @@ class TestListeMariages : public QObject, RegisterListWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
-        MentionRules::setClockForTests([] { return QDate(2025, 3, 5); });
-    }
-    void cleanup() {
-        MentionRules::setClockForTests({});
-        end();
-    }
-
     void fetchesAndShowsTheRows() {
         Server server;
         server.setJson(kList, listAnswer(with(kRows, {{"id_sql", "15"}, {"epoux_nom_prenoms", "  "}})));

@@ -5,6 +5,7 @@
 #include "services/autres_parametres.h"
 #include "services/marriage_documents.h"
 #include "services/marriage_rules.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QtTest>
@@ -98,14 +99,12 @@ Fields goldenCopy(const QString& id) {
 
 } // namespace
 
-class TestMarriageDocuments : public QObject {
+class TestMarriageDocuments : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
-
     void init() {
         m_env = std::make_unique<TestEnv>();
         Params::resetAll();

@@ -2,6 +2,7 @@
 // screen keeps as stored, and which list rows name an act.
 #include "canned.h"
 #include "services/marriage_loads.h"
+#include "test_base.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -14,7 +15,7 @@ QByteArray act(const QJsonObject& data) {
 
 } // namespace
 
-class TestMarriageLoads : public QObject {
+class TestMarriageLoads : public TestBase {
     Q_OBJECT
 
 private Q_SLOTS:

@@ -2,6 +2,7 @@
 // and regime, given a mention that is still there after "Actualiser", corrected (the list shows it),
 // consulted and printed, then deleted; an agent sees only "Imprimer". VELTARO_ROAD_ACTS sets how many acts
 // of each register are seeded (2 000 when unset).
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/mariage/impr_mariage.h"
 #include "screens/mariage/liste_mariages.h"
@@ -26,7 +27,7 @@ const QString kRegime = QStringLiteral("Polygamie biens séparés");
 
 } // namespace
 
-class TestMarriageRegisterRoad : public QObject, RegisterListKit {
+class TestMarriageRegisterRoad : public ScreenTestBase, RegisterListKit {
     Q_OBJECT
 
     TrialRoadWorld m_world;
@@ -72,10 +73,6 @@ class TestMarriageRegisterRoad : public QObject, RegisterListKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() {
         QString why;
         QVERIFY2(m_world.begin(&why, seededActs()), qPrintable(why));

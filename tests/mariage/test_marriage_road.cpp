@@ -1,6 +1,7 @@
 // Marriages registered from the menu against the trial server: signed in as an agent, a new act is saved
 // through the tabs, its copy and its A4 and A5 extracts open as PDFs that name the spouses and print into a
 // file, an archive act is saved, and back on the menu the marriage count has moved.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/mariage/nouveau_mariage.h"
 #include "screens/menu/menu_principal.h"
@@ -12,7 +13,7 @@
 
 using Printed = PrintedDocument;
 
-class TestMarriageRoad : public QObject {
+class TestMarriageRoad : public ScreenTestBase {
     Q_OBJECT
 
     TrialRoadWorld m_world;
@@ -74,10 +75,6 @@ class TestMarriageRoad : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() {
         QString why;
         QVERIFY2(m_world.begin(&why), qPrintable(why));

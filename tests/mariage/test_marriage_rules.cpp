@@ -2,6 +2,7 @@
 // refuses, and the save and correction bodies.
 #include "services/marriage_rules.h"
 #include "services/text_utils.h"
+#include "test_base.h"
 
 #include <QtTest>
 
@@ -41,7 +42,7 @@ QVariantMap signataire(const QString& nom, const QString& fonction) {
 
 } // namespace
 
-class TestMarriageRules : public QObject {
+class TestMarriageRules : public TestBase {
     Q_OBJECT
 
 private Q_SLOTS:

@@ -3,17 +3,13 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/marriage_rules.h"
-#include "test_env.h"
-#include "trial_server_process.h"
+#include "trial_script_test_base.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <QCoro/QCoroTask>
-
-#include <memory>
 
 namespace {
 
@@ -66,21 +62,8 @@ QJsonObject rowOf(const QJsonArray& rows, qint64 id) {
 
 } // namespace
 
-class TestMarriageTrialScripts : public QObject {
+class TestMarriageTrialScripts : public TrialScriptTestBase {
     Q_OBJECT
-
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TrialServerProcess> m_server;
-
-    void start(int seed) {
-        m_env = std::make_unique<TestEnv>();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<TrialServerProcess>(m_dir->path(), seed);
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorOutput()));
-        AppConfig::resetForTests();
-        QVERIFY(QCoro::waitFor(AppConfig::saveIP(m_server->address())));
-    }
 
     qint64 save(const Fields& body) {
         const Answer a = post("save_nouveau_mariage.php", body);
@@ -91,16 +74,6 @@ class TestMarriageTrialScripts : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
-    void init() { start(0); }
-    void cleanup() {
-        Api::resetNetwork();
-        m_server.reset();
-        m_dir.reset();
-        AppConfig::resetForTests();
-        m_env.reset();
-    }
-
     void savedActIsCountedListedAndRead() {
         const int year = QDate::currentDate().year();
         const qint64 before = dashboardMarriages("current_year");
@@ -226,7 +199,7 @@ private Q_SLOTS:
 
     void seedAddsMarriages() {
         cleanup();
-        start(60);
+        startServer(60);
         const QJsonArray rows = listRows();
         QCOMPARE(rows.size(), 60);
         int withoutRegime = 0, withMentions = 0;

@@ -1,6 +1,7 @@
 // The marriage correction against a fake server: the stored act in the tabs, what stays as stored, the load
 // gate, the correction's body and its one save per opening, and its documents.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "waits.h"
 
@@ -67,14 +68,10 @@ struct CorrectionWorld : AdminWorld {
 
 } // namespace
 
-class TestModMariage : public QObject, public ScreenKit {
+class TestModMariage : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void cleanup() { Dialogs::clearTestState(); }
 
     void storedActFillsTheTabs() {

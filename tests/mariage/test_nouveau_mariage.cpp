@@ -4,6 +4,7 @@
 #include "canned.h"
 #include "faults.h"
 #include "new_act_checks.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "waits.h"
 
@@ -99,14 +100,10 @@ struct Alerts {
 
 } // namespace
 
-class TestNouveauMariage : public QObject, public ScreenKit {
+class TestNouveauMariage : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void cleanup() { Dialogs::clearTestState(); }
 
     void opening_data() {

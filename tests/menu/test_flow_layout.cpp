@@ -1,10 +1,11 @@
+#include "screen_test_base.h"
 #include "widgets/flow_layout.h"
 
 #include <QWidget>
 #include <QtTest>
 
 // Where the shared flow puts fixed-size boxes: line breaks, alignment inside and across lines, hidden boxes.
-class TestFlowLayout : public QObject {
+class TestFlowLayout : public ScreenTestBase {
     Q_OBJECT
 
     static QWidget* box(QWidget* parent, int w, int h) {

@@ -1,6 +1,7 @@
 // The main menu driven as the agent sees it: roles, widths, loads, refreshes, opening screens, logout.
 #include "app/my_app.h"
 #include "fake_server.h"
+#include "screen_test_base.h"
 #include "screens/menu/menu_principal.h"
 #include "services/api.h"
 #include "services/app_config.h"
@@ -89,7 +90,7 @@ QStringList statValues(MenuPrincipal* menu) {
 }
 } // namespace
 
-class TestMenu : public QObject {
+class TestMenu : public ScreenTestBase {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<FakeServer> server;
@@ -150,10 +151,6 @@ class TestMenu : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() {
         env = std::make_unique<TestEnv>();
         AppConfig::resetForTests();

@@ -1,6 +1,7 @@
 // The main menu against the trial server, as each role sees it after signing in on the login screen:
 // the town hall's name and motto, the counts the server gives, the drawer by role, the document sheet,
 // a screen opened and closed, and the logout.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/menu/menu_principal.h"
 #include "screens/session/login_page.h"
@@ -19,7 +20,7 @@
 #include <QtTest>
 #include <array>
 
-class TestMenuRoad : public QObject {
+class TestMenuRoad : public ScreenTestBase {
     Q_OBJECT
     SignInWorld world;
     std::unique_ptr<QTemporaryDir> serverDir;
@@ -61,10 +62,6 @@ class TestMenuRoad : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() {
         world.begin();
         serverDir = std::make_unique<QTemporaryDir>();

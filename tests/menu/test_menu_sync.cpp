@@ -7,6 +7,7 @@
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "services/menu_sync.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -42,7 +43,7 @@ const QByteArray kPng = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
 } // namespace
 
-class TestMenuSync : public QObject {
+class TestMenuSync : public TestBase {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<FakeServer> server;
@@ -55,7 +56,6 @@ class TestMenuSync : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
     void init() {
         env = std::make_unique<TestEnv>();
         AppConfig::resetForTests();

@@ -1,3 +1,4 @@
+#include "screen_test_base.h"
 #include "widgets/dialogs.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
@@ -18,7 +19,7 @@ QCoro::Task<void> openAndRecord(QWidget* opener, QWidget* child, QStringList* lo
 }
 } // namespace
 
-class TestNavigation : public QObject {
+class TestNavigation : public ScreenTestBase {
     Q_OBJECT
 private Q_SLOTS:
     void pushHandsBackTheResultOnceTheScreenIsGone_data() {

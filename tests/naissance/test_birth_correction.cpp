@@ -2,6 +2,7 @@
 // id_naissance), the readings, the load gate over the shared fault table, the update's 38 keys and its
 // outcomes, the documents' requests, the read-only layout.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "screens/naissance/impr_naissance.h"
@@ -97,7 +98,7 @@ bool buttonOn(QWidget* page, const char* name) {
 
 } // namespace
 
-class TestBirthCorrection : public QObject, ScreenKit {
+class TestBirthCorrection : public ScreenTestBase, ScreenKit {
     Q_OBJECT
 
 private slots:
@@ -209,10 +210,10 @@ private slots:
         w.server.setJson(kSync, answer());
         auto* page = w.open<ModNaissancePage>("ModNaissancePage");
         w.server.setJson(kSync, QJsonObject{{"status", "success"}});
-        type(page, "nom_prenoms", " KABORÉ Awa Marie ");
-        type(page, "jour_naissance", " 6 ");
-        type(page, "pere_profession", "  ");
-        type(page, "jugement_num", " J-2 ");
+        fill(page, {{"nom_prenoms", " KABORÉ Awa Marie "},
+                    {"jour_naissance", " 6 "},
+                    {"pere_profession", "  "},
+                    {"jugement_num", " J-2 "}});
         w.server.clearRequests();
         press(page, "saveButton");
         QVERIFY(w.server.waitForRequest(kSync));

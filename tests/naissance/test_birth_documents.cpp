@@ -1,6 +1,7 @@
 // The copy and the extract of the new birth act screen: their bodies and their previews.
 #include "canned.h"
 #include "fake_server.h"
+#include "screen_test_base.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
@@ -94,14 +95,13 @@ const QByteArray kLogo("\xfb\xef\xbe\xff\x10", 5);
 
 } // namespace
 
-class TestBirthDocuments : public QObject {
+class TestBirthDocuments : public ScreenTestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<FakeServer> m_server;
 
 private slots:
-    void initTestCase() { initTestProcess(); }
 
     void init() {
         m_env = std::make_unique<TestEnv>();

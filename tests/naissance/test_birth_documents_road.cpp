@@ -1,5 +1,6 @@
 // From a new birth act to paper, against the trial server: the copy and the extract open as PDFs,
 // print into a file and save as document.pdf.
+#include "screen_test_base.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -61,7 +62,7 @@ Dialogs::Answer printAndSave(Outcome& out, QString printFile, QString saveFile) 
 
 } // namespace
 
-class TestBirthDocumentsRoad : public QObject {
+class TestBirthDocumentsRoad : public ScreenTestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
@@ -69,7 +70,6 @@ class TestBirthDocumentsRoad : public QObject {
     std::unique_ptr<TrialServerProcess> m_server;
 
 private slots:
-    void initTestCase() { initTestProcess(); }
 
     void init() {
         m_env = std::make_unique<TestEnv>();

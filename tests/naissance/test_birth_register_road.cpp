@@ -2,6 +2,7 @@
 // seeded acts in the register list opened from the drawer, found by the filters, given a mention that is still
 // there after "Actualiser", corrected (the list shows the correction), consulted and printed (copy and
 // extract), deleted; then an agent ("Utilisateur") sees only "Imprimer".
+#include "screen_test_base.h"
 #include "screen_world.h"
 
 #include "screens/naissance/impr_naissance.h"
@@ -25,7 +26,7 @@ const QString kName = QStringLiteral("TIENDRÉBÉOGO Wendkouni Aïcha");
 
 } // namespace
 
-class TestBirthRegisterRoad : public QObject, public ScreenKit {
+class TestBirthRegisterRoad : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
     TrialRoadWorld m_world;
@@ -70,10 +71,6 @@ class TestBirthRegisterRoad : public QObject, public ScreenKit {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() {
         QString why;
         QVERIFY2(m_world.begin(&why, kSeeded), qPrintable(why));

@@ -1,6 +1,7 @@
 // A birth registered from the menu against the trial server: signed in as an agent, the act is saved; a
 // second identical act is stopped by the duplicate dialog, which only an administrator may override.
 #include "app/my_app.h"
+#include "screen_test_base.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/api.h"
 #include "services/app_config.h"
@@ -55,7 +56,7 @@ Dialogs::Answer recordAndPress(DialogSeen& seen, QString press) {
 
 } // namespace
 
-class TestBirthRoad : public QObject {
+class TestBirthRoad : public ScreenTestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
@@ -123,11 +124,6 @@ class TestBirthRoad : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void init() {
         m_env = std::make_unique<TestEnv>();
         m_serverDir = std::make_unique<QTemporaryDir>();

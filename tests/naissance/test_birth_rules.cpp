@@ -2,6 +2,7 @@
 #include "services/birth_rules.h"
 #include "services/doublon_check.h"
 #include "services/text_utils.h"
+#include "test_base.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -33,7 +34,7 @@ Values fullForm() {
 
 } // namespace
 
-class TestBirthRules : public QObject {
+class TestBirthRules : public TestBase {
     Q_OBJECT
 
 private slots:

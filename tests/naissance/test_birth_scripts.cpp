@@ -4,23 +4,15 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/birth_rules.h"
-#include "test_env.h"
-#include "trial_server_process.h"
+#include "trial_script_test_base.h"
 
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
-
-class TestBirthScripts : public QObject {
+class TestBirthScripts : public TrialScriptTestBase {
     Q_OBJECT
-
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TrialServerProcess> m_server;
 
     HttpResult getAct(const QString& id) {
         return QCoro::waitFor(Api::get(
@@ -28,24 +20,10 @@ class TestBirthScripts : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
-
-    void init() {
-        m_env = std::make_unique<TestEnv>();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<TrialServerProcess>(m_dir->path());
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorOutput()));
-        AppConfig::resetForTests();
-        QVERIFY(QCoro::waitFor(AppConfig::saveIP(m_server->address())));
+    void init() override {
+        TrialScriptTestBase::init();
+        if (QTest::currentTestFailed()) return;
         QCoro::waitFor(AppConfig::saveConfig(1, QStringLiteral("Mairie de Ziniaré")));
-    }
-
-    void cleanup() {
-        Api::resetNetwork();
-        m_server.reset();
-        m_dir.reset();
-        AppConfig::resetForTests();
-        m_env.reset();
     }
 
     void savedActIsReadCorrectedAndReadAgain() {

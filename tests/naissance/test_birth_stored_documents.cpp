@@ -5,6 +5,7 @@
 #include "services/autres_parametres.h"
 #include "services/birth_documents.h"
 #include "services/birth_rules.h"
+#include "test_base.h"
 
 #include "test_env.h"
 
@@ -61,13 +62,12 @@ const QStringList kLayout{"show_sexe",    "marge_haut",   "marge_bas",     "marg
 
 } // namespace
 
-class TestBirthStoredDocuments : public QObject {
+class TestBirthStoredDocuments : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> m_env;
 
 private slots:
-    void initTestCase() { initTestProcess(); }
     void init() {
         m_env = std::make_unique<TestEnv>();
         Params::resetAll();

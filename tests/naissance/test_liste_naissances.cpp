@@ -1,5 +1,6 @@
 // The birth register list: fetch, filters, the width break, actions by role, deletion and the marginal mentions.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/naissance/liste_naissances.h"
 #include "services/mention_rules.h"
@@ -45,7 +46,7 @@ const QString kMention = QStringLiteral("save_mention.php");
 
 } // namespace
 
-class TestListeNaissances : public QObject, RegisterListWorld {
+class TestListeNaissances : public RegisterListTestBase {
     Q_OBJECT
     using RegisterListKit::mentionDialog; // beside the slot of the same name
 
@@ -54,19 +55,6 @@ class TestListeNaissances : public QObject, RegisterListWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
-        MentionRules::setClockForTests([] { return QDate(2025, 3, 5); });
-    }
-    void cleanup() {
-        MentionRules::setClockForTests({});
-        end();
-    }
-
     void fetchesAndShowsTheRows() {
         Server server;
         server.setJson(kList, listAnswer(kRows));

@@ -1,12 +1,12 @@
 // The new birth act screen against a fake server: opening state, what the form and its kit do as it is
 // filled, the date alert, the layout break and the documents' form.
 #include "birth_world.h"
+#include "screen_test_base.h"
 
 #include "app/my_app.h"
 #include "widgets/form_kit.h"
 #include "widgets/theme.h"
 
-#include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -17,15 +17,10 @@
 using namespace NewBirth;
 using FormKit::ChoiceBox;
 
-class TestNouvelleNaissance : public QObject, public ScreenKit {
+class TestNouvelleNaissance : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void openingState_data() {
         QTest::addColumn<bool>("archive");
         QTest::newRow("new act") << false;
@@ -118,24 +113,6 @@ private Q_SLOTS:
         QCOMPARE(copy.field("commune"), missing == "mairie_config" ? QString() : QString("Koudougou"));
     }
 
-    void officerPickAndQuality() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        choice(page, "officier_nom")->choose("SANOU Léa");
-        QCOMPARE(choice(page, "officier_qualite")->value(), kQualite);
-        choice(page, "officier_qualite")->choose(kDelegue);
-        QCOMPARE(choice(page, "officier_qualite")->value(), kDelegue);
-        // Picking the officer already shown resets the quality by the rule.
-        choice(page, "officier_nom")->choose("SANOU Léa");
-        QCOMPARE(choice(page, "officier_qualite")->value(), kQualite);
-        choice(page, "officier_nom")->choose("ZONGO Ali");
-        QCOMPARE(choice(page, "officier_qualite")->value(), kDelegue);
-        const Fields body = page->saveFields();
-        QCOMPARE(body.at(33).second, QString("ZONGO Ali"));
-        QCOMPARE(body.at(34).second, kDelegue);
-    }
-
     void heldChoiceOutsideItemsIsShownAndKept() {
         ChoiceBox box;
         box.setItems({"A", "B"});
@@ -197,71 +174,6 @@ private Q_SLOTS:
         QCOMPARE(fieldError(&owner, "nom"), QString());
         QCOMPARE(f.fields({"libre", "nom"}), (Fields{{"libre", ""}, {"nom", " Awa "}}));
         QCOMPARE(f.fields({"nom"}, true), (Fields{{"nom", "Awa"}}));
-    }
-
-    void namesRecasedOnBlur() {
-        BirthWorld w;
-        auto* page = w.openPage(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        for (const char* key :
-             {"nom_prenoms", "pere_nom_prenoms", "mere_nom_prenoms", "declarant_nom_prenoms", "officier_nom_saisi"}) {
-            QLineEdit* e = edit(page, key);
-            e->setText("  ouédraogo   aWA  marie ");
-            blur(e);
-            QCOMPARE(e->text(), QString("OUÉDRAOGO Awa Marie"));
-            QSignalSpy changed(e, &QLineEdit::textChanged);
-            blur(e);
-            e->setText("   ");
-            blur(e);
-            QCOMPARE(e->text(), QString("   "));
-            QCOMPARE(changed.count(), 1); // only the setText above
-        }
-        // Other fields are left as typed.
-        edit(page, "lieu_naissance")->setText("koudougou  secteur");
-        blur(edit(page, "lieu_naissance"));
-        QCOMPARE(edit(page, "lieu_naissance")->text(), QString("koudougou  secteur"));
-    }
-
-    void identifierTapEmptiesOnlyThePrefill() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QLineEdit* id = edit(page, "identifiant_acte");
-        QVERIFY(!id->text().isEmpty());
-        QTest::mouseClick(id, Qt::LeftButton);
-        QCOMPARE(id->text(), QString());
-        QTest::keyClicks(id, "0025/1995");
-        blur(id);
-        QTest::mouseClick(id, Qt::LeftButton);
-        QCOMPARE(id->text(), QString("0025/1995"));
-    }
-
-    void declarantTicksCopyOnce() {
-        BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        edit(page, "pere_nom_prenoms")->setText("ZONGO Issa");
-        edit(page, "pere_profession")->setText("Cultivateur");
-        edit(page, "pere_domicile")->setText("Secteur 1");
-        edit(page, "mere_nom_prenoms")->setText("SANOU Léa");
-        edit(page, "mere_profession")->setText("Ménagère");
-        edit(page, "mere_domicile")->setText("Secteur 2");
-        auto* lePere = page->findChild<QCheckBox*>("declarant_pere");
-        auto* laMere = page->findChild<QCheckBox*>("declarant_mere");
-        lePere->click();
-        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("ZONGO Issa"));
-        QCOMPARE(edit(page, "declarant_lien_parente")->text(), QString("Père"));
-        edit(page, "pere_nom_prenoms")->setText("CHANGÉ");
-        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("ZONGO Issa"));
-        laMere->click();
-        QVERIFY(!lePere->isChecked());
-        QVERIFY(laMere->isChecked());
-        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("SANOU Léa"));
-        QCOMPARE(edit(page, "declarant_lien_parente")->text(), QString("Mère"));
-        QCOMPARE(edit(page, "declarant_profession")->text(), QString("Ménagère"));
-        QCOMPARE(edit(page, "declarant_domicile")->text(), QString("Secteur 2"));
-        laMere->click(); // unticking changes no text
-        QCOMPARE(edit(page, "declarant_nom_prenoms")->text(), QString("SANOU Léa"));
     }
 
     void typeSwitchesSectionFour() {

@@ -1,5 +1,6 @@
 // The first administrator's creation and the password change, driven through their screens.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/session/changer_mot_de_passe.h"
 #include "screens/session/creer_admin_page.h"
@@ -18,7 +19,7 @@ namespace {
 using Pairs = QList<QPair<QString, QString>>;
 } // namespace
 
-class TestAccountScreens : public QObject {
+class TestAccountScreens : public ScreenTestBase {
     Q_OBJECT
     SignInWorld world;
 
@@ -52,10 +53,6 @@ class TestAccountScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() { world.begin(); }
     void cleanup() { world.end(); }
 
@@ -89,10 +86,10 @@ private Q_SLOTS:
         Server server;
         openWindow(&server);
         auto* page = openPage(new CreerAdminPage(3));
-        type(page, "nom", "KABORÉ Awa");
-        type(page, "identifiant", "akabore");
-        type(page, "password", "secret1");
-        type(page, "confirm", "secret2");
+        ScreenKit::fill(page, {{"nom", "KABORÉ Awa"},
+                               {"identifiant", "akabore"},
+                               {"password", "secret1"},
+                               {"confirm", "secret2"}});
         press(page, "createButton");
         QCOMPARE(Notices::last().text, QString("Les mots de passe ne correspondent pas."));
         QCOMPARE(Notices::last().color, Theme::error);
@@ -112,10 +109,10 @@ private Q_SLOTS:
         auto* page = openPage(new CreerAdminPage(3));
         QPointer<CreerAdminPage> alive(page);
         QCOMPARE(page->findChild<QLabel*>("appBarTitle")->text(), QString("CRÉATION ADMIN (ID MAIRIE: 3)"));
-        type(page, "nom", "  KABORÉ Awa ");
-        type(page, "identifiant", " akabore ");
-        type(page, "password", "s3cret+mot ");
-        type(page, "confirm", "s3cret+mot");
+        ScreenKit::fill(page, {{"nom", "  KABORÉ Awa "},
+                               {"identifiant", " akabore "},
+                               {"password", "s3cret+mot "},
+                               {"confirm", "s3cret+mot"}});
         press(page, "createButton");
         QTRY_COMPARE_WITH_TIMEOUT(server.count("create_admin.php"), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
@@ -292,9 +289,9 @@ private Q_SLOTS:
         Server server;
         openWindow(&server);
         auto* page = openPage(new ChangerMotDePassePage);
-        type(page, "oldPassword", oldPw);
-        type(page, "newPassword", newPw);
-        type(page, "confirmPassword", confirmPw);
+        ScreenKit::fill(page, {{"oldPassword", oldPw},
+                               {"newPassword", newPw},
+                               {"confirmPassword", confirmPw}});
         press(page, "saveButton");
         QCOMPARE(errorUnder(page, key), message);
         QCOMPARE(server.requests().size(), 0);
@@ -360,9 +357,9 @@ private Q_SLOTS:
         else
             applyFault(server, "change_password.php", fault);
         auto* page = openPage(new ChangerMotDePassePage);
-        type(page, "oldPassword", "vieux");
-        type(page, "newPassword", "neuf1");
-        type(page, "confirmPassword", "neuf1");
+        ScreenKit::fill(page, {{"oldPassword", "vieux"},
+                               {"newPassword", "neuf1"},
+                               {"confirmPassword", "neuf1"}});
         press(page, "saveButton");
         QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty() && !page->isLoading(), 5000);
         QCOMPARE(Notices::last().text, shown);

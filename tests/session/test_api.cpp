@@ -4,13 +4,14 @@
 #include "services/app_config.h"
 #include "services/json_read.h"
 #include "services/text_utils.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>
 #include <memory>
 
-class TestApi : public QObject {
+class TestApi : public TestBase {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<FakeServer> server;

@@ -1,6 +1,7 @@
 // A slow link: a silence bound lets a long answer that keeps arriving come whole and still cuts a server
 // that does not answer or stops sending; a whole-request bound cuts both. The list of miscellaneous acts
 // opens over such a link.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "services/api.h"
@@ -108,20 +109,16 @@ QByteArray actesAnswer(int count) {
 Q_DECLARE_METATYPE(Link)
 Q_DECLARE_METATYPE(TimeoutKind)
 
-class TestApiSlowLink : public QObject, CertificateWorld {
+class TestApiSlowLink : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
+    void init() override {
+        WorldTestBase::init();
         Api::setTimeoutScale(kScale);
     }
-    void cleanup() {
+    void cleanup() override {
         Api::setTimeoutScale(1.0);
-        end();
+        WorldTestBase::cleanup();
     }
 
     void boundsOfASlowLink_data() {

@@ -1,5 +1,6 @@
 #include "fake_server.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -24,7 +25,7 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
 }
 } // namespace
 
-class TestAppConfig : public QObject {
+class TestAppConfig : public ScreenTestBase {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
 
@@ -39,7 +40,6 @@ class TestAppConfig : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
     void init() {
         env = std::make_unique<TestEnv>();
         AppConfig::resetForTests();

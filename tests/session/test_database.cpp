@@ -1,4 +1,5 @@
 #include "services/database_helper.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -58,7 +59,7 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
 }
 } // namespace
 
-class TestDatabase : public QObject {
+class TestDatabase : public TestBase {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
     DatabaseHelper& helper = DatabaseHelper::instance();

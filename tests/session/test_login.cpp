@@ -1,6 +1,7 @@
 // The login screen driven as an agent would: the form, the outcomes of login.php, the layouts and the
 // settings button that prepares a new workstation.
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
@@ -26,7 +27,7 @@ QByteArray acceptedAnswer(const QByteArray& user) {
 }
 } // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public ScreenTestBase {
     Q_OBJECT
     SignInWorld world;
 
@@ -55,9 +56,8 @@ class TestLogin : public QObject {
     bool onMenu() { return nav()->current() && nav()->current()->objectName() == u"MenuPrincipal"; }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
+    void initTestCase() override {
+        ScreenTestBase::initTestCase();
         // The login is tested alone: what the menu does when it opens is its own test.
         ScreenFactory::registerScreen("MenuPrincipal", [](const ScreenArgs&) {
             auto* w = new QWidget;

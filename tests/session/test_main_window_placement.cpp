@@ -1,6 +1,7 @@
 // The real window on two offscreen screens, a 1366 x 768 laptop (primary) and a 1920 x 1080 screen to its
 // right: the first start fits the laptop, frame included; size, place and maximized state come back at the next
 // start, whether the window was closed or the application ended; a place that lies on no screen is ignored.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "services/window_placement.h"
 
@@ -14,7 +15,7 @@ const QRect kLaptop(0, 0, 1366, 768);
 const QRect kLarge(1366, 0, 1920, 1080);
 } // namespace
 
-class TestMainWindowPlacement : public QObject, ScreenWorld {
+class TestMainWindowPlacement : public WorldTestBase<ScreenWorld> {
     Q_OBJECT
 
     MyApp* start() {
@@ -35,14 +36,11 @@ class TestMainWindowPlacement : public QObject, ScreenWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
+    void initTestCase() override {
+        ScreenTestBase::initTestCase();
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), kLaptop);
         QCOMPARE(QGuiApplication::screens().size(), 2);
     }
-    void init() { begin(); }
-    void cleanup() { end(); }
 
     void firstStartFitsTheLaptop() {
         MyApp* w = start();

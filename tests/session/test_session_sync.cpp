@@ -2,6 +2,7 @@
 #include "faults.h"
 #include "service_world.h"
 #include "services/session_sync.h"
+#include "test_base.h"
 
 #include <QtTest>
 
@@ -16,7 +17,7 @@ const QString kDone = QStringLiteral("✅ Données de session et Logo synchronis
 
 Q_DECLARE_METATYPE(SyncOutcome)
 
-class TestSessionSync : public QObject {
+class TestSessionSync : public TestBase {
     Q_OBJECT
     ServiceWorld world;
 
@@ -55,7 +56,6 @@ class TestSessionSync : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
     void init() { world.begin(); }
     void cleanup() { world.end(); }
 

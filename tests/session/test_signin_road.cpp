@@ -1,6 +1,7 @@
 // A new workstation against the trial server, as a new user would go: the server address and the
 // town hall set from the login screen, the first administrator created, a login, a password change,
 // a logout and a login again with the new password.
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
@@ -15,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestSigninRoad : public QObject {
+class TestSigninRoad : public ScreenTestBase {
     Q_OBJECT
     SignInWorld world;
     std::unique_ptr<QTemporaryDir> serverDir;
@@ -55,10 +56,6 @@ class TestSigninRoad : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() {
         world.begin();
         serverDir = std::make_unique<QTemporaryDir>();

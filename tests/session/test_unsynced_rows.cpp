@@ -5,6 +5,7 @@
 #include "services/menu_sync.h"
 #include "services/session_sync.h"
 #include "services/startup.h"
+#include "test_base.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -35,7 +36,7 @@ QJsonObject sessionAnswer() {
 
 } // namespace
 
-class TestUnsyncedRows : public QObject {
+class TestUnsyncedRows : public TestBase {
     Q_OBJECT
     ServiceWorld world;
 
@@ -68,7 +69,6 @@ class TestUnsyncedRows : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { initTestProcess(); }
     void init() { world.begin(); }
     void cleanup() { world.end(); }
 

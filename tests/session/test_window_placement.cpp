@@ -3,6 +3,7 @@
 // stored place lies off every screen now; and the placement kept across two starts.
 #include "services/app_config.h"
 #include "services/window_placement.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QSettings>
@@ -26,7 +27,7 @@ QRect frameOf(const Placement& p) {
 }
 } // namespace
 
-class TestWindowPlacement : public QObject {
+class TestWindowPlacement : public TestBase {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
 

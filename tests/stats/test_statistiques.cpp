@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "fake_server.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/stats/statistiques_annuelles.h"
 #include "screens/stats/statistiques_mensuelles.h"
@@ -116,7 +117,7 @@ QStringList zeros(int n) {
 }
 } // namespace
 
-class TestStatistiques : public QObject {
+class TestStatistiques : public ScreenTestBase {
     Q_OBJECT
 
     std::unique_ptr<World> w;
@@ -141,9 +142,8 @@ class TestStatistiques : public QObject {
     static QToolButton* pdfButton(QWidget* page) { return page->findChild<QToolButton*>(QStringLiteral("pdfButton")); }
 
 private slots:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
+    void initTestCase() override {
+        ScreenTestBase::initTestCase();
         Dialogs::setRejectUnanswered(true);
         UrlOpener::setRecording(true);
     }

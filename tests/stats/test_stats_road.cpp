@@ -1,6 +1,7 @@
 // The statistics screens against the trial server: acts saved through plain requests come back
 // counted on both monthly sheets and on the annual report, and the PDF addresses answer a PDF.
 #include "app/my_app.h"
+#include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/stats/statistiques_annuelles.h"
 #include "screens/stats/statistiques_mensuelles.h"
@@ -54,7 +55,7 @@ Fields death(const QString& nom, const QString& sexe, const QString& type, const
 }
 } // namespace
 
-class TestStatsRoad : public QObject {
+class TestStatsRoad : public ScreenTestBase {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
@@ -76,9 +77,8 @@ class TestStatsRoad : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
+    void initTestCase() override {
+        ScreenTestBase::initTestCase();
         Dialogs::setRejectUnanswered(true);
         UrlOpener::setRecording(true);
         env = std::make_unique<TestEnv>();

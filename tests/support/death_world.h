@@ -10,7 +10,6 @@
 #include "widgets/form_kit.h"
 #include "widgets/screen_factory.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 
 namespace NewDeath {
@@ -128,20 +127,23 @@ inline const QStringList kActTexts{"date_acte",
                                    "jugement_tribunal"};
 
 inline void fillForm(NouveauDecesPage* page, bool archive) {
+    Pairs values;
     for (const QString& key : kActTexts)
-        edit(page, key)->setText(" " + key + " ");
-    edit(page, "identifiant_acte")->setText(" 0025/1995 ");
-    edit(page, "jour_deces")->setText(" 12 ");
-    // Screen-only fields.
-    edit(page, "heure_naissance_defunt")->setText("08:00");
-    edit(page, "declarant_profession")->setText("Cultivateur");
-    edit(page, "declarant_domicile")->setText("Secteur 4");
-    if (archive) edit(page, "officier_nom_saisi")->setText(" SANOU Léa ");
-    choice(page, "sexe")->choose("Féminin");
+        values.append(qMakePair(key, " " + key + " "));
+    values += Pairs{{"identifiant_acte", " 0025/1995 "},
+                    {"jour_deces", " 12 "},
+                    // Screen-only fields.
+                    {"heure_naissance_defunt", "08:00"},
+                    {"declarant_profession", "Cultivateur"},
+                    {"declarant_domicile", "Secteur 4"}};
+    if (archive) values.append(qMakePair(QStringLiteral("officier_nom_saisi"), QStringLiteral(" SANOU Léa ")));
+    values += Pairs{{"sexe", "Féminin"},
+                    {"centre_etat_civil", "Centre secondaire"},
+                    {"situation_matrimoniale", "Mariée"},
+                    {"mere_decedee", "true"}};
+    ScreenKit::fill(page, values);
+    // The month as a value set without the agent's pick, as a stored act's would be.
     choice(page, "mois_deces")->setValue("Mars");
-    choice(page, "centre_etat_civil")->choose("Centre secondaire");
-    choice(page, "situation_matrimoniale")->choose("Mariée");
-    page->findChild<QCheckBox*>("mere_decedee")->click();
 }
 
 // The act's 38 keys as fillForm leaves them, the names re-cased by the save.

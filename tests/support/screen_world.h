@@ -5,8 +5,10 @@
 
 #include "app/my_app.h"
 #include "faults.h"
+#include "screen_test_base.h"
 #include "screens/menu/menu_principal.h"
 #include "service_world.h"
+#include "services/mention_rules.h"
 #include "services/text_utils.h"
 #include "trial_server_process.h"
 #include "waits.h"
@@ -27,6 +29,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QImage>
 #include <QJsonArray>
@@ -86,6 +89,26 @@ struct ScreenKit {
         return e;
     }
     static void type(QWidget* page, const QString& key, const QString& text) { edit(page, key)->setText(text); }
+    // Fills a form from a table of key and value, as the agent would, by the kind of each field: a text is
+    // typed in whole, a drop-down's entry picked, a tick or a radio button ("true"/"false") set by a click when
+    // it differs, a date ("dd/MM/yyyy") set. A key with no such field ends the test.
+    static void fill(QWidget* page, const Pairs& values) {
+        for (const auto& [key, value] : values) {
+            // Each kind is looked for as choice() and edit() look for it, a drop-down first.
+            if (auto* box = page->findChild<FormKit::ChoiceBox*>(key)) {
+                if (!box->items().contains(value)) qFatal("no entry %s in %s", qPrintable(value), qPrintable(key));
+                box->choose(value);
+            } else if (auto* line = page->findChild<QLineEdit*>(key)) {
+                line->setText(value);
+            } else if (auto* date = page->findChild<QDateEdit*>(key)) {
+                date->setDate(QDate::fromString(value, QStringLiteral("dd/MM/yyyy")));
+            } else if (auto* tick = page->findChild<QAbstractButton*>(key); tick && tick->isCheckable()) {
+                if (tick->isChecked() != (value == QLatin1String("true"))) tick->click();
+            } else {
+                qFatal("no field to fill for %s", qPrintable(key));
+            }
+        }
+    }
     static QString textOf(QWidget* page, const QString& key) { return edit(page, key)->text(); }
     static FormKit::ChoiceBox* choice(QWidget* page, const QString& key) {
         auto* box = page->findChild<FormKit::ChoiceBox*>(key);
@@ -676,6 +699,20 @@ inline void leaveWhileHeld(FakeServer& server, const QString& script, QWidget* p
     QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
 }
 
+// The register lists' test classes: the list world, and today fixed at 5 March 2025 for the mention rules, so
+// that what a mention may say about a date is the same whatever the day the tests run.
+class RegisterListTestBase : public WorldTestBase<RegisterListWorld> {
+protected:
+    void init() override {
+        WorldTestBase::init();
+        MentionRules::setClockForTests([] { return QDate(2025, 3, 5); });
+    }
+    void cleanup() override {
+        MentionRules::setClockForTests({});
+        WorldTestBase::cleanup();
+    }
+};
+
 // A road test against the trial server: the server on a free port with an administrator ("admin" / "Secret 1")
 // and an agent ("agent" / "Agent 1") of town hall 1, and the window on its login screen.
 class TrialRoadWorld {
@@ -924,11 +961,25 @@ public:
                 if (list->model()->isBusyRow(i)) return false;
             return true;
         };
-        return QTest::qWaitFor(
-            [&] { return nav()->current() == list && !list->isLoading() && noneBusy() && check(); }, 20000);
+        return QTest::qWaitFor([&] { return nav()->current() == list && !list->isLoading() && noneBusy() && check(); },
+                               20000);
     }
 
 private:
     std::unique_ptr<QTemporaryDir> m_serverDir;
     std::unique_ptr<TrialServerProcess> m_server;
+};
+
+// The certificates' road test classes: the road world begun against a fresh trial server before each test.
+class CertificateRoadTestBase : public ScreenTestBase, public CertificateRoadWorld {
+protected:
+    void init() override {
+        ScreenTestBase::init();
+        QString why;
+        QVERIFY2(beginRoad(&why), qPrintable(why));
+    }
+    void cleanup() override {
+        endRoad();
+        ScreenTestBase::cleanup();
+    }
 };

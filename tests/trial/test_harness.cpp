@@ -1,6 +1,7 @@
 // Self-test of the shared harness, driven by a bare QNetworkAccessManager.
 #include "fake_server.h"
 #include "faults.h"
+#include "test_base.h"
 #include "test_env.h"
 
 #include <QElapsedTimer>
@@ -51,11 +52,10 @@ using Pairs = QList<QPair<QString, QString>>;
 
 } // namespace
 
-class TestHarness : public QObject {
+class TestHarness : public TestBase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { initTestProcess(); }
 
     void formFieldsKeepOrderAndPhpDecoding() {
         FakeServer server;

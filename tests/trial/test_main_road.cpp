@@ -2,6 +2,7 @@
 // the first administrator created, a login, the menu and its counts, a birth registered from the
 // menu, and its copy shown as a PDF; back on the menu the count has moved.
 #include "app/my_app.h"
+#include "screen_test_base.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/api.h"
 #include "services/app_config.h"
@@ -28,7 +29,7 @@
 
 #include <memory>
 
-class TestMainRoad : public QObject {
+class TestMainRoad : public ScreenTestBase {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<QTemporaryDir> serverDir;
@@ -50,10 +51,6 @@ class TestMainRoad : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
     void init() {
         env = std::make_unique<TestEnv>();
         serverDir = std::make_unique<QTemporaryDir>();

@@ -2,6 +2,7 @@
 // workstation that sends a certificate to another certificate's script, or an id the server never gave, is
 // refused, and nothing stored changes.
 
+#include "test_base.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -76,7 +77,7 @@ enum class Target { OwnType, OtherType, Unknown, Zero };
 
 Q_DECLARE_METATYPE(Target)
 
-class TestTrialActTypes : public QObject {
+class TestTrialActTypes : public TestBase {
     Q_OBJECT
 
 private:
@@ -87,7 +88,8 @@ private:
     QByteArray storedActs() { return m_trial.client->getScript("get_actes_divers.php?mairie_id=1").body; }
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase() override {
+        TestBase::initTestCase();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QString why;

@@ -2,6 +2,7 @@
 // saved, a correction or a mention shows in the next list, lists larger than one write buffer arrive whole and
 // newest first, and a store file made before acts kept their list rows is listed after a restart.
 
+#include "test_base.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -67,7 +68,7 @@ const Fields kMiscFields{{"mairie_id", "1"},
 
 } // namespace
 
-class TestTrialLists : public QObject {
+class TestTrialLists : public TestBase {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,5 +1,6 @@
 // The trial server run as a process and driven over HTTP, as the workstation would.
 
+#include "test_base.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -44,7 +45,7 @@ const QList<QPair<QString, QString>> kAdmin = {{"mairie_id", "1"},
 
 } // namespace
 
-class TestTrialServer : public QObject {
+class TestTrialServer : public TestBase {
     Q_OBJECT
 
 private:
