@@ -2,6 +2,7 @@
 // buttons off until the outcome; the signatory and extract-layout pushes run one at a time and only the newest
 // one speaks for the screen.
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "app/my_app.h"
@@ -248,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAdminPending)
+VELTARO_TEST_MAIN(TestAdminPending)
 #include "test_admin_pending.moc"

@@ -1,6 +1,7 @@
 // The users and centres screens against a fake server: lists, form dialogs, saves and deletions.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "app/my_app.h"
@@ -735,5 +736,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAdminUsersCentres)
+VELTARO_TEST_MAIN(TestAdminUsersCentres)
 #include "test_admin_users_centres.moc"

@@ -1,6 +1,7 @@
 // The town-hall screen: which record it asks for, what it writes locally, and the multipart save.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "screens/admin/config_mairie.h"
@@ -359,5 +360,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConfigMairie)
+VELTARO_TEST_MAIN(TestConfigMairie)
 #include "test_config_mairie.moc"

@@ -1,6 +1,7 @@
 // The deletion questions of the agents', centres' and signatories' screens: each under its title, shown in the
 // dialog itself (a window manager may draw no title bar) as well as on the window, with its own buttons.
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/admin/centre.h"
 #include "screens/admin/gestion_signataires.h"
@@ -95,5 +96,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeletionTitles)
+VELTARO_TEST_MAIN(TestDeletionTitles)
 #include "test_deletion_titles.moc"

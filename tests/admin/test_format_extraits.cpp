@@ -2,6 +2,7 @@
 // numbers, and the 13-key push (after a save and on connectivity events while the screen is open).
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "screens/admin/format_extraits.h"
@@ -421,5 +422,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFormatExtraits)
+VELTARO_TEST_MAIN(TestFormatExtraits)
 #include "test_format_extraits.moc"

@@ -1,6 +1,7 @@
 // The signatories screen: local saves, the push of every row, the download of the rows the workstation lacks.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "screens/admin/gestion_signataires.h"
@@ -446,5 +447,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSignataires)
+VELTARO_TEST_MAIN(TestSignataires)
 #include "test_signataires.moc"

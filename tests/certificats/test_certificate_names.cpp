@@ -6,6 +6,7 @@
 #include "../faults/certificate_step_saves.h"
 #include "certificate_rows.h"
 #include "screens/certificats/mod_celibat.h"
+#include "test_registry.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -203,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCertificateNames)
+VELTARO_TEST_MAIN(TestCertificateNames)
 #include "test_certificate_names.moc"

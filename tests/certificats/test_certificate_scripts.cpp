@@ -1,6 +1,7 @@
 // The trial server's scripts of the non-remarriage, non-divorce and non-registration certificates: saves and
 // updates land on the list's row, the spouse is kept apart, the registry searches cover every town hall.
 
+#include "test_registry.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -251,5 +252,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCertificateScripts)
+VELTARO_TEST_GUILESS_MAIN(TestCertificateScripts)
 #include "test_certificate_scripts.moc"

@@ -5,6 +5,7 @@
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/mod_non_inscription.h"
 #include "screens/divers/liste_actes_divers.h"
+#include "test_registry.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -413,5 +414,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNonInscription)
+VELTARO_TEST_MAIN(TestNonInscription)
 #include "test_non_inscription.moc"

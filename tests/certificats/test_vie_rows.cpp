@@ -2,6 +2,7 @@
 // removed, labels renumbered by position, fields validated together and read back in order.
 #include "screen_world.h"
 #include "services/certificate_rules.h"
+#include "test_registry.h"
 #include "widgets/row_list.h"
 
 #include <QPushButton>
@@ -100,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVieRows)
+VELTARO_TEST_MAIN(TestVieRows)
 #include "test_vie_rows.moc"

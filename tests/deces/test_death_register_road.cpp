@@ -2,6 +2,7 @@
 // the drawer, consulted and printed (copy and extract), corrected (the list shows the correction), given a
 // mention that the list shows after "Actualiser", and deleted.
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/deces/impr_deces.h"
 #include "screens/deces/liste_deces.h"
@@ -148,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeathRegisterRoad)
+VELTARO_TEST_MAIN(TestDeathRegisterRoad)
 #include "test_death_register_road.moc"

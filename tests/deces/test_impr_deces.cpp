@@ -3,6 +3,7 @@
 // and a failed load keeping the documents off.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/deces/impr_deces.h"
 #include "services/death_documents.h"
@@ -203,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImprDeces)
+VELTARO_TEST_MAIN(TestImprDeces)
 #include "test_impr_deces.moc"

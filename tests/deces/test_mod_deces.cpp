@@ -5,6 +5,7 @@
 #include "canned.h"
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/deces/mod_deces.h"
 #include "services/death_documents.h"
@@ -381,5 +382,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestModDeces)
+VELTARO_TEST_MAIN(TestModDeces)
 #include "test_mod_deces.moc"

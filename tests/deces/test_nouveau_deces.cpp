@@ -1,6 +1,7 @@
 // The new death act screen against a fake server: opening state, what the form does as it is filled,
 // and the moments of the date check.
 #include "death_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "widgets/theme.h"
@@ -325,5 +326,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauDeces)
+VELTARO_TEST_MAIN(TestNouveauDeces)
 #include "test_nouveau_deces.moc"

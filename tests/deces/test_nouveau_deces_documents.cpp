@@ -2,6 +2,7 @@
 // rows they read, the extract's template, and the failures of both.
 #include "canned.h"
 #include "death_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "services/french_dates.h"
@@ -275,5 +276,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauDecesDocuments)
+VELTARO_TEST_MAIN(TestNouveauDecesDocuments)
 #include "test_nouveau_deces_documents.moc"

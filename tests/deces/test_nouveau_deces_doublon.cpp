@@ -2,6 +2,7 @@
 // dialog closed or the screen gone while it is open.
 #include "death_world.h"
 #include "faults.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 
@@ -96,5 +97,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauDecesDoublon)
+VELTARO_TEST_MAIN(TestNouveauDecesDoublon)
 #include "test_nouveau_deces_doublon.moc"

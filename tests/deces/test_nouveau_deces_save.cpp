@@ -3,6 +3,7 @@
 #include "canned.h"
 #include "death_world.h"
 #include "faults.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 
@@ -174,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauDecesSave)
+VELTARO_TEST_MAIN(TestNouveauDecesSave)
 #include "test_nouveau_deces_save.moc"

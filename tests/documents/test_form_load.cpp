@@ -2,6 +2,7 @@
 #include "services/app_config.h"
 #include "services/body_table.h"
 #include "services/form_load.h"
+#include "test_registry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -126,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormLoad)
+VELTARO_TEST_GUILESS_MAIN(TestFormLoad)
 #include "test_form_load.moc"

@@ -2,6 +2,7 @@
 // every field shows only what the load read, the others stay empty (no new act's default, date or hint), and
 // the documents stay off.
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConsultationLoads)
+VELTARO_TEST_MAIN(TestConsultationLoads)
 #include "test_consultation_loads.moc"

@@ -2,6 +2,7 @@
 // Escape does the same, and Enter in a dialog with fields does what its save button does, never cancelling what
 // was typed; a deletion question answers no to all three.
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "certificate_rows.h"
@@ -213,5 +214,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogWaysOut)
+VELTARO_TEST_MAIN(TestDialogWaysOut)
 #include "test_dialog_ways_out.moc"

@@ -2,6 +2,7 @@
 // took the focus, and a save pressed with the mouse leaves the focus nowhere a key acts on while it runs, then
 // gives it back to the button.
 #include "pending_form_world.h"
+#include "test_registry.h"
 
 using namespace PendingForms;
 
@@ -182,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFormFocus)
+VELTARO_TEST_MAIN(TestFormFocus)
 #include "test_form_focus.moc"

@@ -2,6 +2,7 @@
 // is pending, scrolls the form and never changes the value, a date alert closes on a click beside it with the day
 // kept, a refused save scrolls to its message, and a validation message goes as soon as the field's value passes.
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/deces/nouveau_deces.h"
 #include "screens/naissance/nouvelle_naissance.h"
@@ -379,5 +380,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFormKitInput)
+VELTARO_TEST_MAIN(TestFormKitInput)
 #include "test_form_kit_input.moc"

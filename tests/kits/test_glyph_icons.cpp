@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "widgets/form_kit.h"
 #include "widgets/glyph_icons.h"
 
@@ -54,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlyphIcons)
+VELTARO_TEST_MAIN(TestGlyphIcons)
 #include "test_glyph_icons.moc"

@@ -4,6 +4,7 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 
 #include <QCoro/QCoroTask>
@@ -88,5 +89,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHeldAnswers)
+VELTARO_TEST_GUILESS_MAIN(TestHeldAnswers)
 #include "test_held_answers.moc"

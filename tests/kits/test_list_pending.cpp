@@ -3,6 +3,7 @@
 // to the act that was sent. The deletion question's danger look.
 #include "screen_world.h"
 #include "screens/divers/liste_actes_divers.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/pending.h"
 
@@ -330,5 +331,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestListPending)
+VELTARO_TEST_MAIN(TestListPending)
 #include "test_list_pending.moc"

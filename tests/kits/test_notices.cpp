@@ -3,6 +3,7 @@
 // a click on what it does lie on still reaches it.
 #include "app/my_app.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "widgets/form_kit.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
@@ -107,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotices)
+VELTARO_TEST_MAIN(TestNotices)
 #include "test_notices.moc"

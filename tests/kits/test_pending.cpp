@@ -1,5 +1,6 @@
 // The pending-request registry: tokens count per screen, the busy state is reported on each change, and the
 // end of the last outcome is announced.
+#include "test_registry.h"
 #include "widgets/navigator.h"
 #include "widgets/pending.h"
 
@@ -50,5 +51,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPending)
+VELTARO_TEST_MAIN(TestPending)
 #include "test_pending.moc"

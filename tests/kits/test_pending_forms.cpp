@@ -2,6 +2,7 @@
 // sent or hides what became of it; the answer, released as a success, a refusal or a failure, applies to what
 // was sent.
 #include "pending_form_world.h"
+#include "test_registry.h"
 
 using namespace PendingForms;
 
@@ -91,5 +92,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(TestPendingForms)
+VELTARO_TEST_MAIN(TestPendingForms)
 #include "test_pending_forms.moc"

@@ -1,6 +1,7 @@
 // Leaving a screen and closing the window while a request is in flight or typed work is not saved: the
 // questions asked, what each answer does, and a left screen that lives on, hidden, until its answer.
 #include "screen_world.h"
+#include "test_registry.h"
 #include "widgets/app_bar.h"
 #include "widgets/pending.h"
 
@@ -251,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPendingNavigation)
+VELTARO_TEST_MAIN(TestPendingNavigation)
 #include "test_pending_navigation.moc"

@@ -2,6 +2,7 @@
 // within a row, on each step, tab, shown block and card of rows. Buttons met on the way are passed over.
 #include "certificate_rows.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "widgets/certificate_frame.h"
 #include "widgets/form_tabs.h"
 #include "widgets/row_list.h"
@@ -184,5 +185,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTabOrder)
+VELTARO_TEST_MAIN(TestTabOrder)
 #include "test_tab_order.moc"

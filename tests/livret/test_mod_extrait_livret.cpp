@@ -5,6 +5,7 @@
 #include "faults.h"
 #include "screen_world.h"
 #include "screens/certificats/mod_extrait_livret.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QtTest>
@@ -331,5 +332,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestModExtraitLivret)
+VELTARO_TEST_MAIN(TestModExtraitLivret)
 #include "test_mod_extrait_livret.moc"

@@ -2,6 +2,7 @@
 // (refused, failed, partial, no server id), the width break, and the copy and the extract it posts.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "screens/mariage/impr_mariage.h"
@@ -341,5 +342,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImprMariage)
+VELTARO_TEST_MAIN(TestImprMariage)
 #include "test_impr_mariage.moc"

@@ -2,6 +2,7 @@
 // screen keeps as stored, and which list rows name an act.
 #include "canned.h"
 #include "services/marriage_loads.h"
+#include "test_registry.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -173,5 +174,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMarriageLoads)
+VELTARO_TEST_GUILESS_MAIN(TestMarriageLoads)
 #include "test_marriage_loads.moc"

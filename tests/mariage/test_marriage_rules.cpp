@@ -2,6 +2,7 @@
 // refuses, and the save and correction bodies.
 #include "services/marriage_rules.h"
 #include "services/text_utils.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -593,5 +594,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMarriageRules)
+VELTARO_TEST_GUILESS_MAIN(TestMarriageRules)
 #include "test_marriage_rules.moc"

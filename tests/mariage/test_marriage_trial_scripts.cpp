@@ -4,6 +4,7 @@
 #include "services/app_config.h"
 #include "services/marriage_rules.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 
 #include <QJsonArray>
@@ -245,5 +246,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMarriageTrialScripts)
+VELTARO_TEST_GUILESS_MAIN(TestMarriageTrialScripts)
 #include "test_marriage_trial_scripts.moc"

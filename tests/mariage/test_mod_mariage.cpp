@@ -2,6 +2,7 @@
 // gate, the correction's body and its one save per opening, and its documents.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "screens/mariage/mod_mariage.h"
@@ -301,5 +302,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestModMariage)
+VELTARO_TEST_MAIN(TestModMariage)
 #include "test_mod_mariage.moc"

@@ -5,6 +5,7 @@
 #include "faults.h"
 #include "new_act_checks.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "screens/mariage/nouveau_mariage.h"
@@ -531,5 +532,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauMariage)
+VELTARO_TEST_MAIN(TestNouveauMariage)
 #include "test_nouveau_mariage.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "widgets/flow_layout.h"
 
 #include <QWidget>
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFlowLayout)
+VELTARO_TEST_MAIN(TestFlowLayout)
 #include "test_flow_layout.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
@@ -100,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNavigation)
+VELTARO_TEST_MAIN(TestNavigation)
 #include "test_navigation.moc"

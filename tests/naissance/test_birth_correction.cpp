@@ -3,6 +3,7 @@
 // outcomes, the documents' requests, the read-only layout.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/naissance/impr_naissance.h"
 #include "screens/naissance/mod_naissance.h"
@@ -471,5 +472,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBirthCorrection)
+VELTARO_TEST_MAIN(TestBirthCorrection)
 #include "test_birth_correction.moc"

@@ -3,6 +3,7 @@
 // there after "Actualiser", corrected (the list shows the correction), consulted and printed (copy and
 // extract), deleted; then an agent ("Utilisateur") sees only "Imprimer".
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/naissance/impr_naissance.h"
 #include "screens/naissance/liste_naissances.h"
@@ -167,5 +168,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBirthRegisterRoad)
+VELTARO_TEST_MAIN(TestBirthRegisterRoad)
 #include "test_birth_register_road.moc"

@@ -2,6 +2,7 @@
 #include "services/birth_rules.h"
 #include "services/doublon_check.h"
 #include "services/text_utils.h"
+#include "test_registry.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -305,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBirthRules)
+VELTARO_TEST_GUILESS_MAIN(TestBirthRules)
 #include "test_birth_rules.moc"

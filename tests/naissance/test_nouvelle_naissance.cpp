@@ -1,6 +1,7 @@
 // The new birth act screen against a fake server: opening state, what the form and its kit do as it is
 // filled, the date alert, the layout break and the documents' form.
 #include "birth_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "widgets/form_kit.h"
@@ -418,5 +419,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouvelleNaissance)
+VELTARO_TEST_MAIN(TestNouvelleNaissance)
 #include "test_nouvelle_naissance.moc"

@@ -2,6 +2,7 @@
 // records, and the dialog closed or the screen gone while it is open.
 #include "birth_world.h"
 #include "faults.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "widgets/doublon_dialog.h"
@@ -120,5 +121,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouvelleNaissanceDoublon)
+VELTARO_TEST_MAIN(TestNouvelleNaissanceDoublon)
 #include "test_nouvelle_naissance_doublon.moc"

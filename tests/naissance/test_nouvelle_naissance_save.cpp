@@ -2,6 +2,7 @@
 // press while saving and the screen closed while its save is on its way.
 #include "birth_world.h"
 #include "faults.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "app/my_app.h"
@@ -212,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouvelleNaissanceSave)
+VELTARO_TEST_MAIN(TestNouvelleNaissanceSave)
 #include "test_nouvelle_naissance_save.moc"

@@ -5,6 +5,7 @@
 #include "services/json_read.h"
 #include "services/text_utils.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>
@@ -158,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApi)
+VELTARO_TEST_GUILESS_MAIN(TestApi)
 #include "test_api.moc"

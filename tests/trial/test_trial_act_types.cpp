@@ -2,6 +2,7 @@
 // workstation that sends a certificate to another certificate's script, or an id the server never gave, is
 // refused, and nothing stored changes.
 
+#include "test_registry.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -161,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrialActTypes)
+VELTARO_TEST_GUILESS_MAIN(TestTrialActTypes)
 #include "test_trial_act_types.moc"

@@ -2,6 +2,7 @@
 // saved, a correction or a mention shows in the next list, lists larger than one write buffer arrive whole and
 // newest first, and a store file made before acts kept their list rows is listed after a restart.
 
+#include "test_registry.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -259,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrialLists)
+VELTARO_TEST_GUILESS_MAIN(TestTrialLists)
 #include "test_trial_lists.moc"

@@ -1,5 +1,6 @@
 // The trial server run as a process and driven over HTTP, as the workstation would.
 
+#include "test_registry.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -369,5 +370,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrialServer)
+VELTARO_TEST_GUILESS_MAIN(TestTrialServer)
 #include "test_trial_server.moc"
