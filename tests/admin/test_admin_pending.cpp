@@ -3,6 +3,7 @@
 // one speaks for the screen.
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "app/my_app.h"
@@ -244,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAdminPending)
+VELTARO_TEST_MAIN(TestAdminPending)
 #include "test_admin_pending.moc"

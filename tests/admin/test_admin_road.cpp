@@ -11,6 +11,7 @@
 #include "screens/menu/menu_principal.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/extrait_template.h"
+#include "test_registry.h"
 #include "widgets/form_kit.h"
 #include "widgets/menu_overlay.h"
 
@@ -280,5 +281,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAdminRoad)
+VELTARO_TEST_MAIN(TestAdminRoad)
 #include "test_admin_road.moc"

@@ -2,6 +2,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "app/my_app.h"
@@ -731,5 +732,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAdminUsersCentres)
+VELTARO_TEST_MAIN(TestAdminUsersCentres)
 #include "test_admin_users_centres.moc"

@@ -2,6 +2,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "screens/admin/config_mairie.h"
@@ -355,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConfigMairie)
+VELTARO_TEST_MAIN(TestConfigMairie)
 #include "test_config_mairie.moc"

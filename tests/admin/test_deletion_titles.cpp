@@ -2,6 +2,7 @@
 // dialog itself (a window manager may draw no title bar) as well as on the window, with its own buttons.
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/admin/centre.h"
 #include "screens/admin/gestion_signataires.h"
@@ -91,5 +92,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeletionTitles)
+VELTARO_TEST_MAIN(TestDeletionTitles)
 #include "test_deletion_titles.moc"

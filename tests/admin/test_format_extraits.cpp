@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "screens/admin/format_extraits.h"
@@ -417,5 +418,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFormatExtraits)
+VELTARO_TEST_MAIN(TestFormatExtraits)
 #include "test_format_extraits.moc"

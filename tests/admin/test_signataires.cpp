@@ -2,6 +2,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "screens/admin/gestion_signataires.h"
@@ -442,5 +443,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSignataires)
+VELTARO_TEST_MAIN(TestSignataires)
 #include "test_signataires.moc"

@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_celibat.h"
 #include "screens/certificats/mod_celibat.h"
+#include "test_registry.h"
 #include "widgets/certificate_frame.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
@@ -621,5 +622,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCelibat)
+VELTARO_TEST_MAIN(TestCelibat)
 #include "test_celibat.moc"

@@ -7,6 +7,7 @@
 #include "certificate_rows.h"
 #include "screen_test_base.h"
 #include "screens/certificats/mod_celibat.h"
+#include "test_registry.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -197,5 +198,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCertificateNames)
+VELTARO_TEST_MAIN(TestCertificateNames)
 #include "test_certificate_names.moc"

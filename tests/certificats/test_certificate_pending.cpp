@@ -9,6 +9,7 @@
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/mod_celibat.h"
 #include "screens/certificats/mod_residence.h"
+#include "test_registry.h"
 #include "widgets/pending.h"
 #include "widgets/theme.h"
 
@@ -298,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCertificatePending)
+VELTARO_TEST_MAIN(TestCertificatePending)
 #include "test_certificate_pending.moc"

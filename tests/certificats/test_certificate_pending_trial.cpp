@@ -6,6 +6,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
 #include "screens/certificats/certificat_residence.h"
+#include "test_registry.h"
 #include "trial_client.h"
 
 #include <QJsonArray>
@@ -150,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCertificatePendingTrial)
+VELTARO_TEST_MAIN(TestCertificatePendingTrial)
 #include "test_certificate_pending_trial.moc"

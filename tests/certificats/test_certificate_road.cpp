@@ -4,6 +4,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_celibat.h"
 #include "screens/certificats/mod_celibat.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QtTest>
@@ -77,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCertificateRoad)
+VELTARO_TEST_MAIN(TestCertificateRoad)
 #include "test_certificate_road.moc"

@@ -3,6 +3,7 @@
 #include "canned.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -371,5 +372,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCertificateRules)
+VELTARO_TEST_GUILESS_MAIN(TestCertificateRules)
 #include "test_certificate_rules.moc"

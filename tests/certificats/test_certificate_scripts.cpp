@@ -2,6 +2,7 @@
 // updates land on the list's row, the spouse is kept apart, the registry searches cover every town hall.
 
 #include "test_base.h"
+#include "test_registry.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -252,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCertificateScripts)
+VELTARO_TEST_GUILESS_MAIN(TestCertificateScripts)
 #include "test_certificate_scripts.moc"

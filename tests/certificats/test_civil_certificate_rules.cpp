@@ -3,6 +3,7 @@
 #include "canned.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -571,5 +572,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCivilCertificateRules)
+VELTARO_TEST_GUILESS_MAIN(TestCivilCertificateRules)
 #include "test_civil_certificate_rules.moc"

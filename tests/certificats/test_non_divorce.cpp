@@ -7,6 +7,7 @@
 #include "screens/certificats/certificat_non_divorce.h"
 #include "screens/certificats/mod_non_divorce.h"
 #include "services/french_dates.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QtTest>
@@ -268,5 +269,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNonDivorce)
+VELTARO_TEST_MAIN(TestNonDivorce)
 #include "test_non_divorce.moc"

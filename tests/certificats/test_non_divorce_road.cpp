@@ -6,6 +6,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
 #include "screens/certificats/mod_non_divorce.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QtTest>
@@ -103,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNonDivorceRoad)
+VELTARO_TEST_MAIN(TestNonDivorceRoad)
 #include "test_non_divorce_road.moc"

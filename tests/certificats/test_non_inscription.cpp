@@ -6,6 +6,7 @@
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/mod_non_inscription.h"
 #include "screens/divers/liste_actes_divers.h"
+#include "test_registry.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -407,5 +408,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNonInscription)
+VELTARO_TEST_MAIN(TestNonInscription)
 #include "test_non_inscription.moc"

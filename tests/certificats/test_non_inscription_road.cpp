@@ -6,6 +6,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/mod_non_inscription.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
@@ -137,5 +138,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNonInscriptionRoad)
+VELTARO_TEST_MAIN(TestNonInscriptionRoad)
 #include "test_non_inscription_road.moc"

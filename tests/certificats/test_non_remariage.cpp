@@ -4,6 +4,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_remariage.h"
 #include "screens/certificats/mod_non_remariage.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QtTest>
@@ -173,5 +174,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNonRemariage)
+VELTARO_TEST_MAIN(TestNonRemariage)
 #include "test_non_remariage.moc"

@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_remariage.h"
 #include "screens/certificats/mod_non_remariage.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QtTest>
@@ -80,5 +81,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNonRemariageRoad)
+VELTARO_TEST_MAIN(TestNonRemariageRoad)
 #include "test_non_remariage_road.moc"

@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/mod_residence.h"
+#include "test_registry.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -232,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestResidence)
+VELTARO_TEST_MAIN(TestResidence)
 #include "test_residence.moc"

@@ -9,6 +9,7 @@
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/certificats/mod_extrait_livret.h"
 #include "screens/certificats/mod_non_divorce.h"
+#include "test_registry.h"
 #include "widgets/pending.h"
 #include "widgets/theme.h"
 
@@ -310,5 +311,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStepPending)
+VELTARO_TEST_MAIN(TestStepPending)
 #include "test_step_pending.moc"

@@ -7,6 +7,7 @@
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/mod_vie_collectif.h"
 #include "services/french_dates.h"
+#include "test_registry.h"
 #include "widgets/row_list.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
@@ -514,5 +515,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVieCollectif)
+VELTARO_TEST_MAIN(TestVieCollectif)
 #include "test_vie_collectif.moc"

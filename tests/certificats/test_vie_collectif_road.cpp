@@ -4,6 +4,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/mod_vie_collectif.h"
+#include "test_registry.h"
 #include "widgets/row_list.h"
 
 #include <QtTest>
@@ -92,5 +93,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVieCollectifRoad)
+VELTARO_TEST_MAIN(TestVieCollectifRoad)
 #include "test_vie_collectif_road.moc"

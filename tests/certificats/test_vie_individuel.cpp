@@ -4,6 +4,7 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_individuel.h"
 #include "screens/certificats/mod_vie_individuel.h"
+#include "test_registry.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -348,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVieIndividuel)
+VELTARO_TEST_MAIN(TestVieIndividuel)
 #include "test_vie_individuel.moc"

@@ -8,6 +8,7 @@
 #include "screens/certificats/certificat_vie_individuel.h"
 #include "screens/certificats/mod_residence.h"
 #include "screens/certificats/mod_vie_individuel.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QtTest>
@@ -95,5 +96,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVieRoad)
+VELTARO_TEST_MAIN(TestVieRoad)
 #include "test_vie_road.moc"

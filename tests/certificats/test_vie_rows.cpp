@@ -3,6 +3,7 @@
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "services/certificate_rules.h"
+#include "test_registry.h"
 #include "widgets/row_list.h"
 
 #include <QPushButton>
@@ -96,5 +97,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVieRows)
+VELTARO_TEST_MAIN(TestVieRows)
 #include "test_vie_rows.moc"

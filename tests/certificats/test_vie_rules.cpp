@@ -3,6 +3,7 @@
 #include "canned.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -451,5 +452,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVieRules)
+VELTARO_TEST_GUILESS_MAIN(TestVieRules)
 #include "test_vie_rules.moc"

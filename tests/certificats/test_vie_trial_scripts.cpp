@@ -2,6 +2,7 @@
 // the workstation's own request layer.
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 
 #include "services/api.h"
@@ -322,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVieTrialScripts)
+VELTARO_TEST_GUILESS_MAIN(TestVieTrialScripts)
 #include "test_vie_trial_scripts.moc"

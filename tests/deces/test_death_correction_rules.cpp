@@ -5,6 +5,7 @@
 #include "services/death_rules.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -326,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeathCorrectionRules)
+VELTARO_TEST_GUILESS_MAIN(TestDeathCorrectionRules)
 #include "test_death_correction_rules.moc"

@@ -3,6 +3,7 @@
 // mention that the list shows after "Actualiser", and deleted.
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/deces/impr_deces.h"
 #include "screens/deces/liste_deces.h"
@@ -145,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeathRegisterRoad)
+VELTARO_TEST_MAIN(TestDeathRegisterRoad)
 #include "test_death_register_road.moc"

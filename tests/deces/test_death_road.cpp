@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/deces/nouveau_deces.h"
 #include "screens/menu/menu_principal.h"
+#include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeathRoad)
+VELTARO_TEST_MAIN(TestDeathRoad)
 #include "test_death_road.moc"

@@ -1,6 +1,7 @@
 // The death register's rules: when the date is checked and what it says, the save and duplicate-check bodies.
 #include "services/death_rules.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -365,5 +366,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeathRules)
+VELTARO_TEST_GUILESS_MAIN(TestDeathRules)
 #include "test_death_rules.moc"

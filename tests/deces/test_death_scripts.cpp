@@ -4,6 +4,9 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "trial_script_test_base.h"
+#include "test_env.h"
+#include "test_registry.h"
+#include "trial_server_process.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -209,5 +212,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeathScripts)
+VELTARO_TEST_GUILESS_MAIN(TestDeathScripts)
 #include "test_death_scripts.moc"

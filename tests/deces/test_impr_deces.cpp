@@ -4,6 +4,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/deces/impr_deces.h"
 #include "services/death_documents.h"
@@ -202,5 +203,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImprDeces)
+VELTARO_TEST_MAIN(TestImprDeces)
 #include "test_impr_deces.moc"

@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/deces/liste_deces.h"
 #include "services/mention_rules.h"
+#include "test_registry.h"
 #include "widgets/mention_dialog.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
@@ -286,5 +287,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestListeDeces)
+VELTARO_TEST_MAIN(TestListeDeces)
 #include "test_liste_deces.moc"

@@ -6,6 +6,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/deces/mod_deces.h"
 #include "services/death_documents.h"
@@ -380,5 +381,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestModDeces)
+VELTARO_TEST_MAIN(TestModDeces)
 #include "test_mod_deces.moc"

@@ -2,6 +2,7 @@
 // and the moments of the date check.
 #include "death_world.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "widgets/theme.h"
@@ -248,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauDeces)
+VELTARO_TEST_MAIN(TestNouveauDeces)
 #include "test_nouveau_deces.moc"

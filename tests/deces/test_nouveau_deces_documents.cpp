@@ -3,6 +3,7 @@
 #include "canned.h"
 #include "death_world.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "services/french_dates.h"
@@ -271,5 +272,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauDecesDocuments)
+VELTARO_TEST_MAIN(TestNouveauDecesDocuments)
 #include "test_nouveau_deces_documents.moc"

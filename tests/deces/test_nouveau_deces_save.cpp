@@ -4,6 +4,7 @@
 #include "death_world.h"
 #include "faults.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 
@@ -77,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauDecesSave)
+VELTARO_TEST_MAIN(TestNouveauDecesSave)
 #include "test_nouveau_deces_save.moc"

@@ -5,6 +5,7 @@
 #include "screens/deces/liste_deces.h"
 #include "screens/mariage/liste_mariages.h"
 #include "screens/naissance/liste_naissances.h"
+#include "test_registry.h"
 #include "widgets/register_list_delegate.h"
 
 #include <QHeaderView>
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestListWidths)
+VELTARO_TEST_MAIN(TestListWidths)
 #include "test_list_widths.moc"

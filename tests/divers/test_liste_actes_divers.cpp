@@ -4,6 +4,7 @@
 #include "screen_world.h"
 #include "screens/certificats/mod_celibat.h"
 #include "screens/divers/liste_actes_divers.h"
+#include "test_registry.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -373,5 +374,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestListeActesDivers)
+VELTARO_TEST_MAIN(TestListeActesDivers)
 #include "test_liste_actes_divers.moc"

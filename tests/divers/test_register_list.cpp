@@ -7,6 +7,7 @@
 #include "services/list_rows.h"
 #include "services/register_list.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -331,5 +332,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRegisterList)
+VELTARO_TEST_GUILESS_MAIN(TestRegisterList)
 #include "test_register_list.moc"

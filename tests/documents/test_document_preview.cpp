@@ -3,6 +3,7 @@
 #include "services/app_config.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocumentPreview)
+VELTARO_TEST_MAIN(TestDocumentPreview)
 #include "test_document_preview.moc"

@@ -5,6 +5,7 @@
 #include "services/extrait_template.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExtraitTemplate)
+VELTARO_TEST_GUILESS_MAIN(TestExtraitTemplate)
 #include "test_extrait_template.moc"

@@ -3,6 +3,7 @@
 #include "services/body_table.h"
 #include "services/form_load.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -127,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormLoad)
+VELTARO_TEST_GUILESS_MAIN(TestFormLoad)
 #include "test_form_load.moc"

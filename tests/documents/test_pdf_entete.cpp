@@ -5,6 +5,7 @@
 #include "services/pdf_entete.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPdfEntete)
+VELTARO_TEST_GUILESS_MAIN(TestPdfEntete)
 #include "test_pdf_entete.moc"

@@ -16,60 +16,9 @@
 
 namespace CertificateCorrectionFaults {
 
-const QJsonObject kOfficer{{"officier_signataire", "ZONGO Marc"}, {"qualite_signataire", "Officier de l'Etat Civil"}};
+QJsonObject withOfficer(QJsonObject row);
 
-inline QJsonObject withOfficer(QJsonObject row) {
-    for (auto it = kOfficer.begin(); it != kOfficer.end(); ++it)
-        row.insert(it.key(), it.value());
-    return row;
-}
-
-inline QJsonObject person(int id, const char* type) {
-    return withOfficer({{"id_acte", id},
-                        {"type_acte", type},
-                        {"numero_identifiant", "7/2025"},
-                        {"date_delivrance", "2024-03-05"},
-                        {"civilite", "Madame"},
-                        {"nom_complet", "KABORÉ Awa"},
-                        {"date_naissance", "1985-03-12"},
-                        {"lieu_naissance", "Ouagadougou"},
-                        {"profession", "Commerçante"},
-                        {"domicile", "Secteur 4"},
-                        {"temoin1_nom", "SAWADOGO Ali"},
-                        {"temoin2_nom", "SANOU Issa"}});
-}
-
-inline QJsonObject residenceRow() {
-    QJsonObject row = person(31, "RESIDENCE");
-    for (const auto& [key, value] : Pairs{{"date_residence", "2010-01-09"}, {"type_piece", "CNIB"},
-                                         {"piece_num", "B123"}, {"quittance_num", "Q-77"},
-                                         {"quittance_date", "2025-01-02"}})
-        row.insert(key, value);
-    return row;
-}
-
-inline QJsonObject inscriptionRow() {
-    QJsonObject row = person(32, "NON_INS_NAISSANCE");
-    for (const auto& [key, value] : Pairs{{"nom_complet", "TRAORÉ Moussa"}, {"date_naissance", "1990-05-03"},
-                                         {"lieu_naissance", "Bobo"}, {"nom_pere", "TRAORÉ Issa"},
-                                         {"nom_mere", "KONÉ Awa"}, {"sexe", "Masculin"}})
-        row.insert(key, value);
-    return row;
-}
-
-inline QJsonObject remariageRow() {
-    QJsonObject row = person(12, "NON_REMARIAGE");
-    row.insert("conjoint_decede", "ZONGO Paul");
-    row.insert("date_deces", "2019");
-    return row;
-}
-
-inline QJsonObject individuelRow() {
-    QJsonObject row = person(57, "VIE_INDIVIDUEL");
-    row.insert("type_piece", "Passeport");
-    row.insert("piece_num", "P-9");
-    return row;
-}
+QJsonObject person(int id, const char* type);
 
 const QJsonObject kSpouse{{"status", "success"},
                           {"data", QJsonObject{{"nom_conjoint", "SANOU Mariam"},
@@ -77,6 +26,7 @@ const QJsonObject kSpouse{{"status", "success"},
                                                {"domicile", "Pô"},
                                                {"date_naissance", "2010-06-12"},
                                                {"lieu_naissance", "Ziniaré"}}}};
+
 const QJsonObject kChildren{{"status", "success"},
                             {"data", QJsonArray{QJsonObject{{"nom_complet", "ZONGO Awa"},
                                                             {"date_naissance", "2012-01-09"},
@@ -88,84 +38,20 @@ struct Correction {
     QString name;
     QString script;
     std::function<Certificate::CertificateFrame*()> make;
-    QString button;        // "updateButton", or "deleteButton" (the question confirmed)
+    QString button; // "updateButton", or "deleteButton" (the question confirmed)
     QString successNotice;
     bool closesOnSuccess = false;
-    bool stepped = false;  // the update is pressed on the second step, reached through "SUIVANT"
+    bool stepped = false; // the update is pressed on the second step, reached through "SUIVANT"
     bool hasTimeout = false;
     QList<QPair<QString, QJsonObject>> otherAnswers;
     QColor successColour = Theme::success;
 };
 
-inline const QList<Correction>& corrections() {
-    static const QList<Correction> list{
-        {"update_residence", "update_residence.php", [] { return new ModResidencePage(residenceRow()); },
-         "updateButton", "✅ Résidence mise à jour"},
-        {"update_non_inscription", "update_non_inscription.php",
-         [] { return new ModNonInscriptionPage(inscriptionRow()); }, "updateButton", "✅ Mis à jour réussie"},
-        {"update_non_remariage", "update_non_remariage.php", [] { return new ModNonRemariagePage(remariageRow()); },
-         "updateButton", "✅ Mis à jour réussie"},
-        {"update_vie_individuel", "update_vie_individuel.php",
-         [] { return new ModVieIndividuelPage(individuelRow()); }, "updateButton", "✅ Mis à jour réussie"},
-        {"update_non_divorce", "update_non_divorce.php", [] { return new ModNonDivorcePage(person(27, "NON_DIVORCE")); },
-         "updateButton", "✅ Mis à jour réussie", true, true, false, {{"get_conjoint.php", kSpouse}}},
-        {"update_vie_collectif", "update_vie_collectif.php",
-         [] { return new ModVieCollectifPage(person(28, "VIE_COLLECTIF")); }, "updateButton",
-         "✅ Certificat mis à jour", true, true, false, {{"get_enfants.php", kChildren}}},
-        {"delete_acte_divers", "delete_acte_divers.php",
-         [] { return new ModNonInscriptionPage(inscriptionRow()); }, "deleteButton", "✅ Acte supprimé", true, false, false, {},
-         Theme::warning},
-    };
-    return list;
-}
+const QList<Correction>& corrections();
 
-inline QStringList correctionNames() {
-    QStringList names;
-    for (const Correction& c : corrections())
-        names << c.name;
-    return names;
-}
+QStringList correctionNames();
 
 // Opens the correction, presses its button against `fault` and checks what the screen said and did.
-inline void run(CertificateWorld& w, int request, const QString& fault) {
-    const Correction& c = corrections().at(request);
-    Server server;
-    for (const auto& [script, answer] : c.otherAnswers)
-        server.setJson(script, answer);
-    if (fault != "unreachable") applyFault(server, c.script, fault);
-    w.openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
-    Params::userRole = "Administrateur";
-    auto* page = c.make();
-    QPointer<Certificate::CertificateFrame> alive(page);
-    QCoro::Task<QVariant> closed = w.nav()->push(page);
-    ScreenKit::waitLoaded(page);
-    QVERIFY(page->isLoaded());
-    if (c.stepped) {
-        ScreenKit::press(page, "nextButton");
-        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
-    }
-    if (fault == "unreachable") {
-        Api::resetNetwork();
-        applyFault(server, c.script, fault);
-    }
-    if (fault == "timeout" && c.hasTimeout) Api::setTimeoutScale(0.1);
-    if (c.button == "deleteButton") ScreenKit::answerDeletion(nullptr, true);
-    ScreenKit::press(page, qPrintable(c.button));
-    QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty() && (!alive || !alive->isSaving()), 20000);
-    const bool fails = FaultChecks::failsWithin(fault, FaultReads::Status, c.hasTimeout);
-    FaultChecks::checkLastNotice(fails, c.successNotice, c.successColour);
-    RETURN_IF_FAILED();
-    QCOMPARE(Notices::history().size(), 1);
-    if (!fails && c.closesOnSuccess) {
-        QTRY_VERIFY_WITH_TIMEOUT(closed.isReady(), 20000);
-        QCOMPARE(QCoro::waitFor(closed), QVariant(true));
-        return;
-    }
-    QVERIFY(alive);
-    QCOMPARE(w.nav()->current(), page);
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenKit::button(page, qPrintable(c.button))->isEnabled(), 20000);
-    w.nav()->pop(page, QVariant());
-    QVERIFY(QCoro::waitFor(closed).isNull());
-}
+void run(CertificateWorld& w, int request, const QString& fault);
 
 } // namespace CertificateCorrectionFaults

@@ -21,116 +21,18 @@ struct Entry {
     std::function<Certificate::CertificateFrame*()> make;
     Pairs texts;
     Pairs choices;
-    QString mode;          // a mode button pressed before the form is filled ("" = none)
-    Pairs otherAnswers;    // the other scripts' answers (JSON text)
+    QString mode;       // a mode button pressed before the form is filled ("" = none)
+    Pairs otherAnswers; // the other scripts' answers (JSON text)
 };
 
-const Pairs kIndividual{{"numero_identifiant", "V-3/2025"}, {"nom_complet", "OUÉDRAOGO Ali"},
-                        {"date_naissance", "12/03/1950"},   {"lieu_naissance", "Koudougou"},
-                        {"profession", "Retraité"},         {"domicile", "Secteur 1"},
-                        {"piece_num", "P-9"}};
-const Pairs kOfficer{{"officier_signataire", "ZONGO Marc"}, {"qualite_signataire", "Officier de l'Etat Civil"}};
-const QString kSaved = QStringLiteral(R"({"status":"success","id_acte":61})");
+const QList<Entry>& entries();
 
-inline const QList<Entry>& entries() {
-    static const QList<Entry> list{
-        {"save_non_inscription", "save_non_inscription.php", [] { return new CertificatNonInscriptionPage; },
-         {{"numero_identifiant", "9/2025"}, {"nom_complet", "TRAORÉ Moussa"}, {"date_evenement", "09/01/2020"},
-          {"lieu_evenement", "Pô"}, {"nom_pere", "TRAORÉ Issa"}, {"nom_mere", "KONÉ Awa"},
-          {"temoin1_nom", "SANOU Ali"}, {"temoin2_nom", "ZONGO Paul"}},
-         kOfficer + Pairs{{"sexe", "Masculin"}}, "modeDECES", {{"radar_deces.php", R"({"status":"success"})"}}},
-        {"radar_deces", "radar_deces.php", [] { return new CertificatNonInscriptionPage; },
-         {{"numero_identifiant", "9/2025"}, {"nom_complet", "TRAORÉ Moussa"}, {"date_evenement", "09/01/2020"},
-          {"lieu_evenement", "Pô"}, {"nom_pere", "TRAORÉ Issa"}, {"nom_mere", "KONÉ Awa"},
-          {"temoin1_nom", "SANOU Ali"}, {"temoin2_nom", "ZONGO Paul"}},
-         kOfficer + Pairs{{"sexe", "Masculin"}}, "modeDECES", {{"save_non_inscription.php", kSaved}}},
-        {"radar_naissance", "radar_naissance.php", [] { return new CertificatNonInscriptionPage; },
-         {{"numero_identifiant", "9/2025"}, {"nom_complet", "TRAORÉ Moussa"}, {"date_evenement", "1990"},
-          {"lieu_evenement", "Bobo"}, {"nom_pere", "TRAORÉ Issa"}, {"nom_mere", "KONÉ Awa"},
-          {"temoin1_nom", "SANOU Ali"}, {"temoin2_nom", "ZONGO Paul"}},
-         kOfficer + Pairs{{"sexe", "Masculin"}}, "", {{"save_non_inscription.php", kSaved}}},
-        {"save_certificat_vie_individuel", "save_certificat_vie_individuel.php",
-         [] { return new CertificatVieIndividuelPage; }, kIndividual,
-         kOfficer + Pairs{{"civilite", "Monsieur"}, {"type_piece", "Passeport"}}, "",
-         {{"get_next_acte_id.php", R"({"status":"success","next_id":57})"}}},
-        {"save_certificat_residence", "save_certificat_residence.php", [] { return new CertificatResidencePage; },
-         {{"numero_identifiant", "R-12/2025"}, {"nom_complet", "KABORÉ Awa"}, {"date_naissance", "1985"},
-          {"lieu_naissance", "Ouagadougou"}, {"profession", "Commerçante"}, {"domicile", "Secteur 4"},
-          {"piece_num", "B123"}, {"quittance_num", "Q-77"}},
-         kOfficer + Pairs{{"civilite", "Mademoiselle"}, {"type_piece", "Carte AES"}}, "", {}},
-        {"save_certificat_celibat", "save_certificat_celibat.php", [] { return new CertificatCelibatPage; },
-         {{"numero_identifiant", "12/2025"}, {"nom_complet", "KABORÉ Awa"}, {"date_naissance", "1998"},
-          {"lieu_naissance", "Ouagadougou"}, {"profession", "Commerçante"}, {"domicile", "Koudougou"},
-          {"piece_num", "B123"}, {"temoin1_nom", "SAWADOGO Paul"}, {"temoin2_nom", "OUÉDRAOGO Ali"}},
-         kOfficer + Pairs{{"civilite", "Madame"}, {"type_piece", "Permis de conduire"}}, "", {}},
-        {"save_non_remariage", "save_non_remariage.php", [] { return new CertificatNonRemariagePage; },
-         {{"numero_identifiant", "5/2025"}, {"nom_complet", "KABORÉ Awa"}, {"date_naissance", "1980"},
-          {"lieu_naissance", "Pô"}, {"profession", "Commerçante"}, {"domicile", "Koudougou"},
-          {"conjoint_nom", "ZONGO Paul"}, {"temoin1_nom", "SAWADOGO Ali"}, {"temoin2_nom", "SANOU Issa"}},
-         kOfficer + Pairs{{"civilite", "Madame"}}, "", {}},
-    };
-    return list;
-}
-
-inline QStringList entryNames() {
-    QStringList names;
-    for (const Entry& e : entries())
-        names << e.name;
-    return names;
-}
-
-// The registry search stops the save only when no JSON object came back; any other answer is "no match".
-inline bool searchFails(const QString& fault) {
-    // A search not answered with 200 and a status other than "error" could not be made.
-    static const QStringList unread{"unreachable",   "http500_html", "empty_body",   "not_json",
-                                    "json_null",     "json_array",   "http500_json", "status_error_no_message"};
-    return unread.contains(fault);
-}
+QStringList entryNames();
 
 // Chooses the entry's mode and fills its form.
-inline void fill(QWidget* page, const Entry& e) {
-    if (!e.mode.isEmpty()) ScreenKit::press(page, qPrintable(e.mode));
-    for (const auto& [key, value] : e.texts)
-        ScreenKit::type(page, key, value);
-    for (const auto& [key, value] : e.choices)
-        ScreenKit::choice(page, key)->choose(value);
-}
+void fill(QWidget* page, const Entry& e);
 
 // Fills the entry's form, saves it against `fault` and checks what the screen said and kept.
-inline void run(CertificateWorld& w, int request, const QString& fault) {
-    const Entry& e = entries().at(request);
-    Server server;
-    for (const auto& [script, answer] : e.otherAnswers)
-        server.setJsonText(script, answer.toUtf8());
-    if (fault != "unreachable") applyFault(server, e.script, fault);
-    w.openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
-    // A user who may not override a failed search: the search's failures stop the save.
-    Params::userRole = "Super-Utilisateur";
-    auto* page = e.make();
-    w.nav()->open(page);
-    ScreenKit::waitLoaded(page);
-    fill(page, e);
-    if (fault == "unreachable") {
-        Api::resetNetwork();
-        applyFault(server, e.script, fault);
-    }
-    ScreenKit::press(page, "saveButton");
-    QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty() && !page->isSaving(), 20000);
-    const bool search = e.script.startsWith("radar_");
-    const bool fails = search ? searchFails(fault) : FaultChecks::failsWithin(fault, FaultReads::Status, false);
-    FaultChecks::checkLastNotice(fails, QStringLiteral("✅ Enregistré avec succès"));
-    RETURN_IF_FAILED();
-    QCOMPARE(Notices::history().size(), 1);
-    QCOMPARE(w.nav()->current(), page);
-    QCOMPARE(page->isSaved(), !fails);
-    QCOMPARE(ScreenKit::button(page, "saveButton")->isEnabled(), fails);
-    if (search && fails) QCOMPARE(server.count("save_non_inscription.php"), 0);
-    if (fails) return;
-    // The id kept for the preview names an act (a whole number above 0), or there is none.
-    const QString kept = page->idActe();
-    bool number = false;
-    const qlonglong id = kept.toLongLong(&number);
-    QVERIFY2(kept.isEmpty() || (number && id > 0 && kept == QString::number(id)), qPrintable(kept));
-}
+void run(CertificateWorld& w, int request, const QString& fault);
 
 } // namespace CertificateSaveFaults

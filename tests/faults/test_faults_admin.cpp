@@ -2,6 +2,7 @@
 // layout's push and the dashboard counts.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/admin/format_extraits.h"
 #include "screens/menu/menu_principal.h"
@@ -124,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsAdmin)
+VELTARO_TEST_MAIN(TestFaultsAdmin)
 #include "test_faults_admin.moc"

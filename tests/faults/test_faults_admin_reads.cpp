@@ -3,6 +3,7 @@
 // leaves what was shown and what is stored locally as it was, says so where the screen says anything, keeps
 // the screen usable, and the next good answer is shown.
 #include "admin_changes.h"
+#include "test_registry.h"
 
 #include "screens/admin/format_extraits.h"
 #include "screens/certificats/certificat_vie_individuel.h"
@@ -216,5 +217,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsAdminReads)
+VELTARO_TEST_MAIN(TestFaultsAdminReads)
 #include "test_faults_admin_reads.moc"

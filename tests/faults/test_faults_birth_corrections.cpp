@@ -1,6 +1,8 @@
 // The birth correction's update against the shared fault table, and left while a request of it never
 // answers.
+#include "pending_form_world.h"
 #include "register_corrections.h"
+#include "test_registry.h"
 
 class TestFaultsBirthCorrections : public QObject {
     Q_OBJECT
@@ -12,5 +14,5 @@ private Q_SLOTS:
     void faults() { CorrectionFaults::run(); }
 };
 
-QTEST_MAIN(TestFaultsBirthCorrections)
+VELTARO_TEST_MAIN(TestFaultsBirthCorrections)
 #include "test_faults_birth_corrections.moc"

@@ -1,5 +1,6 @@
 // The birth and marriage copies against the shared fault table (see document_faults.h).
 #include "document_faults.h"
+#include "test_registry.h"
 
 class TestFaultsBirthMarriageDocuments : public QObject {
     Q_OBJECT
@@ -35,5 +36,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsBirthMarriageDocuments)
+VELTARO_TEST_MAIN(TestFaultsBirthMarriageDocuments)
 #include "test_faults_birth_marriage_documents.moc"

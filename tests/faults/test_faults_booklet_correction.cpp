@@ -2,6 +2,7 @@
 // children, and the screen left while the read or a step's save never answers (the saves' answered cases are
 // in test_faults_booklet_steps).
 #include "certificate_step_saves.h"
+#include "test_registry.h"
 
 namespace {
 const QString kDetails = QStringLiteral("get_details_livret.php");
@@ -106,5 +107,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsBookletCorrection)
+VELTARO_TEST_MAIN(TestFaultsBookletCorrection)
 #include "test_faults_booklet_correction.moc"

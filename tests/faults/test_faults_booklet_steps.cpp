@@ -1,5 +1,6 @@
 // The steps of the correction of a family-booklet extract against the shared fault table.
 #include "certificate_step_saves.h"
+#include "test_registry.h"
 
 class TestFaultsBookletSteps : public QObject, CertificateWorld {
     Q_OBJECT
@@ -23,5 +24,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsBookletSteps)
+VELTARO_TEST_MAIN(TestFaultsBookletSteps)
 #include "test_faults_booklet_steps.moc"

@@ -1,5 +1,6 @@
 // The centres' creation, edit and deletion against the shared fault table, and left while never answered.
 #include "admin_changes.h"
+#include "test_registry.h"
 
 namespace {
 const QStringList kEntries{"create_centre", "update_centre", "delete_centre"};
@@ -29,5 +30,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsCentreChanges)
+VELTARO_TEST_MAIN(TestFaultsCentreChanges)
 #include "test_faults_centre_changes.moc"

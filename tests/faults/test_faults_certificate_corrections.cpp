@@ -1,5 +1,6 @@
 // The one-form certificates' corrections against the shared fault table.
 #include "certificate_corrections.h"
+#include "test_registry.h"
 
 class TestFaultsCertificateCorrections : public QObject, CertificateWorld {
     Q_OBJECT
@@ -27,5 +28,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsCertificateCorrections)
+VELTARO_TEST_MAIN(TestFaultsCertificateCorrections)
 #include "test_faults_certificate_corrections.moc"

@@ -1,5 +1,6 @@
 // The later steps of the step certificates against the shared fault table.
 #include "certificate_step_saves.h"
+#include "test_registry.h"
 
 class TestFaultsCertificateSteps : public QObject, CertificateWorld {
     Q_OBJECT
@@ -24,5 +25,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsCertificateSteps)
+VELTARO_TEST_MAIN(TestFaultsCertificateSteps)
 #include "test_faults_certificate_steps.moc"

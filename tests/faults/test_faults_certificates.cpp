@@ -1,5 +1,6 @@
 // The one-form certificates' saves against the shared fault table.
 #include "certificate_saves.h"
+#include "test_registry.h"
 
 class TestFaultsCertificates : public QObject, CertificateWorld {
     Q_OBJECT
@@ -24,5 +25,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsCertificates)
+VELTARO_TEST_MAIN(TestFaultsCertificates)
 #include "test_faults_certificates.moc"

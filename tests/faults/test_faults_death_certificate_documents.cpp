@@ -1,5 +1,6 @@
 // The death copy and the certificates' preview against the shared fault table (see document_faults.h).
 #include "document_faults.h"
+#include "test_registry.h"
 
 class TestFaultsDeathCertificateDocuments : public QObject {
     Q_OBJECT
@@ -35,5 +36,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsDeathCertificateDocuments)
+VELTARO_TEST_MAIN(TestFaultsDeathCertificateDocuments)
 #include "test_faults_death_certificate_documents.moc"

@@ -1,6 +1,7 @@
 // The first step of each step certificate against the shared fault table: only a whole id_acte above 0 names
 // the act the later steps are sent for.
 #include "certificate_step_saves.h"
+#include "test_registry.h"
 
 class TestFaultsFirstSteps : public QObject, CertificateWorld {
     Q_OBJECT
@@ -24,5 +25,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsFirstSteps)
+VELTARO_TEST_MAIN(TestFaultsFirstSteps)
 #include "test_faults_first_steps.moc"

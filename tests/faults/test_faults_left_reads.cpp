@@ -5,6 +5,7 @@
 #include "certificate_rows.h"
 #include "held_checks.h"
 #include "screens/certificats/mod_extrait_livret.h"
+#include "test_registry.h"
 #include "widgets/pending.h"
 
 namespace {
@@ -138,5 +139,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsLeftReads)
+VELTARO_TEST_MAIN(TestFaultsLeftReads)
 #include "test_faults_left_reads.moc"

@@ -5,6 +5,7 @@
 #include "certificate_saves.h"
 #include "death_world.h"
 #include "fault_checks.h"
+#include "test_registry.h"
 
 class TestFaultsLeftScreens : public QObject, CertificateWorld {
     Q_OBJECT
@@ -73,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsLeftScreens)
+VELTARO_TEST_MAIN(TestFaultsLeftScreens)
 #include "test_faults_left_screens.moc"

@@ -1,6 +1,8 @@
 // The marriage correction's update and the act's load against the shared fault table, and left while a request of it
 // never answers.
+#include "pending_form_world.h"
 #include "register_corrections.h"
+#include "test_registry.h"
 
 class TestFaultsMarriageCorrections : public QObject {
     Q_OBJECT
@@ -12,5 +14,5 @@ private Q_SLOTS:
     void faults() { CorrectionFaults::run(); }
 };
 
-QTEST_MAIN(TestFaultsMarriageCorrections)
+VELTARO_TEST_MAIN(TestFaultsMarriageCorrections)
 #include "test_faults_marriage_corrections.moc"

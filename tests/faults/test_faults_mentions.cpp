@@ -4,6 +4,7 @@
 #include "fault_checks.h"
 #include "screen_world.h"
 #include "services/mention_rules.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/pending.h"
 
@@ -170,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsMentions)
+VELTARO_TEST_MAIN(TestFaultsMentions)
 #include "test_faults_mentions.moc"

@@ -3,6 +3,7 @@
 // deletion whose answer never comes: the list is left, the server goes, and the window says what became of it.
 #include "fault_checks.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/pending.h"
 
@@ -173,5 +174,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsRegisterDeletions)
+VELTARO_TEST_MAIN(TestFaultsRegisterDeletions)
 #include "test_faults_register_deletions.moc"

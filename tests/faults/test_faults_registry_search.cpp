@@ -1,6 +1,7 @@
 // The certificate of non-registration against the shared fault table: its registry search in either mode
 // (a search that could not be made stops a user who may not override it), then its save.
 #include "certificate_saves.h"
+#include "test_registry.h"
 
 class TestFaultsRegistrySearch : public QObject, CertificateWorld {
     Q_OBJECT
@@ -24,5 +25,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsRegistrySearch)
+VELTARO_TEST_MAIN(TestFaultsRegistrySearch)
 #include "test_faults_registry_search.moc"

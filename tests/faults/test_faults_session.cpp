@@ -2,6 +2,7 @@
 // table, and each while its answer never comes.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/session/creer_admin_page.h"
 #include "services/session_sync.h"
@@ -243,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsSession)
+VELTARO_TEST_MAIN(TestFaultsSession)
 #include "test_faults_session.moc"

@@ -3,6 +3,7 @@
 // says whether the server took them.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/admin/gestion_signataires.h"
 
@@ -111,5 +112,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsSignatories)
+VELTARO_TEST_MAIN(TestFaultsSignatories)
 #include "test_faults_signatories.moc"

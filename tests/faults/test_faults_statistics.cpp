@@ -3,6 +3,7 @@
 // its spoilt members counting as absent.
 #include "fault_checks.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/stats/statistiques_annuelles.h"
 #include "screens/stats/statistiques_mensuelles.h"
@@ -161,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsStatistics)
+VELTARO_TEST_MAIN(TestFaultsStatistics)
 #include "test_faults_statistics.moc"

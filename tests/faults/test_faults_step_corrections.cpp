@@ -1,5 +1,6 @@
 // The step certificates' corrections and the deletion from a correction, against the shared fault table.
 #include "certificate_corrections.h"
+#include "test_registry.h"
 
 class TestFaultsStepCorrections : public QObject, CertificateWorld {
     Q_OBJECT
@@ -26,5 +27,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsStepCorrections)
+VELTARO_TEST_MAIN(TestFaultsStepCorrections)
 #include "test_faults_step_corrections.moc"

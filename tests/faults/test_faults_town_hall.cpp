@@ -2,6 +2,7 @@
 // answer never comes.
 #include "faults.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/admin/config_mairie.h"
 #include "widgets/theme.h"
@@ -203,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsTownHall)
+VELTARO_TEST_MAIN(TestFaultsTownHall)
 #include "test_faults_town_hall.moc"

@@ -1,5 +1,6 @@
 // The agents' creation, edit and deletion against the shared fault table, and left while never answered.
 #include "admin_changes.h"
+#include "test_registry.h"
 
 namespace {
 const QStringList kEntries{"create_user", "update_user", "delete_user"};
@@ -29,5 +30,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFaultsUserChanges)
+VELTARO_TEST_MAIN(TestFaultsUserChanges)
 #include "test_faults_user_changes.moc"

@@ -3,6 +3,7 @@
 // the documents stay off.
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConsultationLoads)
+VELTARO_TEST_MAIN(TestConsultationLoads)
 #include "test_consultation_loads.moc"

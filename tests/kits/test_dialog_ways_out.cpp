@@ -3,6 +3,7 @@
 // was typed; a deletion question answers no to all three.
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "certificate_rows.h"
@@ -201,5 +202,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogWaysOut)
+VELTARO_TEST_MAIN(TestDialogWaysOut)
 #include "test_dialog_ways_out.moc"

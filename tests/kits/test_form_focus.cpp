@@ -3,6 +3,7 @@
 // gives it back to the button.
 #include "pending_form_world.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 
 using namespace PendingForms;
 
@@ -182,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFormFocus)
+VELTARO_TEST_MAIN(TestFormFocus)
 #include "test_form_focus.moc"

@@ -3,6 +3,7 @@
 // kept, a refused save scrolls to its message, and a validation message goes as soon as the field's value passes.
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/deces/nouveau_deces.h"
 #include "screens/naissance/nouvelle_naissance.h"
@@ -380,5 +381,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFormKitInput)
+VELTARO_TEST_MAIN(TestFormKitInput)
 #include "test_form_kit_input.moc"

@@ -1,4 +1,5 @@
 #include "screen_test_base.h"
+#include "test_registry.h"
 #include "widgets/form_kit.h"
 #include "widgets/glyph_icons.h"
 
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlyphIcons)
+VELTARO_TEST_MAIN(TestGlyphIcons)
 #include "test_glyph_icons.moc"

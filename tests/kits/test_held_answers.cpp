@@ -5,6 +5,7 @@
 #include "services/app_config.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 
 #include <QCoro/QCoroTask>
@@ -89,5 +90,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHeldAnswers)
+VELTARO_TEST_GUILESS_MAIN(TestHeldAnswers)
 #include "test_held_answers.moc"

@@ -4,6 +4,7 @@
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/divers/liste_actes_divers.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/pending.h"
 
@@ -324,5 +325,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestListPending)
+VELTARO_TEST_MAIN(TestListPending)
 #include "test_list_pending.moc"

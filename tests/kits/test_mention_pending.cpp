@@ -6,6 +6,7 @@
 #include "screens/deces/liste_deces.h"
 #include "screens/naissance/liste_naissances.h"
 #include "services/mention_rules.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/pending.h"
 
@@ -125,5 +126,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMentionPending)
+VELTARO_TEST_MAIN(TestMentionPending)
 #include "test_mention_pending.moc"

@@ -4,6 +4,7 @@
 #include "app/my_app.h"
 #include "screen_test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "widgets/form_kit.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
@@ -103,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotices)
+VELTARO_TEST_MAIN(TestNotices)
 #include "test_notices.moc"

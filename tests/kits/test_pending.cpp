@@ -1,6 +1,7 @@
 // The pending-request registry: tokens count per screen, the busy state is reported on each change, and the
 // end of the last outcome is announced.
 #include "screen_test_base.h"
+#include "test_registry.h"
 #include "widgets/navigator.h"
 #include "widgets/pending.h"
 
@@ -51,5 +52,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPending)
+VELTARO_TEST_MAIN(TestPending)
 #include "test_pending.moc"

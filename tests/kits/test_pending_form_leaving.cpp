@@ -3,6 +3,7 @@
 // checked act is the one the trial server stores.
 #include "pending_form_world.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 #include "trial_client.h"
 
 using namespace PendingForms;
@@ -160,5 +161,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPendingFormLeaving)
+VELTARO_TEST_MAIN(TestPendingFormLeaving)
 #include "test_pending_form_leaving.moc"

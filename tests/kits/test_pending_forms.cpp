@@ -3,6 +3,7 @@
 // was sent.
 #include "pending_form_world.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 
 using namespace PendingForms;
 
@@ -91,5 +92,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(TestPendingForms)
+VELTARO_TEST_MAIN(TestPendingForms)
 #include "test_pending_forms.moc"

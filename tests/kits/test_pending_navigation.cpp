@@ -2,6 +2,7 @@
 // questions asked, what each answer does, and a left screen that lives on, hidden, until its answer.
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "widgets/app_bar.h"
 #include "widgets/pending.h"
 
@@ -252,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPendingNavigation)
+VELTARO_TEST_MAIN(TestPendingNavigation)
 #include "test_pending_navigation.moc"

@@ -3,6 +3,7 @@
 #include "certificate_rows.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "widgets/certificate_frame.h"
 #include "widgets/form_tabs.h"
 #include "widgets/row_list.h"
@@ -178,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTabOrder)
+VELTARO_TEST_MAIN(TestTabOrder)
 #include "test_tab_order.moc"

@@ -6,6 +6,7 @@
 #include "screen_world.h"
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/divers/liste_actes_divers.h"
+#include "test_registry.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
@@ -256,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestExtraitLivret)
+VELTARO_TEST_MAIN(TestExtraitLivret)
 #include "test_extrait_livret.moc"

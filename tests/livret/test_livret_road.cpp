@@ -6,6 +6,7 @@
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/certificats/mod_extrait_livret.h"
 #include "screens/divers/liste_actes_divers.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 
 #include <QBuffer>
@@ -167,5 +168,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLivretRoad)
+VELTARO_TEST_MAIN(TestLivretRoad)
 #include "test_livret_road.moc"

@@ -3,6 +3,7 @@
 #include "canned.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -245,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLivretRules)
+VELTARO_TEST_GUILESS_MAIN(TestLivretRules)
 #include "test_livret_rules.moc"

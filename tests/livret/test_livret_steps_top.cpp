@@ -6,6 +6,7 @@
 #include "screen_world.h"
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/certificats/mod_extrait_livret.h"
+#include "test_registry.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,5 +89,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLivretStepsTop)
+VELTARO_TEST_MAIN(TestLivretStepsTop)
 #include "test_livret_steps_top.moc"

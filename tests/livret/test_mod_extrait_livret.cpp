@@ -6,6 +6,7 @@
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/mod_extrait_livret.h"
+#include "test_registry.h"
 #include "widgets/theme.h"
 
 #include <QtTest>
@@ -323,5 +324,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestModExtraitLivret)
+VELTARO_TEST_MAIN(TestModExtraitLivret)
 #include "test_mod_extrait_livret.moc"

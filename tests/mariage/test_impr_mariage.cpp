@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "screens/mariage/impr_mariage.h"
@@ -338,5 +339,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImprMariage)
+VELTARO_TEST_MAIN(TestImprMariage)
 #include "test_impr_mariage.moc"

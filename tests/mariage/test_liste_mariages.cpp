@@ -6,6 +6,7 @@
 #include "screen_world.h"
 #include "screens/mariage/liste_mariages.h"
 #include "services/mention_rules.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/mention_dialog.h"
 #include "widgets/screen_factory.h"
@@ -412,5 +413,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestListeMariages)
+VELTARO_TEST_MAIN(TestListeMariages)
 #include "test_liste_mariages.moc"

@@ -7,6 +7,7 @@
 #include "services/marriage_rules.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -307,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMarriageDocuments)
+VELTARO_TEST_GUILESS_MAIN(TestMarriageDocuments)
 #include "test_marriage_documents.moc"

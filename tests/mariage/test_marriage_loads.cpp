@@ -3,6 +3,7 @@
 #include "canned.h"
 #include "services/marriage_loads.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -174,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMarriageLoads)
+VELTARO_TEST_GUILESS_MAIN(TestMarriageLoads)
 #include "test_marriage_loads.moc"

@@ -8,6 +8,7 @@
 #include "screens/mariage/liste_mariages.h"
 #include "screens/mariage/mod_mariage.h"
 #include "screens/menu/menu_principal.h"
+#include "test_registry.h"
 #include "widgets/form_tabs.h"
 #include "widgets/menu_overlay.h"
 
@@ -180,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMarriageRegisterRoad)
+VELTARO_TEST_MAIN(TestMarriageRegisterRoad)
 #include "test_marriage_register_road.moc"

@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/mariage/nouveau_mariage.h"
 #include "screens/menu/menu_principal.h"
+#include "test_registry.h"
 #include "widgets/document_preview.h"
 #include "widgets/form_kit.h"
 #include "widgets/menu_overlay.h"
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMarriageRoad)
+VELTARO_TEST_MAIN(TestMarriageRoad)
 #include "test_marriage_road.moc"

@@ -3,6 +3,7 @@
 #include "services/marriage_rules.h"
 #include "services/text_utils.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -594,5 +595,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMarriageRules)
+VELTARO_TEST_GUILESS_MAIN(TestMarriageRules)
 #include "test_marriage_rules.moc"

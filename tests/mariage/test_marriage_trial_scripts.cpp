@@ -4,6 +4,9 @@
 #include "services/app_config.h"
 #include "services/marriage_rules.h"
 #include "trial_script_test_base.h"
+#include "test_env.h"
+#include "test_registry.h"
+#include "trial_server_process.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -218,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMarriageTrialScripts)
+VELTARO_TEST_GUILESS_MAIN(TestMarriageTrialScripts)
 #include "test_marriage_trial_scripts.moc"

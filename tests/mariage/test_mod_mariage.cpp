@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "screens/mariage/mod_mariage.h"
@@ -298,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestModMariage)
+VELTARO_TEST_MAIN(TestModMariage)
 #include "test_mod_mariage.moc"

@@ -6,6 +6,7 @@
 #include "new_act_checks.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include "screens/mariage/nouveau_mariage.h"
@@ -528,5 +529,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouveauMariage)
+VELTARO_TEST_MAIN(TestNouveauMariage)
 #include "test_nouveau_mariage.moc"

@@ -1,4 +1,5 @@
 #include "screen_test_base.h"
+#include "test_registry.h"
 #include "widgets/flow_layout.h"
 
 #include <QWidget>
@@ -63,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFlowLayout)
+VELTARO_TEST_MAIN(TestFlowLayout)
 #include "test_flow_layout.moc"

@@ -9,6 +9,7 @@
 #include "services/database_helper.h"
 #include "services/session_sync.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/dialogs.h"
 #include "widgets/menu_overlay.h"
@@ -835,5 +836,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMenu)
+VELTARO_TEST_MAIN(TestMenu)
 #include "test_menu.moc"

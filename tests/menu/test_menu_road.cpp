@@ -7,6 +7,7 @@
 #include "screens/session/login_page.h"
 #include "services/json_read.h"
 #include "services/text_utils.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 #include "widgets/menu_overlay.h"
 #include "widgets/screen_factory.h"
@@ -162,5 +163,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMenuRoad)
+VELTARO_TEST_MAIN(TestMenuRoad)
 #include "test_menu_road.moc"

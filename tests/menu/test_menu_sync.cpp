@@ -9,6 +9,7 @@
 #include "services/menu_sync.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -384,5 +385,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMenuSync)
+VELTARO_TEST_GUILESS_MAIN(TestMenuSync)
 #include "test_menu_sync.moc"

@@ -1,4 +1,5 @@
 #include "screen_test_base.h"
+#include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
@@ -101,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNavigation)
+VELTARO_TEST_MAIN(TestNavigation)
 #include "test_navigation.moc"

@@ -4,6 +4,7 @@
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/naissance/impr_naissance.h"
 #include "screens/naissance/mod_naissance.h"
@@ -472,5 +473,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBirthCorrection)
+VELTARO_TEST_MAIN(TestBirthCorrection)
 #include "test_birth_correction.moc"

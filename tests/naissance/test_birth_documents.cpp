@@ -6,6 +6,7 @@
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_openers.h"
 #include "widgets/document_preview.h"
@@ -363,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBirthDocuments)
+VELTARO_TEST_MAIN(TestBirthDocuments)
 #include "test_birth_documents.moc"

@@ -6,6 +6,7 @@
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBirthDocumentsRoad)
+VELTARO_TEST_MAIN(TestBirthDocumentsRoad)
 #include "test_birth_documents_road.moc"

@@ -4,6 +4,7 @@
 // extract), deleted; then an agent ("Utilisateur") sees only "Imprimer".
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "test_registry.h"
 
 #include "screens/naissance/impr_naissance.h"
 #include "screens/naissance/liste_naissances.h"
@@ -164,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBirthRegisterRoad)
+VELTARO_TEST_MAIN(TestBirthRegisterRoad)
 #include "test_birth_register_road.moc"

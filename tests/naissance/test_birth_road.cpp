@@ -10,6 +10,7 @@
 #include "services/database_helper.h"
 #include "services/text_utils.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/doublon_dialog.h"
@@ -208,5 +209,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBirthRoad)
+VELTARO_TEST_MAIN(TestBirthRoad)
 #include "test_birth_road.moc"

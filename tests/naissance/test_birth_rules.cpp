@@ -3,6 +3,7 @@
 #include "services/doublon_check.h"
 #include "services/text_utils.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -306,5 +307,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBirthRules)
+VELTARO_TEST_GUILESS_MAIN(TestBirthRules)
 #include "test_birth_rules.moc"

@@ -5,6 +5,9 @@
 #include "services/app_config.h"
 #include "services/birth_rules.h"
 #include "trial_script_test_base.h"
+#include "test_env.h"
+#include "test_registry.h"
+#include "trial_server_process.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -86,5 +89,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBirthScripts)
+VELTARO_TEST_GUILESS_MAIN(TestBirthScripts)
 #include "test_birth_scripts.moc"

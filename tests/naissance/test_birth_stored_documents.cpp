@@ -6,6 +6,7 @@
 #include "services/birth_documents.h"
 #include "services/birth_rules.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include "test_env.h"
 
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBirthStoredDocuments)
+VELTARO_TEST_GUILESS_MAIN(TestBirthStoredDocuments)
 #include "test_birth_stored_documents.moc"

@@ -4,6 +4,7 @@
 #include "screen_world.h"
 #include "screens/naissance/liste_naissances.h"
 #include "services/mention_rules.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/mention_dialog.h"
 #include "widgets/screen_factory.h"
@@ -444,5 +445,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestListeNaissances)
+VELTARO_TEST_MAIN(TestListeNaissances)
 #include "test_liste_naissances.moc"

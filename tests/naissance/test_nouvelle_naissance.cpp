@@ -2,6 +2,7 @@
 // filled, the date alert, the layout break and the documents' form.
 #include "birth_world.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 
 #include "app/my_app.h"
 #include "widgets/form_kit.h"
@@ -330,5 +331,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNouvelleNaissance)
+VELTARO_TEST_MAIN(TestNouvelleNaissance)
 #include "test_nouvelle_naissance.moc"

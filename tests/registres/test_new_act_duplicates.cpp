@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "new_act_registers.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 
 #include "widgets/doublon_dialog.h"
 
@@ -145,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNewActDuplicates)
+VELTARO_TEST_MAIN(TestNewActDuplicates)
 #include "test_new_act_duplicates.moc"

@@ -2,6 +2,7 @@
 // prefill, the names re-cased when left, the declarant ticks and the officer's quality.
 #include "new_act_registers.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -133,5 +134,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNewActForm)
+VELTARO_TEST_MAIN(TestNewActForm)
 #include "test_new_act_form.moc"

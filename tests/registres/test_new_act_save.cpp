@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "new_act_registers.h"
 #include "screen_test_base.h"
+#include "test_registry.h"
 #include "waits.h"
 
 #include <QJsonDocument>
@@ -145,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNewActSave)
+VELTARO_TEST_MAIN(TestNewActSave)
 #include "test_new_act_save.moc"

@@ -5,6 +5,7 @@
 #include "screens/session/changer_mot_de_passe.h"
 #include "screens/session/creer_admin_page.h"
 #include "services/text_utils.h"
+#include "test_registry.h"
 #include "widgets/form_kit.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
@@ -369,5 +370,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountScreens)
+VELTARO_TEST_MAIN(TestAccountScreens)
 #include "test_account_screens.moc"

@@ -6,6 +6,7 @@
 #include "services/text_utils.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>
@@ -159,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApi)
+VELTARO_TEST_GUILESS_MAIN(TestApi)
 #include "test_api.moc"

@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "services/api.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -176,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestApiSlowLink)
+VELTARO_TEST_MAIN(TestApiSlowLink)
 #include "test_api_slow_link.moc"

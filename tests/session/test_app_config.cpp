@@ -7,6 +7,7 @@
 #include "services/database_helper.h"
 #include "services/startup.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
 #include "widgets/server_address_dialog.h"
@@ -314,5 +315,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppConfig)
+VELTARO_TEST_MAIN(TestAppConfig)
 #include "test_app_config.moc"

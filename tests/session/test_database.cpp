@@ -1,6 +1,7 @@
 #include "services/database_helper.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -330,5 +331,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
+VELTARO_TEST_GUILESS_MAIN(TestDatabase)
 #include "test_database.moc"

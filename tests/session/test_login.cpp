@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
+#include "test_registry.h"
 #include "tls_server.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
@@ -417,5 +418,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogin)
+VELTARO_TEST_MAIN(TestLogin)
 #include "test_login.moc"

@@ -4,6 +4,7 @@
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "services/window_placement.h"
+#include "test_registry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,6 +19,22 @@ const QRect kLarge(1366, 0, 1920, 1080);
 class TestMainWindowPlacement : public WorldTestBase<ScreenWorld> {
     Q_OBJECT
 
+public:
+    // Two screens before the application starts: the offscreen platform reads them from a file.
+    static void initMain() {
+        static QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("screens.json"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("no screen configuration written");
+        file.write(R"({"screens": [
+        {"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96},
+        {"name": "large", "x": 1366, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96}
+    ]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
+    }
+
+private:
     MyApp* start() {
         window = std::make_unique<MyApp>();
         window->show();
@@ -100,21 +117,5 @@ private Q_SLOTS:
     }
 };
 
-// Two screens before the application starts: the offscreen platform reads them from a file.
-int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly)) return 1;
-    file.write(R"({"screens": [
-        {"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96},
-        {"name": "large", "x": 1366, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96}
-    ]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
-    QApplication app(argc, argv);
-    TestMainWindowPlacement test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+VELTARO_TEST_MAIN(TestMainWindowPlacement)
 #include "test_main_window_placement.moc"

@@ -3,6 +3,7 @@
 #include "service_world.h"
 #include "services/session_sync.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -252,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionSync)
+VELTARO_TEST_GUILESS_MAIN(TestSessionSync)
 #include "test_session_sync.moc"

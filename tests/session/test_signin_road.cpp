@@ -5,6 +5,7 @@
 #include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 #include "widgets/screen_factory.h"
 
@@ -138,5 +139,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSigninRoad)
+VELTARO_TEST_MAIN(TestSigninRoad)
 #include "test_signin_road.moc"

@@ -6,6 +6,7 @@
 #include "services/session_sync.h"
 #include "services/startup.h"
 #include "test_base.h"
+#include "test_registry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -194,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUnsyncedRows)
+VELTARO_TEST_GUILESS_MAIN(TestUnsyncedRows)
 #include "test_unsynced_rows.moc"

@@ -5,6 +5,7 @@
 #include "services/window_placement.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -131,5 +132,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWindowPlacement)
+VELTARO_TEST_GUILESS_MAIN(TestWindowPlacement)
 #include "test_window_placement.moc"

@@ -12,6 +12,7 @@
 #include "services/autres_parametres.h"
 #include "services/stats_requests.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "waits.h"
 #include "widgets/dialogs.h"
 #include "widgets/screen_factory.h"
@@ -689,5 +690,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatistiques)
+VELTARO_TEST_MAIN(TestStatistiques)
 #include "test_statistiques.moc"

@@ -9,6 +9,7 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/url_opener.h"
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatsRoad)
+VELTARO_TEST_MAIN(TestStatsRoad)
 #include "test_stats_road.moc"

@@ -28,7 +28,7 @@ const QByteArray kRefusal = R"({"status":"error","message":"Identifiant déjà u
 const QByteArray kNotJson = "<html>Fatal error</html>";
 const QByteArray kNone = R"({"status":"none"})";
 
-QByteArray json(const QJsonObject& o) {
+inline QByteArray json(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -57,22 +57,22 @@ inline void startProcess() {
     MyApp::installLocaleAndTheme();
 }
 
-QJsonObject storedBirth() {
+inline QJsonObject storedBirth() {
     return {{"id_naissance", 12},      {"identifiant_acte", "0012/2024"}, {"type_acte", "Déclaration"},
             {"nom_prenoms", "KABORÉ Ali"}, {"sexe", "Masculin"},          {"jour_naissance", "5"},
             {"mois_naissance", "Mars"}, {"annee_naissance", "2024"},       {"lieu_naissance", "Koudougou"}};
 }
-QJsonObject storedDeath() {
+inline QJsonObject storedDeath() {
     return {{"id_deces", 41},          {"type_acte", "Déclaration"},   {"identifiant_acte", "0012/2025"},
             {"nom_prenoms", "KABORÉ Ali"}, {"sexe", "M"},             {"jour_deces", 3},
             {"mois_deces", "Février"},  {"annee_deces", 2025},          {"lieu_deces", "Ziniaré"}};
 }
-QJsonObject storedMarriage() {
+inline QJsonObject storedMarriage() {
     return {{"id_mariage", 17},         {"jour_mariage", 7},           {"mois_mariage", "Août"},
             {"annee_mariage", "1998"},  {"epoux_nom_prenoms", "KABORÉ Ali"}, {"epouse_nom_prenoms", "KONÉ Awa"},
             {"regime_matrimonial", "Monogamie biens séparés"}};
 }
-QByteArray loaded(const QJsonObject& data) {
+inline QByteArray loaded(const QJsonObject& data) {
     return json({{"status", "success"}, {"data", data}});
 }
 
@@ -82,14 +82,14 @@ template <typename Page> std::function<Fields(QWidget*)> saveOf() {
 template <typename Page> std::function<Fields(QWidget*)> updateOf() {
     return [](QWidget* w) { return static_cast<Page*>(w)->updateFields(); };
 }
-bool savedState(QWidget* w) {
+inline bool savedState(QWidget* w) {
     return static_cast<FormKit::FormPage*>(w)->isSaved();
 }
-bool modifiedState(QWidget* w) {
+inline bool modifiedState(QWidget* w) {
     return static_cast<FormKit::FormPage*>(w)->isModified();
 }
 
-Screen newBirth(const QString& held) {
+inline Screen newBirth(const QString& held) {
     return {"NouvelleNaissancePage",
             {{"isArchive", false}},
             {{"verif_doublon_naissance.php", kNone}, {"save_nouvelle_naissance.php", kSuccess}},
@@ -106,7 +106,7 @@ Screen newBirth(const QString& held) {
             savedState};
 }
 // The same kit on the death register.
-Screen newDeath(const QString& held) {
+inline Screen newDeath(const QString& held) {
     Screen s = newBirth(held);
     s.factory = "NouveauDecesPage";
     s.answers = {{"verif_doublon_deces.php", kNone}, {"save_nouveau_deces.php", kSuccess}};
@@ -116,7 +116,7 @@ Screen newDeath(const QString& held) {
     return s;
 }
 
-QMap<QString, Screen> screens() {
+inline QMap<QString, Screen> screens() {
     QMap<QString, Screen> s;
     s.insert("new birth, duplicate check", newBirth("verif_doublon_naissance.php"));
     s.insert("new birth, save", newBirth("save_nouvelle_naissance.php"));
@@ -227,16 +227,16 @@ struct FormsWorld : AdminWorld {
     int noticesAtResume = -1;
 };
 
-QList<FormKit::ActionButton*> actions(QWidget* page) {
+inline QList<FormKit::ActionButton*> actions(QWidget* page) {
     return page->findChildren<FormKit::ActionButton*>();
 }
 
-void pressBack(QWidget* page) {
+inline void pressBack(QWidget* page) {
     page->findChild<QToolButton*>("backButton")->click();
 }
 
 // Escape pressed in the window, active again after the question that came before.
-void pressEscape(QWidget* within) {
+inline void pressEscape(QWidget* within) {
     within->window()->activateWindow();
     if (!QTest::qWaitForWindowActive(within->window())) qFatal("window not active");
     QTest::keyClick(within, Qt::Key_Escape);

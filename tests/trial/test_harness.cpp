@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "test_base.h"
 #include "test_env.h"
+#include "test_registry.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -324,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHarness)
+VELTARO_TEST_GUILESS_MAIN(TestHarness)
 #include "test_harness.moc"

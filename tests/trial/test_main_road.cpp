@@ -9,6 +9,7 @@
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "test_env.h"
+#include "test_registry.h"
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
@@ -135,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainRoad)
+VELTARO_TEST_MAIN(TestMainRoad)
 #include "test_main_road.moc"

@@ -3,6 +3,7 @@
 // refused, and nothing stored changes.
 
 #include "test_base.h"
+#include "test_registry.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -163,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrialActTypes)
+VELTARO_TEST_GUILESS_MAIN(TestTrialActTypes)
 #include "test_trial_act_types.moc"

@@ -3,6 +3,7 @@
 // newest first, and a store file made before acts kept their list rows is listed after a restart.
 
 #include "test_base.h"
+#include "test_registry.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -260,5 +261,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrialLists)
+VELTARO_TEST_GUILESS_MAIN(TestTrialLists)
 #include "test_trial_lists.moc"

@@ -1,6 +1,7 @@
 // The trial server run as a process and driven over HTTP, as the workstation would.
 
 #include "test_base.h"
+#include "test_registry.h"
 #include "trial_client.h"
 #include "trial_server_process.h"
 
@@ -370,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrialServer)
+VELTARO_TEST_GUILESS_MAIN(TestTrialServer)
 #include "test_trial_server.moc"
