@@ -126,16 +126,6 @@ const MutationRule& centreDeleteRule() {
     return rule;
 }
 
-Outcome readMutation(const HttpResult& r, const MutationRule& rule) {
-    // Only a JSON object answers: null, a list or a scalar is no word from the server.
-    const auto o = r.jsonObject();
-    if (!o) return {Tone::Failure, rule.failureText};
-    if (Json::isSuccess(*o) && (!rule.needsHttp200 || r.status == 200))
-        return {Tone::Success, rule.successFromMessage ? messageOr(*o, rule.successText) : rule.successText};
-    if (unreadableMessage(*o)) return {Tone::Failure, rule.failureText};
-    return {Tone::Refusal, messageOr(*o, rule.refusalText)};
-}
-
 QString idText(const QJsonObject& row, const QString& key) {
     return Json::textOr(row.value(key));
 }

@@ -26,15 +26,7 @@ void _showSnackBar(QWidget* w, const QString& text, const QColor& color) {
 }
 
 QColor toneColour(AdminRules::Tone tone) {
-    switch (tone) {
-    case AdminRules::Tone::Success:
-        return Theme::success;
-    case AdminRules::Tone::Refusal:
-        return Theme::warning;
-    case AdminRules::Tone::Failure:
-        break;
-    }
-    return Theme::error;
+    return Notices::toneColour(tone);
 }
 
 void showOutcome(QWidget* w, const AdminRules::Outcome& outcome) {

@@ -127,4 +127,20 @@ void clearHistory() {
     g_history.clear();
 }
 
+QColor toneColour(Answer::Tone tone) {
+    switch (tone) {
+    case Answer::Tone::Success:
+        return Theme::success;
+    case Answer::Tone::Refusal:
+        return Theme::warning;
+    case Answer::Tone::Failure:
+        break;
+    }
+    return Theme::error;
+}
+
+Notice of(const Answer::Outcome& outcome) {
+    return {outcome.text, toneColour(outcome.tone)};
+}
+
 } // namespace Notices
