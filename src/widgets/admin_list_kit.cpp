@@ -146,7 +146,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------- AdminPage
 
 AdminPage::AdminPage(const QString& objectName, const QString& title, Geometry geometry, QWidget* parent)
-    : QWidget(parent), m_geometry(geometry), m_allowed(Params::isAdmin()) {
+    : ScreenBase(parent), m_geometry(geometry), m_allowed(Params::isAdmin()) {
     setObjectName(objectName);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -82,7 +82,7 @@ private:
 
 // The scaffold of an administration screen: title bar, a progress indicator that fills the body while
 // loading, and a scrolling column centred at most maxWidth wide. Non-administrators get a refusal instead.
-class AdminPage : public QWidget {
+class AdminPage : public ScreenBase {
     Q_OBJECT
 public:
     struct Geometry {
