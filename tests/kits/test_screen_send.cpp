@@ -1,6 +1,7 @@
 // The one send call of the screen base: what it hands back when the screen stays, is left or is gone, the order
-// of a series (a newer request supersedes, or waits its turn).
+// of a series (a newer request supersedes, or waits its turn), and the password change that goes through it.
 #include "screen_world.h"
+#include "screens/session/changer_mot_de_passe.h"
 #include "widgets/app_bar.h"
 #include "widgets/screen.h"
 
@@ -8,6 +9,7 @@
 
 namespace {
 const QString kPending = QStringLiteral("Enregistrement en cours");
+const QString kChanged = QStringLiteral("Mot de passe modifié avec succès");
 
 // A bare screen with a back arrow, whose requests read the answer's body as text.
 class Probe : public ScreenBase {
@@ -173,6 +175,75 @@ private Q_SLOTS:
         QVERIFY(!sent->value);
         QCOMPARE(timesShown(R"("enregistré")"), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!probe, 20000);
+    }
+
+    // The password change, held: what the agent is asked, whether the outcome is told once, and no crash.
+    void passwordChangeHeld_data() {
+        QTest::addColumn<QString>("action"); // back, close (the window), delete (the screen), or none
+        QTest::addColumn<QString>("answer"); // the question's button, "" for none
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("notice"); // "" when none is shown
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("stays"); // the screen is still shown at the end
+        const QByteArray ok = R"({"status":"success"})";
+        const QByteArray refused = R"({"status":"error","message":"Ancien mot de passe incorrect"})";
+        QTest::newRow("answered") << "none" << "" << ok << "" << kChanged << Theme::success << false;
+        QTest::newRow("refused") << "none" << "" << refused << "" << "Ancien mot de passe incorrect"
+                                 << Theme::warning << true;
+        QTest::newRow("back, quit, success") << "back" << "QUITTER" << ok << kPending << kChanged << Theme::success
+                                             << false;
+        QTest::newRow("back, quit, refused") << "back" << "QUITTER" << refused << kPending
+                                             << "Ancien mot de passe incorrect" << Theme::warning << false;
+        QTest::newRow("back, wait, success") << "back" << "ATTENDRE" << ok << kPending << kChanged << Theme::success
+                                             << false;
+        QTest::newRow("window closed, wait") << "close" << "ATTENDRE" << refused << kPending
+                                             << "Ancien mot de passe incorrect" << Theme::warning << true;
+        QTest::newRow("screen deleted") << "delete" << "" << ok << "" << "" << QColor() << false;
+    }
+    void passwordChangeHeld() {
+        QFETCH(QString, action);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, question);
+        QFETCH(QString, notice);
+        QFETCH(QColor, colour);
+        QFETCH(bool, stays);
+        QWidget* below = nav()->current();
+        QPointer<ChangerMotDePassePage> page = openPage(new ChangerMotDePassePage);
+        type(page, "oldPassword", "vieux");
+        type(page, "newPassword", "neuf1");
+        type(page, "confirmPassword", "neuf1");
+        server->hold("change_password.php");
+        press(page, "saveButton");
+        QVERIFY(server->waitForHeld("change_password.php"));
+        QVERIFY(page->isBusy());
+        QString asked;
+        if (!answer.isEmpty()) answerQuestion(&asked, answer);
+        if (action == "back") page->findChild<QToolButton*>("backButton")->click();
+        if (action == "close") QVERIFY(!window->close());
+        if (action == "delete") delete page;
+        QCOMPARE(Dialogs::shownTitles(), question.isEmpty() ? QStringList() : QStringList{question});
+        // QUITTER leaves at once; the answer is still to come.
+        if (answer == "QUITTER") QCOMPARE(nav()->current(), below);
+        QVERIFY(Notices::history().isEmpty());
+
+        QVERIFY(server->release("change_password.php", body(reply)));
+        QVERIFY(waitForNetworkIdle());
+        if (!notice.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(timesShown(notice), 1, 20000);
+            QCOMPARE(Notices::last().color, colour);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(bool(page) == stays, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(Notices::history().size(), notice.isEmpty() ? 0 : 1);
+        if (stays) {
+            QCOMPARE(nav()->current(), page.data());
+            QVERIFY(!page->isBusy());
+        } else {
+            QCOMPARE(nav()->current(), below);
+        }
+        QCOMPARE(server->count("change_password.php"), 1);
     }
 };
 
