@@ -97,6 +97,7 @@ ConfigMairePage::ConfigMairePage(QWidget* parent)
     column()->addStretch(1);
     // The sections are put together before they join the screen: Tab follows the screen.
     TabOrder::followLayout(panel);
+    watchTyping(panel);
     showLogo();
     _loadConfig();
 }
@@ -319,6 +320,7 @@ QCoro::Task<void> ConfigMairePage::_updateConfig() {
         stored.logoPath = answer.logoUrl;
         try {
             AdminRules::saveMairieRow(co_await DatabaseHelper::instance().database(), id, stored);
+            if (self) setModified(false);
         } catch (const DatabaseError& e) {
             answer.notice = {AdminRules::Tone::Failure, QStringLiteral("❌ Erreur : ") + e.message()};
         }

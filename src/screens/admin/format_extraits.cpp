@@ -53,6 +53,7 @@ FormatExtraitsPage::FormatExtraitsPage(QWidget* parent)
     column()->addWidget(content);
     column()->addStretch(1);
     showChoices();
+    watchTyping(content);
 
     beginLoading();
     _chargerConfiguration();
@@ -269,6 +270,7 @@ QCoro::Task<void> FormatExtraitsPage::_enregistrerConfig() {
         co_await DatabaseHelper::instance().insert(QStringLiteral("extrait_config"), row);
         Startup::applyExtractSelection(row);
         if (self) {
+            setModified(false);
             Notices::success(this, QStringLiteral("Configuration enregistrée"));
             _synchroniserVersServeur();
         }

@@ -88,6 +88,7 @@ GestionSignatairesPage::GestionSignatairesPage(QWidget* parent)
     buttons->addStretch();
     col->addLayout(buttons);
     column()->addWidget(card);
+    watchTyping(card);
 
     column()->addSpacing(16);
     column()->addWidget(_buildSectionHeader(QStringLiteral("LISTE DES SIGNATAIRES ENREGISTRÉS")));
@@ -261,6 +262,7 @@ void GestionSignatairesPage::_resetForm() {
     setSexe(QStringLiteral("M"));
     m_editingId.reset();
     showMode();
+    setModified(false);
 }
 
 void GestionSignatairesPage::_editer(const Row& row) {

@@ -81,6 +81,7 @@ ChangerMotDePassePage::ChangerMotDePassePage(QWidget* parent)
     save->setFixedHeight(46);
     connect(save, &QPushButton::clicked, this, [this] { _changerMotDePasse(); });
     col->addWidget(save);
+    watchTyping(card());
 }
 
 void ChangerMotDePassePage::resizeEvent(QResizeEvent* e) {

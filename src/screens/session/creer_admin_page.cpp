@@ -68,6 +68,7 @@ CreerAdminPage::CreerAdminPage(int mairieId, QWidget* parent)
                               .arg(Theme::primary.name()));
     connect(create, &QPushButton::clicked, this, [this] { _enregistrerAdmin(); });
     col->addWidget(create);
+    watchTyping(card());
 }
 
 void CreerAdminPage::_buildField(const QString& key, const QString& label, const QIcon& icon, bool isPass) {
@@ -132,6 +133,7 @@ QCoro::Task<void> CreerAdminPage::_enregistrerAdmin() {
             qDebug().noquote() << "SQLite Info : " + e.message();
         }
         m_created = true;
+        setModified(false);
         Notices::success(this, Json::message(*o, QStringLiteral("Compte administrateur créé.")));
         token.end();
         setLoading(false);
