@@ -95,7 +95,7 @@ private:
 namespace Notices {
 
 void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs) {
-    g_history.append({text, color});
+    g_history.append({text, color, durationMs});
     if (!anyWidgetOfWindow) return;
     QWidget* window = anyWidgetOfWindow->window();
     auto* band = window->findChild<NoticeBand*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly);

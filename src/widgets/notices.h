@@ -13,6 +13,7 @@ class QWidget;
 struct Notice {
     QString text;
     QColor color;
+    int durationMs = 4000; // Notices::defaultDurationMs
 };
 
 namespace Notices {

@@ -96,6 +96,19 @@ void ScreenBase::watchTyping(QWidget* root) {
         if (b->isCheckable() && once(b)) connect(b, &QAbstractButton::clicked, this, typed);
 }
 
+QCoro::Task<bool> ScreenBase::alive(QCoro::Task<void> task) {
+    const QPointer<ScreenBase> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (failure) std::rethrow_exception(failure);
+    co_return true;
+}
+
 void ScreenBase::finish(const QVariant& result) {
     setResult(result);
     setState(State::Done);

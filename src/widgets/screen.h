@@ -41,6 +41,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -133,6 +134,11 @@ public:
     void finish(const QVariant& result = {});
 
     template <class T> QCoro::Task<std::optional<T>> send(Send::Request<T> request);
+    // Awaits work that is no request of this screen (the rules' own exchanges, the local database, a pause):
+    // nullopt (false) when the screen is gone meanwhile, the caller's rule being the same as after send(). What
+    // the work throws reaches the caller only while the screen lives.
+    template <class T> QCoro::Task<std::optional<T>> alive(QCoro::Task<T> task);
+    QCoro::Task<bool> alive(QCoro::Task<void> task);
 
 Q_SIGNALS:
     void stateChanged(ScreenBase::State state);
@@ -184,9 +190,23 @@ template <class T> QCoro::Task<std::optional<T>> ScreenBase::send(Send::Request<
     // Shown while the request still counts: a left screen goes only once its notice is out.
     if (request.notice)
         if (const std::optional<Notice> notice = request.notice(*value))
-            Notices::show(this, notice->text, notice->color);
+            Notices::show(this, notice->text, notice->color, notice->durationMs);
     token.end();
     if (m_state == State::Sending && !Pending::awaitingOutcome(this)) setState(State::Ready);
     if (Pending::left(this)) co_return std::nullopt;
+    co_return value;
+}
+
+template <class T> QCoro::Task<std::optional<T>> ScreenBase::alive(QCoro::Task<T> task) {
+    const QPointer<ScreenBase> self(this);
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return std::nullopt;
+    if (failure) std::rethrow_exception(failure);
     co_return value;
 }
