@@ -139,6 +139,10 @@ public:
     // the work throws reaches the caller only while the screen lives.
     template <class T> QCoro::Task<std::optional<T>> alive(QCoro::Task<T> task);
     QCoro::Task<bool> alive(QCoro::Task<void> task);
+    // Whether the screen still lives, for a callback the rules call later.
+    std::function<bool()> lives() const {
+        return [guard = QPointer<const ScreenBase>(this)] { return !guard.isNull(); };
+    }
 
 Q_SIGNALS:
     void stateChanged(ScreenBase::State state);
