@@ -255,6 +255,24 @@ MairieSaveAnswer readMairieSave(const HttpResult& r) {
     return a;
 }
 
+QCoro::Task<MairieSaveAnswer> sendMairieRecord(MairieRecord held, qint64 id, std::optional<FilePart> logo) {
+    const HttpResult r = co_await Api::postMultipart(Api::url(QStringLiteral("update_mairie_infos.php")),
+                                                     mairieSaveFields(held), logo, 20000);
+    MairieSaveAnswer answer = readMairieSave(r);
+    if (!answer.ok) co_return answer;
+    MairieRecord stored = held;
+    for (QString* text : {&stored.departement, &stored.commune, &stored.nomMairie, &stored.codeRegistre,
+                          &stored.contactOrange, &stored.contactMoov, &stored.contactTelecel})
+        *text = text->trimmed();
+    stored.logoPath = answer.logoUrl;
+    try {
+        saveMairieRow(co_await DatabaseHelper::instance().database(), id, stored);
+    } catch (const DatabaseError& e) {
+        answer.notice = {Tone::Failure, QStringLiteral("❌ Erreur : ") + e.message()};
+    }
+    co_return answer;
+}
+
 // ---------------------------------------------------------------- signatories
 
 std::optional<Fields> signatairePushFields(int mairieId, const Row& row) {

@@ -87,6 +87,9 @@ struct MairieSaveAnswer {
     Outcome notice;
 };
 MairieSaveAnswer readMairieSave(const HttpResult& r);
+// Sends the record (update_mairie_infos.php, with the logo when one was picked) and, once the server took it,
+// writes the local row of what was sent, trimmed, with the logo's new address.
+QCoro::Task<MairieSaveAnswer> sendMairieRecord(MairieRecord held, qint64 id, std::optional<FilePart> logo);
 
 // ---------------------------------------------------------------- signatories
 
