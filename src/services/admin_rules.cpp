@@ -126,16 +126,6 @@ const MutationRule& centreDeleteRule() {
     return rule;
 }
 
-Outcome readMutation(const HttpResult& r, const MutationRule& rule) {
-    // Only a JSON object answers: null, a list or a scalar is no word from the server.
-    const auto o = r.jsonObject();
-    if (!o) return {Tone::Failure, rule.failureText};
-    if (Json::isSuccess(*o) && (!rule.needsHttp200 || r.status == 200))
-        return {Tone::Success, rule.successFromMessage ? messageOr(*o, rule.successText) : rule.successText};
-    if (unreadableMessage(*o)) return {Tone::Failure, rule.failureText};
-    return {Tone::Refusal, messageOr(*o, rule.refusalText)};
-}
-
 QString idText(const QJsonObject& row, const QString& key) {
     return Json::textOr(row.value(key));
 }
@@ -263,6 +253,24 @@ MairieSaveAnswer readMairieSave(const HttpResult& r) {
     }
     a.notice = {Tone::Refusal, messageOr(o, QStringLiteral("Erreur"))};
     return a;
+}
+
+QCoro::Task<MairieSaveAnswer> sendMairieRecord(MairieRecord held, qint64 id, std::optional<FilePart> logo) {
+    const HttpResult r = co_await Api::postMultipart(Api::url(QStringLiteral("update_mairie_infos.php")),
+                                                     mairieSaveFields(held), logo, 20000);
+    MairieSaveAnswer answer = readMairieSave(r);
+    if (!answer.ok) co_return answer;
+    MairieRecord stored = held;
+    for (QString* text : {&stored.departement, &stored.commune, &stored.nomMairie, &stored.codeRegistre,
+                          &stored.contactOrange, &stored.contactMoov, &stored.contactTelecel})
+        *text = text->trimmed();
+    stored.logoPath = answer.logoUrl;
+    try {
+        saveMairieRow(co_await DatabaseHelper::instance().database(), id, stored);
+    } catch (const DatabaseError& e) {
+        answer.notice = {Tone::Failure, QStringLiteral("❌ Erreur : ") + e.message()};
+    }
+    co_return answer;
 }
 
 // ---------------------------------------------------------------- signatories

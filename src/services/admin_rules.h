@@ -14,17 +14,15 @@
 
 #include <QCoro/QCoroTask>
 
+#include "services/answer.h"
 #include "services/api.h"
 #include "services/database_helper.h"
 
 namespace AdminRules {
 
 // How an outcome is shown: green, orange (the server refused), red (the request failed).
-enum class Tone { Success, Refusal, Failure };
-struct Outcome {
-    Tone tone = Tone::Failure;
-    QString text;
-};
+using Tone = Answer::Tone;
+using Outcome = Answer::Outcome;
 
 // ---------------------------------------------------------------- users and centres
 
@@ -39,19 +37,15 @@ struct ListAnswer {
 ListAnswer readUsersList(const HttpResult& r);
 ListAnswer readCentresList(const HttpResult& r);
 
-// The texts and the rule of one save or deletion.
-struct MutationRule {
-    bool needsHttp200 = false;       // success also needs HTTP 200 (the users' save)
-    QString successText;             // green text
-    bool successFromMessage = false; // the server's message first, successText when it has none
-    QString refusalText;             // orange fallback when the refusal has no message
-    QString failureText;             // red text when there is no JSON answer
-};
+// The texts and the rule of one save or deletion (the users' save also needs HTTP 200 for a success).
+using MutationRule = Answer::Rule;
 const MutationRule& userSaveRule();
 const MutationRule& userDeleteRule();
 const MutationRule& centreSaveRule();
 const MutationRule& centreDeleteRule();
-Outcome readMutation(const HttpResult& r, const MutationRule& rule);
+inline Outcome readMutation(const HttpResult& r, const MutationRule& rule) {
+    return Answer::read(r, rule);
+}
 
 // A row's id as text ("" when it has none).
 QString idText(const QJsonObject& row, const QString& key = QStringLiteral("id"));
@@ -93,6 +87,9 @@ struct MairieSaveAnswer {
     Outcome notice;
 };
 MairieSaveAnswer readMairieSave(const HttpResult& r);
+// Sends the record (update_mairie_infos.php, with the logo when one was picked) and, once the server took it,
+// writes the local row of what was sent, trimmed, with the logo's new address.
+QCoro::Task<MairieSaveAnswer> sendMairieRecord(MairieRecord held, qint64 id, std::optional<FilePart> logo);
 
 // ---------------------------------------------------------------- signatories
 

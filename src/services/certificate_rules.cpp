@@ -1,5 +1,6 @@
 #include "services/certificate_rules.h"
 
+#include "services/answer.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/form_load.h"
@@ -52,22 +53,25 @@ QStringList officerNames(const QList<Row>& signataires) {
 }
 
 Outcome readAnswer(const HttpResult& result, const QString& refusalFallback, bool http200Only) {
+    Answer::Rule rule;
+    rule.refusalText = refusalFallback;
+    rule.http200Only = http200Only;
+    rule.blankMessageIsNone = false;
+    rule.unreadableMessageFails = false;
+    const Answer::Outcome read = Answer::read(result, rule);
     Outcome o;
-    if (!result.answered() || (http200Only && result.status != 200)) {
-        o.error = result.describe();
-        return o;
-    }
-    const std::optional<QJsonObject> answer = result.jsonObject();
-    if (!answer) {
-        o.error = result.describe();
-        return o;
-    }
-    o.answer = *answer;
-    if (Json::isSuccess(*answer)) {
+    o.answer = read.answer;
+    switch (read.tone) {
+    case Answer::Tone::Success:
         o.kind = Outcome::Kind::Success;
-    } else {
+        break;
+    case Answer::Tone::Refusal:
         o.kind = Outcome::Kind::Refused;
-        o.error = Json::message(*answer, refusalFallback);
+        o.error = read.text;
+        break;
+    case Answer::Tone::Failure:
+        o.error = read.text;
+        break;
     }
     return o;
 }

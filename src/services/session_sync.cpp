@@ -259,4 +259,43 @@ QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId) {
     co_return SyncOutcome::Stored;
 }
 
+QCoro::Task<AdminCreation> createAdmin(int mairieId, QString nom, QString identifiant, QString password,
+                                       int timeoutMs) {
+    const QString url = Api::url(QStringLiteral("create_admin.php"));
+    qDebug().noquote() << "Tentative d'enregistrement sur : " + url;
+    const Fields fields{{QStringLiteral("mairie_id"), QString::number(mairieId)},
+                        {QStringLiteral("nom"), nom},
+                        {QStringLiteral("identifiant"), identifiant},
+                        {QStringLiteral("password"), password},
+                        {QStringLiteral("role"), QStringLiteral("Administrateur")}};
+    const HttpResult r = co_await Api::postForm(url, fields, timeoutMs);
+    AdminCreation out;
+    const auto o = r.jsonObject();
+    if (!o) {
+        out.text = r.describe();
+    } else if (r.status == 200 && Json::isSuccess(*o)) {
+        try {
+            Database* db = co_await DatabaseHelper::instance().database();
+            db->insertOrReplace(QStringLiteral("utilisateurs"),
+                                {{QStringLiteral("mairie_id"), mairieId},
+                                 {QStringLiteral("nom"), nom},
+                                 {QStringLiteral("identifiant"), identifiant},
+                                 // The login sends exactly the digest: kept here, reading the file would
+                                 // be enough to sign in. Nothing reads the column.
+                                 {QStringLiteral("password"), QString()},
+                                 {QStringLiteral("role"), QStringLiteral("Administrateur")},
+                                 {QStringLiteral("is_active"), 1}});
+        } catch (const DatabaseError& e) {
+            qDebug().noquote() << "SQLite Info : " + e.message();
+        }
+        out.ok = true;
+        out.text = Json::message(*o, QStringLiteral("Compte administrateur créé."));
+        co_return out;
+    } else {
+        out.text = Json::message(*o, QStringLiteral("Erreur lors de la création."));
+    }
+    qDebug().noquote() << "Erreur capturée : " + out.text;
+    co_return out;
+}
+
 } // namespace Session

@@ -59,6 +59,15 @@ enum class SyncOutcome {
 // debug log only; never throws.
 QCoro::Task<SyncOutcome> _synchronisationSession(int mairieId);
 
+// The first administrator of a town hall, created on the server (HTTP 200 and "success") and then kept as the
+// local users' row, without its password. `text` is the server's message on success, else what went wrong.
+struct AdminCreation {
+    bool ok = false;
+    QString text;
+};
+QCoro::Task<AdminCreation> createAdmin(int mairieId, QString nom, QString identifiant, QString password,
+                                       int timeoutMs);
+
 // Why the last session download stored nothing ("" after a stored one): the menu tells the agent, who
 // would otherwise work with empty centre, officer and quality lists.
 QString referenceDataFailure();

@@ -26,15 +26,7 @@ void _showSnackBar(QWidget* w, const QString& text, const QColor& color) {
 }
 
 QColor toneColour(AdminRules::Tone tone) {
-    switch (tone) {
-    case AdminRules::Tone::Success:
-        return Theme::success;
-    case AdminRules::Tone::Refusal:
-        return Theme::warning;
-    case AdminRules::Tone::Failure:
-        break;
-    }
-    return Theme::error;
+    return Notices::toneColour(tone);
 }
 
 void showOutcome(QWidget* w, const AdminRules::Outcome& outcome) {
@@ -145,7 +137,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------- AdminPage
 
 AdminPage::AdminPage(const QString& objectName, const QString& title, Geometry geometry, QWidget* parent)
-    : QWidget(parent), m_geometry(geometry), m_allowed(Params::isAdmin()) {
+    : ScreenBase(parent), m_geometry(geometry), m_allowed(Params::isAdmin()) {
     setObjectName(objectName);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -279,46 +271,44 @@ void AdminListPage::start() {
 }
 
 QCoro::Task<void> AdminListPage::fetchList() {
-    QPointer<AdminListPage> self(this);
-    const LatestFetch::Ticket ticket = m_latest.start();
+    Send::Request<AdminRules::ListAnswer> request = listRequest();
+    request.order = Send::Order::Latest;
+    request.timeoutMs = 10000;
+    const std::function<bool()> lives = this->lives();
     beginLoading();
-    const HttpResult r = co_await requestList(ticket.abort);
-    // A screen left before its deletion says nothing of a list nobody sees.
-    if (!self || Pending::left(this)) co_return;
+    const std::optional<AdminRules::ListAnswer> answer = co_await send(request);
+    // A screen left before its deletion says nothing of a list nobody sees; a later fetch owns the list.
+    if (!lives() || Pending::left(this)) co_return;
     endLoading();
-    if (!m_latest.isCurrent(ticket)) co_return; // a later fetch owns the list
-    const AdminRules::ListAnswer answer = readList(r);
-    if (answer.rows) {
-        m_rows = *answer.rows;
+    if (!answer) co_return;
+    if (answer->rows) {
+        m_rows = *answer->rows;
         showRows();
     }
-    if (answer.notice) AdminKit::showOutcome(this, *answer.notice);
+    if (answer->notice) AdminKit::showOutcome(this, *answer->notice);
 }
 
 QCoro::Task<AdminRules::Outcome> AdminListPage::sendChange(QString script, Fields fields,
                                                            AdminRules::MutationRule rule) {
-    QPointer<AdminListPage> self(this);
-    Pending::Token token(this, Pending::Kind::Outcome);
+    const std::function<bool()> lives = this->lives();
     ++m_changes;
     showChanging();
     beginLoading();
-    const HttpResult r = co_await Api::postForm(Api::url(script), fields, 10000);
-    if (!self) co_return AdminRules::Outcome{};
-    const AdminRules::Outcome outcome = AdminRules::readMutation(r, rule);
-    AdminKit::showOutcome(this, outcome);
-    // A screen left meanwhile reads nothing more: it goes once its outcomes are shown.
-    const bool left = Pending::left(this);
-    // The reload starts before this request's share of the loading ends, so the list never shows stale rows.
-    if (outcome.tone == AdminRules::Tone::Success && !left) fetchList();
+    // The outcome's notice is shown by send(), also on a left screen.
+    Send::Request<AdminRules::Outcome> request = Send::change(std::move(script), std::move(fields), 10000, rule);
+    const std::optional<AdminRules::Outcome> outcome = co_await send(request);
+    if (!lives()) co_return AdminRules::Outcome{};
+    // A screen left meanwhile reads nothing more: it goes once its outcomes are shown. The reload starts before
+    // this request's share of the loading ends, so the list never shows stale rows.
+    if (outcome && outcome->ok()) fetchList();
     --m_changes;
     showChanging();
     endLoading();
-    token.end();
-    co_return outcome;
+    co_return outcome.value_or(AdminRules::Outcome{});
 }
 
 QCoro::Task<void> AdminListPage::formUntilSaved(AskForm ask, SaveForm save) {
-    QPointer<AdminListPage> self(this);
+    const std::function<bool()> lives = this->lives();
     FormKit::Values typed;
     AdminRules::Outcome refusal{AdminRules::Tone::Failure, {}};
     for (;;) {
@@ -326,7 +316,7 @@ QCoro::Task<void> AdminListPage::formUntilSaved(AskForm ask, SaveForm save) {
         if (!values) co_return;
         const AdminRules::Outcome outcome = co_await save(*values);
         // A screen left meanwhile opens no form again: its notice said what became of the save.
-        if (!self || outcome.tone == AdminRules::Tone::Success || Pending::left(this)) co_return;
+        if (!lives() || outcome.ok() || Pending::left(this)) co_return;
         typed = *values;
         refusal = outcome;
     }

@@ -17,7 +17,6 @@
 
 #include "services/admin_rules.h"
 #include "services/api.h"
-#include "services/latest_fetch.h"
 #include "widgets/form_kit.h"
 
 class QProgressBar;
@@ -82,7 +81,7 @@ private:
 
 // The scaffold of an administration screen: title bar, a progress indicator that fills the body while
 // loading, and a scrolling column centred at most maxWidth wide. Non-administrators get a refusal instead.
-class AdminPage : public QWidget {
+class AdminPage : public ScreenBase {
     Q_OBJECT
 public:
     struct Geometry {
@@ -141,8 +140,8 @@ protected:
     // Starts the first load; called at the end of the subclass's constructor.
     void start();
 
-    virtual QCoro::Task<HttpResult> requestList(AbortHandle abort) = 0;
-    virtual AdminRules::ListAnswer readList(const HttpResult& r) = 0;
+    // The list's request: its script, body and reader (a newer fetch supersedes it).
+    virtual Send::Request<AdminRules::ListAnswer> listRequest() const = 0;
     virtual QWidget* buildRow(const QJsonObject& row) = 0;
     virtual void openForm(const std::optional<QJsonObject>& row) = 0;
 
@@ -162,7 +161,6 @@ private:
     void showRows();
     void showChanging();
     QList<QJsonObject> m_rows;
-    LatestFetch m_latest;
     int m_changes = 0;
     QLabel* m_empty = nullptr;
     QWidget* m_list = nullptr;

@@ -97,7 +97,7 @@ QPixmap drawnPixmap(DrawnIcon kind, const QColor& colour, int size) {
     return pix;
 }
 
-CardPage::CardPage(const QString& title, QWidget* parent) : QWidget(parent) {
+CardPage::CardPage(const QString& title, QWidget* parent) : ScreenBase(parent) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -126,9 +126,8 @@ CardPage::CardPage(const QString& title, QWidget* parent) : QWidget(parent) {
     m_body->addWidget(buildCentredProgress(m_body));
 }
 
-void CardPage::setLoading(bool loading) {
-    m_loading = loading;
-    m_body->setCurrentIndex(loading ? 1 : 0);
+void CardPage::showBusy(bool busy) {
+    m_body->setCurrentIndex(busy ? 1 : 0);
 }
 
 void fitInk(QLabel* label) {

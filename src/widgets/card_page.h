@@ -9,13 +9,14 @@
 #include <QWidget>
 
 #include "widgets/app_bar.h"
+#include "widgets/screen.h"
 
 class QFrame;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
-class CardPage : public QWidget {
+class CardPage : public ScreenBase {
     Q_OBJECT
 public:
     explicit CardPage(const QString& title, QWidget* parent = nullptr);
@@ -24,15 +25,19 @@ public:
     QVBoxLayout* cardColumn() const { return m_column; }
     const AppBar& appBar() const { return m_appBar; }
 
-    void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
+    // The old way of the busy state: Loading while true, Ready after.
+    void setLoading(bool loading) { setState(loading ? State::Loading : State::Ready); }
+    bool isLoading() const { return isBusy(); }
+
+protected:
+    // The card gives way to the centred progress indicator.
+    void showBusy(bool busy) override;
 
 private:
     AppBar m_appBar;
     QStackedWidget* m_body;
     QFrame* m_card;
     QVBoxLayout* m_column;
-    bool m_loading = false;
 };
 
 // Capital accents ("É", "Ė") rise above the font's ascent, where a label one line high cuts them: gives the

@@ -133,7 +133,7 @@ QWidget* loadingPage(QWidget* parent) {
     return page;
 }
 
-CertificateFrame::CertificateFrame(Config config, QWidget* parent) : QWidget(parent), m_config(std::move(config)) {
+CertificateFrame::CertificateFrame(Config config, QWidget* parent) : ScreenBase(parent), m_config(std::move(config)) {
     setObjectName(m_config.objectName);
     setAttribute(Qt::WA_StyledBackground, true);
     const bool steps = m_config.look == Look::Steps;

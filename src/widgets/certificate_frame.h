@@ -251,7 +251,7 @@ struct SendOptions {
     QString refusalFallback = QStringLiteral("Erreur serveur");
 };
 
-class CertificateFrame : public QWidget {
+class CertificateFrame : public ScreenBase {
     Q_OBJECT
 public:
     explicit CertificateFrame(Config config, QWidget* parent = nullptr);

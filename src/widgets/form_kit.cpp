@@ -854,7 +854,7 @@ bool confirmDeletion(QWidget* parent, const QString& text) {
 }
 
 FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, QWidget* parent, Actions actions)
-    : QWidget(parent), m_colour(colour), m_breakWidth(breakWidth), m_actionsPlace(actions) {
+    : ScreenBase(parent), m_colour(colour), m_breakWidth(breakWidth), m_actionsPlace(actions) {
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("FormKit--FormPage{background:#F0F2F0;}"));
     auto* root = new QVBoxLayout(this);

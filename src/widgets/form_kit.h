@@ -25,6 +25,7 @@
 #include "services/api.h"
 #include "services/form_values.h"
 #include "services/text_utils.h"
+#include "widgets/screen.h"
 
 class QBoxLayout;
 class QLabel;
@@ -374,7 +375,7 @@ private:
 // pixels wide (side margins 12 when narrow, 30 otherwise; 20 above and below),
 // the sections, and the action buttons centred in a wrapping row. Narrow = width below the break width;
 // every ResponsiveRow and ActionButton inside follows it.
-class FormPage : public QWidget {
+class FormPage : public ScreenBase {
     Q_OBJECT
 public:
     // Where the action buttons stand: centred below the last section, or in a bar fixed at the bottom of the
@@ -430,8 +431,7 @@ public:
     // A load under way: the needsLoad buttons wait for it, without a red line.
     void setLoadPending();
     bool isLoaded() const { return m_loaded; }
-    // What the back arrow hands back to the screen that opened this one.
-    void setResult(const QVariant& result) { setProperty("screenResult", result); }
+    // What the back arrow hands back to the screen that opened this one is the base's setResult().
 
     bool isNarrow() const { return m_narrow; }
     QColor colour() const { return m_colour; }

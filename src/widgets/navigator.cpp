@@ -26,10 +26,11 @@ bool askPending(QWidget* window, const QString& consequence) {
                             QStringLiteral("Le serveur n'a pas encore répondu. ") + consequence, kQuit,
                             QStringLiteral("ATTENDRE"));
 }
-bool askUnsaved(QWidget* window) {
-    return Dialogs::confirm(window, kUnsavedTitle, kUnsavedText, kQuit, QStringLiteral("RESTER"));
-}
 } // namespace
+
+bool Navigator::askUnsaved(QWidget* over) {
+    return Dialogs::confirm(over, kUnsavedTitle, kUnsavedText, kQuit, QStringLiteral("RESTER"));
+}
 
 Navigator::Navigator(QStackedWidget* stack, QObject* parent) : QObject(parent), m_stack(stack) {
     g_instance = this;

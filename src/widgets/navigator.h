@@ -34,6 +34,8 @@ public:
     // The window's close: asks when a screen of the stack (or one left while awaiting its outcome) has an
     // outcome pending or typed work not saved. True when the window may close; `asked` tells whether it asked.
     bool mayCloseWindow(bool* asked = nullptr);
+    // "Quitter sans enregistrer ?": true when the agent chose QUITTER (a dialog that holds typed work asks it too).
+    static bool askUnsaved(QWidget* over);
     // Drops the whole stack and shows this screen alone.
     void replaceAll(QWidget* screen);
 

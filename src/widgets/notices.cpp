@@ -95,7 +95,7 @@ private:
 namespace Notices {
 
 void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs) {
-    g_history.append({text, color});
+    g_history.append({text, color, durationMs});
     if (!anyWidgetOfWindow) return;
     QWidget* window = anyWidgetOfWindow->window();
     auto* band = window->findChild<NoticeBand*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly);
@@ -125,6 +125,22 @@ Notice last() {
 
 void clearHistory() {
     g_history.clear();
+}
+
+QColor toneColour(Answer::Tone tone) {
+    switch (tone) {
+    case Answer::Tone::Success:
+        return Theme::success;
+    case Answer::Tone::Refusal:
+        return Theme::warning;
+    case Answer::Tone::Failure:
+        break;
+    }
+    return Theme::error;
+}
+
+Notice of(const Answer::Outcome& outcome) {
+    return {outcome.text, toneColour(outcome.tone)};
 }
 
 } // namespace Notices

@@ -2,6 +2,8 @@
 // Notices at the bottom of the window (text on a coloured band, hidden after a while), above the screen's
 // action buttons.
 
+#include "services/answer.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -11,6 +13,7 @@ class QWidget;
 struct Notice {
     QString text;
     QColor color;
+    int durationMs = 4000; // Notices::defaultDurationMs
 };
 
 namespace Notices {
@@ -18,6 +21,9 @@ constexpr int defaultDurationMs = 4000;
 void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs = defaultDurationMs);
 void success(QWidget* w, const QString& text); // green, "✅ " + text
 void error(QWidget* w, const QString& detail); // red, "❌ Erreur : " + detail
+// An answer's tone as the notices colour it: green, orange, red.
+QColor toneColour(Answer::Tone tone);
+Notice of(const Answer::Outcome& outcome);
 // The band never lies on this widget while it shows (a screen's action buttons, its bottom bar): it stands above.
 void keepClear(QWidget* w);
 // What was shown, oldest first (tests read it).

@@ -36,7 +36,7 @@ QColor colour(quint32 argb) {
 } // namespace
 
 RegisterListPage::RegisterListPage(Descriptor descriptor, QWidget* parent)
-    : QWidget(parent), m_descriptor(std::move(descriptor)) {
+    : ScreenBase(parent), m_descriptor(std::move(descriptor)) {
     const Descriptor& d = m_descriptor;
     m_mairieId = AppConfig::mairieId();
     setObjectName(d.objectName);

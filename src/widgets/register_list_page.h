@@ -8,6 +8,7 @@
 #include "services/latest_fetch.h"
 #include "services/register_list.h"
 #include "widgets/pending.h"
+#include "widgets/screen.h"
 #include "widgets/screen_factory.h"
 
 #include <QJsonObject>
@@ -57,7 +58,7 @@ private:
     Pending::Token m_token;
 };
 
-class RegisterListPage : public QWidget {
+class RegisterListPage : public ScreenBase {
     Q_OBJECT
 public:
     explicit RegisterListPage(RegisterList::Descriptor descriptor, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "services/app_config.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
+#include "widgets/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 
@@ -39,6 +40,7 @@ ServerAddressDialog::ServerAddressDialog(QWidget* parent) : Dialogs::VeiledDialo
     QPushButton* save = formButtons.save;
     cancel->setFlat(true);
     cancel->setStyleSheet(QStringLiteral("color:grey;background:transparent;"));
+    connect(m_field, &QLineEdit::textEdited, this, [this] { m_typed = true; });
     connect(save, &QPushButton::clicked, this, [this] { _enregistrer(); });
 }
 
@@ -55,6 +57,12 @@ QCoro::Task<void> ServerAddressDialog::_enregistrer() {
     QWidget* opener = m_opener;
     accept();
     Notices::show(opener ? opener : this, QStringLiteral("IP configurée : ") + typed, Theme::info);
+}
+
+void ServerAddressDialog::reject() {
+    if (m_typed && m_field->text().trimmed() != AppConfig::addressShown().trimmed() && !Navigator::askUnsaved(this))
+        return;
+    Dialogs::VeiledDialog::reject();
 }
 
 void _showIPDialog(QWidget* from) {

@@ -13,10 +13,13 @@ class ServerAddressDialog : public Dialogs::VeiledDialog {
 public:
     explicit ServerAddressDialog(QWidget* parent = nullptr);
     QCoro::Task<void> _enregistrer();
+    // Escape, "Annuler" or a click beside: asks first when an address was typed and not saved.
+    void reject() override;
 
 private:
     QLineEdit* m_field;
     QWidget* m_opener;
+    bool m_typed = false;
 };
 
 // Opens the dialog modally over the screen `from`.

@@ -260,7 +260,7 @@ QFrame* sheet(QWidget* letterhead, const QString& titre, const SheetSpacing& spa
 
 // ---- the screen frame
 
-StatistiquesPage::StatistiquesPage(const QString& objectName, const QString& title, QWidget* parent) : QWidget(parent) {
+StatistiquesPage::StatistiquesPage(const QString& objectName, const QString& title, QWidget* parent) : ScreenBase(parent) {
     setObjectName(objectName);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("StatistiquesPage{background:#F5F5F5;}"

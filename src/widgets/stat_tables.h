@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include "services/stats_requests.h"
+#include "widgets/screen.h"
 
 class QComboBox;
 class QFrame;
@@ -104,7 +105,7 @@ QLabel* label(const QString& text, int points, bool bold = false, bool italic = 
 // The frame of a statistics screen: title bar with the PDF button, the parameter panel, the
 // progress indicator, the red box and the sheet. A screen gives its panel fields, what it asks
 // for, and how a sheet is drawn.
-class StatistiquesPage : public QWidget {
+class StatistiquesPage : public ScreenBase {
     Q_OBJECT
 public:
     ~StatistiquesPage() override;

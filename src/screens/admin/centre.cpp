@@ -22,12 +22,11 @@ QCoro::Task<void> CentrePage::_fetchCentresFromServer() {
     return fetchList();
 }
 
-QCoro::Task<HttpResult> CentrePage::requestList(AbortHandle abort) {
-    return Api::get(Api::url(QStringLiteral("get_centres.php?mairie_id=%1").arg(AppConfig::mairieId())), 10000, abort);
-}
-
-AdminRules::ListAnswer CentrePage::readList(const HttpResult& r) {
-    return AdminRules::readCentresList(r);
+Send::Request<AdminRules::ListAnswer> CentrePage::listRequest() const {
+    Send::Request<AdminRules::ListAnswer> r;
+    r.script = QStringLiteral("get_centres.php?mairie_id=%1").arg(AppConfig::mairieId());
+    r.read = &AdminRules::readCentresList;
+    return r;
 }
 
 QString CentrePage::_iconPourType(const std::optional<QString>& type) {

@@ -97,6 +97,7 @@ ConfigMairePage::ConfigMairePage(QWidget* parent)
     column()->addStretch(1);
     // The sections are put together before they join the screen: Tab follows the screen.
     TabOrder::followLayout(panel);
+    watchTyping(panel);
     showLogo();
     _loadConfig();
 }
@@ -159,16 +160,16 @@ void ConfigMairePage::applyWidth(int width) {
 }
 
 QCoro::Task<void> ConfigMairePage::_loadConfig() {
-    QPointer<ConfigMairePage> self(this);
     beginLoading();
     std::optional<Row> localRow;
     try {
-        const QList<Row> rows = co_await DatabaseHelper::instance().readAll(QStringLiteral("mairie_config"));
-        if (!rows.isEmpty()) localRow = rows.first();
+        const std::optional<QList<Row>> rows =
+            co_await alive(DatabaseHelper::instance().readAll(QStringLiteral("mairie_config")));
+        if (!rows) co_return;
+        if (!rows->isEmpty()) localRow = rows->first();
     } catch (const DatabaseError& e) {
         qWarning().noquote() << QStringLiteral("Erreur chargement: ") + e.message();
     }
-    if (!self) co_return;
     // The town hall held locally is the one asked for; the workstation's own only when the table is empty.
     const std::optional<qint64> id =
         localRow ? Json::integer(QJsonValue::fromVariant(localRow->value(QStringLiteral("mairie_id"))))
@@ -176,9 +177,13 @@ QCoro::Task<void> ConfigMairePage::_loadConfig() {
     m_recordId = id;
     bool applied = false;
     if (id && *id != 0) {
-        const HttpResult r =
-            co_await Api::get(Api::url(QStringLiteral("get_mairie_infos.php?mairie_id=%1").arg(*id)), 7000);
-        if (!self) co_return;
+        Send::Request<HttpResult> request;
+        request.script = QStringLiteral("get_mairie_infos.php?mairie_id=%1").arg(*id);
+        request.timeoutMs = 7000;
+        request.read = [](const HttpResult& answer) { return answer; };
+        const std::optional<HttpResult> sent = co_await send(request);
+        if (!sent) co_return;
+        const HttpResult& r = *sent;
         const auto o = r.jsonObject();
         if (r.http200() && o && Json::textOr(o->value(u"status")) != u"error") {
             const auto record = AdminRules::readMairieRecord(*o);
@@ -191,7 +196,9 @@ QCoro::Task<void> ConfigMairePage::_loadConfig() {
                 _applyDataToUI(*record);
                 applied = true;
                 try {
-                    AdminRules::saveMairieRow(co_await DatabaseHelper::instance().database(), *id, *record);
+                    const std::optional<Database*> db = co_await alive(DatabaseHelper::instance().database());
+                    if (!db) co_return;
+                    AdminRules::saveMairieRow(*db, *id, *record);
                 } catch (const DatabaseError& e) {
                     qWarning().noquote() << QStringLiteral("Erreur chargement: ") + e.message();
                 }
@@ -259,12 +266,15 @@ void ConfigMairePage::showLogo() {
 }
 
 QCoro::Task<void> ConfigMairePage::fetchLogo(QString address) {
-    QPointer<ConfigMairePage> self(this);
     const int generation = m_logoGeneration;
-    const HttpResult r = co_await Api::get(address, 10000);
-    if (!self || generation != m_logoGeneration) co_return;
+    Send::Request<HttpResult> request;
+    request.script = address;
+    request.timeoutMs = 10000;
+    request.read = [](const HttpResult& answer) { return answer; };
+    const std::optional<HttpResult> r = co_await send(request);
+    if (!r || generation != m_logoGeneration) co_return;
     QPixmap image;
-    if (r.http200() && image.loadFromData(r.body)) {
+    if (r->http200() && image.loadFromData(r->body)) {
         m_logoFrame->setPixmap(image.scaled(146, 146, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         m_logoFrame->setProperty("logoState", QStringLiteral("url"));
         co_return;
@@ -290,41 +300,27 @@ AdminRules::MairieRecord ConfigMairePage::heldRecord() const {
 
 QCoro::Task<void> ConfigMairePage::_updateConfig() {
     if (!m_loaded || !m_form->validate()) co_return;
-    QPointer<ConfigMairePage> self(this);
-    // Leaving while the record is on its way asks first; the notice still comes once the screen is left.
-    Pending::Token token(this, Pending::Kind::Outcome);
-    beginLoading();
-    const AdminRules::MairieRecord held = heldRecord();
-    const qint64 id = *m_recordId;
     std::optional<FilePart> logo;
     if (m_logoFile) {
         QFile file(*m_logoFile);
         if (!file.open(QIODevice::ReadOnly)) {
             Notices::show(this, QStringLiteral("❌ Impossible de lire le fichier logo : ") + file.errorString(),
                           Theme::error);
-            endLoading();
             co_return;
         }
         logo = FilePart{QStringLiteral("logo"), QFileInfo(*m_logoFile).fileName(), file.readAll()};
     }
-    const HttpResult r = co_await Api::postMultipart(Api::url(QStringLiteral("update_mairie_infos.php")),
-                                                     AdminRules::mairieSaveFields(held), logo, 20000);
-    AdminRules::MairieSaveAnswer answer = AdminRules::readMairieSave(r);
-    if (answer.ok) {
-        // The local row holds what the server was sent.
-        AdminRules::MairieRecord stored = held;
-        for (QString* text : {&stored.departement, &stored.commune, &stored.nomMairie, &stored.codeRegistre,
-                              &stored.contactOrange, &stored.contactMoov, &stored.contactTelecel})
-            *text = text->trimmed();
-        stored.logoPath = answer.logoUrl;
-        try {
-            AdminRules::saveMairieRow(co_await DatabaseHelper::instance().database(), id, stored);
-        } catch (const DatabaseError& e) {
-            answer.notice = {AdminRules::Tone::Failure, QStringLiteral("❌ Erreur : ") + e.message()};
-        }
-    }
-    if (!self) co_return;
-    Notices::show(this, answer.notice.text, AdminKit::toneColour(answer.notice.tone));
+    // Leaving while the record is on its way asks first; the notice still comes once the screen is left.
+    Send::Request<AdminRules::MairieSaveAnswer> request;
+    request.kind = Pending::Kind::Outcome;
+    request.run = [held = heldRecord(), id = *m_recordId, logo] { return AdminRules::sendMairieRecord(held, id, logo); };
+    request.notice = [](const AdminRules::MairieSaveAnswer& a) -> std::optional<Notice> {
+        return Notices::of(a.notice);
+    };
+    beginLoading();
+    const std::optional<AdminRules::MairieSaveAnswer> answer = co_await send(request);
+    if (!answer) co_return;
+    if (answer->ok) setModified(false);
     endLoading();
 }
 

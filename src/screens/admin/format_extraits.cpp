@@ -53,6 +53,7 @@ FormatExtraitsPage::FormatExtraitsPage(QWidget* parent)
     column()->addWidget(content);
     column()->addStretch(1);
     showChoices();
+    watchTyping(content);
 
     beginLoading();
     _chargerConfiguration();
@@ -201,17 +202,16 @@ AdminRules::ExtractForm FormatExtraitsPage::state() const {
 }
 
 QCoro::Task<void> FormatExtraitsPage::_chargerConfiguration() {
-    QPointer<FormatExtraitsPage> self(this);
     qDebug().noquote() << QStringLiteral("🌐 Tentative de chargement Online...");
-    const bool online = co_await _chargerDepuisServeur();
-    if (!self) co_return;
-    if (!online) {
+    const std::optional<bool> online = co_await alive(_chargerDepuisServeur());
+    if (!online) co_return;
+    if (!*online) {
         qDebug().noquote() << QStringLiteral("⚠️ Serveur injoignable, passage en mode Offline (SQLite)...");
         try {
-            Database* db = co_await DatabaseHelper::instance().database();
-            const QList<Row> rows =
-                db->select(QStringLiteral("SELECT * FROM extrait_config WHERE mairie_id = ?"), {AppConfig::mairieId()});
-            if (!self) co_return;
+            const std::optional<Database*> db = co_await alive(DatabaseHelper::instance().database());
+            if (!db) co_return;
+            const QList<Row> rows = (*db)->select(QStringLiteral("SELECT * FROM extrait_config WHERE mairie_id = ?"),
+                                                  {AppConfig::mairieId()});
             if (!rows.isEmpty()) {
                 _remplirChamps(rows.first());
                 qDebug().noquote() << QStringLiteral("✅ Données chargées depuis SQLite");
@@ -222,17 +222,16 @@ QCoro::Task<void> FormatExtraitsPage::_chargerConfiguration() {
             }
         } catch (const DatabaseError& e) {
             qWarning().noquote() << QStringLiteral("🚨 Erreur SQLite : ") + e.message();
-            if (self) _resetControllersToDefault();
+            _resetControllersToDefault();
         }
     }
-    if (self) endLoading();
+    endLoading();
 }
 
 QCoro::Task<bool> FormatExtraitsPage::_chargerDepuisServeur() {
-    QPointer<FormatExtraitsPage> self(this);
-    const std::optional<Row> row = co_await AdminRules::fetchExtractConfig(AppConfig::mairieId());
-    if (!self || !row) co_return false;
-    _remplirChamps(*row);
+    const std::optional<std::optional<Row>> row = co_await alive(AdminRules::fetchExtractConfig(AppConfig::mairieId()));
+    if (!row || !*row) co_return false;
+    _remplirChamps(**row);
     setSynced(true);
     co_return true;
 }
@@ -263,31 +262,32 @@ QCoro::Task<void> FormatExtraitsPage::_enregistrerConfig() {
         co_return;
     }
     const Row row = std::get<Row>(parsed);
-    QPointer<FormatExtraitsPage> self(this);
     beginLoading();
     try {
-        co_await DatabaseHelper::instance().insert(QStringLiteral("extrait_config"), row);
-        Startup::applyExtractSelection(row);
-        if (self) {
-            Notices::success(this, QStringLiteral("Configuration enregistrée"));
-            _synchroniserVersServeur();
-        }
+        // The settings apply once stored, even when the screen is gone meanwhile.
+        const auto store = [row]() -> QCoro::Task<void> {
+            co_await DatabaseHelper::instance().insert(QStringLiteral("extrait_config"), row);
+            Startup::applyExtractSelection(row);
+        };
+        if (!co_await alive(store())) co_return;
+        setModified(false);
+        Notices::success(this, QStringLiteral("Configuration enregistrée"));
+        _synchroniserVersServeur();
     } catch (const DatabaseError& e) {
-        if (self) Notices::error(this, e.message());
+        Notices::error(this, e.message());
     }
-    if (self) endLoading();
+    endLoading();
 }
 
 QCoro::Task<void> FormatExtraitsPage::_synchroniserVersServeur() {
-    const PushSeries::Push push = []() -> QCoro::Task<AdminRules::SyncResult> {
-        const bool accepted = co_await AdminRules::pushExtractConfig(AppConfig::mairieId());
-        co_return AdminRules::SyncResult{accepted, {}, 0};
-    };
-    // Only the newest push decides the indicator; a refused one leaves it as it is.
-    const PushSeries::Shown shown = [this](const AdminRules::SyncResult& r) {
-        if (r.ok) setSynced(true);
-    };
-    co_await m_pushes.run(push, shown);
+    // One push at a time; only the newest decides the indicator, and a refused one leaves it as it is.
+    Send::Request<bool> request;
+    request.kind = Pending::Kind::Outcome;
+    request.order = Send::Order::Queued;
+    request.series = QStringLiteral("push");
+    request.run = [] { return AdminRules::pushExtractConfig(AppConfig::mairieId()); };
+    const std::optional<bool> accepted = co_await send(request);
+    if (accepted && *accepted) setSynced(true);
 }
 
 void FormatExtraitsPage::_ecouterConnexion() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "widgets/admin_list_kit.h"
-#include "widgets/push_series.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -39,7 +38,6 @@ private:
     void showPreview();
     void showChoices();
 
-    PushSeries m_pushes{this};
     AdminRules::ExtractForm m_state;
     FormKit::Form* m_form = nullptr;
     QLabel* m_indicator = nullptr;

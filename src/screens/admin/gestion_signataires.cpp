@@ -88,6 +88,7 @@ GestionSignatairesPage::GestionSignatairesPage(QWidget* parent)
     buttons->addStretch();
     col->addLayout(buttons);
     column()->addWidget(card);
+    watchTyping(card);
 
     column()->addSpacing(16);
     column()->addWidget(_buildSectionHeader(QStringLiteral("LISTE DES SIGNATAIRES ENREGISTRÉS")));
@@ -157,31 +158,27 @@ void GestionSignatairesPage::applyWidth(int width) {
 }
 
 QCoro::Task<void> GestionSignatairesPage::_initialisation() {
-    QPointer<GestionSignatairesPage> self(this);
     beginLoading();
-    co_await _refreshData();
-    if (!self) co_return;
+    if (!co_await alive(_refreshData())) co_return;
     endLoading();
     _telechargerDuServeur();
 }
 
 QCoro::Task<void> GestionSignatairesPage::_refreshData() {
-    QPointer<GestionSignatairesPage> self(this);
-    QList<Row> rows;
+    std::optional<QList<Row>> rows;
     try {
-        rows = co_await DatabaseHelper::instance().readAll(QStringLiteral("signataires"));
+        rows = co_await alive(DatabaseHelper::instance().readAll(QStringLiteral("signataires")));
     } catch (const DatabaseError& e) {
-        if (self) Notices::error(this, e.message());
+        Notices::error(this, e.message());
         co_return;
     }
-    if (!self) co_return;
-    m_rows = rows;
+    if (!rows) co_return;
+    m_rows = *rows;
     showRows();
 }
 
 QCoro::Task<void> GestionSignatairesPage::_enregistrer() {
     if (!m_form->validate()) co_return;
-    QPointer<GestionSignatairesPage> self(this);
     beginLoading();
     Row row{{QStringLiteral("nom"), m_form->value(QStringLiteral("nom")).trimmed()},
             {QStringLiteral("sexe"), m_sexe},
@@ -189,25 +186,28 @@ QCoro::Task<void> GestionSignatairesPage::_enregistrer() {
             {QStringLiteral("distinction"), m_form->value(QStringLiteral("distinction")).trimmed()},
             {QStringLiteral("is_active"), 1},
             {QStringLiteral("is_synced"), 0}}; // an edit too waits for the server to take it
-    QString failure;
-    try {
-        if (!m_editingId) {
-            co_await DatabaseHelper::instance().insert(QStringLiteral("signataires"), row);
-        } else {
-            row.insert(QStringLiteral("id"), *m_editingId);
-            if (co_await DatabaseHelper::instance().update(row) == 0)
-                failure = QStringLiteral("le signataire modifié n'existe plus");
+    if (m_editingId) row.insert(QStringLiteral("id"), *m_editingId);
+    // The row is stored even when the screen is gone meanwhile; what went wrong, "" when nothing did.
+    const auto store = [row]() -> QCoro::Task<QString> {
+        try {
+            if (!row.contains(QStringLiteral("id"))) {
+                co_await DatabaseHelper::instance().insert(QStringLiteral("signataires"), row);
+            } else if (co_await DatabaseHelper::instance().update(row) == 0) {
+                co_return QStringLiteral("le signataire modifié n'existe plus");
+            }
+        } catch (const DatabaseError& e) {
+            co_return e.message();
         }
-    } catch (const DatabaseError& e) {
-        failure = e.message();
-    }
-    if (!self) co_return;
+        co_return QString();
+    };
+    const std::optional<QString> stored = co_await alive(store());
+    if (!stored) co_return;
+    const QString failure = *stored;
     if (failure.isEmpty())
         _resetForm();
     else
         Notices::error(this, failure);
-    co_await _refreshData();
-    if (!self) co_return;
+    if (!co_await alive(_refreshData())) co_return;
     endLoading();
     if (!failure.isEmpty()) co_return;
 
@@ -216,20 +216,20 @@ QCoro::Task<void> GestionSignatairesPage::_enregistrer() {
 }
 
 QCoro::Task<std::optional<AdminRules::SyncResult>> GestionSignatairesPage::_synchroniserVersServeur() {
-    const PushSeries::Push push = [] { return AdminRules::pushSignataires(AppConfig::mairieId()); };
-    // Only the newest push is said: an older one accepted late must not cover a newer one's refusal.
-    const PushSeries::Shown shown = [this](const AdminRules::SyncResult& r) {
-        if (r.ok)
-            Notices::success(this, QStringLiteral("Opération réussie et synchronisée"));
-        else
-            Notices::show(
-                this,
-                QStringLiteral(
-                    "⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : ") +
-                    r.error,
-                Theme::warning);
+    // One push at a time; only the newest is said: an older one accepted late must not cover a newer one's
+    // refusal.
+    Send::Request<AdminRules::SyncResult> request;
+    request.kind = Pending::Kind::Outcome;
+    request.order = Send::Order::Queued;
+    request.series = QStringLiteral("push");
+    request.run = [] { return AdminRules::pushSignataires(AppConfig::mairieId()); };
+    request.notice = [](const AdminRules::SyncResult& r) -> std::optional<Notice> {
+        if (r.ok) return Notice{QStringLiteral("✅ Opération réussie et synchronisée"), Theme::success};
+        return Notice{
+            QStringLiteral("⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : ") + r.error,
+            Theme::warning};
     };
-    return m_pushes.run(push, shown);
+    return send(request);
 }
 
 QCoro::Task<void> GestionSignatairesPage::_telechargerDuServeur() {
@@ -238,17 +238,16 @@ QCoro::Task<void> GestionSignatairesPage::_telechargerDuServeur() {
         m_downloadAgain = true;
         co_return;
     }
-    QPointer<GestionSignatairesPage> self(this);
     m_downloading = true;
     beginLoading();
     do {
         m_downloadAgain = false;
-        const AdminRules::SyncResult r = co_await AdminRules::downloadSignataires(AppConfig::mairieId());
-        if (!self) co_return;
-        if (!r.ok) Notices::error(this, QStringLiteral("téléchargement des signataires impossible (") + r.error + u')');
+        const std::optional<AdminRules::SyncResult> r =
+            co_await alive(AdminRules::downloadSignataires(AppConfig::mairieId()));
+        if (!r) co_return;
+        if (!r->ok) Notices::error(this, QStringLiteral("téléchargement des signataires impossible (") + r->error + u')');
     } while (m_downloadAgain);
-    co_await _refreshData();
-    if (!self) co_return;
+    if (!co_await alive(_refreshData())) co_return;
     m_downloading = false;
     endLoading();
 }
@@ -261,6 +260,7 @@ void GestionSignatairesPage::_resetForm() {
     setSexe(QStringLiteral("M"));
     m_editingId.reset();
     showMode();
+    setModified(false);
 }
 
 void GestionSignatairesPage::_editer(const Row& row) {
@@ -277,15 +277,13 @@ QCoro::Task<void> GestionSignatairesPage::_confirmerSuppression(Row row) {
                          QStringLiteral(" ?\n\nLe serveur n'en est pas informé : s'il y figure encore, ce signataire "
                                         "reviendra au prochain téléchargement.");
     if (!AdminKit::confirmDanger(this, text, QStringLiteral("SUPPRIMER"), QStringLiteral("ANNULER"))) co_return;
-    QPointer<GestionSignatairesPage> self(this);
     const qint64 id = row.value(QStringLiteral("id")).toLongLong();
     try {
-        co_await DatabaseHelper::instance().remove(id);
+        if (!co_await alive(DatabaseHelper::instance().remove(id))) co_return;
     } catch (const DatabaseError& e) {
-        if (self) Notices::error(this, e.message());
+        Notices::error(this, e.message());
         co_return;
     }
-    if (!self) co_return;
     if (m_editingId == id) _resetForm();
     _refreshData();
 }

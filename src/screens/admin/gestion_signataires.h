@@ -1,7 +1,6 @@
 #pragma once
 
 #include "widgets/admin_list_kit.h"
-#include "widgets/push_series.h"
 
 #include <optional>
 
@@ -42,7 +41,6 @@ private:
     void showMode();
     void showRows();
 
-    PushSeries m_pushes{this};
     FormKit::Form* m_form = nullptr;
     QString m_sexe = QStringLiteral("M");
     std::optional<qint64> m_editingId;

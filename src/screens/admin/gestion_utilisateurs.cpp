@@ -23,13 +23,13 @@ QCoro::Task<void> GestionUtilisateursPage::_fetchUsersFromServer() {
     return fetchList();
 }
 
-QCoro::Task<HttpResult> GestionUtilisateursPage::requestList(AbortHandle abort) {
-    return Api::postForm(Api::url(QStringLiteral("get_users.php")),
-                         {{QStringLiteral("mairie_id"), QString::number(AppConfig::mairieId())}}, 10000, abort);
-}
-
-AdminRules::ListAnswer GestionUtilisateursPage::readList(const HttpResult& r) {
-    return AdminRules::readUsersList(r);
+Send::Request<AdminRules::ListAnswer> GestionUtilisateursPage::listRequest() const {
+    Send::Request<AdminRules::ListAnswer> r;
+    r.script = QStringLiteral("get_users.php");
+    r.method = Send::Method::Form;
+    r.body = {{QStringLiteral("mairie_id"), QString::number(AppConfig::mairieId())}};
+    r.read = &AdminRules::readUsersList;
+    return r;
 }
 
 QWidget* GestionUtilisateursPage::buildRow(const QJsonObject& row) {

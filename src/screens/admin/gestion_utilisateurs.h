@@ -20,8 +20,7 @@ protected:
                                            const AdminRules::Outcome& refusal);
     Fields requestFields(const std::optional<QJsonObject>& row, const FormKit::Values& values);
 
-    QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
-    AdminRules::ListAnswer readList(const HttpResult& r) override;
+    Send::Request<AdminRules::ListAnswer> listRequest() const override;
     QWidget* buildRow(const QJsonObject& row) override;
     void openForm(const std::optional<QJsonObject>& row) override { _showUserForm(row); }
 };

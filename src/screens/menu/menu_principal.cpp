@@ -321,7 +321,7 @@ QPushButton* entryButton(const QString& objectName, const QString& icon, const Q
 
 } // namespace
 
-MenuPrincipal::MenuPrincipal(QWidget* parent) : QWidget(parent) {
+MenuPrincipal::MenuPrincipal(QWidget* parent) : ScreenBase(parent) {
     setObjectName(QStringLiteral("MenuPrincipal"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -444,29 +444,26 @@ MenuPrincipal::~MenuPrincipal() = default;
 // ---- loads
 
 QCoro::Task<void> MenuPrincipal::_loadLogoLocal() {
-    QPointer self(this);
-    const std::optional<QByteArray> logo = co_await MenuSync::loadCachedLogo();
-    if (!self) co_return;
-    if (!logo || !isShown()) co_return;
-    m_logo = *logo;
-    Params::logoMairie = *logo;
+    const std::optional<std::optional<QByteArray>> logo = co_await alive(MenuSync::loadCachedLogo());
+    if (!logo || !*logo || !isShown()) co_return;
+    m_logo = **logo;
+    Params::logoMairie = **logo;
     updateView();
 }
 
 QCoro::Task<void> MenuPrincipal::_syncDataFromServer() {
-    QPointer self(this);
     if (m_syncing || !isShown()) co_return;
     m_syncing = true;
     updateView();
     // A named function, not a temporary inside the co_await expression: g++ 12 destroys such a closure twice.
-    const MenuSync::StillShown shown = [self] { return self && self->isShown(); };
-    const MenuSync::TownHallOutcome out = co_await MenuSync::syncTownHall(shown);
-    if (!self) co_return;
-    if (out.logo) m_logo = *out.logo;
+    const MenuSync::StillShown shown = [lives = lives(), this] { return lives() && isShown(); };
+    const std::optional<MenuSync::TownHallOutcome> out = co_await alive(MenuSync::syncTownHall(shown));
+    if (!out) co_return;
+    if (out->logo) m_logo = *out->logo;
     updateView();
-    if (out.fetchDashboard) {
-        co_await _fetchDashboardStats();
-        if (!self) co_return;
+    if (out->fetchDashboard) {
+        const bool stays = co_await alive(_fetchDashboardStats());
+        if (!stays) co_return;
     }
     if (!isShown()) co_return;
     m_syncing = false;
@@ -474,15 +471,13 @@ QCoro::Task<void> MenuPrincipal::_syncDataFromServer() {
 }
 
 QCoro::Task<void> MenuPrincipal::_fetchDashboardStats() {
-    QPointer self(this);
     if (!isShown()) co_return;
     m_loadingStats = true;
     updateView();
     const MenuSync::Dashboard::Ticket started = m_dashboard.begin();
-    const MenuSync::DashboardAnswer a = co_await MenuSync::fetchDashboard();
-    if (!self) co_return;
-    if (!isShown()) co_return;
-    m_dashboard.take(started, a);
+    const std::optional<MenuSync::DashboardAnswer> a = co_await alive(MenuSync::fetchDashboard());
+    if (!a || !isShown()) co_return;
+    m_dashboard.take(started, *a);
     m_loadingStats = false;
     updateView();
 }
@@ -494,13 +489,11 @@ QCoro::Task<void> MenuPrincipal::_rafraichirConfigExtrait() {
 }
 
 QCoro::Task<void> MenuPrincipal::_handleLogout() {
-    QPointer self(this);
     if (m_leaving) co_return;
     m_drawer->closePanel();
     m_sheet->closePanel();
-    co_await MenuSync::clearSessionData();
-    if (!self) co_return;
-    if (m_leaving) co_return;
+    const bool stays = co_await alive(MenuSync::clearSessionData());
+    if (!stays || m_leaving) co_return;
     m_leaving = true;
     Navigator* nav = Navigator::instance();
     QWidget* login = nav ? ScreenFactory::create(QStringLiteral("LoginPage")) : nullptr;
@@ -699,7 +692,6 @@ void MenuPrincipal::linkButton(QWidget* button, const Link& link, Audience audie
 }
 
 QCoro::Task<void> MenuPrincipal::openScreen(Link link, Audience audience) {
-    QPointer self(this);
     m_drawer->closePanel();
     m_sheet->closePanel();
     if (!allowed(audience)) {
@@ -711,8 +703,7 @@ QCoro::Task<void> MenuPrincipal::openScreen(Link link, Audience audience) {
     Navigator* nav = Navigator::instance();
     QWidget* screen = nav ? ScreenFactory::create(link.screen, link.args) : nullptr;
     if (!screen) co_return;
-    co_await nav->push(screen);
-    if (!self) co_return;
+    if (!co_await alive(nav->push(screen))) co_return;
     if (link.refreshOnReturn) co_await _syncDataFromServer();
 }
 
@@ -810,14 +801,15 @@ void MenuPrincipal::showDrawerLogo(QLabel* label) {
 }
 
 QCoro::Task<void> MenuPrincipal::loadServerLogo(QPointer<QLabel> label) {
-    QPointer self(this);
-    const HttpResult r =
-        co_await Api::get(Api::url(QStringLiteral("uploads/logo_mairie_%1.png").arg(AppConfig::mairieId())), 10000);
-    if (!self) co_return;
-    if (!r.http200() || m_logo) co_return;
+    Send::Request<HttpResult> request;
+    request.script = QStringLiteral("uploads/logo_mairie_%1.png").arg(AppConfig::mairieId());
+    request.timeoutMs = 10000;
+    request.read = [](const HttpResult& r) { return r; };
+    const std::optional<HttpResult> r = co_await send(request);
+    if (!r || !r->http200() || m_logo) co_return;
     QPixmap pixmap;
-    if (!pixmap.loadFromData(r.body)) co_return;
-    m_serverLogo = r.body;
+    if (!pixmap.loadFromData(r->body)) co_return;
+    m_serverLogo = r->body;
     if (!label) co_return;
     label->setStyleSheet(QString());
     label->setPixmap(pixmap.scaledToHeight(80, Qt::SmoothTransformation));

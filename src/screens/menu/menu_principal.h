@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include "services/menu_sync.h"
+#include "widgets/screen.h"
 #include "widgets/screen_factory.h"
 
 class MenuOverlay;
@@ -27,7 +28,7 @@ struct Link;
 enum class Audience;
 } // namespace MenuEntries
 
-class MenuPrincipal : public QWidget {
+class MenuPrincipal : public ScreenBase {
     Q_OBJECT
 public:
     explicit MenuPrincipal(QWidget* parent = nullptr);

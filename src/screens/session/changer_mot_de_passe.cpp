@@ -1,18 +1,13 @@
 #include "screens/session/changer_mot_de_passe.h"
 
-#include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
-#include "services/json_read.h"
 #include "services/text_utils.h"
 #include "widgets/form_kit.h"
-#include "widgets/navigator.h"
-#include "widgets/notices.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -86,6 +81,7 @@ ChangerMotDePassePage::ChangerMotDePassePage(QWidget* parent)
     save->setFixedHeight(46);
     connect(save, &QPushButton::clicked, this, [this] { _changerMotDePasse(); });
     col->addWidget(save);
+    watchTyping(card());
 }
 
 void ChangerMotDePassePage::resizeEvent(QResizeEvent* e) {
@@ -99,29 +95,22 @@ QString ChangerMotDePassePage::_hash(const QString& text) {
 }
 
 QCoro::Task<void> ChangerMotDePassePage::_changerMotDePasse() {
-    QPointer<ChangerMotDePassePage> self(this);
-    if (isLoading()) co_return;
-    if (!m_form->validate()) co_return;
-    setLoading(true);
-    const Fields fields{{QStringLiteral("user_id"), QString::number(Params::userId)},
-                        {QStringLiteral("mairie_id"), QString::number(AppConfig::mairieId())},
-                        {QStringLiteral("old_password"), _hash(m_form->value(kOld).trimmed())},
-                        {QStringLiteral("new_password"), _hash(m_form->value(kNew).trimmed())}};
-    const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("change_password.php")), fields, timeoutMs);
-    if (!self) co_return;
-
+    if (isBusy() || !m_form->validate()) co_return;
     // The HTTP status is not looked at: the server says no with a JSON body and any status.
-    const auto o = r.jsonObject();
-    const QJsonValue message = o ? o->value(u"message") : QJsonValue();
-    if (o && Json::isSuccess(*o)) {
-        Notices::show(this, QStringLiteral("Mot de passe modifié avec succès"), Theme::success);
-        if (Navigator* nav = Navigator::instance()) nav->pop(this);
-    } else if (!o || message.isObject() || message.isArray()) {
-        Notices::show(this, QStringLiteral("Erreur de connexion"), Theme::error);
-    } else {
-        Notices::show(this, Json::message(*o, QStringLiteral("Erreur serveur")), Theme::warning);
-    }
-    setLoading(false);
+    Answer::Rule rule;
+    rule.successText = QStringLiteral("Mot de passe modifié avec succès");
+    rule.refusalText = QStringLiteral("Erreur serveur");
+    rule.failureText = QStringLiteral("Erreur de connexion");
+    rule.blankMessageIsNone = false;
+    const Send::Request<Answer::Outcome> request =
+        Send::change(QStringLiteral("change_password.php"),
+                     {{QStringLiteral("user_id"), QString::number(Params::userId)},
+                      {QStringLiteral("mairie_id"), QString::number(AppConfig::mairieId())},
+                      {QStringLiteral("old_password"), _hash(m_form->value(kOld).trimmed())},
+                      {QStringLiteral("new_password"), _hash(m_form->value(kNew).trimmed())}},
+                     timeoutMs, rule);
+    const std::optional<Answer::Outcome> outcome = co_await send(request);
+    if (outcome && outcome->ok()) finish();
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ChangerMotDePassePage"),

@@ -1,20 +1,15 @@
 #include "screens/session/creer_admin_page.h"
 
-#include "services/api.h"
-#include "services/database_helper.h"
-#include "services/json_read.h"
+#include "services/session_sync.h"
 #include "services/text_utils.h"
 #include "widgets/form_kit.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
-#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -68,6 +63,7 @@ CreerAdminPage::CreerAdminPage(int mairieId, QWidget* parent)
                               .arg(Theme::primary.name()));
     connect(create, &QPushButton::clicked, this, [this] { _enregistrerAdmin(); });
     col->addWidget(create);
+    watchTyping(card());
 }
 
 void CreerAdminPage::_buildField(const QString& key, const QString& label, const QIcon& icon, bool isPass) {
@@ -83,12 +79,11 @@ void CreerAdminPage::_buildField(const QString& key, const QString& label, const
 }
 
 void CreerAdminPage::_showError(const QString& message) {
-    Notices::show(this, message, Theme::error, 10000);
+    Notices::show(this, message, Theme::error, errorDurationMs);
 }
 
 QCoro::Task<void> CreerAdminPage::_enregistrerAdmin() {
-    QPointer<CreerAdminPage> self(this);
-    if (isLoading() || m_created) co_return;
+    if (isBusy() || m_created) co_return;
     if (!m_form->validate()) co_return;
     const QString nom = m_form->value(QStringLiteral("nom")).trimmed();
     const QString identifiant = m_form->value(QStringLiteral("identifiant")).trimmed();
@@ -98,58 +93,27 @@ QCoro::Task<void> CreerAdminPage::_enregistrerAdmin() {
         _showError(QStringLiteral("Les mots de passe ne correspondent pas."));
         co_return;
     }
-    setLoading(true);
     // Leaving while the account is on its way asks first; its notice still comes once the screen is left.
-    Pending::Token token(this, Pending::Kind::Outcome);
-
-    const QString url = Api::url(QStringLiteral("create_admin.php"));
-    qDebug().noquote() << "Tentative d'enregistrement sur : " + url;
-    const Fields fields{{QStringLiteral("mairie_id"), QString::number(m_mairieId)},
-                        {QStringLiteral("nom"), nom},
-                        {QStringLiteral("identifiant"), identifiant},
-                        {QStringLiteral("password"), password},
-                        {QStringLiteral("role"), QStringLiteral("Administrateur")}};
-    const HttpResult r = co_await Api::postForm(url, fields, timeoutMs);
-    if (!self) co_return;
-
-    QString failure;
-    if (const auto o = r.jsonObject(); !o) {
-        failure = r.describe();
-    } else if (r.status == 200 && Json::isSuccess(*o)) {
-        try {
-            Database* db = co_await DatabaseHelper::instance().database();
-            if (!self) co_return;
-            db->insertOrReplace(QStringLiteral("utilisateurs"),
-                                {{QStringLiteral("mairie_id"), m_mairieId},
-                                 {QStringLiteral("nom"), nom},
-                                 {QStringLiteral("identifiant"), identifiant},
-                                 // The login sends exactly the digest: kept here, reading the file would
-                                 // be enough to sign in. Nothing reads the column.
-                                 {QStringLiteral("password"), QString()},
-                                 {QStringLiteral("role"), QStringLiteral("Administrateur")},
-                                 {QStringLiteral("is_active"), 1}});
-        } catch (const DatabaseError& e) {
-            qDebug().noquote() << "SQLite Info : " + e.message();
-        }
-        m_created = true;
-        Notices::success(this, Json::message(*o, QStringLiteral("Compte administrateur créé.")));
-        token.end();
-        setLoading(false);
-        // Shown but inert until the return: a second click would post the account again.
-        card()->setEnabled(false);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(returnDelayMs));
-        if (!self) co_return;
-        Navigator* nav = Navigator::instance();
-        if (nav && nav->current() == this) {
-            if (QWidget* login = ScreenFactory::create(QStringLiteral("LoginPage"))) nav->replaceAll(login);
-        }
-        co_return;
-    } else {
-        failure = Json::message(*o, QStringLiteral("Erreur lors de la création."));
+    Send::Request<Session::AdminCreation> request;
+    request.kind = Pending::Kind::Outcome;
+    request.run = [mairieId = m_mairieId, nom, identifiant, password] {
+        return Session::createAdmin(mairieId, nom, identifiant, password, timeoutMs);
+    };
+    request.notice = [](const Session::AdminCreation& c) -> std::optional<Notice> {
+        if (c.ok) return Notice{QStringLiteral("✅ ") + c.text, Theme::success};
+        return Notice{QStringLiteral("Erreur : ") + c.text, Theme::error, errorDurationMs};
+    };
+    const std::optional<Session::AdminCreation> created = co_await send(request);
+    if (!created || !created->ok) co_return;
+    m_created = true;
+    setModified(false);
+    // Shown but inert until the return: a second click would post the account again.
+    card()->setEnabled(false);
+    if (!co_await alive(QCoro::sleepFor(std::chrono::milliseconds(returnDelayMs)))) co_return;
+    Navigator* nav = Navigator::instance();
+    if (nav && nav->current() == this) {
+        if (QWidget* login = ScreenFactory::create(QStringLiteral("LoginPage"))) nav->replaceAll(login);
     }
-    qDebug().noquote() << "Erreur capturée : " + failure;
-    _showError(QStringLiteral("Erreur : ") + failure);
-    setLoading(false);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("CreerAdminPage"), [](const ScreenArgs& a) {

@@ -21,6 +21,7 @@ public:
 
     static constexpr int timeoutMs = 15000;
     static constexpr int returnDelayMs = 2000;
+    static constexpr int errorDurationMs = 10000;
 
 private:
     void _buildField(const QString& key, const QString& label, const QIcon& icon, bool isPass = false);

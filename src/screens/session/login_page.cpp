@@ -105,7 +105,7 @@ QCoro::Task<void> saveMairieId(QPointer<QDialog> dialog, QPointer<QLabel> error,
 
 } // namespace
 
-LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
+LoginPage::LoginPage(QWidget* parent) : ScreenBase(parent) {
     setObjectName(QStringLiteral("LoginPage"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("LoginPage{background:white;}"));
@@ -313,9 +313,8 @@ void LoginPage::_showError(const QString& message) {
     Notices::show(this, message, Theme::darkRed);
 }
 
-void LoginPage::setLoading(bool loading) {
-    m_loading = loading;
-    m_pages->setCurrentWidget(loading ? m_loadingPage : (m_desktop ? m_desktopPage : m_mobilePage));
+void LoginPage::showBusy(bool busy) {
+    m_pages->setCurrentWidget(busy ? m_loadingPage : (m_desktop ? m_desktopPage : m_mobilePage));
 }
 
 void LoginPage::applyWidth(int width) {
@@ -326,7 +325,7 @@ void LoginPage::applyWidth(int width) {
         m_formPlaced = true;
         (desktop ? m_desktopFormSlot : m_mobileFormSlot)->addWidget(m_form);
     }
-    if (!m_loading) m_pages->setCurrentWidget(m_desktop ? m_desktopPage : m_mobilePage);
+    if (!isBusy()) m_pages->setCurrentWidget(m_desktop ? m_desktopPage : m_mobilePage);
 }
 
 void LoginPage::resizeEvent(QResizeEvent* e) {
@@ -413,19 +412,19 @@ void LoginPage::openCreerAdmin() {
 }
 
 QCoro::Task<void> LoginPage::_connexion() {
-    QPointer<LoginPage> self(this);
     const QString identifiant = m_identifiant->text().trimmed();
     const QString password = m_password->text().trimmed();
     if (identifiant.isEmpty() || password.isEmpty()) {
         _showError(QStringLiteral("Veuillez remplir tous les champs"));
         co_return;
     }
-    if (m_loading) co_return;
-    setLoading(true);
+    if (isBusy()) co_return;
+    setState(State::Loading);
 
     const int mairieId = AppConfig::mairieId();
-    const HttpResult answer = co_await Session::postLogin(identifiant, password, mairieId);
-    if (!self) co_return;
+    const std::optional<HttpResult> sent = co_await alive(Session::postLogin(identifiant, password, mairieId));
+    if (!sent) co_return;
+    const HttpResult& answer = *sent;
     const Session::LoginVerdict verdict = Session::readLoginAnswer(answer, mairieId);
     switch (verdict.kind) {
     case Session::LoginVerdict::Kind::Unreadable:
@@ -440,14 +439,13 @@ QCoro::Task<void> LoginPage::_connexion() {
         _showError(QStringLiteral("ACCÈS REFUSÉ : Mairie non autorisée."));
         break;
     case Session::LoginVerdict::Kind::Accepted: {
-        co_await Session::_synchronisationSession(mairieId);
-        if (!self) co_return;
+        if (!co_await alive(Session::_synchronisationSession(mairieId))) co_return;
         std::optional<QString> localError;
         try {
-            Database* db = co_await DatabaseHelper::instance().database();
-            if (!self) co_return;
+            const std::optional<Database*> db = co_await alive(DatabaseHelper::instance().database());
+            if (!db) co_return;
             showSetAsideNotice();
-            Session::recordSession(*db, verdict.user, mairieId);
+            Session::recordSession(**db, verdict.user, mairieId);
         } catch (const DatabaseError& e) {
             localError = e.message();
         }
@@ -467,7 +465,7 @@ QCoro::Task<void> LoginPage::_connexion() {
         break;
     }
     }
-    setLoading(false);
+    setState(State::Ready);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("LoginPage"), [](const ScreenArgs&) { return new LoginPage; });

@@ -18,13 +18,13 @@ class FieldBox;
 
 // The home screen: an agent signs in; the settings button sets the server address and the
 // workstation's town hall, and opens the first-administrator creation.
-class LoginPage : public QWidget {
+class LoginPage : public ScreenBase {
     Q_OBJECT
 public:
     explicit LoginPage(QWidget* parent = nullptr);
 
     QCoro::Task<void> _connexion();
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return isBusy(); }
     // Two panels (width 850 or more) or one scrolling column.
     bool isDesktopLayout() const { return m_desktop; }
 
@@ -32,6 +32,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // The form gives way to the loading page while the sign-in runs.
+    void showBusy(bool busy) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -46,7 +48,6 @@ private:
     QPushButton* _buildSubmitButton();
     void _showError(const QString& message);
 
-    void setLoading(bool loading);
     void applyWidth(int width);
     void refreshConfigStatus();
     // The orange notice of a damaged local file set aside and replaced, when there is one.
@@ -54,7 +55,6 @@ private:
     void openMairieIdDialog();
     void openCreerAdmin();
 
-    bool m_loading = false;
     bool m_desktop = false;
     bool m_formPlaced = false;
     QStackedWidget* m_pages;

@@ -1,0 +1,26 @@
+#include "services/answer.h"
+
+#include "services/json_read.h"
+
+namespace Answer {
+
+Outcome read(const HttpResult& result, const Rule& rule) {
+    const auto failure = [&] {
+        return Outcome{Tone::Failure, rule.failureText.isEmpty() ? result.describe() : rule.failureText, {}};
+    };
+    if (!result.answered() || (rule.http200Only && result.status != 200)) return failure();
+    // Only a JSON object answers: null, a list or a scalar is no word from the server.
+    const std::optional<QJsonObject> o = result.jsonObject();
+    if (!o) return failure();
+    const auto messageOr = [&](const QString& fallback) {
+        const QString m = Json::message(*o, fallback);
+        return rule.blankMessageIsNone && m.trimmed().isEmpty() ? fallback : m;
+    };
+    if (Json::isSuccess(*o) && (!rule.successNeeds200 || result.status == 200))
+        return {Tone::Success, rule.successFromMessage ? messageOr(rule.successText) : rule.successText, *o};
+    const QJsonValue message = o->value(u"message");
+    if (rule.unreadableMessageFails && (message.isObject() || message.isArray())) return failure();
+    return {Tone::Refusal, messageOr(rule.refusalText), *o};
+}
+
+} // namespace Answer
