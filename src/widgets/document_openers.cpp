@@ -5,19 +5,23 @@
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 
-#include <QPointer>
-
 namespace {
 
-// The extract template of an act; a local database failure is shown in red and gives none.
-QCoro::Task<std::optional<ExtraitTemplate>> chooseTemplate(QPointer<QWidget> parent, QString suffix) {
+// The extract template of an act; a local database failure is shown in red and gives none, and so does a screen
+// gone meanwhile: a template returned means the screen still lives.
+QCoro::Task<std::optional<ExtraitTemplate>> chooseTemplate(ScreenBase* screen, QString suffix) {
+    std::optional<ExtraitTemplate> choice;
     try {
-        ExtraitTemplate choice = co_await ExtraitTemplates::choisirModele(suffix);
-        co_return choice;
+        choice = co_await screen->alive(ExtraitTemplates::choisirModele(suffix));
     } catch (const DatabaseError& e) {
-        if (parent) Notices::error(parent, e.message());
+        Notices::error(screen, e.message());
     }
-    co_return std::nullopt;
+    co_return choice;
+}
+
+// A map the preview asks for again at each of its requests: it may outlive the screen, which then gives none.
+std::function<Fields()> whileAlive(ScreenBase* screen, std::function<Fields()> body) {
+    return [alive = screen->lives(), body = std::move(body)] { return alive() ? body() : Fields(); };
 }
 
 } // namespace
@@ -26,9 +30,9 @@ namespace BirthDocuments {
 
 namespace {
 
-QCoro::Task<void> openExtract(QPointer<QWidget> parent, NewBirthForm form) {
+QCoro::Task<void> openExtract(ScreenBase* parent, NewBirthForm form) {
     const std::optional<ExtraitTemplate> found = co_await chooseTemplate(parent, ExtraitTemplates::naissance);
-    if (!parent || !found) co_return;
+    if (!found) co_return;
     const ExtraitTemplate& choice = *found;
     DocumentRequest request;
     request.title = QStringLiteral("EXTRAIT ") + choice.format + QStringLiteral(" - ") + choice.modele;
@@ -42,7 +46,7 @@ QCoro::Task<void> openExtract(QPointer<QWidget> parent, NewBirthForm form) {
 
 } // namespace
 
-void _afficherApercuPDF(QWidget* parent, NewBirthForm form) {
+void _afficherApercuPDF(ScreenBase* parent, NewBirthForm form) {
     DocumentRequest request;
     request.title = QStringLiteral("Aperçu de la Copie Intégrale");
     request.color = Theme::primary;
@@ -53,11 +57,11 @@ void _afficherApercuPDF(QWidget* parent, NewBirthForm form) {
     DocumentPreview::open(parent, std::move(request));
 }
 
-void _afficherExtraitPDF(QWidget* parent, NewBirthForm form) {
-    openExtract(QPointer<QWidget>(parent), std::move(form));
+void _afficherExtraitPDF(ScreenBase* parent, NewBirthForm form) {
+    openExtract(parent, std::move(form));
 }
 
-void openStoredCopy(QWidget* parent, Fields body) {
+void openStoredCopy(ScreenBase* parent, Fields body) {
     DocumentRequest request;
     request.title = QStringLiteral("Copie Intégrale");
     request.color = Theme::primary;
@@ -67,48 +71,46 @@ void openStoredCopy(QWidget* parent, Fields body) {
     DocumentPreview::open(parent, std::move(request));
 }
 
-QCoro::Task<void> openStoredExtract(QWidget* parent, std::function<Fields(const Row& templateRow)> body) {
-    QPointer<QWidget> self(parent);
-    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(self, ExtraitTemplates::naissance);
-    if (!self || !found) co_return;
+QCoro::Task<void> openStoredExtract(ScreenBase* parent, std::function<Fields(const Row& templateRow)> body) {
+    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(parent, ExtraitTemplates::naissance);
+    if (!found) co_return;
     DocumentRequest request;
     request.title = QStringLiteral("Extrait ") + found->format;
     request.color = Theme::darkBlueGrey;
     request.script = found->script;
     request.body = DocumentRequest::fixed(body(found->settings));
     request.testAnswer = false;
-    DocumentPreview::open(self, std::move(request));
+    DocumentPreview::open(parent, std::move(request));
 }
 
 } // namespace BirthDocuments
 
 namespace DeathDocuments {
 
-void _afficherCopiePDF(QWidget* parent, const Titles& titles, std::function<Fields()> body) {
+void _afficherCopiePDF(ScreenBase* parent, const Titles& titles, std::function<Fields()> body) {
     DocumentRequest request;
     request.title = titles.copy;
     request.color = Theme::darkRed;
     request.script = kCopyScript;
-    request.body = std::move(body);
+    request.body = whileAlive(parent, std::move(body));
     // Whatever the server answers goes to the preview, which says when it cannot read it.
     request.testAnswer = false;
     DocumentPreview::open(parent, std::move(request));
 }
 
-QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Titles titles, std::function<void(const Row&)> setLayout,
+QCoro::Task<void> _afficherExtraitPDF(ScreenBase* parent, Titles titles, std::function<void(const Row&)> setLayout,
                                       std::function<Fields()> body) {
-    QPointer<QWidget> self(parent);
-    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(self, ExtraitTemplates::deces);
-    if (!self || !found) co_return;
+    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(parent, ExtraitTemplates::deces);
+    if (!found) co_return;
     const ExtraitTemplate& choice = *found;
     if (setLayout) setLayout(choice.settings);
     DocumentRequest request;
     request.title = titles.extract(choice.format);
     request.color = Theme::darkBlueGrey;
     request.script = choice.script;
-    request.body = std::move(body);
+    request.body = whileAlive(parent, std::move(body));
     request.testAnswer = false;
-    DocumentPreview::open(self, std::move(request));
+    DocumentPreview::open(parent, std::move(request));
 }
 
 } // namespace DeathDocuments
@@ -122,23 +124,22 @@ Look look(Screen screen) {
             QStringLiteral("🚨 ERREUR Extrait Mariage: ")};
 }
 
-void _afficherCopiePDF(QWidget* parent, const Look& look, std::function<Fields()> body) {
+void _afficherCopiePDF(ScreenBase* parent, const Look& look, std::function<Fields()> body) {
     DocumentRequest request;
     request.title = QStringLiteral("Copie d'Acte de Mariage");
     request.color = look.copyColour;
     request.script = kCopyScript;
-    request.body = std::move(body);
+    request.body = whileAlive(parent, std::move(body));
     // Only a PDF is shown; anything else is logged and leaves the preview empty.
     request.testAnswer = true;
     request.debugLabel = look.copyLabel;
     DocumentPreview::open(parent, std::move(request));
 }
 
-QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Look look,
+QCoro::Task<void> _afficherExtraitPDF(ScreenBase* parent, Look look,
                                       std::function<Fields(const ExtraitTemplate& choice)> body) {
-    QPointer<QWidget> self(parent);
-    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(self, ExtraitTemplates::mariage);
-    if (!self || !found) co_return;
+    const std::optional<ExtraitTemplate> found = co_await chooseTemplate(parent, ExtraitTemplates::mariage);
+    if (!found) co_return;
     DocumentRequest request;
     request.title = extractTitle(look.screen, *found);
     request.color = Theme::darkBlueGrey;
@@ -147,7 +148,7 @@ QCoro::Task<void> _afficherExtraitPDF(QWidget* parent, Look look,
     request.body = DocumentRequest::fixed(body(*found));
     request.testAnswer = true;
     request.debugLabel = look.extractLabel;
-    DocumentPreview::open(self, std::move(request));
+    DocumentPreview::open(parent, std::move(request));
 }
 
 } // namespace MarriageDocuments

@@ -932,6 +932,7 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
     m_narrow = true;
     applyNarrow(false);
     Pending::onBusyChanged(this, [this](bool busy) { setFrozen(busy); });
+    connect(this, &ScreenBase::stateChanged, this, [this] { showState(); });
 }
 
 FormPage::Section FormPage::addSection(const QString& title, const QList<QWidget*>& children) {
@@ -1010,21 +1011,23 @@ ActionButton* FormPage::addAction(const QString& label, const QString& glyph, co
     m_actions->layout()->addWidget(b);
     if (needsLoad) {
         m_gated << b;
-        b->setEnabled(m_loaded && !m_frozen);
+        b->setEnabled(isLoaded() && !m_frozen);
     }
     return b;
 }
 
-void FormPage::setLoading(bool loading) {
-    m_loading = loading;
-    m_loadingIndicator->setVisible(loading);
+void FormPage::showState() {
+    m_loadingIndicator->setVisible(isLoading());
+    // A load's own request freezes the form it fills, without the saving bar.
+    m_savingBar->setVisible(m_frozen && !isLoading());
     showBody();
+    refreshGated();
 }
 
 void FormPage::showBody() {
-    m_scroll->setVisible(!m_body && !m_loading);
-    if (m_body) m_body->setVisible(!m_loading);
-    if (m_bottomBar) m_bottomBar->setVisible(!m_loading && m_bottomBarAllowed);
+    m_scroll->setVisible(!m_body && !isLoading());
+    if (m_body) m_body->setVisible(!isLoading());
+    if (m_bottomBar) m_bottomBar->setVisible(!isLoading() && m_bottomBarAllowed);
 }
 
 void FormPage::setBody(QWidget* body) {
@@ -1049,28 +1052,22 @@ bool FormPage::isSaving() const {
 void FormPage::setFrozen(bool frozen) {
     if (frozen == m_frozen) return;
     m_frozen = frozen;
-    m_savingBar->setVisible(frozen);
+    m_savingBar->setVisible(frozen && !isLoading());
     // The back arrow stays: leaving asks while an outcome is pending.
     Freeze::apply(this, frozen, [this](QWidget* w) { return w == m_appBar; });
     if (!frozen) refreshGated();
 }
 
-void FormPage::setSaved(bool saved) {
-    m_saved = saved;
-    if (saved) Pending::setUnsaved(Pending::screenOf(this), false);
-}
-
-void FormPage::setModified(bool modified) {
-    m_modified = modified;
-    if (modified) Pending::setUnsaved(Pending::screenOf(this), false);
+void FormPage::markCorrectionSent() {
+    m_correctionSent = true;
+    setModified(false);
 }
 
 void FormPage::watchEdits(Form& form) {
     if (form.mode() == Mode::Consultation || form.property("veltaroWatched").toBool()) return;
     form.setProperty("veltaroWatched", true);
-    QPointer<FormPage> self(this);
-    const auto typed = [self] {
-        if (self && !self->m_saved) Pending::setUnsaved(Pending::screenOf(self), true);
+    const auto typed = [this, alive = lives()] {
+        if (alive() && !isSaved()) setModified(true);
     };
     for (const QString& key : form.keys()) {
         switch (form.spec(key).kind) {
@@ -1093,27 +1090,20 @@ void FormPage::watchEdits(Form& form) {
 }
 
 void FormPage::setLoadFailed(const QString& cause, const QString& disabled) {
-    m_loaded = false;
     m_loadError->setText(QStringLiteral("❌ Erreur : chargement impossible (") + cause + QStringLiteral("). ") +
                          disabled);
     m_loadError->show();
-    refreshGated();
+    setState(State::LoadFailed);
 }
 
 void FormPage::setLoadSucceeded() {
-    m_loaded = true;
     m_loadError->hide();
-    refreshGated();
-}
-
-void FormPage::setLoadPending() {
-    m_loaded = false;
-    refreshGated();
+    setState(State::Ready);
 }
 
 void FormPage::refreshGated() {
     for (const QPointer<ActionButton>& b : std::as_const(m_gated))
-        if (b) b->setEnabled(m_loaded && !m_frozen);
+        if (b) b->setEnabled(isLoaded() && !m_frozen);
 }
 
 void FormPage::resizeEvent(QResizeEvent* e) {

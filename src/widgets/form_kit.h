@@ -408,19 +408,19 @@ public:
     ActionButton* addAction(const QString& label, const QString& glyph, const QColor& colour,
                             std::function<void()> onPress, bool needsLoad = false);
 
-    // ---- state, written once for every register screen
-    void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
+    // ---- state, written once for every register screen: the base's State. Loading shows the progress indicator
+    // in place of the form; LoadFailed is the load gate's; Done is a new act or a one-time correction saved.
+    bool isLoading() const { return state() == State::Loading; }
     // A request of the screen in flight (a Pending token held on it): from the press, after validation, to its
-    // outcome shown. Meanwhile the orange bar shows above the form, the fields are read-only and every action
-    // is off; the title bar and the tabs stay usable.
+    // outcome shown. Meanwhile the orange bar shows above the form (not during a load), the fields are read-only
+    // and every action is off; the title bar and the tabs stay usable.
     bool isSaving() const;
-    // A new act saved: the screen does not save it again. Saving clears the typed-work mark.
-    void setSaved(bool saved);
-    bool isSaved() const { return m_saved; }
-    // A correction sent successfully since the screen opened: it stays set. Clears the typed-work mark.
-    void setModified(bool modified);
-    bool isModified() const { return m_modified; }
+    // A new act saved: the screen does not save it again.
+    bool isSaved() const { return state() == State::Done; }
+    // A correction sent successfully since the screen opened: it stays set.
+    bool correctionSent() const { return m_correctionSent; }
+    // Sets it, the typed work being saved.
+    void markCorrectionSent();
     // Marks the screen as holding typed work at each edit the agent makes to the form (not in consultation,
     // not once the act is saved); addLines and the tabbed page do it for their form.
     void watchEdits(Form& form);
@@ -429,8 +429,8 @@ public:
     void setLoadFailed(const QString& cause, const QString& disabled);
     void setLoadSucceeded();
     // A load under way: the needsLoad buttons wait for it, without a red line.
-    void setLoadPending();
-    bool isLoaded() const { return m_loaded; }
+    void setLoadPending() { setState(State::Loading); }
+    bool isLoaded() const { return state() != State::Loading && state() != State::LoadFailed; }
     // What the back arrow hands back to the screen that opened this one is the base's setResult().
 
     bool isNarrow() const { return m_narrow; }
@@ -453,15 +453,13 @@ private:
     void refreshGated();
     void showBody();
     void setFrozen(bool frozen);
+    void showState();
     QColor m_colour;
     int m_breakWidth;
     Actions m_actionsPlace;
     bool m_narrow = false;
-    bool m_loading = false;
     bool m_frozen = false;
-    bool m_saved = false;
-    bool m_modified = false;
-    bool m_loaded = true;
+    bool m_correctionSent = false;
     QWidget* m_appBar;
     QWidget* m_loadingIndicator;
     QScrollArea* m_scroll;

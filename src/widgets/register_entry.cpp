@@ -7,7 +7,6 @@
 #include "widgets/theme.h"
 
 #include <QDebug>
-#include <QPointer>
 
 RegisterEntryPage::RegisterEntryPage(const QString& title, const QColor& colour, bool isArchive,
                                      RegisterEntry::Config config, QWidget* parent)
@@ -43,10 +42,10 @@ void RegisterEntryPage::setTypeActe(const QString& type) {
 }
 
 QCoro::Task<void> RegisterEntryPage::readReferences() {
-    QPointer<RegisterEntryPage> self(this);
-    setLoading(true);
-    const LocalRefs::Refs refs = co_await LocalRefs::read(m_config.extrait);
-    if (!self) co_return;
+    setState(State::Loading);
+    const std::optional<LocalRefs::Refs> read = co_await alive(LocalRefs::read(m_config.extrait));
+    if (!read) co_return;
+    const LocalRefs::Refs& refs = *read;
     m_signataires = refs.signataires;
     m_mairie = refs.mairie;
     m_extrait = refs.extrait;
@@ -58,7 +57,7 @@ QCoro::Task<void> RegisterEntryPage::readReferences() {
     if (!centreNames.isEmpty()) m_form->setValue(QStringLiteral("centre_etat_civil"), centreNames.first());
     if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
     if (!refs.ok()) qDebug().noquote() << m_config.readErrorLabel + refs.error;
-    setLoading(false);
+    if (isLoading()) setState(State::Ready);
 }
 
 void RegisterEntryPage::_majQualiteDepuisSignataire(const QString& name) {
@@ -67,13 +66,11 @@ void RegisterEntryPage::_majQualiteDepuisSignataire(const QString& name) {
 }
 
 void RegisterEntryPage::_alerteDate(const QString& message) {
-    QPointer<RegisterEntryPage> self(this);
-    if (DateAlert::show(this, message) && self) m_form->setValue(m_config.dayKey, QString());
+    if (ask([this, &message] { return DateAlert::show(this, message); })) m_form->setValue(m_config.dayKey, QString());
 }
 
-QCoro::Task<QJsonArray> RegisterEntryPage::_verifierDoublon(FormKit::Values values) {
-    const Fields body = m_config.doublonBody(values, AppConfig::mairieId());
-    co_return co_await Doublon::check(Api::url(m_config.doublonScript), body);
+Send::Request<QJsonArray> RegisterEntryPage::_verifierDoublon(const FormKit::Values& values) const {
+    return RegisterSave::duplicateCheck(m_config.doublonScript, m_config.doublonBody(values, AppConfig::mairieId()));
 }
 
 bool RegisterEntryPage::_afficherDialogDoublon(const QJsonArray& records) {
@@ -81,7 +78,6 @@ bool RegisterEntryPage::_afficherDialogDoublon(const QJsonArray& records) {
 }
 
 QCoro::Task<void> RegisterEntryPage::_sauvegarderActe() {
-    QPointer<RegisterEntryPage> self(this);
     if (isSaving() || isSaved()) co_return;
     // A refusal scrolls to its message: the button stands far below the fields.
     const bool centre = FormKit::centreListed(*m_form);
@@ -92,13 +88,10 @@ QCoro::Task<void> RegisterEntryPage::_sauvegarderActe() {
     // One snapshot: the check judges exactly what the save sends, the act's type included.
     const FormKit::Values snapshot = m_form->snapshot();
     RegisterSave::Steps steps;
-    steps.check = [this, snapshot] { return _verifierDoublon(snapshot); };
+    steps.check = _verifierDoublon(snapshot);
     steps.confirm = [this](const QJsonArray& records) { return _afficherDialogDoublon(records); };
-    steps.body = saveBody(snapshot);
-    steps.script = m_config.saveScript;
-    steps.refusalFallback = m_config.refusalFallback;
-    const RegisterSave::Outcome out =
-        co_await RegisterSave::saveNewAct(this, m_saveButton, std::move(steps), m_config.savedNotice);
-    if (!self || out.kind != RegisterSave::Outcome::Kind::Saved) co_return;
-    actSaved(out.answer);
+    steps.save = RegisterSave::request(m_config.saveScript, saveBody(snapshot),
+                                       {m_config.savedNotice, QStringLiteral("❌ Erreur: "), m_config.refusalFallback});
+    const std::optional<Answer::Outcome> out = co_await RegisterSave::saveOnce(this, m_saveButton, std::move(steps));
+    if (out && out->ok()) actSaved(out->answer);
 }

@@ -20,6 +20,7 @@
 #include "services/local_refs.h"
 #include "widgets/doublon_dialog.h"
 #include "widgets/form_kit.h"
+#include "widgets/screen.h"
 
 namespace RegisterEntry {
 
@@ -79,7 +80,7 @@ protected:
     void _majQualiteDepuisSignataire(const QString& name);
     void _alerteDate(const QString& message);
     // The duplicate check of these values (the snapshot the save will send).
-    QCoro::Task<QJsonArray> _verifierDoublon(FormKit::Values values);
+    Send::Request<QJsonArray> _verifierDoublon(const FormKit::Values& values) const;
     bool _afficherDialogDoublon(const QJsonArray& records);
     QCoro::Task<void> _sauvegarderActe();
 

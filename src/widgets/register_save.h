@@ -1,18 +1,17 @@
 #pragma once
-// The save of a new register act: look for similar acts, let the agent decide when some are found, post the
-// act, read the server's answer. The screens keep their own texts, keys and state.
+// The save of a register act, new or corrected: the duplicate check and its question when there is one, then
+// the act posted and its answer read and said. The screens keep their own texts, keys and state.
 
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
-#include "services/api.h"
-#include "widgets/pending.h"
+#include "services/answer.h"
+#include "widgets/screen.h"
 
-class QWidget;
 namespace FormKit {
 class FormPage;
 class ActionButton;
@@ -20,36 +19,36 @@ class ActionButton;
 
 namespace RegisterSave {
 
+// What a save says. Either notice shows 4 seconds, on the window even when the agent left the screen.
+struct Texts {
+    QString saved;                                              // green
+    QString failurePrefix;                                      // red, before the message or what went wrong
+    QString refusalFallback = QStringLiteral("Erreur serveur"); // a refusal without a message
+    QString emptyBody; // when set, an empty answer body is a failure with this text
+};
+
+// The save posted form-encoded without time-out. Its JSON status decides, whatever the status code; the
+// message of a refusal is taken as it stands (blanks included), a list or an object as none.
+Send::Request<Answer::Outcome> request(QString script, Fields body, Texts texts);
+
+// The duplicate check of a new act: the records found, the empty list whatever went wrong.
+Send::Request<QJsonArray> duplicateCheck(QString script, Fields body);
+
 // The check and the body are built by the caller from one snapshot of the form taken after validation: the
 // save sends exactly what was checked, whatever the screen shows by then (it is frozen meanwhile anyway).
 struct Steps {
-    std::function<QCoro::Task<QJsonArray>()> check; // the duplicate check (none: no check); empty records when none
-    std::function<bool(const QJsonArray&)> confirm; // the duplicate dialog: true saves anyway
-    Fields body;                                    // what the save posts
-    QString script;                                 // relative to the script base
-    QString refusalFallback = QStringLiteral("Erreur serveur"); // a refusal without a message
-    QString emptyBodyText; // when set, an empty answer body is a failure with this text
+    std::optional<Send::Request<QJsonArray>> check; // none: straight to the save
+    std::function<bool(const QJsonArray&)> confirm; // asked when the check found records: true saves anyway
+    Send::Request<Answer::Outcome> save;
 };
 
-struct Outcome {
-    enum class Kind { Saved, Cancelled, Failed, ScreenGone };
-    Kind kind = Kind::Failed;
-    QJsonObject answer;    // the server's answer when it was a JSON object
-    QString failure;       // the server's message or what went wrong, when Failed
-    QByteArray rawBody;    // the answer's body as received, for the debug log
-    bool answered = false; // a body was received (HTTP answer of any status)
-};
+// Runs the steps on `screen`, busy throughout; nullopt when the save was not sent (the agent declined, the screen
+// is gone or was left) or its answer no longer reaches the screen.
+QCoro::Task<std::optional<Answer::Outcome>> run(ScreenBase* screen, Steps steps);
 
-// Runs the steps for `screen`; stops with ScreenGone as soon as the screen is destroyed, or left before the
-// save was sent (no dialog, no request then). The status code of the answer is not looked at: its JSON status
-// decides. The screen is busy throughout: a check token over the check and its dialog, then an outcome token
-// over the save, handed to `outcome` so that the caller ends it once it has shown the outcome.
-QCoro::Task<Outcome> run(QWidget* screen, Steps steps, Pending::Token* outcome);
-
-// The save of a new-act screen: run(), then once saved, the page is marked saved, its button greyed as
-// "ENREGISTRÉ" and `savedNotice` shown in green; a failure in red ("❌ Erreur: " + why). The notice is shown on
-// the window even when the agent left the page meanwhile. ScreenGone when the page was destroyed.
-QCoro::Task<Outcome> saveNewAct(FormKit::FormPage* page, FormKit::ActionButton* button, Steps steps,
-                                QString savedNotice);
+// A save made once per opening (a new act, the marriage correction): run(), then once saved the page is Done and
+// its button greyed as "ENREGISTRÉ".
+QCoro::Task<std::optional<Answer::Outcome>> saveOnce(FormKit::FormPage* page, FormKit::ActionButton* button,
+                                                     Steps steps);
 
 } // namespace RegisterSave

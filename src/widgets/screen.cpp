@@ -23,7 +23,8 @@ QCoro::Task<HttpResult> exchange(Call call, AbortHandle abort) {
     // A full address (a logo stored on another host) goes as it is.
     const bool absolute = call.script.startsWith(QLatin1String("http://")) ||
                           call.script.startsWith(QLatin1String("https://"));
-    const QString url = absolute ? call.script : Api::url(call.script);
+    QString url = absolute ? call.script : Api::url(call.script);
+    if (!call.query.isEmpty()) url += (url.contains(u'?') ? u'&' : u'?') + Api::encodeQuery(call.query);
     switch (call.method) {
     case Method::Form:
         co_return co_await Api::postForm(url, call.body, call.timeoutMs, abort);
@@ -107,6 +108,12 @@ QCoro::Task<bool> ScreenBase::alive(QCoro::Task<void> task) {
     if (!self) co_return false;
     if (failure) std::rethrow_exception(failure);
     co_return true;
+}
+
+bool ScreenBase::ask(const std::function<bool()>& question) {
+    const QPointer<ScreenBase> guard(this);
+    const bool yes = question();
+    return yes && guard && !Pending::left(guard);
 }
 
 void ScreenBase::finish(const QVariant& result) {

@@ -16,6 +16,11 @@
 //  - The notice. An Outcome's notice (Request::notice) is shown by send() itself, on the window, so that it is
 //    shown once, whether the agent stayed or left. A left screen then gets nullopt: it opens no dialog,
 //    preview or further request, and it goes.
+//  - The result. What the answer makes the screen hand back (Request::result) is set by send() before the request
+//    ends, so that a screen left meanwhile hands it back too.
+//  - The steps between. A flow of several steps (a check, the question its answer asks, the save) holds the
+//    screen busy throughout with hold(), so that it does not thaw between them; its question goes through ask(),
+//    which says no once the screen is gone or left.
 //  - The order. Parallel requests run side by side. Latest: a newer request of the series stops the older one's
 //    download and the older resumes with nullopt (the answer that counts is the last one asked for). Queued: a
 //    request waits until the series' earlier ones ended; only the newest speaks, the older resume with nullopt.
@@ -58,6 +63,7 @@ enum class Order {
 // What every request states, whatever its answer becomes.
 struct Call {
     QString script; // under the server's address, its query included
+    Fields query;   // more of the query, encoded after the script's
     Method method = Method::Get;
     Fields body; // the snapshot sent: taken when the request is stated, not when it leaves
     std::optional<FilePart> file;
@@ -75,6 +81,8 @@ template <class T> struct Request : Call {
     std::function<QCoro::Task<T>()> run;
     // The notice of the answer, shown on the window whether or not the agent stayed (nullopt: none).
     std::function<std::optional<Notice>(const T&)> notice;
+    // What the screen hands back after this answer (an invalid QVariant: unchanged).
+    std::function<QVariant(const T&)> result;
 };
 
 // A change (save, update, deletion) read under the one answer reader, its notice in the answer's tone.
@@ -139,6 +147,11 @@ public:
     // the work throws reaches the caller only while the screen lives.
     template <class T> QCoro::Task<std::optional<T>> alive(QCoro::Task<T> task);
     QCoro::Task<bool> alive(QCoro::Task<void> task);
+    // Keeps the screen busy (a check pending) until the returned token goes: one freeze over the steps of a flow.
+    [[nodiscard]] Pending::Token hold() { return Pending::Token(this, Pending::Kind::Check); }
+    // A modal question over the screen: its answer, or false when the screen is gone or was left while it was
+    // open (the caller then stops without touching the screen).
+    bool ask(const std::function<bool()>& question);
     // Whether the screen still lives, for a callback the rules call later.
     std::function<bool()> lives() const {
         return [guard = QPointer<const ScreenBase>(this)] { return !guard.isNull(); };
@@ -195,6 +208,8 @@ template <class T> QCoro::Task<std::optional<T>> ScreenBase::send(Send::Request<
     if (request.notice)
         if (const std::optional<Notice> notice = request.notice(*value))
             Notices::show(this, notice->text, notice->color, notice->durationMs);
+    if (request.result)
+        if (const QVariant result = request.result(*value); result.isValid()) setResult(result);
     token.end();
     if (m_state == State::Sending && !Pending::awaitingOutcome(this)) setState(State::Ready);
     if (Pending::left(this)) co_return std::nullopt;

@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(post.field("centre_etat_civil"), QString("Centre disparu"));
         QCOMPARE(post.field("declarant_profession"), QString()); // never sent
         QCOMPARE(post.field("is_archive"), QString("false"));
-        QVERIFY(page->isModified());
+        QVERIFY(page->correctionSent());
 
         // A second update is sent too; a refusal after it keeps "MODIFIÉ" and says why in red.
         w.server.setJsonText(kSync, R"({"status":"error","message":"Verrou"})");

@@ -262,7 +262,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Acte mis à jour avec succès"), 20000);
         QCOMPARE(Notices::last().color, Theme::success);
         QCOMPARE(button(page, "saveButton")->text(), QString("MODIFIÉ"));
-        QVERIFY(page->isModified());
+        QVERIFY(page->correctionSent());
     }
 
     void updateOutcomesAndOneAtATime() {
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(w.server.waitForRequest(kSync));
         press(page, "saveButton");              // while the first runs: nothing
         QVERIFY(!buttonOn(page, "copieButton")); // no document while the update runs
-        QTRY_VERIFY_WITH_TIMEOUT(page->isModified() && !page->isSaving(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->correctionSent() && !page->isSaving(), 20000);
         QCOMPARE(w.server.count(kSync), 1);
         // A later refusal says so in red and keeps "MODIFIÉ"; a failure too.
         w.server.setJson(kSync, QJsonObject{{"status", "error"}, {"message", "Acte verrouillé"}});

@@ -11,6 +11,7 @@
 #include "widgets/document_openers.h"
 #include "widgets/document_preview.h"
 #include "widgets/notices.h"
+#include "widgets/screen.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -308,7 +309,7 @@ private slots:
     void copyPreviewPostsTheBodyWithTheLogoIntact() {
         Params::logoMairie = kLogo;
         m_server->setAnswer("apercu_naissance_pdf.php", FakeAnswer{200, makePdf(), "application/pdf"});
-        QWidget window;
+        ScreenBase window;
         window.show();
         bool shown = false;
         QString title;
@@ -333,7 +334,7 @@ private slots:
                                 "afficher_sexe, marge_haut) VALUES (4, 7, ' a5 ', 'Modèle 3', 1, 20)"));
         m_server->setAnswer("modele3_A5.php", FakeAnswer{200, "Warning: variable absente\nsuite", "text/html"});
         QTest::ignoreMessage(QtDebugMsg, "🚨 ERREUR PHP (modele3_A5.php) : Warning: variable absente\nsuite");
-        QWidget window;
+        ScreenBase window;
         window.show();
         QString error;
         QString bar;
@@ -355,7 +356,7 @@ private slots:
 
     void extractDatabaseFailureIsShownInRed() {
         DatabaseHelper::instance().open()->exec(QStringLiteral("DROP TABLE extrait_config"));
-        QWidget window;
+        ScreenBase window;
         window.show();
         BirthDocuments::_afficherExtraitPDF(&window, form());
         QVERIFY(Dialogs::shownTitles().isEmpty());

@@ -85,8 +85,8 @@ template <typename Page> std::function<Fields(QWidget*)> updateOf() {
 inline bool savedState(QWidget* w) {
     return static_cast<FormKit::FormPage*>(w)->isSaved();
 }
-inline bool modifiedState(QWidget* w) {
-    return static_cast<FormKit::FormPage*>(w)->isModified();
+inline bool correctionSentState(QWidget* w) {
+    return static_cast<FormKit::FormPage*>(w)->correctionSent();
 }
 
 inline Screen newBirth(const QString& held) {
@@ -157,7 +157,7 @@ inline QMap<QString, Screen> screens() {
               "❌ Erreur : Identifiant déjà utilisé",
               "❌ Erreur : ",
               updateOf<ModNaissancePage>(),
-              modifiedState});
+              correctionSentState});
     s.insert("death correction, update",
              {"ModDecesPage",
               {{"decesData", QJsonObject{{"id_sql", 41}, {"id_deces", 8}}}},
@@ -172,7 +172,7 @@ inline QMap<QString, Screen> screens() {
               "❌ Erreur : Identifiant déjà utilisé",
               "❌ Erreur : ",
               updateOf<ModDecesPage>(),
-              modifiedState});
+              correctionSentState});
     s.insert("marriage correction, update",
              {"ModMariagePage",
               {{"mariageId", 17}},

@@ -2,15 +2,12 @@
 
 #include "screens/deces/death_fields.h"
 
-#include "services/json_read.h"
-#include "widgets/notices.h"
-#include "widgets/pending.h"
+#include "widgets/register_save.h"
 #include "widgets/screen_factory.h"
 #include "widgets/tab_order.h"
 #include "widgets/theme.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using FormKit::Mode;
@@ -75,25 +72,17 @@ Fields ModDecesPage::updateFields() {
 }
 
 QCoro::Task<void> ModDecesPage::_sauvegarderModification() {
-    QPointer<ModDecesPage> self(this);
     // A partial form never overwrites the stored act.
     if (isSaving() || !isLoaded()) co_return;
     if (!m_form->validate()) co_return;
-    // Held until the outcome is shown: the form stays frozen and a left screen waits for it.
-    const Pending::Token saving(this, Pending::Kind::Outcome);
-    const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("sync_deces.php")), updateFields());
-    if (!self) co_return;
-    // The answer is read whatever its status code.
-    const std::optional<QJsonObject> answer = r.answered() ? r.jsonObject() : std::nullopt;
-    if (answer && Json::isSuccess(*answer)) {
-        setModified(true);
-        m_saveButton->setLook(QStringLiteral("MODIFIÉ"), QStringLiteral("✔"), Theme::primary);
-        Notices::show(this, QStringLiteral("✅ Acte mis à jour"), Theme::success, 4000);
-    } else if (answer) {
-        Notices::error(this, Json::message(*answer, QStringLiteral("Erreur")));
-    } else {
-        Notices::error(this, r.describe());
-    }
+    RegisterSave::Steps steps;
+    steps.save = RegisterSave::request(
+        QStringLiteral("sync_deces.php"), updateFields(),
+        {QStringLiteral("✅ Acte mis à jour"), QStringLiteral("❌ Erreur : "), QStringLiteral("Erreur")});
+    const std::optional<Answer::Outcome> out = co_await RegisterSave::run(this, std::move(steps));
+    if (!out || !out->ok()) co_return;
+    markCorrectionSent();
+    m_saveButton->setLook(QStringLiteral("MODIFIÉ"), QStringLiteral("✔"), Theme::primary);
 }
 
 Fields ModDecesPage::_buildPdfBody() {

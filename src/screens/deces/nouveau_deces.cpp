@@ -9,7 +9,6 @@
 #include "widgets/theme.h"
 
 #include <QJsonObject>
-#include <QPointer>
 
 using DeathRules::DateEvent;
 
@@ -148,19 +147,13 @@ void NouveauDecesPage::actSaved(const QJsonObject& answer) {
 }
 
 void NouveauDecesPage::_afficherCopiePDF() {
-    QPointer<NouveauDecesPage> self(this);
-    DeathDocuments::_afficherCopiePDF(this, DeathDocuments::newActTitles(),
-                                      [self] { return self ? self->_buildPdfBody() : Fields(); });
+    DeathDocuments::_afficherCopiePDF(this, DeathDocuments::newActTitles(), [this] { return _buildPdfBody(); });
 }
 
 void NouveauDecesPage::_afficherExtraitPDF() {
-    QPointer<NouveauDecesPage> self(this);
     DeathDocuments::_afficherExtraitPDF(
-        this, DeathDocuments::newActTitles(),
-        [self](const Row& row) {
-            if (self) self->m_extrait = row;
-        },
-        [self] { return self ? self->_buildPdfBody() : Fields(); });
+        this, DeathDocuments::newActTitles(), [this](const Row& row) { m_extrait = row; },
+        [this] { return _buildPdfBody(); });
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("NouveauDecesPage"), [](const ScreenArgs& a) {

@@ -5,14 +5,12 @@
 #include "widgets/theme.h"
 
 #include <QDebug>
-#include <QPointer>
 
 StoredDeathPage::StoredDeathPage(QJsonObject decesData, FormKit::Mode mode, const QString& title, const QColor& colour,
                                  QWidget* parent)
     : FormKit::FormPage(title, colour, 700, parent, Actions::FixedBar), m_decesData(std::move(decesData)) {
     m_form = new FormKit::Form(this, mode == FormKit::Mode::Correction ? Theme::primary : colour, mode);
     m_form->add(DeathFields::fields(mode));
-    setLoading(true);
     setLoadPending();
 }
 
@@ -84,11 +82,11 @@ void StoredDeathPage::showMariage() {
 }
 
 QCoro::Task<void> StoredDeathPage::_chargerDonneesCompletes() {
-    QPointer<StoredDeathPage> self(this);
     const bool correction = m_form->mode() == FormKit::Mode::Correction;
-    setLoading(true);
-    const DeathRules::StoredAct stored = co_await DeathRules::readStored(m_decesData, correction);
-    if (!self) co_return;
+    setLoadPending();
+    const std::optional<DeathRules::StoredAct> read = co_await alive(DeathRules::readStored(m_decesData, correction));
+    if (!read) co_return;
+    const DeathRules::StoredAct& stored = *read;
     // What could be read is shown; the gate below keeps a partial act from being saved or printed.
     m_form->setValues(stored.act.values);
     m_idSql = stored.act.values.value(DeathRules::kIdDeces);
@@ -106,7 +104,6 @@ QCoro::Task<void> StoredDeathPage::_chargerDonneesCompletes() {
         setLoadFailed(stored.cause, correction ? QStringLiteral("Enregistrement et documents désactivés.")
                                                : QStringLiteral("Documents désactivés."));
     }
-    setLoading(false);
 }
 
 DeathDocuments::Source StoredDeathPage::source(DeathRules::Values act) const {
@@ -126,19 +123,13 @@ bool StoredDeathPage::documentsAllowed() {
 
 void StoredDeathPage::_afficherCopiePDF() {
     if (!documentsAllowed()) return;
-    QPointer<StoredDeathPage> self(this);
-    DeathDocuments::_afficherCopiePDF(this, DeathDocuments::plainTitles(),
-                                      [self] { return self ? self->_buildPdfBody() : Fields(); });
+    DeathDocuments::_afficherCopiePDF(this, DeathDocuments::plainTitles(), [this] { return _buildPdfBody(); });
 }
 
 void StoredDeathPage::_afficherExtraitPDF() {
     if (!documentsAllowed()) return;
-    QPointer<StoredDeathPage> self(this);
     // The extract's template row becomes the layout row of the later copies too.
     DeathDocuments::_afficherExtraitPDF(
-        this, DeathDocuments::plainTitles(),
-        [self](const Row& row) {
-            if (self) self->m_refs.extrait = row;
-        },
-        [self] { return self ? self->_buildPdfBody() : Fields(); });
+        this, DeathDocuments::plainTitles(), [this](const Row& row) { m_refs.extrait = row; },
+        [this] { return _buildPdfBody(); });
 }

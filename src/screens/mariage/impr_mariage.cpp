@@ -8,7 +8,6 @@
 #include "widgets/theme.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace {
 const QString kDisabled = QStringLiteral("Documents désactivés.");
@@ -30,33 +29,31 @@ ImprMariagePage::ImprMariagePage(QJsonObject mariageData, QWidget* parent)
         QStringLiteral("COPIE D'ACTE"), QStringLiteral("📄"), Theme::error, [this] { _afficherCopiePDF(); }, true);
     copie->setObjectName(QStringLiteral("copieButton"));
     m_documentButtons = {extrait, copie};
-    setLoading(true);
     setLoadPending();
     _chargerDonnees();
 }
 
 QCoro::Task<void> ImprMariagePage::_chargerDonnees() {
-    QPointer<ImprMariagePage> self(this);
-    setLoading(true);
+    setLoadPending();
     // Only the server identifier names the act: an act number could name another town hall's act.
     const std::optional<qint64> id = MarriageLoads::rowActId(m_mariageData.value(u"id_mariage"));
     if (!id) {
         const QString cause = QStringLiteral("cet acte n'a pas d'identifiant sur le serveur ; actualisez la liste.");
         qDebug().noquote() << QStringLiteral("Erreur ImprMariage: ") + cause;
         setLoadFailed(cause, kDisabled);
-        setLoading(false);
         co_return;
     }
-    const HttpResult answer =
-        co_await Api::get(Api::url(QStringLiteral("get_mariage.php?id_mariage=") + QString::number(*id)));
-    if (!self) co_return;
-    const MarriageLoads::Outcome loaded = MarriageLoads::read(answer, MarriageLoads::consultationReadings());
+    const Send::Request<MarriageLoads::Outcome> load = MarriageForm::load(*id, MarriageLoads::consultationReadings());
+    const std::optional<MarriageLoads::Outcome> read = co_await send(load);
+    if (!read) co_return;
+    const MarriageLoads::Outcome& loaded = *read;
     // What could be read is shown; the gate keeps a partial act from printing.
     m_form->setValues(loaded.values);
     m_idMariage = loaded.values.value(QStringLiteral("id_mariage"));
     m_moisMariage = loaded.values.value(QStringLiteral("mois_mariage"));
-    m_refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
-    if (!self) co_return;
+    const std::optional<LocalRefs::Refs> refs = co_await alive(LocalRefs::read(LocalRefs::Extrait::OwnTownHall));
+    if (!refs) co_return;
+    m_refs = *refs;
     const QString cause = !loaded.complete ? loaded.cause : m_refs.error;
     if (cause.isEmpty()) {
         setLoadSucceeded();
@@ -66,7 +63,6 @@ QCoro::Task<void> ImprMariagePage::_chargerDonnees() {
     }
     // Nothing can be chosen here: an act whose month is outside the list does not print from this screen.
     MarriageMonthGate::apply(*this, m_documentButtons, m_moisMariage);
-    setLoading(false);
 }
 
 MarriageDocuments::Source ImprMariagePage::documentSource() const {
@@ -85,18 +81,16 @@ Fields ImprMariagePage::_buildBodyData() const {
 
 void ImprMariagePage::_afficherCopiePDF() {
     if (!MarriageMonthGate::allows(*this, m_moisMariage)) return;
-    QPointer<ImprMariagePage> self(this);
     MarriageDocuments::_afficherCopiePDF(this, MarriageDocuments::look(Screen::Consultation),
-                                         [self] { return self ? self->_buildBodyData() : Fields(); });
+                                         [this] { return _buildBodyData(); });
 }
 
 void ImprMariagePage::_afficherExtraitPDF() {
     if (!MarriageMonthGate::allows(*this, m_moisMariage)) return;
-    QPointer<ImprMariagePage> self(this);
+    // Built once the template is chosen, which only a live screen hears.
     MarriageDocuments::_afficherExtraitPDF(
-        this, MarriageDocuments::look(Screen::Consultation), [self](const ExtraitTemplate& choice) {
-            if (!self) return Fields();
-            return MarriageDocuments::extractBody(Screen::Consultation, self->documentSource(), choice.settings);
+        this, MarriageDocuments::look(Screen::Consultation), [this](const ExtraitTemplate& choice) {
+            return MarriageDocuments::extractBody(Screen::Consultation, documentSource(), choice.settings);
         });
 }
 

@@ -223,4 +223,11 @@ QList<FormKit::Line> consultationLines() {
     return out;
 }
 
+Send::Request<MarriageLoads::Outcome> load(qint64 idMariage, const QList<FormLoad::Reading>& readings) {
+    Send::Request<MarriageLoads::Outcome> r;
+    r.script = QStringLiteral("get_mariage.php?id_mariage=") + QString::number(idMariage);
+    r.read = [readings](const HttpResult& answer) { return MarriageLoads::read(answer, readings); };
+    return r;
+}
+
 } // namespace MarriageForm

@@ -3,9 +3,11 @@
 // consultation (five numbered sections): what differs between them (labels, captions, colours, the
 // identifier's prefill, the date typed in parts or shown whole) is data.
 
+#include "services/marriage_loads.h"
 #include "services/marriage_rules.h"
 #include "widgets/form_kit.h"
 #include "widgets/form_tabs.h"
+#include "widgets/screen.h"
 
 #include <QColor>
 #include <QList>
@@ -33,5 +35,8 @@ QList<FormKit::FieldSpec> fields(Screen screen, std::function<MarriageRules::Val
 QList<FormKit::Tab> tabs();
 // The consultation's five sections.
 QList<FormKit::Line> consultationLines();
+
+// The read of the stored act `idMariage` (get_mariage.php), with the screen's readings.
+Send::Request<MarriageLoads::Outcome> load(qint64 idMariage, const QList<FormLoad::Reading>& readings);
 
 } // namespace MarriageForm

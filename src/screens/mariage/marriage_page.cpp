@@ -4,8 +4,6 @@
 #include "widgets/date_alert.h"
 #include "widgets/document_openers.h"
 
-#include <QPointer>
-
 using MarriageRules::DateEvent;
 
 MarriagePage::MarriagePage(MarriageForm::Screen screen, QWidget* parent)
@@ -28,15 +26,14 @@ MarriagePage::MarriagePage(MarriageForm::Screen screen, QWidget* parent)
     f.onBlur("annee_mariage", [this] { onDateEvent(DateEvent::YearLeft); });
 }
 
-QCoro::Task<QStringList> MarriagePage::readReferences() {
-    QPointer<MarriagePage> self(this);
+QCoro::Task<std::optional<QStringList>> MarriagePage::readReferences() {
     DatabaseHelper& helper = DatabaseHelper::instance();
-    const QList<Row> mairies = co_await helper.query(QStringLiteral("mairie_config"));
-    if (!self) co_return {};
-    m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
-    const QList<Row> signataires = co_await helper.query(QStringLiteral("signataires"));
-    if (!self) co_return {};
-    m_signataires = signataires;
+    const std::optional<QList<Row>> mairies = co_await alive(helper.query(QStringLiteral("mairie_config")));
+    if (!mairies) co_return std::nullopt;
+    m_mairie = mairies->isEmpty() ? std::nullopt : std::optional<Row>(mairies->first());
+    const std::optional<QList<Row>> signataires = co_await alive(helper.query(QStringLiteral("signataires")));
+    if (!signataires) co_return std::nullopt;
+    m_signataires = *signataires;
     const QStringList officers = FormKit::columnTexts(m_signataires, QStringLiteral("nom"));
     m_form->choice(QStringLiteral("officier_nom"))->setItems(officers);
     co_return officers;
@@ -55,11 +52,11 @@ void MarriagePage::onDateEvent(DateEvent event) {
 }
 
 void MarriagePage::_alerteDate(const QString& message) {
-    QPointer<MarriagePage> self(this);
     // Emptying the day from here is no keystroke: it runs no new check.
-    if (DateAlert::show(this, message, QStringLiteral("Erreur Date"), QStringLiteral("CORRIGER"),
-                        DateAlert::Style::Plain) &&
-        self)
+    if (ask([this, &message] {
+            return DateAlert::show(this, message, QStringLiteral("Erreur Date"), QStringLiteral("CORRIGER"),
+                                   DateAlert::Style::Plain);
+        }))
         m_form->setValue(QStringLiteral("jour_mariage"), QString());
 }
 
@@ -94,17 +91,15 @@ Fields MarriagePage::_buildBodyData() {
 
 void MarriagePage::_afficherCopiePDF() {
     if (!documentsAllowed()) return;
-    QPointer<MarriagePage> self(this);
     MarriageDocuments::_afficherCopiePDF(this, MarriageDocuments::look(m_documents),
-                                         [self] { return self ? self->_buildBodyData() : Fields(); });
+                                         [this] { return _buildBodyData(); });
 }
 
 void MarriagePage::_afficherExtraitPDF() {
     if (!documentsAllowed()) return;
-    QPointer<MarriagePage> self(this);
+    // Built once the template is chosen, which only a live screen hears.
     MarriageDocuments::_afficherExtraitPDF(
-        this, MarriageDocuments::look(m_documents), [self](const ExtraitTemplate& choice) {
-            if (!self) return Fields();
-            return MarriageDocuments::extractBody(self->m_documents, self->documentSource(), choice.settings);
+        this, MarriageDocuments::look(m_documents), [this](const ExtraitTemplate& choice) {
+            return MarriageDocuments::extractBody(m_documents, documentSource(), choice.settings);
         });
 }

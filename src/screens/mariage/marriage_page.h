@@ -24,8 +24,9 @@ public:
     Fields _buildBodyData();
 
 protected:
-    // Reads the town-hall row and the signatories; the officer drop-down offers their names. Throws DatabaseError.
-    QCoro::Task<QStringList> readReferences();
+    // Reads the town-hall row and the signatories; the officer drop-down offers their names (nullopt: the screen
+    // went meanwhile). Throws DatabaseError.
+    QCoro::Task<std::optional<QStringList>> readReferences();
     void _majQualiteDepuisSignataire(const QString& name);
     void _afficherCopiePDF();
     void _afficherExtraitPDF();

@@ -7,11 +7,9 @@
 #include "widgets/theme.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace {
 
-const QColor kGrey{0x9E, 0x9E, 0x9E};
 const QString kDisabled = QStringLiteral("Enregistrement et documents désactivés.");
 
 } // namespace
@@ -40,20 +38,20 @@ ModMariagePage::ModMariagePage(qint64 mariageId, QWidget* parent)
 }
 
 QCoro::Task<void> ModMariagePage::_chargerDonnees() {
-    QPointer<ModMariagePage> self(this);
-    setLoading(true);
+    setLoadPending();
     QString failure;
     try {
-        co_await readReferences();
+        const std::optional<QStringList> officers = co_await readReferences();
+        if (!officers) co_return;
     } catch (const DatabaseError& e) {
         failure = e.message();
     }
-    if (!self) co_return;
     if (failure.isEmpty()) {
-        const HttpResult answer =
-            co_await Api::get(Api::url(QStringLiteral("get_mariage.php?id_mariage=") + QString::number(m_mariageId)));
-        if (!self) co_return;
-        MarriageLoads::Outcome loaded = MarriageLoads::read(answer, MarriageLoads::correctionReadings());
+        const Send::Request<MarriageLoads::Outcome> load =
+            MarriageForm::load(m_mariageId, MarriageLoads::correctionReadings());
+        std::optional<MarriageLoads::Outcome> read = co_await send(load);
+        if (!read) co_return;
+        MarriageLoads::Outcome& loaded = *read;
         MarriageLoads::fillQuality(loaded.values, m_signataires);
         m_form->setValues(loaded.values);
         if (!loaded.complete) failure = loaded.cause;
@@ -65,7 +63,6 @@ QCoro::Task<void> ModMariagePage::_chargerDonnees() {
         setLoadFailed(failure, kDisabled);
     }
     refreshDocuments();
-    setLoading(false);
 }
 
 Fields ModMariagePage::updateFields() {
@@ -73,7 +70,6 @@ Fields ModMariagePage::updateFields() {
 }
 
 QCoro::Task<void> ModMariagePage::_sauvegarder() {
-    QPointer<ModMariagePage> self(this);
     if (isSaving() || isSaved() || !isLoaded()) co_return;
     const int failing = validate();
     if (failing >= 0) {
@@ -82,22 +78,12 @@ QCoro::Task<void> ModMariagePage::_sauvegarder() {
         co_return;
     }
     RegisterSave::Steps steps;
-    steps.body = updateFields();
-    steps.script = QStringLiteral("update_mariage.php");
-    Pending::Token saving; // until the outcome is shown
-    const RegisterSave::Outcome out = co_await RegisterSave::run(this, std::move(steps), &saving);
-    if (!self) co_return;
-    using Kind = RegisterSave::Outcome::Kind;
-    if (out.kind == Kind::Saved) {
-        // One correction per opening; the list reloads when this screen closes.
-        setSaved(true);
-        setModified(true);
-        setResult(true);
-        m_saveButton->setLook(QStringLiteral("ENREGISTRÉ"), QStringLiteral("✔"), kGrey);
-        Notices::show(this, QStringLiteral("✅ Acte modifié avec succès"), Theme::success, 4000);
-    } else if (out.kind == Kind::Failed) {
-        Notices::show(this, QStringLiteral("❌ Erreur : ") + out.failure, Theme::error);
-    }
+    steps.save = RegisterSave::request(QStringLiteral("update_mariage.php"), updateFields(),
+                                       {QStringLiteral("✅ Acte modifié avec succès"), QStringLiteral("❌ Erreur : ")});
+    // One correction per opening; the list reloads when this screen closes.
+    steps.save.result = [](const Answer::Outcome& o) { return o.ok() ? QVariant(true) : QVariant(); };
+    const std::optional<Answer::Outcome> out = co_await RegisterSave::saveOnce(this, m_saveButton, std::move(steps));
+    if (out && out->ok()) markCorrectionSent();
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModMariagePage"), [](const ScreenArgs& a) {

@@ -8,7 +8,6 @@
 #include "widgets/theme.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace {
 
@@ -36,18 +35,16 @@ NouveauMariagePage::NouveauMariagePage(bool isArchive, QWidget* parent)
 }
 
 QCoro::Task<void> NouveauMariagePage::_initialiserDonnees() {
-    QPointer<NouveauMariagePage> self(this);
-    setLoading(true);
+    setState(State::Loading);
     try {
-        const QStringList officers = co_await readReferences();
-        if (!self) co_return;
+        const std::optional<QStringList> officers = co_await readReferences();
+        if (!officers) co_return;
         // Archive entry copies an old register: nothing is preselected there.
-        if (!m_isArchive && !officers.isEmpty()) _majQualiteDepuisSignataire(officers.first());
+        if (!m_isArchive && !officers->isEmpty()) _majQualiteDepuisSignataire(officers->first());
     } catch (const DatabaseError& e) {
         qDebug().noquote() << QStringLiteral("Erreur SQLite: ") + e.message();
     }
-    if (!self) co_return;
-    setLoading(false);
+    if (isLoading()) setState(State::Ready);
 }
 
 Fields NouveauMariagePage::saveFields() {
@@ -55,7 +52,6 @@ Fields NouveauMariagePage::saveFields() {
 }
 
 QCoro::Task<void> NouveauMariagePage::_sauvegarder() {
-    QPointer<NouveauMariagePage> self(this);
     if (isSaving() || isSaved()) co_return;
     // No impossible or empty act is stored: the tab of the first field to correct is shown.
     const int failing = validate();
@@ -65,21 +61,21 @@ QCoro::Task<void> NouveauMariagePage::_sauvegarder() {
         co_return;
     }
     RegisterSave::Steps steps;
-    steps.body = saveFields();
-    steps.script = QStringLiteral("save_nouveau_mariage.php");
-    steps.refusalFallback = QStringLiteral("Erreur PHP");
-    steps.emptyBodyText = QStringLiteral("Le serveur a renvoyé une réponse vide.");
-    const RegisterSave::Outcome out =
-        co_await RegisterSave::saveNewAct(this, m_saveButton, std::move(steps), QStringLiteral("✅ Mariage enregistré"));
-    if (!self) co_return;
-    using Kind = RegisterSave::Outcome::Kind;
-    if (out.answered) qDebug().noquote() << QStringLiteral("📬 RÉPONSE BRUTE : ") + QString::fromUtf8(out.rawBody);
-    if (out.kind == Kind::Saved) {
-        // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
-        m_idMariage = Json::integer(out.answer.value(QStringLiteral("id_mariage"))).value_or(0);
-    } else if (out.kind == Kind::Failed) {
-        qDebug().noquote() << QStringLiteral("🚨 CRASH : ") + out.failure;
-    }
+    steps.save =
+        RegisterSave::request(QStringLiteral("save_nouveau_mariage.php"), saveFields(),
+                              {QStringLiteral("✅ Mariage enregistré"), QStringLiteral("❌ Erreur: "),
+                               QStringLiteral("Erreur PHP"), QStringLiteral("Le serveur a renvoyé une réponse vide.")});
+    // The answer as it came, and why it failed, go to the debug log.
+    steps.save.read = [read = steps.save.read](const HttpResult& answer) {
+        if (answer.answered())
+            qDebug().noquote() << QStringLiteral("📬 RÉPONSE BRUTE : ") + QString::fromUtf8(answer.body);
+        const Answer::Outcome outcome = read(answer);
+        if (!outcome.ok()) qDebug().noquote() << QStringLiteral("🚨 CRASH : ") + outcome.text;
+        return outcome;
+    };
+    const std::optional<Answer::Outcome> out = co_await RegisterSave::saveOnce(this, m_saveButton, std::move(steps));
+    // A text of digits is taken too; any other form leaves 0, the act being on the server all the same.
+    if (out && out->ok()) m_idMariage = Json::integer(out->answer.value(QStringLiteral("id_mariage"))).value_or(0);
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("NouveauMariagePage"), [](const ScreenArgs& a) {

@@ -2,15 +2,11 @@
 
 #include "screens/naissance/birth_form.h"
 #include "services/birth_rules.h"
-#include "services/certificate_rules.h"
 #include "widgets/date_alert.h"
 #include "widgets/document_openers.h"
-#include "widgets/notices.h"
-#include "widgets/pending.h"
+#include "widgets/register_save.h"
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
-
-#include <QPointer>
 
 ModNaissancePage::ModNaissancePage(QJsonObject naissanceData, bool /*isArchive: changes nothing here*/, QWidget* parent)
     : StoredBirthPage(std::move(naissanceData), FormKit::Mode::Correction,
@@ -58,21 +54,16 @@ Fields ModNaissancePage::updateFields() {
 
 QCoro::Task<void> ModNaissancePage::_sauvegarderModification() {
     if (isSaving() || !isLoaded() || !m_form->validate()) co_return;
-    QPointer<ModNaissancePage> self(this);
-    // Held until the outcome is shown: the form stays frozen and a left screen waits for it.
-    const Pending::Token saving(this, Pending::Kind::Outcome);
-    const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("sync_naissance.php")), updateFields());
-    if (!self) co_return;
-    const CertificateRules::Outcome o = CertificateRules::readAnswer(r, QStringLiteral("Erreur"));
-    if (!o.ok()) {
-        Notices::show(this, QStringLiteral("❌ Erreur : ") + o.error, Theme::error);
-        co_return;
-    }
+    RegisterSave::Steps steps;
+    steps.save = RegisterSave::request(
+        QStringLiteral("sync_naissance.php"), updateFields(),
+        {QStringLiteral("✅ Acte mis à jour avec succès"), QStringLiteral("❌ Erreur : "), QStringLiteral("Erreur")});
     // Once set, the list reloads when the screen closes, whatever comes after.
-    setModified(true);
-    setResult(true);
+    steps.save.result = [](const Answer::Outcome& o) { return o.ok() ? QVariant(true) : QVariant(); };
+    const std::optional<Answer::Outcome> out = co_await RegisterSave::run(this, std::move(steps));
+    if (!out || !out->ok()) co_return;
+    markCorrectionSent();
     m_saveButton->setText(QStringLiteral("MODIFIÉ"));
-    Notices::show(this, QStringLiteral("✅ Acte mis à jour avec succès"), Theme::success, 4000);
 }
 
 void ModNaissancePage::_afficherApercuPDF() {

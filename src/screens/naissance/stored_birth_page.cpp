@@ -1,11 +1,9 @@
 #include "screens/naissance/stored_birth_page.h"
 
 #include "screens/naissance/birth_form.h"
-#include "services/api.h"
 #include "services/birth_rules.h"
 
 #include <QDebug>
-#include <QPointer>
 
 StoredBirthPage::StoredBirthPage(QJsonObject naissanceData, FormKit::Mode mode, const QString& title,
                                  const QColor& colour, QWidget* parent)
@@ -16,7 +14,6 @@ StoredBirthPage::StoredBirthPage(QJsonObject naissanceData, FormKit::Mode mode, 
     setTypeActe(m_form->value(QStringLiteral("type_acte")));
     if (mode != FormKit::Mode::Consultation)
         m_form->onChosen(QStringLiteral("type_acte"), [this](const QString& type) { setTypeActe(type); });
-    setLoading(true);
     setLoadPending();
 }
 
@@ -37,24 +34,25 @@ BirthDocuments::StoredAct StoredBirthPage::storedAct() {
 }
 
 QCoro::Task<void> StoredBirthPage::_chargerDonneesCompletes() {
-    QPointer<StoredBirthPage> self(this);
     const bool correction = m_form->mode() == FormKit::Mode::Correction;
-    setLoading(true);
-    const QString url =
-        Api::url(QStringLiteral("sync_naissance.php?") +
-                 Api::encodeQuery({{QStringLiteral("action"), QStringLiteral("get")},
-                                   {QStringLiteral("id_naissance"), BirthRules::actId(m_naissanceData)}}));
-    const HttpResult result = co_await Api::get(url);
-    if (!self) co_return;
-    const BirthRules::ActLoad act = BirthRules::readAct(result, correction);
+    setLoadPending();
+    Send::Request<BirthRules::ActLoad> load;
+    load.script = QStringLiteral("sync_naissance.php");
+    load.query = {{QStringLiteral("action"), QStringLiteral("get")},
+                  {QStringLiteral("id_naissance"), BirthRules::actId(m_naissanceData)}};
+    load.read = [correction](const HttpResult& answer) { return BirthRules::readAct(answer, correction); };
+    const std::optional<BirthRules::ActLoad> read = co_await send(load);
+    if (!read) co_return;
+    const BirthRules::ActLoad& act = *read;
     // What could be read is shown; the gate below keeps a partial act from being saved or printed.
     m_form->setValues(act.values);
     m_idSql = act.values.value(QStringLiteral("id_sql"));
     m_mentions = BirthRules::mentions(act.record, m_naissanceData);
     setTypeActe(m_form->value(QStringLiteral("type_acte")));
 
-    m_refs = co_await LocalRefs::read(LocalRefs::Extrait::OwnTownHall);
-    if (!self) co_return;
+    const std::optional<LocalRefs::Refs> refs = co_await alive(LocalRefs::read(LocalRefs::Extrait::OwnTownHall));
+    if (!refs) co_return;
+    m_refs = *refs;
     m_form->setItemsFrom(QStringLiteral("signataires"), m_refs.officerNames());
     m_form->setItemsFrom(QStringLiteral("centres"), m_refs.centreNames());
 
@@ -68,5 +66,4 @@ QCoro::Task<void> StoredBirthPage::_chargerDonneesCompletes() {
         setLoadFailed(cause, correction ? QStringLiteral("Enregistrement et documents désactivés.")
                                         : QStringLiteral("Documents désactivés."));
     }
-    setLoading(false);
 }
