@@ -8,11 +8,10 @@
 // the same keystrokes.
 
 #include "bench_lists.h"
+#include "bench_world.h"
 
 #include "app/my_app.h"
 #include "services/api.h"
-#include "services/app_config.h"
-#include "services/autres_parametres.h"
 #include "services/database_helper.h"
 
 #include <QAbstractButton>
@@ -22,8 +21,6 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
-
-#include <QCoro/QCoroTask>
 
 #include <cstdio>
 #include <string_view>
@@ -41,27 +38,17 @@ double residentMiB() {
     return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-// Counts the paintings of the table's viewport.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
 // How long a wait for the program may last before it counts as never happening (a loaded, sanitized run).
 constexpr int kNeverMs = 120000;
 
 // Runs the event loop until the viewport has painted again; the elapsed milliseconds, or -1 when it never did.
-double untilPainted(QElapsedTimer& clock, PaintCounter& counter, int before) {
+double untilPainted(QElapsedTimer& clock, Bench::PaintCounter& counter, int before) {
     while (counter.count == before && clock.elapsed() < kNeverMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return counter.count == before ? -1 : double(clock.nsecsElapsed()) / 1e6;
 }
 
-int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, PaintCounter& counter);
+int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, Bench::PaintCounter& counter);
 
 bool runOne(const Bench::ListCase& list, int acts) {
     RegisterListPage* page = list.make();
@@ -73,7 +60,7 @@ bool runOne(const Bench::ListCase& list, int acts) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
 
-    auto* counter = new PaintCounter;
+    auto* counter = new Bench::PaintCounter;
     page->view()->viewport()->installEventFilter(counter);
     const double before = residentMiB();
     double shownMs = 0;
@@ -110,7 +97,7 @@ bool runOne(const Bench::ListCase& list, int acts) {
 
 // The list's keystrokes, each timed to the repaint of the shown view; the rows shown after the last one, or -1
 // when a keystroke never repainted it.
-int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, PaintCounter& counter) {
+int typeKeystrokes(const Bench::ListCase& list, RegisterListPage* page, Bench::PaintCounter& counter) {
     auto* field = page->findChild<QLineEdit*>(list.field);
     bool repainted = true;
     for (const Bench::Keystroke& k : list.keystrokes) {
@@ -143,7 +130,7 @@ bool runAgainstServer(const Bench::ListCase& list, int acts) {
         QElapsedTimer clock;
         clock.start();
         RegisterListPage* page = list.make();
-        auto* counter = new PaintCounter;
+        auto* counter = new Bench::PaintCounter;
         page->view()->viewport()->installEventFilter(counter);
         page->resize(1400, 900);
         page->show();
@@ -166,41 +153,15 @@ bool runAgainstServer(const Bench::ListCase& list, int acts) {
     return ok;
 }
 
-// Starts the trial server seeded with `acts` acts per register and points the workstation at it.
-bool startTrialServer(QProcess& server, const QString& dir, int acts) {
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(VELTARO_TRIAL_SERVER_BIN),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), dir + "/trial.db",
-                  QStringLiteral("--seed-acts"), QString::number(acts)});
-    QElapsedTimer seeding;
-    seeding.start();
-    QByteArray out;
-    while (!out.contains('\n') && server.waitForReadyRead(600000))
-        out += server.readAllStandardOutput();
-    if (!out.startsWith("PORT ")) return false;
-    std::printf("trial server ready in %.1f s\n", double(seeding.elapsed()) / 1000.0);
-    const QString address = QStringLiteral("127.0.0.1:") + QString::fromLatin1(out.mid(5).trimmed());
-    if (!QCoro::waitFor(AppConfig::saveIP(address))) return false;
-    QCoro::waitFor(AppConfig::saveConfig(1, QStringLiteral("Ziniaré")));
-    Params::userRole = QStringLiteral("Administrateur");
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
     // A private home: the local database is opened under it and nothing else is touched.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_CONFIG_HOME");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::usePrivateHome(home);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("veltaro_list_bench"));
-    MyApp::installLocaleAndTheme();
-    // The lists ask for nothing: no address is set, the answers are handed over as bytes.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-
+    Bench::setUpApplication(QStringLiteral("veltaro_list_bench"));
+    // The lists ask for nothing (no address is set) unless --trial-server: the answers are handed over as bytes.
     QList<int> sizes;
     int trialActs = 0;
     for (int i = 1; i < argc; ++i) {
@@ -214,7 +175,7 @@ int main(int argc, char* argv[]) {
     bool ok = true;
     if (trialActs > 0) {
         QProcess server;
-        if (!startTrialServer(server, home.path(), trialActs)) {
+        if (!Bench::startTrialServer(server, home.path(), trialActs)) {
             std::printf("the trial server did not start\n");
             return 1;
         }

@@ -29,6 +29,12 @@ QWidget* create(const QString& name, const ScreenArgs& args) {
     return it == registry().constEnd() ? nullptr : (*it)(args);
 }
 
+QStringList names() {
+    QStringList all = registry().keys();
+    all.sort();
+    return all;
+}
+
 bool registerTypeCodes(const QString& name, const QStringList& codes) {
     for (const QString& code : codes)
         typeCodes().insert(code, name);

@@ -17,6 +17,8 @@ bool registerScreen(const QString& name, ScreenMaker maker);
 bool has(const QString& name);
 // nullptr when the screen is not registered.
 QWidget* create(const QString& name, const ScreenArgs& args = {});
+// Every registered name, sorted.
+QStringList names();
 
 // The correction screens of miscellaneous acts also register under the act types (`type_acte`) they
 // correct; the list opens a row's screen by its type, compared exactly, with ScreenArgs {"acteData": row}.
