@@ -10,6 +10,7 @@
 #include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/row_list.h"
+#include "widgets/screen.h"
 #include "widgets/tab_order.h"
 
 #include <QAction>
@@ -124,6 +125,27 @@ void OwnWidthRow::resizeEvent(QResizeEvent* e) {
     setNarrow(e->size().width() < kRowSideBySideFrom);
 }
 
+Send::Request<CertificateRules::Outcome> changeRequest(QString script, Fields body, SendOptions options,
+                                                       OutcomeNotice notice) {
+    Send::Request<CertificateRules::Outcome> r;
+    r.script = std::move(script);
+    r.method = Send::Method::Multipart;
+    r.body = std::move(body);
+    r.timeoutMs = options.timeoutMs;
+    r.kind = Pending::Kind::Outcome;
+    r.read = [options](const HttpResult& answer) {
+        return CertificateRules::readAnswer(answer, options.refusalFallback, options.http200Only);
+    };
+    r.notice = std::move(notice);
+    return r;
+}
+
+OutcomeNotice savedOrError(const QString& successText) {
+    return [successText](const CertificateRules::Outcome& o) {
+        return o.ok() ? Notices::successNotice(successText) : Notices::errorNotice(o.error);
+    };
+}
+
 QWidget* loadingPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
@@ -226,14 +248,16 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : ScreenBase(
     watchEdits();
     TabOrder::followLayout(m_formArea);
     applyWidth();
-    Pending::onBusyChanged(this, [this](bool busy) {
-        freeze(busy);
+    const auto follow = [this] {
+        freeze(isSaving());
         redraw();
-    });
+    };
+    Pending::onBusyChanged(this, [follow](bool) { follow(); });
+    connect(this, &ScreenBase::stateChanged, this, follow);
 }
 
 bool CertificateFrame::isSaving() const {
-    return Pending::busy(Pending::screenOf(const_cast<CertificateFrame*>(this)));
+    return state() == State::Sending || Pending::busy(Pending::screenOf(const_cast<CertificateFrame*>(this)));
 }
 
 void CertificateFrame::freeze(bool frozen) {
@@ -263,11 +287,7 @@ void CertificateFrame::watchEdits() {
 
 void CertificateFrame::markEdited() {
     // Once saved, later edits serve the preview only: nothing is left to save.
-    if (!m_saved) Pending::setUnsaved(Pending::screenOf(this), true);
-}
-
-void CertificateFrame::setWorkSaved() {
-    Pending::setUnsaved(Pending::screenOf(this), false);
+    if (state() != State::Done) setModified(true);
 }
 
 QWidget* CertificateFrame::buildSectionTitle(const QString& title) const {
@@ -396,7 +416,7 @@ void CertificateFrame::redraw() {
     const bool barHadFocus = focused && m_bottomBar->isAncestorOf(focused);
     if (barHadFocus) m_bottomBar->setFocus();
     if (isCorrection(m_config)) m_title->setText(m_config.title + text(m_config.titleField));
-    m_body->setCurrentIndex(m_loading ? 0 : 1);
+    m_body->setCurrentIndex(isLoading() ? 0 : 1);
     const bool saving = isSaving();
     // The step screens show their saving state in their main button only.
     m_savingBar->setVisible(saving && m_config.look != Look::Steps);
@@ -445,15 +465,11 @@ bool CertificateFrame::validate() {
     return fields && cards;
 }
 
-void CertificateFrame::setSaved(bool saved) {
-    m_saved = saved;
-    if (saved) setWorkSaved();
-    redraw();
-}
-
 void CertificateFrame::setLoading(bool loading) {
-    m_loading = loading;
-    redraw();
+    if (loading)
+        setState(State::Loading);
+    else if (state() == State::Loading)
+        setState(State::Ready);
 }
 
 void CertificateFrame::showLoadFailure(const QString& cause) {
@@ -461,8 +477,7 @@ void CertificateFrame::showLoadFailure(const QString& cause) {
                          QStringLiteral("). Enregistrement et aperçu désactivés."));
     m_loadError->show();
     Notices::error(this, cause);
-    m_loaded = false;
-    redraw();
+    setState(State::LoadFailed);
 }
 
 FormLoad::Loaded CertificateFrame::fillFromActe(const QJsonObject& acte) {
@@ -475,12 +490,12 @@ FormLoad::Loaded CertificateFrame::fillFromActe(const QJsonObject& acte) {
 }
 
 QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
-    QPointer<CertificateFrame> self(this);
     setLoading(true);
     QString error;
     try {
-        Database* db = co_await DatabaseHelper::instance().database();
-        if (!self) co_return false;
+        const std::optional<Database*> opened = co_await alive(DatabaseHelper::instance().database());
+        if (!opened) co_return false;
+        Database* db = *opened;
         const QList<Row> mairies = db->select(QStringLiteral("SELECT * FROM mairie_config"));
         m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
         m_signataires = db->select(QStringLiteral("SELECT * FROM signataires"));
@@ -491,7 +506,6 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
     }
-    if (!self) co_return false;
     const bool ok = error.isEmpty();
     if (!ok) {
         qDebug().noquote() << m_config.loadLogLabel + error;
@@ -500,36 +514,27 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
     } else {
         m_loadError->hide();
     }
-    m_loaded = ok;
     setLoading(false);
     co_return ok;
 }
 
-QCoro::Task<std::optional<CertificateRules::Outcome>> CertificateFrame::send(QString script, Fields body,
-                                                                             SendOptions options) {
-    QPointer<CertificateFrame> self(this);
-    const HttpResult r = co_await Api::postMultipart(Api::url(script), body, std::nullopt, options.timeoutMs);
-    if (!self) co_return std::nullopt;
-    co_return CertificateRules::readAnswer(r, options.refusalFallback, options.http200Only);
-}
-
 QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                                          CertificateRules::Values extra) {
-    if (isSaving() || m_saved || !validate()) co_return false;
-    QPointer<CertificateFrame> self(this);
-    Pending::Token saving(this, Pending::Kind::Outcome);
+    if (isSaving() || isSaved() || !validate()) co_return false;
     const Fields fields = CertificateRules::buildBody(body, {snapshot(extra), {}});
-    const auto outcome = co_await send(script, fields, SendOptions{.refusalFallback = refusalFallback});
-    if (!self || !outcome) co_return false;
-    if (!outcome->ok()) {
-        Notices::error(this, outcome->error);
-        co_return false;
-    }
+    const Send::Request<CertificateRules::Outcome> request =
+        changeRequest(std::move(script), fields, SendOptions{.refusalFallback = refusalFallback},
+                      savedOrError(QStringLiteral("Enregistré avec succès")));
+    co_return co_await store(request);
+}
+
+QCoro::Task<bool> CertificateFrame::store(Send::Request<CertificateRules::Outcome> request) {
+    const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
+    if (!outcome || !outcome->ok()) co_return false;
     // Only an id that names an act is kept for the preview.
     if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte"))))
         setIdActe(*id);
-    setSaved(true);
-    Notices::success(this, QStringLiteral("Enregistré avec succès"));
+    setState(State::Done);
     co_return true;
 }
 
@@ -559,28 +564,30 @@ void CertificateFrame::preview(const QString& title, const QString& script, cons
 
 QCoro::Task<void> CertificateFrame::deleteActe(DeletionTexts texts) {
     if (isSaving()) co_return;
-    QPointer<CertificateFrame> self(this);
+    const std::function<bool()> lives = this->lives();
     const bool confirmed = confirmDeletion(this, texts.question + text(texts.nameField) + QStringLiteral(" ?"));
-    if (!self || !confirmed || isSaving()) co_return;
-    Pending::Token deleting(this, Pending::Kind::Outcome);
-    Fields body;
-    body.append({QStringLiteral("id_acte"), idActe()});
-    const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("delete_acte_divers.php")), body);
-    if (!self) co_return;
-    const CertificateRules::Outcome o = CertificateRules::readAnswer(r, texts.refusalFallback);
-    if (o.ok()) {
-        setWorkSaved();
-        if (!texts.successNotice.isEmpty()) Notices::show(this, texts.successNotice, Theme::warning);
-        closeWith(true);
-        co_return;
-    }
-    Notices::show(this, texts.errorPrefix + o.error, Theme::error);
+    if (!lives() || !confirmed || isSaving()) co_return;
+    Send::Request<CertificateRules::Outcome> request;
+    request.script = QStringLiteral("delete_acte_divers.php");
+    request.method = Send::Method::Form;
+    request.body = {{QStringLiteral("id_acte"), idActe()}};
+    request.kind = Pending::Kind::Outcome;
+    request.read = [fallback = texts.refusalFallback](const HttpResult& answer) {
+        return CertificateRules::readAnswer(answer, fallback);
+    };
+    request.notice = [texts](const CertificateRules::Outcome& o) -> std::optional<Notice> {
+        if (!o.ok()) return Notice{texts.errorPrefix + o.error, Theme::error};
+        if (texts.successNotice.isEmpty()) return std::nullopt;
+        return Notice{texts.successNotice, Theme::warning};
+    };
+    co_await changeAndClose(request);
 }
 
-void CertificateFrame::closeWith(const QVariant& result) {
-    // Never under a preview of its own; a screen left meanwhile hands the result back once its answer is done.
-    setProperty("screenResult", result);
-    if (Navigator* nav = Navigator::instance()) nav->popWhenNoPreview(this, result);
+QCoro::Task<void> CertificateFrame::changeAndClose(Send::Request<CertificateRules::Outcome> request) {
+    request.result = [](const CertificateRules::Outcome& o) { return o.ok() ? QVariant(true) : QVariant(); };
+    const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
+    // Never under a preview of its own.
+    if (outcome && outcome->ok()) finish(true);
 }
 
 } // namespace Certificate

@@ -22,6 +22,8 @@
 #include "services/pdf_entete.h"
 #include "widgets/doublon_dialog.h"
 #include "widgets/form_kit.h"
+#include "widgets/notices.h"
+#include "widgets/screen.h"
 #include "widgets/theme.h"
 
 class QLabel;
@@ -251,6 +253,14 @@ struct SendOptions {
     QString refusalFallback = QStringLiteral("Erreur serveur");
 };
 
+// The notice a certificate change says of its outcome (nullopt: none).
+using OutcomeNotice = std::function<std::optional<Notice>(const CertificateRules::Outcome&)>;
+// A change posted multipart, as the certificate scripts take it, and read under `options`.
+Send::Request<CertificateRules::Outcome> changeRequest(QString script, Fields body, SendOptions options,
+                                                       OutcomeNotice notice);
+// A success in green with its text, anything else in red with what the server or the way said.
+OutcomeNotice savedOrError(const QString& successText);
+
 class CertificateFrame : public ScreenBase {
     Q_OBJECT
 public:
@@ -268,15 +278,15 @@ public:
     CertificateRules::Values snapshot(const CertificateRules::Values& extra = {});
     QString text(const QString& key) const;
     bool validate();
-    bool isLoading() const { return m_loading; }
-    // A request of the screen is in flight (a save, update, deletion, step, or the search or read before one):
-    // the form is read-only and the actions that send, delete, switch a mode, change rows or open a document
-    // are off until its outcome has been shown. The requests hold a Pending::Token for that long.
+    bool isLoading() const { return state() == State::Loading; }
+    // A request of the screen is in flight (a save, update, deletion, step, or the search or read before one),
+    // or a save's flow is Sending from its press: the form is read-only and the actions that send, delete,
+    // switch a mode, change rows or open a document are off until its outcome has been shown.
     bool isSaving() const;
-    bool isSaved() const { return m_saved; }
-    void setSaved(bool saved);
-    // Correction screens: whether the last load completed (saving and documents wait for it).
-    bool isLoaded() const { return m_loaded; }
+    // Saved, updated or deleted: Done, nothing is left to save.
+    bool isSaved() const { return state() == State::Done; }
+    // Correction screens: whether the load completed (saving and documents wait for it).
+    bool isLoaded() const { return state() != State::Loading && state() != State::LoadFailed; }
     bool isWide() const { return m_wide; }
     const std::optional<Row>& mairie() const { return m_mairie; }
     const QList<Row>& signataires() const { return m_signataires; }
@@ -289,10 +299,8 @@ public:
     void setBusyButton(FormKit::ActionButton* button, const QString& glyph);
     // The buttons of a step screen, refreshed at every redraw.
     void addStepBar(StepBar bar);
+    // Once a step correction's update was accepted (Done), "MODIFIER" reads "MODIFIÉ" and stays off.
     void addStepCorrectionBar(StepCorrectionBar bar);
-    // A step correction's update was accepted: "MODIFIER" reads "MODIFIÉ" and stays off.
-    bool isUpdated() const { return m_updated; }
-    void setUpdated(bool updated);
     // A row of widgets that follows the screen's row rule.
     QWidget* row(const QList<QWidget*>& children);
     // Title, saving bar, busy button and the screen's own buttons (refreshActions) drawn anew.
@@ -303,14 +311,14 @@ public:
     // A failure is logged with the screen's label; on a correction screen it is also shown in red and keeps
     // saving and documents off. Returns whether the load completed.
     QCoro::Task<bool> load(std::optional<QJsonObject> acte = std::nullopt);
-    // The save flow: validate, post the body multipart without time-out, keep the answer's id_acte, set the
-    // saved flag and say so in green; a refusal or failure in red. Returns whether the server saved it.
+    // The save flow: validate, post the body multipart without time-out, keep the answer's id_acte, become
+    // Done and say so in green; a refusal or failure in red. Returns whether the server saved it.
     // `extra` adds values the form does not hold (a fixed act type, a tick as "1"/"0").
     QCoro::Task<bool> save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                            CertificateRules::Values extra = {});
-    // Posts a multipart body; nullopt when the screen closed meanwhile. The caller holds the screen's Outcome
-    // token from the press until the outcome has been shown.
-    QCoro::Task<std::optional<CertificateRules::Outcome>> send(QString script, Fields body, SendOptions options);
+    // Sends a creation's save as stated; a success keeps the act its answer names and the screen is Done. True
+    // only on a screen that stayed.
+    QCoro::Task<bool> store(Send::Request<CertificateRules::Outcome> request);
     // The letterhead of the current form, the officer read from officerField.
     PdfEntete entete(const PdfEnteteFallbacks& fallbacks,
                      const QString& officerField = QStringLiteral("officier_signataire")) const;
@@ -322,10 +330,9 @@ public:
     void preview(const Document& document, const CertificateRules::Values& extra = {});
     // The deletion of the act from a correction screen: confirmation, post, notices, closing with true.
     QCoro::Task<void> deleteActe(DeletionTexts texts);
-    // Closes the screen through the navigator with a result, once no preview of it is open.
-    void closeWith(const QVariant& result);
-    // The agent's work was stored: leaving the screen no longer asks.
-    void setWorkSaved();
+    // Sends a correction's change that closes the screen with true once accepted, so that the list that opened
+    // it reloads, even when the agent left before the answer.
+    QCoro::Task<void> changeAndClose(Send::Request<CertificateRules::Outcome> request);
 
     // ---- steps
     int step() const { return m_step; }
@@ -336,8 +343,8 @@ public:
     // Leaves the current step as it declares: validates it, then runs its save or its read, built from the values
     // at the press. The saves of the earlier steps `resendFirst` go first with the same values (the booklet's
     // correction sends its officer again). The outcome applies to the step that was sent, whichever step the
-    // agent went back to meanwhile: a save of the last step sets the saved flag and says so in green. True when
-    // the step may be left.
+    // agent went back to meanwhile: a save of the last step makes the screen Done and says so in green. True when
+    // the step may be left (only on a screen that stayed).
     QCoro::Task<bool> leaveStep(QList<int> resendFirst = {});
     // leaveStep(), then the step after the one that was left, unless the agent went back meanwhile.
     QCoro::Task<bool> next(QList<int> resendFirst = {});
@@ -345,23 +352,27 @@ public:
     RowList* rowList(const QString& name) const;
     // Runs a registry search built from `sent` (the snapshot the save will send) before a save; true when the
     // save may go on (no match, or an override). A search that could not be made lets only whoever may override
-    // a match go on, after a question.
+    // a match go on, after a question. The screen is Sending from the search on, its dialog included: on true
+    // the save follows, on false the screen is Ready again.
     QCoro::Task<bool> searchBeforeSave(RegistrySearch search, CertificateRules::Values sent);
 
 protected:
     // The screen's own buttons: enabled states and labels, after every redraw.
     virtual void refreshActions() {}
     void resizeEvent(QResizeEvent* e) override;
-    // Screens that read more than the frame's load keep the progress indicator up until they are done.
+    // Screens that read more than the frame's load keep the progress indicator up until they are done:
+    // Loading, then Ready unless the load failed meanwhile.
     void setLoading(bool loading);
 
-    // A part of the load that the screen reads itself failed: said in red, saving and documents stay off.
+    // A part of the load that the screen reads itself failed: said in red, LoadFailed, saving and documents
+    // stay off.
     void showLoadFailure(const QString& cause);
 
 private:
     // Sends step `index`'s save built from `sent`; a failure is logged and, like a refusal, said in red. On
     // success keeps the act the answer names (when the step says so; an answer that names none is a failure).
     QCoro::Task<bool> sendStep(int index, CertificateRules::Values sent);
+    Send::Request<CertificateRules::Outcome> stepRequest(int index, const CertificateRules::Values& sent) const;
     // Read-only form and rows while a request runs; the frame's buttons follow at the redraw.
     void freeze(bool frozen);
     // Every input of the form and its rows marks the work unsaved when the agent changes it.
@@ -398,9 +409,6 @@ private:
     QString m_busyGlyph;
     std::optional<Row> m_mairie;
     QList<Row> m_signataires;
-    bool m_loading = false;
-    bool m_saved = false;
-    bool m_loaded = false;
     bool m_wide = false;
     // Step screens.
     int m_step = 0;
@@ -413,7 +421,6 @@ private:
     QWidget* m_band = nullptr;
     bool m_barNeedsLoad = false;
     QList<RowList*> m_rowLists; // by step; nullptr for a step without rows
-    bool m_updated = false;
     bool m_previewHiddenUntilSaved = false;
     FormKit::ActionButton* m_previousButton = nullptr;
     FormKit::ActionButton* m_previewButton = nullptr;

@@ -3,10 +3,8 @@
 #include "widgets/certificate_frame.h"
 
 #include "widgets/notices.h"
-#include "widgets/pending.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace Certificate {
 
@@ -95,22 +93,29 @@ void CertificateCorrection::refreshActions() {
 
 QCoro::Task<void> CertificateCorrection::_sauvegarderModification() {
     if (isSaving() || !isLoaded() || !validate()) co_return;
-    QPointer<CertificateCorrection> self(this);
-    Pending::Token updating(this, Pending::Kind::Outcome);
     const CorrectionUpdate update = m_correction.update;
     const Fields body = CertificateRules::buildBody(update.body, {snapshot(), {}});
-    const auto outcome = co_await send(update.script, body, update.options);
-    if (!self || !outcome) co_return;
-    if (outcome->ok()) {
-        setWorkSaved();
-        Notices::success(this, update.successNotice);
-        if (update.closesOnSuccess) closeWith(true);
+    Send::Request<CertificateRules::Outcome> request =
+        changeRequest(update.script, body, update.options, [update](const CertificateRules::Outcome& o) {
+            if (o.ok()) return Notices::successNotice(update.successNotice);
+            const bool refused = o.kind == CertificateRules::Outcome::Kind::Refused;
+            return Notice{QStringLiteral("❌ Erreur : ") + o.error,
+                          refused ? update.refusalColour : update.failureColour};
+        });
+    if (update.logsFailure) {
+        const std::function<CertificateRules::Outcome(const HttpResult&)> read = request.read;
+        request.read = [read](const HttpResult& answer) {
+            const CertificateRules::Outcome o = read(answer);
+            if (o.kind == CertificateRules::Outcome::Kind::Failed) qDebug().noquote() << o.error;
+            return o;
+        };
+    }
+    if (update.closesOnSuccess) {
+        co_await changeAndClose(request);
         co_return;
     }
-    const bool refused = outcome->kind == CertificateRules::Outcome::Kind::Refused;
-    if (!refused && update.logsFailure) qDebug().noquote() << outcome->error;
-    Notices::show(this, QStringLiteral("❌ Erreur : ") + outcome->error,
-                  refused ? update.refusalColour : update.failureColour);
+    const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
+    if (outcome && outcome->ok()) setModified(false);
 }
 
 void CertificateCorrection::_afficherApercuPDF() {

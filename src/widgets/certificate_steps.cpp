@@ -14,7 +14,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -279,8 +278,8 @@ void CertificateFrame::addStepBar(StepBar bar) {
     m_previewButton =
         addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"), Theme::warning,
                   [this, preview = std::move(bar.preview)] {
-                      if ((m_barNeedsLoad && !m_loaded) || isSaving()) return;
-                      if (!m_saved) {
+                      if ((m_barNeedsLoad && !isLoaded()) || isSaving()) return;
+                      if (!isSaved()) {
                           Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"),
                                         kDefaultNotice, 4000);
                           return;
@@ -289,7 +288,7 @@ void CertificateFrame::addStepBar(StepBar bar) {
                   });
     m_mainButton = addButton(QStringLiteral("saveButton"), QStringLiteral("SUIVANT"), QString(), bar.mainColour,
                              [this, main = std::move(bar.main)] {
-                                 if (isSaving() || m_saved || (m_barNeedsLoad && !m_loaded)) return;
+                                 if (isSaving() || isSaved() || (m_barNeedsLoad && !isLoaded())) return;
                                  if (main)
                                      main();
                                  else
@@ -302,26 +301,20 @@ void CertificateFrame::addStepBar(StepBar bar) {
 void CertificateFrame::addStepCorrectionBar(StepCorrectionBar bar) {
     m_nextButton = addButton(QStringLiteral("nextButton"), QStringLiteral("SUIVANT"), QStringLiteral("➜"), kBlueGrey800,
                              [this, next = std::move(bar.next)] {
-                                 if (m_loaded && !isSaving()) next();
+                                 if (isLoaded() && !isSaving()) next();
                              });
     m_previousButton = addButton(QStringLiteral("previousButton"), QStringLiteral("PRÉCÉDENT"), QStringLiteral("←"),
                                  Qt::transparent, [this] { goToStep(m_step - 1); });
     m_previousButton->setFlat(true);
     m_previewButton = addButton(QStringLiteral("previewButton"), QStringLiteral("APERÇU"), QStringLiteral("📄"),
                                 Theme::warning, [this, preview = std::move(bar.preview)] {
-                                    if (m_loaded && !isSaving()) preview();
+                                    if (isLoaded() && !isSaving()) preview();
                                 });
     m_updateButton = addButton(QStringLiteral("updateButton"), QStringLiteral("MODIFIER"), QStringLiteral("💾"),
                                Theme::primary, [this, update = std::move(bar.update)] {
-                                   if (m_loaded && !isSaving() && !m_updated) update();
+                                   if (isLoaded() && !isSaving() && !isSaved()) update();
                                });
     setBusyButton(m_updateButton, QStringLiteral("💾"));
-    redraw();
-}
-
-void CertificateFrame::setUpdated(bool updated) {
-    m_updated = updated;
-    if (updated) setWorkSaved();
     redraw();
 }
 
@@ -329,26 +322,27 @@ void CertificateFrame::refreshStepBars() {
     const bool lastStep = m_step == m_config.steps.size() - 1;
     // "PRÉCÉDENT" stays usable while a step is sent; the rest waits for its outcome.
     const bool saving = isSaving();
+    const bool saved = isSaved();
     if (m_mainButton) {
         m_previousButton->setVisible(m_step > 0);
-        m_previewButton->setVisible(lastStep && (m_saved || !m_previewHiddenUntilSaved));
-        const bool loaded = m_loaded || !m_barNeedsLoad;
-        m_previewButton->setEnabled(m_saved && loaded && !saving);
-        m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"), m_saved ? Theme::warning : kGrey400);
-        m_mainButton->setText(m_saved    ? QStringLiteral("ENREGISTRÉ")
+        m_previewButton->setVisible(lastStep && (saved || !m_previewHiddenUntilSaved));
+        const bool loaded = isLoaded() || !m_barNeedsLoad;
+        m_previewButton->setEnabled(saved && loaded && !saving);
+        m_previewButton->setLook(m_previewButton->text(), QStringLiteral("📄"), saved ? Theme::warning : kGrey400);
+        m_mainButton->setText(saved      ? QStringLiteral("ENREGISTRÉ")
                               : lastStep ? QStringLiteral("ENREGISTRER")
                                          : QStringLiteral("SUIVANT"));
-        m_mainButton->setEnabled(!saving && !m_saved && loaded);
+        m_mainButton->setEnabled(!saving && !saved && loaded);
     }
     if (m_updateButton) {
         m_nextButton->setVisible(!lastStep);
-        m_nextButton->setEnabled(m_loaded && !saving);
+        m_nextButton->setEnabled(isLoaded() && !saving);
         m_previousButton->setVisible(lastStep);
         m_previewButton->setVisible(lastStep);
-        m_previewButton->setEnabled(m_loaded && !saving);
+        m_previewButton->setEnabled(isLoaded() && !saving);
         m_updateButton->setVisible(lastStep);
-        m_updateButton->setText(m_updated ? QStringLiteral("MODIFIÉ") : QStringLiteral("MODIFIER"));
-        m_updateButton->setEnabled(m_loaded && !saving && !m_updated);
+        m_updateButton->setText(saved ? QStringLiteral("MODIFIÉ") : QStringLiteral("MODIFIER"));
+        m_updateButton->setEnabled(isLoaded() && !saving && !saved);
     }
 }
 
@@ -383,19 +377,22 @@ RowList* CertificateFrame::rowList(const QString& name) const {
 
 QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
     if (isSaving() || m_config.steps.isEmpty() || !validate()) co_return false;
-    QPointer<CertificateFrame> self(this);
     const int index = m_step;
     const StepLeave leave = m_config.steps.at(index).leave;
     if (leave.kind == StepLeave::Kind::Nothing) co_return true;
     // One snapshot for the press: what was validated is what is sent, whatever the screen shows by the answer.
     CertificateRules::Values pressed = snapshot();
     if (leave.kind == StepLeave::Kind::Read) {
-        Pending::Token reading(this, Pending::Kind::Check);
         setLoading(true);
-        const Fields body = CertificateRules::buildBody(leave.body, {pressed, {}});
-        const HttpResult r = co_await Api::postForm(Api::url(leave.script), body, leave.timeoutMs);
-        if (!self) co_return false;
-        const QString error = leave.read(r, *this);
+        Send::Request<HttpResult> request;
+        request.script = leave.script;
+        request.method = Send::Method::Form;
+        request.body = CertificateRules::buildBody(leave.body, {pressed, {}});
+        request.timeoutMs = leave.timeoutMs;
+        request.read = [](const HttpResult& answer) { return answer; };
+        const std::optional<HttpResult> answer = co_await send(request);
+        if (!answer) co_return false;
+        const QString error = leave.read(*answer, *this);
         setLoading(false);
         if (!error.isEmpty()) {
             Notices::error(this, error);
@@ -403,86 +400,99 @@ QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
         }
         co_return true;
     }
-    Pending::Token saving(this, Pending::Kind::Outcome);
     for (int earlier : std::as_const(resendFirst)) {
         if (earlier < 0 || earlier >= index || m_config.steps.at(earlier).leave.kind != StepLeave::Kind::Save)
             continue;
-        const bool sent = co_await sendStep(earlier, pressed);
         // A screen left meanwhile sends nothing more.
-        if (!self || !sent || Pending::left(this)) co_return false;
+        const bool resent = co_await sendStep(earlier, pressed);
+        if (!resent) co_return false;
         pressed.insert(QStringLiteral("id_acte"), idActe());
     }
     const bool sent = co_await sendStep(index, pressed);
-    if (!self || !sent) co_return false;
-    if (index == m_config.steps.size() - 1) {
-        setSaved(true);
-        Notices::success(this, m_config.savedNotice);
-    }
+    if (!sent) co_return false;
+    if (index == m_config.steps.size() - 1) setState(State::Done);
     co_return true;
 }
 
-QCoro::Task<bool> CertificateFrame::sendStep(int index, CertificateRules::Values sent) {
-    QPointer<CertificateFrame> self(this);
+Send::Request<CertificateRules::Outcome> CertificateFrame::stepRequest(int index,
+                                                                       const CertificateRules::Values& sent) const {
     const StepLeave leave = m_config.steps.at(index).leave;
-    const Fields body = CertificateRules::buildBody(leave.body, {sent, {}});
-    // One co_await per statement: g++ 12 mishandles the temporaries of a co_await inside a conditional.
-    HttpResult r;
-    if (leave.multipart)
-        r = co_await Api::postMultipart(Api::url(leave.script), body);
-    else
-        r = co_await Api::postForm(Api::url(leave.script), body);
-    if (!self) co_return false;
-    CertificateRules::Outcome o = CertificateRules::readAnswer(r, QStringLiteral("Erreur serveur"));
-    if (o.kind == CertificateRules::Outcome::Kind::Failed) qDebug().noquote() << o.error;
-    std::optional<QString> id;
-    if (o.ok() && leave.answerGivesId) {
-        id = CertificateRules::namedActe(o.answer.value(QStringLiteral("id_acte")));
-        if (!id) {
+    Send::Request<CertificateRules::Outcome> r;
+    r.script = leave.script;
+    r.method = leave.multipart ? Send::Method::Multipart : Send::Method::Form;
+    r.body = CertificateRules::buildBody(leave.body, {sent, {}});
+    r.kind = Pending::Kind::Outcome;
+    r.read = [givesId = leave.answerGivesId](const HttpResult& answer) {
+        CertificateRules::Outcome o = CertificateRules::readAnswer(answer, QStringLiteral("Erreur serveur"));
+        if (o.kind == CertificateRules::Outcome::Kind::Failed) qDebug().noquote() << o.error;
+        if (o.ok() && givesId && !CertificateRules::namedActe(o.answer.value(QStringLiteral("id_acte")))) {
             // The later steps would have no act to name.
             o.kind = CertificateRules::Outcome::Kind::Failed;
             o.error = QStringLiteral("réponse du serveur sans identifiant d'acte");
         }
-    }
-    if (!o.ok()) {
-        Notices::error(this, o.error);
-        co_return false;
-    }
-    if (id) setIdActe(*id);
+        return o;
+    };
+    // The last step's success is said whether or not the agent stayed; the earlier ones' are silent.
+    const bool last = index == m_config.steps.size() - 1;
+    r.notice = [last, saved = m_config.savedNotice](const CertificateRules::Outcome& o) -> std::optional<Notice> {
+        if (!o.ok()) return Notices::errorNotice(o.error);
+        if (last) return Notices::successNotice(saved);
+        return std::nullopt;
+    };
+    return r;
+}
+
+QCoro::Task<bool> CertificateFrame::sendStep(int index, CertificateRules::Values sent) {
+    const bool givesId = m_config.steps.at(index).leave.answerGivesId;
+    const Send::Request<CertificateRules::Outcome> request = stepRequest(index, sent);
+    const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
+    if (!outcome || !outcome->ok()) co_return false;
+    if (givesId)
+        if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte"))))
+            setIdActe(*id);
     co_return true;
 }
 
 QCoro::Task<bool> CertificateFrame::next(QList<int> resendFirst) {
-    QPointer<CertificateFrame> self(this);
     const int index = m_step;
-    const bool left = co_await leaveStep(std::move(resendFirst));
-    if (!self || !left) co_return false;
+    const std::optional<bool> left = co_await alive(leaveStep(std::move(resendFirst)));
+    if (!left || !*left) co_return false;
     // The agent who went back meanwhile stays on the step they chose.
     if (m_step == index && index + 1 < m_config.steps.size()) goToStep(index + 1);
     co_return true;
 }
 
 QCoro::Task<bool> CertificateFrame::searchBeforeSave(RegistrySearch search, CertificateRules::Values sent) {
-    QPointer<CertificateFrame> self(this);
-    // Held through the dialog too: the form stays as it was searched until the agent has answered.
-    Pending::Token searching(this, Pending::Kind::Check);
-    const Fields body = CertificateRules::buildBody(search.body, {sent, {}});
-    const Doublon::Search found = co_await Doublon::search(Api::url(search.script), body);
+    // The save's flow from here: the form stays as it was searched until the agent has answered, and the save
+    // follows without thawing it.
+    setState(State::Sending);
+    Send::Request<Doublon::Search> request;
+    request.script = search.script;
+    request.method = Send::Method::Form;
+    request.body = CertificateRules::buildBody(search.body, {sent, {}});
+    request.read = Doublon::searchOutcome;
+    const std::optional<Doublon::Search> found = co_await send(request);
     // A screen left meanwhile asks nothing.
-    if (!self || Pending::left(this)) co_return false;
-    switch (found.kind) {
+    if (!found) co_return false;
+    const std::function<bool()> lives = this->lives();
+    bool goOn = false;
+    switch (found->kind) {
     case Doublon::Search::Kind::NoMatch:
         co_return true;
     case Doublon::Search::Kind::Found:
-        co_return Doublon::show(this, found.records, search.layout, search.texts(int(found.records.size())));
+        goOn = Doublon::show(this, found->records, search.layout, search.texts(int(found->records.size())));
+        break;
     case Doublon::Search::Kind::Failed:
+        // A search that could not be made is not "no match": only whoever may override a match may go on.
+        if (Params::roleContainsAdmin())
+            goOn = Dialogs::confirm(this, search.failedTitle, search.failedQuestion.arg(found->error),
+                                    search.failedConfirm, QStringLiteral("ANNULER"));
+        else
+            Notices::error(this, search.failedNotice.arg(found->error));
         break;
     }
-    // A search that could not be made is not "no match": only whoever may override a match may go on.
-    if (Params::roleContainsAdmin())
-        co_return Dialogs::confirm(this, search.failedTitle, search.failedQuestion.arg(found.error),
-                                   search.failedConfirm, QStringLiteral("ANNULER"));
-    Notices::error(this, search.failedNotice.arg(found.error));
-    co_return false;
+    if (!goOn && lives()) setState(State::Ready);
+    co_return goOn;
 }
 
 } // namespace Certificate

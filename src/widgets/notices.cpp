@@ -103,12 +103,22 @@ void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, 
     band->present(text, color, durationMs);
 }
 
+Notice successNotice(const QString& text) {
+    return {QStringLiteral("✅ ") + text, Theme::success};
+}
+
+Notice errorNotice(const QString& detail) {
+    return {QStringLiteral("❌ Erreur : ") + detail, Theme::error};
+}
+
 void success(QWidget* w, const QString& text) {
-    show(w, QStringLiteral("✅ ") + text, Theme::success);
+    const Notice n = successNotice(text);
+    show(w, n.text, n.color);
 }
 
 void error(QWidget* w, const QString& detail) {
-    show(w, QStringLiteral("❌ Erreur : ") + detail, Theme::error);
+    const Notice n = errorNotice(detail);
+    show(w, n.text, n.color);
 }
 
 void keepClear(QWidget* w) {

@@ -21,6 +21,9 @@ constexpr int defaultDurationMs = 4000;
 void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, int durationMs = defaultDurationMs);
 void success(QWidget* w, const QString& text); // green, "✅ " + text
 void error(QWidget* w, const QString& detail); // red, "❌ Erreur : " + detail
+// The same notices, for a request that states the notice of its answer.
+Notice successNotice(const QString& text);
+Notice errorNotice(const QString& detail);
 // An answer's tone as the notices colour it: green, orange, red.
 QColor toneColour(Answer::Tone tone);
 Notice of(const Answer::Outcome& outcome);

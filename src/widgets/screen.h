@@ -25,6 +25,11 @@
 //    download and the older resumes with nullopt (the answer that counts is the last one asked for). Queued: a
 //    request waits until the series' earlier ones ended; only the newest speaks, the older resume with nullopt.
 //    A screen that goes stops its downloads and wakes its waiting requests, which end without sending.
+//  - The result. An Outcome that closes its screen states what the screen hands back (Request::result): send()
+//    sets it before the request stops counting, so that a left screen hands it back too when it goes.
+//  - The state. An Outcome sent while Ready makes the screen Sending until its answer. A flow whose outcome
+//    waits for checks or questions first (a search, then a dialog, then the save) sets Sending itself at the
+//    press: only the end of an Outcome hands the state back to Ready, the checks before it leave it.
 // Facts of this compiler and library the call is written around:
 //  - QCoro's ~Task does not cancel: a task nobody awaits runs on. A left screen still hears its answer this way;
 //    a superseded request is stopped by aborting its download, never by dropping its task.
@@ -211,7 +216,8 @@ template <class T> QCoro::Task<std::optional<T>> ScreenBase::send(Send::Request<
     if (request.result)
         if (const QVariant result = request.result(*value); result.isValid()) setResult(result);
     token.end();
-    if (m_state == State::Sending && !Pending::awaitingOutcome(this)) setState(State::Ready);
+    if (request.kind == Pending::Kind::Outcome && m_state == State::Sending && !Pending::awaitingOutcome(this))
+        setState(State::Ready);
     if (Pending::left(this)) co_return std::nullopt;
     co_return value;
 }

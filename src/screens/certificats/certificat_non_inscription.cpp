@@ -2,14 +2,12 @@
 
 #include "widgets/doublon_dialog.h"
 #include "widgets/notices.h"
-#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -180,12 +178,10 @@ void CertificatNonInscriptionPage::refreshActions() {
 
 QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
     if (isSaving() || isSaved() || !validate()) co_return;
-    QPointer<CertificatNonInscriptionPage> self(this);
     // The search and the save go from one snapshot, with the mode it was taken in: the certificate issued is
     // the one searched. The screen stays frozen from here to the save's outcome, dialog included.
     const Mode mode = *m_mode;
     const CertificateRules::Values sent = snapshot();
-    Pending::Token searching(this, Pending::Kind::Check);
     RegistrySearch radar;
     radar.script = mode.radarScript;
     radar.body = Rules::radarBody();
@@ -205,26 +201,18 @@ QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
                                           "émettre ce certificat de non-inscription ?");
     radar.failedConfirm = QStringLiteral("CONFIRMER QUAND MÊME");
     radar.failedNotice = QStringLiteral("recherche dans les registres impossible (%1)");
-    const bool goOn = co_await searchBeforeSave(radar, sent);
-    if (!self || !goOn) co_return;
-    Pending::Token saving(this, Pending::Kind::Outcome);
-    searching.end();
-    const Fields body = CertificateRules::buildBody(Rules::saveBody(mode), {sent, {}});
-    const auto outcome = co_await send(QStringLiteral("save_non_inscription.php"), body,
-                                       SendOptions{.refusalFallback = QStringLiteral("Erreur")});
-    if (!self || !outcome) co_return;
-    if (outcome->ok()) {
-        // Only an id that names an act is kept for the preview.
-        if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte"))))
-            setIdActe(*id);
-        setSaved(true);
-        Notices::success(this, QStringLiteral("Enregistré avec succès"));
-    } else if (outcome->kind == CertificateRules::Outcome::Kind::Refused) {
-        // A refusal carries the server's message alone after the mark.
-        Notices::show(this, QStringLiteral("❌ ") + outcome->error, Theme::error);
-    } else {
-        Notices::error(this, outcome->error);
-    }
+    const std::optional<bool> goOn = co_await alive(searchBeforeSave(radar, sent));
+    if (!goOn || !*goOn) co_return;
+    const OutcomeNotice said = savedOrError(QStringLiteral("Enregistré avec succès"));
+    const Send::Request<CertificateRules::Outcome> request = changeRequest(
+        QStringLiteral("save_non_inscription.php"), CertificateRules::buildBody(Rules::saveBody(mode), {sent, {}}),
+        SendOptions{.refusalFallback = QStringLiteral("Erreur")}, [said](const CertificateRules::Outcome& o) {
+            // A refusal carries the server's message alone after the mark.
+            if (o.kind == CertificateRules::Outcome::Kind::Refused)
+                return std::optional<Notice>(Notice{QStringLiteral("❌ ") + o.error, Theme::error});
+            return said(o);
+        });
+    co_await store(request);
 }
 
 Document CertificatNonInscriptionPage::previewDocument() const {

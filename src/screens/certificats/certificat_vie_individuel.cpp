@@ -1,10 +1,7 @@
 #include "screens/certificats/certificat_vie_individuel.h"
 
 #include "screens/certificats/certificat_residence.h"
-#include "services/api.h"
 #include "widgets/screen_factory.h"
-
-#include <QPointer>
 
 using namespace Certificate;
 
@@ -78,21 +75,22 @@ CertificatVieIndividuelPage::CertificatVieIndividuelPage(QWidget* parent)
 }
 
 QCoro::Task<void> CertificatVieIndividuelPage::_initialiserPage() {
-    QPointer<CertificatVieIndividuelPage> self(this);
-    const bool loaded = co_await load();
-    if (!self || !loaded) co_return; // a failed local read skips the prediction
+    const std::optional<bool> loaded = co_await alive(load());
+    if (!loaded || !*loaded) co_return; // a failed local read skips the prediction
     // The form shows only once the prediction has been answered.
     setLoading(true);
-    co_await _fetchNextId();
-    if (!self) co_return;
+    if (!co_await alive(_fetchNextId())) co_return;
     setLoading(false);
 }
 
 QCoro::Task<void> CertificatVieIndividuelPage::_fetchNextId() {
-    QPointer<CertificatVieIndividuelPage> self(this);
-    const HttpResult r = co_await Api::get(Api::url(QStringLiteral("get_next_acte_id.php")));
-    if (!self) co_return;
-    m_predictedId = CertificateRules::VieIndividuel::nextId(r).value_or(QString());
+    Send::Request<QString> request;
+    request.script = QStringLiteral("get_next_acte_id.php");
+    request.read = [](const HttpResult& answer) {
+        return CertificateRules::VieIndividuel::nextId(answer).value_or(QString());
+    };
+    const std::optional<QString> next = co_await send(request);
+    if (next) m_predictedId = *next;
 }
 
 // The predicted identifier lets the certificate be previewed before it is saved.

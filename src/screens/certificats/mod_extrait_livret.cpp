@@ -6,7 +6,6 @@
 #include "widgets/screen_factory.h"
 
 #include <QDebug>
-#include <QPointer>
 
 using namespace Certificate;
 using LivretForm::Screen;
@@ -84,13 +83,12 @@ QString ModExtraitLivretPage::fillFromRow() {
 }
 
 QCoro::Task<void> ModExtraitLivretPage::_chargerDonneesInitiales() {
-    QPointer<ModExtraitLivretPage> self(this);
     setLoading(true);
     const QString rowError = fillFromRow();
-    const bool local = co_await load();
-    if (!self) co_return;
+    const std::optional<bool> local = co_await alive(load());
+    if (!local) co_return;
     // Without the local data the lists are not asked for, and nothing may be saved over them.
-    if (!local) {
+    if (!*local) {
         showLoadFailure(QStringLiteral("base de données locale illisible"));
         co_return;
     }
@@ -99,22 +97,23 @@ QCoro::Task<void> ModExtraitLivretPage::_chargerDonneesInitiales() {
         co_return;
     }
     setLoading(true);
-    const bool details = co_await _fetchSousTableaux();
-    if (!self) co_return;
-    m_complete = details;
+    const std::optional<bool> details = co_await alive(_fetchSousTableaux());
+    if (!details) co_return;
+    m_complete = *details;
     setLoading(false);
 }
 
 QCoro::Task<bool> ModExtraitLivretPage::_fetchSousTableaux() {
-    QPointer<ModExtraitLivretPage> self(this);
-    // Named first: g++ 12 mishandles the temporaries of a co_await expression.
-    Fields body;
-    body.append({QStringLiteral("id_acte"), idActe()});
-    const QString url = Api::url(QStringLiteral("get_details_livret.php"));
+    Send::Request<Livret::Details> request;
+    request.script = QStringLiteral("get_details_livret.php");
+    request.method = Send::Method::Form;
+    request.body = {{QStringLiteral("id_acte"), idActe()}};
     // No time-out: the details are a part of the load, and the agent may leave while they are awaited.
-    const HttpResult r = co_await Api::postForm(url, body);
-    if (!self) co_return false;
-    const Livret::Details details = Livret::readDetails(r);
+    request.timeoutMs = 0;
+    request.read = Livret::readDetails;
+    const std::optional<Livret::Details> answer = co_await send(request);
+    if (!answer) co_return false;
+    const Livret::Details& details = *answer;
     if (!details.ok) {
         qDebug().noquote() << QStringLiteral("Erreur details: ") + details.error;
         showLoadFailure(details.error);
@@ -131,10 +130,10 @@ ModExtraitLivretPage::Officer ModExtraitLivretPage::officer() const {
 
 QCoro::Task<void> ModExtraitLivretPage::_suivant() {
     if (!m_complete || isSaving() || isSaved()) co_return;
-    QPointer<ModExtraitLivretPage> self(this);
     const Officer current = officer();
     if (step() == 0) {
-        if (co_await next() && self) m_sentOfficer = current;
+        const std::optional<bool> sent = co_await alive(next());
+        if (sent && *sent) m_sentOfficer = current;
         co_return;
     }
     // The document shows the officer on screen: the server must hold the same one before step 3 is sent, and
@@ -143,8 +142,8 @@ QCoro::Task<void> ModExtraitLivretPage::_suivant() {
     // Named first: g++ 12 mishandles the temporaries of a co_await expression.
     QList<int> first;
     if (resend) first << 0;
-    const bool sent = co_await next(first);
-    if (self && sent && resend) m_sentOfficer = current;
+    const std::optional<bool> sent = co_await alive(next(first));
+    if (sent && *sent && resend) m_sentOfficer = current;
 }
 
 void ModExtraitLivretPage::_afficherApercuPDF() {

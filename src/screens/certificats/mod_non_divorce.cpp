@@ -2,10 +2,9 @@
 
 #include "screens/certificats/certificat_non_divorce.h"
 #include "widgets/notices.h"
-#include "widgets/pending.h"
 #include "widgets/screen_factory.h"
 
-#include <QPointer>
+#include <QDebug>
 
 using namespace Certificate;
 
@@ -90,21 +89,18 @@ QCoro::Task<void> ModNonDivorcePage::_chargerDonneesConjointEtPasser() {
 }
 
 QCoro::Task<void> ModNonDivorcePage::_sauvegarderModification() {
-    if (isSaving() || isUpdated() || !isLoaded() || step() != 1 || !validate()) co_return;
-    QPointer<ModNonDivorcePage> self(this);
-    Pending::Token updating(this, Pending::Kind::Outcome);
-    const Fields body = CertificateRules::buildBody(CertificateRules::NonDivorce::updateBody(), {snapshot(), {}});
-    const auto outcome = co_await send(QStringLiteral("update_non_divorce.php"), body, SendOptions{});
-    if (!self || !outcome) co_return;
-    if (outcome->ok()) {
-        setUpdated(true);
-        Notices::success(this, QStringLiteral("Mis à jour réussie"));
-        closeWith(true);
-    } else if (outcome->kind == CertificateRules::Outcome::Kind::Refused) {
-        Notices::error(this, outcome->error);
-    } else {
-        Notices::show(this, QStringLiteral("Erreur : ") + outcome->error, Theme::error);
-    }
+    if (isSaving() || isSaved() || !isLoaded() || step() != 1 || !validate()) co_return;
+    const OutcomeNotice said = savedOrError(QStringLiteral("Mis à jour réussie"));
+    const Send::Request<CertificateRules::Outcome> request =
+        changeRequest(QStringLiteral("update_non_divorce.php"),
+                      CertificateRules::buildBody(CertificateRules::NonDivorce::updateBody(), {snapshot(), {}}),
+                      SendOptions{}, [said](const CertificateRules::Outcome& o) {
+                          // What went wrong on the way is said without the mark.
+                          if (o.kind == CertificateRules::Outcome::Kind::Failed)
+                              return std::optional<Notice>(Notice{QStringLiteral("Erreur : ") + o.error, Theme::error});
+                          return said(o);
+                      });
+    co_await changeAndClose(request);
 }
 
 void ModNonDivorcePage::_afficherApercuPDF() {

@@ -1,13 +1,10 @@
 #include "screens/certificats/mod_vie_collectif.h"
 
 #include "screens/certificats/certificat_vie_collectif.h"
-#include "widgets/notices.h"
-#include "widgets/pending.h"
 #include "widgets/row_list.h"
 #include "widgets/screen_factory.h"
 
 #include <QDebug>
-#include <QPointer>
 
 using namespace Certificate;
 
@@ -98,20 +95,13 @@ QCoro::Task<void> ModVieCollectifPage::_chargerDonneesEnfantsEtPasser() {
 }
 
 QCoro::Task<void> ModVieCollectifPage::_sauvegarderModification() {
-    if (isSaving() || isUpdated() || !isLoaded() || step() != 1 || !validate()) co_return;
-    QPointer<ModVieCollectifPage> self(this);
-    Pending::Token updating(this, Pending::Kind::Outcome);
-    const Fields body = CertificateRules::buildBody(CertificateRules::VieCollectif::updateBody(), {snapshot(), {}});
-    const auto outcome = co_await send(QStringLiteral("update_vie_collectif.php"), body,
-                                       SendOptions{.refusalFallback = QStringLiteral("Erreur lors de la mise à jour")});
-    if (!self || !outcome) co_return;
-    if (!outcome->ok()) {
-        Notices::error(this, outcome->error);
-        co_return;
-    }
-    setUpdated(true);
-    Notices::success(this, QStringLiteral("Certificat mis à jour"));
-    closeWith(true);
+    if (isSaving() || isSaved() || !isLoaded() || step() != 1 || !validate()) co_return;
+    const Send::Request<CertificateRules::Outcome> request =
+        changeRequest(QStringLiteral("update_vie_collectif.php"),
+                      CertificateRules::buildBody(CertificateRules::VieCollectif::updateBody(), {snapshot(), {}}),
+                      SendOptions{.refusalFallback = QStringLiteral("Erreur lors de la mise à jour")},
+                      savedOrError(QStringLiteral("Certificat mis à jour")));
+    co_await changeAndClose(request);
 }
 
 void ModVieCollectifPage::_afficherApercuPDF() {
