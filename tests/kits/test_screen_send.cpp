@@ -178,6 +178,56 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!probe, 20000);
     }
 
+    // The query's fields are encoded after the script's own query, if it has one.
+    void queryFollowsTheScript_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<Pairs>("query");
+        QTest::newRow("none of its own") << "get.php" << Pairs{{"action", "get"}, {"nom", "KONÉ & fils"}};
+        QTest::newRow("after its own") << "get.php?id=4" << Pairs{{"id", "4"}, {"nom", "KONÉ & fils"}};
+    }
+    void queryFollowsTheScript() {
+        QFETCH(QString, script);
+        QFETCH(Pairs, query);
+        auto* probe = openPage(new Probe);
+        server->setJsonText("get.php", R"({"status":"success"})");
+        Send::Request<QString> request = Probe::request(script, Send::Order::Parallel);
+        request.query = Fields(query.begin() + (script.contains(u'?') ? 1 : 0), query.end());
+        const auto sent = start(probe, request);
+        QTRY_VERIFY_WITH_TIMEOUT(sent->done, 20000);
+        QVERIFY(sent->value);
+        QCOMPARE(server->last("get.php").query, query);
+    }
+
+    // A question asked in the middle of a flow says no once the screen is gone or left, whatever was answered;
+    // the screen is busy while a hold lives.
+    void askAndHold_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("meanwhile"); // nothing, left, gone
+        QTest::addColumn<bool>("said");
+        QTest::newRow("accepted") << true << "nothing" << true;
+        QTest::newRow("declined") << false << "nothing" << false;
+        QTest::newRow("accepted, left") << true << "left" << false;
+        QTest::newRow("accepted, gone") << true << "gone" << false;
+    }
+    void askAndHold() {
+        QFETCH(bool, answer);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, said);
+        QPointer<Probe> probe = openPage(new Probe);
+        {
+            const auto busy = probe->hold();
+            QVERIFY(Pending::busy(probe));
+            QVERIFY(!Pending::awaitingOutcome(probe));
+            const bool yes = probe->ask([&] {
+                if (meanwhile == "left") Pending::markLeft(probe);
+                if (meanwhile == "gone") delete probe;
+                return answer;
+            });
+            QCOMPARE(yes, said);
+        }
+        if (probe) QVERIFY(!Pending::busy(probe));
+    }
+
     // The password change, held: what the agent is asked, whether the outcome is told once, and no crash.
     void passwordChangeHeld_data() {
         QTest::addColumn<QString>("action"); // back, close (the window), delete (the screen), or none
