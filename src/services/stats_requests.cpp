@@ -45,11 +45,6 @@ Issue readAnswer(const HttpResult& answer) {
     return issue;
 }
 
-QCoro::Task<Issue> fetch(Demande d) {
-    const HttpResult answer = co_await Api::get(dataUrl(d), kTimeoutMs);
-    co_return readAnswer(answer);
-}
-
 QJsonObject block(const QJsonObject& o, const QString& member) {
     return o.value(member).toObject();
 }

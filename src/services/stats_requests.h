@@ -40,7 +40,6 @@ struct Issue {
 // Any JSON object is read whatever the HTTP status; no answer or a body that is not a JSON
 // object is a connection error.
 Issue readAnswer(const HttpResult& answer);
-QCoro::Task<Issue> fetch(Demande d);
 
 // A member object of the answer; absent or not an object counts as empty.
 QJsonObject block(const QJsonObject& o, const QString& member);

@@ -3,8 +3,8 @@
 #include "services/autres_parametres.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
+#include "widgets/navigator.h"
 #include "widgets/notices.h"
-#include "widgets/pending.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>
@@ -38,12 +38,30 @@ bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptTe
                             Dialogs::Look::Deletion);
 }
 
-std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
+namespace {
+// The form on its veil: a cancel after the agent typed asks first, whichever way it came.
+class FormDialog : public Dialogs::VeiledDialog {
+public:
+    explicit FormDialog(ScreenBase* screen) : Dialogs::VeiledDialog(screen), m_screen(screen) {}
+    void reject() override {
+        if (m_screen->isModified() && !Navigator::askUnsaved(this)) return;
+        Dialogs::VeiledDialog::reject();
+    }
+
+private:
+    ScreenBase* m_screen;
+};
+} // namespace
+
+std::optional<FormKit::Values> runFormDialog(ScreenBase* screen, const QString& title,
                                              const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck,
                                              std::function<void(FormKit::Form&)> prepare,
                                              const AdminRules::Outcome& notice) {
+    // The screen's own typed work stands aside while the form holds the agent's.
+    const bool typedBefore = screen->isModified();
+    screen->setModified(false);
     // A click beside the form closes it as "ANNULER" does: nothing is sent until the form has closed.
-    Dialogs::VeiledDialog dialog(parent);
+    FormDialog dialog(screen);
     dialog.setObjectName(QStringLiteral("formDialog"));
     dialog.setWindowTitle(title);
     QFrame* card = dialog.card();
@@ -69,6 +87,8 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
     for (const FormKit::FieldSpec& s : fields)
         col->addWidget(form.widget(s.key));
     if (prepare) prepare(form);
+    // From here on what the agent types is at stake; what the form was filled with is not.
+    screen->watchTyping(card);
 
     const Dialogs::FormButtons formButtons =
         Dialogs::addFormButtons(&dialog, col, card, QStringLiteral("ANNULER"), QStringLiteral("ENREGISTRER"));
@@ -78,7 +98,10 @@ std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& tit
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
         if (form.validate()) dialog.accept();
     });
-    if (Dialogs::exec(&dialog) != QDialog::Accepted) return std::nullopt;
+    const bool saved = Dialogs::exec(&dialog) == QDialog::Accepted;
+    // Sent or given up, the typing no longer waits in the form.
+    screen->setModified(typedBefore);
+    if (!saved) return std::nullopt;
     return form.values();
 }
 
@@ -192,6 +215,7 @@ AdminPage::AdminPage(const QString& objectName, const QString& title, Geometry g
         m_body->setCurrentWidget(refusal);
         return;
     }
+    connect(this, &ScreenBase::stateChanged, this, [this] { refreshBody(); });
     refreshBody();
 }
 
@@ -200,18 +224,16 @@ void AdminPage::setTopBand(QWidget* band) {
 }
 
 void AdminPage::beginLoading() {
-    ++m_busy;
-    refreshBody();
+    setState(State::Loading);
 }
 
 void AdminPage::endLoading() {
-    m_busy = qMax(0, m_busy - 1);
-    refreshBody();
+    readEnded();
 }
 
 void AdminPage::refreshBody() {
     if (!m_allowed) return;
-    m_body->setCurrentWidget(m_busy > 0 ? m_progressPage : static_cast<QWidget*>(m_scroll));
+    m_body->setCurrentWidget(showsProgress() ? m_progressPage : static_cast<QWidget*>(m_scroll));
 }
 
 void AdminPage::resizeEvent(QResizeEvent* e) {
@@ -255,6 +277,7 @@ AdminListPage::AdminListPage(const QString& objectName, const QString& title, co
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (!isChanging()) openForm(std::nullopt);
     });
+    connect(this, &ScreenBase::stateChanged, this, [this] { showChanging(); });
     showRows();
 }
 
@@ -274,13 +297,11 @@ QCoro::Task<void> AdminListPage::fetchList() {
     Send::Request<AdminRules::ListAnswer> request = listRequest();
     request.order = Send::Order::Latest;
     request.timeoutMs = 10000;
-    const std::function<bool()> lives = this->lives();
     beginLoading();
     const std::optional<AdminRules::ListAnswer> answer = co_await send(request);
-    // A screen left before its deletion says nothing of a list nobody sees; a later fetch owns the list.
-    if (!lives() || Pending::left(this)) co_return;
-    endLoading();
+    // A later fetch owns the list; a screen left before its deletion says nothing of a list nobody sees.
     if (!answer) co_return;
+    endLoading();
     if (answer->rows) {
         m_rows = *answer->rows;
         showRows();
@@ -288,37 +309,30 @@ QCoro::Task<void> AdminListPage::fetchList() {
     if (answer->notice) AdminKit::showOutcome(this, *answer->notice);
 }
 
-QCoro::Task<AdminRules::Outcome> AdminListPage::sendChange(QString script, Fields fields,
-                                                           AdminRules::MutationRule rule) {
-    const std::function<bool()> lives = this->lives();
-    ++m_changes;
-    showChanging();
-    beginLoading();
+QCoro::Task<std::optional<AdminRules::Outcome>> AdminListPage::sendChange(QString script, Fields fields,
+                                                                          AdminRules::MutationRule rule) {
+    // A change takes the state over from a read still under way: nothing else that changes the list starts.
+    setState(State::Sending);
     // The outcome's notice is shown by send(), also on a left screen.
     Send::Request<AdminRules::Outcome> request = Send::change(std::move(script), std::move(fields), 10000, rule);
     const std::optional<AdminRules::Outcome> outcome = co_await send(request);
-    if (!lives()) co_return AdminRules::Outcome{};
-    // A screen left meanwhile reads nothing more: it goes once its outcomes are shown. The reload starts before
-    // this request's share of the loading ends, so the list never shows stale rows.
+    // A screen left meanwhile reads nothing more: it goes once its outcomes are shown. The reload follows at once,
+    // so the list never shows stale rows.
     if (outcome && outcome->ok()) fetchList();
-    --m_changes;
-    showChanging();
-    endLoading();
-    co_return outcome.value_or(AdminRules::Outcome{});
+    co_return outcome;
 }
 
 QCoro::Task<void> AdminListPage::formUntilSaved(AskForm ask, SaveForm save) {
-    const std::function<bool()> lives = this->lives();
     FormKit::Values typed;
     AdminRules::Outcome refusal{AdminRules::Tone::Failure, {}};
     for (;;) {
         const std::optional<FormKit::Values> values = ask(typed, refusal);
         if (!values) co_return;
-        const AdminRules::Outcome outcome = co_await save(*values);
-        // A screen left meanwhile opens no form again: its notice said what became of the save.
-        if (!lives() || outcome.ok() || Pending::left(this)) co_return;
+        const std::optional<AdminRules::Outcome> outcome = co_await save(*values);
+        // A screen gone or left meanwhile opens no form again: its notice said what became of the save.
+        if (!outcome || outcome->ok()) co_return;
         typed = *values;
-        refusal = outcome;
+        refusal = *outcome;
     }
 }
 

@@ -41,11 +41,12 @@ bool confirmDanger(QWidget* parent, const QString& text, const QString& acceptTe
 
 // Checks that need the texts as typed, beyond each field's own validator: key -> message.
 using CrossCheck = FormKit::Form::CrossCheck;
-// A modal form on a veil: the fields in order, "ANNULER" and "ENREGISTRER" (Enter's button); the values as
-// typed once every check passes, nullopt when cancelled (also by Escape or a click beside it). `prepare` runs
-// once the fields exist (echo modes and the like). A notice with text (the server's refusal of what was typed
-// before) shows under the title, in its colour.
-std::optional<FormKit::Values> runFormDialog(QWidget* parent, const QString& title,
+// A modal form on a veil over `screen`: the fields in order, "ANNULER" and "ENREGISTRER" (Enter's button); the
+// values as typed once every check passes, nullopt when cancelled (also by Escape or a click beside it), which
+// asks "Quitter sans enregistrer ?" first once the agent typed in it, as leaving the screen would (what the form
+// was filled with does not count). `prepare` runs once the fields exist (echo modes and the like). A notice with
+// text (the server's refusal of what was typed before) shows under the title, in its colour.
+std::optional<FormKit::Values> runFormDialog(ScreenBase* screen, const QString& title,
                                              const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck = {},
                                              std::function<void(FormKit::Form&)> prepare = {},
                                              const AdminRules::Outcome& notice = {AdminRules::Tone::Failure, {}});
@@ -94,14 +95,16 @@ public:
 
     // Params::isAdmin() when the screen was made; a refused screen sends nothing.
     bool isAllowed() const { return m_allowed; }
-    bool isLoading() const { return m_busy > 0; }
+    bool isLoading() const { return state() == State::Loading; }
     bool isNarrow() const { return m_narrow; }
     QHBoxLayout* barActions() const { return m_barActions; }
 
 protected:
-    // Loading is counted so that overlapping requests end it only when the last has ended.
+    // A read in the base's state: Loading, then Ready (or Sending while an outcome is still on its way).
     void beginLoading();
     void endLoading();
+    // Whether the body gives way to the progress indicator: while a read runs.
+    virtual bool showsProgress() const { return state() == State::Loading; }
     QVBoxLayout* column() const { return m_column; }
     // A full-width band above the centred column.
     void setTopBand(QWidget* band);
@@ -115,7 +118,6 @@ private:
     Geometry m_geometry;
     bool m_allowed = false;
     bool m_narrow = false;
-    int m_busy = 0;
     QHBoxLayout* m_barActions = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_progressPage = nullptr;
@@ -133,7 +135,7 @@ class AdminListPage : public AdminPage {
 public:
     QList<QJsonObject> rows() const { return m_rows; }
     // A save or deletion is under way: "+", ⟳ and the rows' buttons are off until its outcome.
-    bool isChanging() const { return m_changes > 0; }
+    bool isChanging() const { return state() == State::Sending; }
 
 protected:
     AdminListPage(const QString& objectName, const QString& title, const QString& emptyText, QWidget* parent = nullptr);
@@ -151,17 +153,20 @@ protected:
     // until a save succeeds or the agent cancels: a refusal never loses the typing.
     using AskForm =
         std::function<std::optional<FormKit::Values>(const FormKit::Values& typed, const AdminRules::Outcome& refusal)>;
-    using SaveForm = std::function<QCoro::Task<AdminRules::Outcome>(const FormKit::Values& values)>;
+    using SaveForm = std::function<QCoro::Task<std::optional<AdminRules::Outcome>>(const FormKit::Values& values)>;
     QCoro::Task<void> formUntilSaved(AskForm ask, SaveForm save);
-    // Sends a save or deletion and shows its outcome, which it returns; a success reloads the list.
-    QCoro::Task<AdminRules::Outcome> sendChange(QString script, Fields fields, AdminRules::MutationRule rule);
+    // Sends a save or deletion and shows its outcome, which it returns; a success reloads the list. Nullopt when
+    // the screen is gone or was left meanwhile.
+    QCoro::Task<std::optional<AdminRules::Outcome>> sendChange(QString script, Fields fields,
+                                                               AdminRules::MutationRule rule);
     void applyWidth(int width) override;
+    // A change holds the list back as a read does.
+    bool showsProgress() const override { return isBusy(); }
 
 private:
     void showRows();
     void showChanging();
     QList<QJsonObject> m_rows;
-    int m_changes = 0;
     QLabel* m_empty = nullptr;
     QWidget* m_list = nullptr;
     QPushButton* m_add = nullptr;

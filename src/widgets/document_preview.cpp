@@ -7,6 +7,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/notices.h"
 #include "widgets/pending.h"
+#include "widgets/screen.h"
 #include "widgets/theme.h"
 
 #include <QBuffer>
@@ -51,6 +52,9 @@ DocumentPreview::DocumentPreview(DocumentRequest request, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
     if (parent) setGeometry(parent->window()->geometry());
+    // The preview is no screen of the navigator: it sends through one of its own, which goes with it.
+    m_sender = new ScreenBase(this);
+    m_sender->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -172,17 +176,19 @@ void DocumentPreview::setOrientation(QPageLayout::Orientation orientation) {
 }
 
 QCoro::Task<void> DocumentPreview::reload() {
-    QPointer<DocumentPreview> self(this);
-    const int generation = ++m_generation;
     ++m_requests;
     showLoading();
-    const QString url = Api::url(m_request.script);
-    Fields body = m_request.body ? m_request.body() : Fields();
+    Send::Request<HttpResult> request;
+    request.script = m_request.script;
+    request.method = Send::Method::Form;
+    request.body = m_request.body ? m_request.body() : Fields();
+    // A newer request takes over: the answer that counts is the last one asked for.
+    request.order = Send::Order::Latest;
+    request.read = [](const HttpResult& answer) { return answer; };
     // The page layout is the server's: the orientation only decides when to ask again.
-    const HttpResult r = co_await Api::postForm(url, std::move(body), 0);
-    if (!self) co_return;
-    if (generation != m_generation) co_return; // a newer request is under way
-
+    const std::optional<HttpResult> sent = co_await m_sender->send(request);
+    if (!sent) co_return;
+    const HttpResult& r = *sent;
     if (!r.answered()) {
         showError(r.describe());
         co_return;

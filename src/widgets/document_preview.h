@@ -20,6 +20,7 @@ class QPdfView;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class ScreenBase;
 
 // What a screen hands to the preview.
 struct DocumentRequest {
@@ -82,8 +83,8 @@ private:
     bool m_hasDocument = false;
     bool m_awaitingLoad = false;
     QString m_pendingError; // what to say when the bytes turn out not to be a PDF
-    int m_generation = 0;
     int m_requests = 0;
+    ScreenBase* m_sender = nullptr;
 
     QStackedWidget* m_pages = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -1,6 +1,5 @@
 #include "widgets/mention_dialog.h"
 
-#include "services/api.h"
 #include "services/json_read.h"
 #include "widgets/form_kit.h"
 #include "widgets/notices.h"
@@ -199,14 +198,11 @@ void MentionDialog::save() {
         accept();
         return;
     }
-    if (m_list->serverIdOf(m_row).isEmpty()) return;
-    // The act's row is busy for the time of the save, which leaving the list waits for.
-    std::optional<RowRequest> request = m_list->beginRowRequest(m_row, Pending::Kind::Outcome);
-    if (!request) return;
+    // One save per act: the act's row is busy for its time, which leaving the list waits for.
+    if (m_list->serverIdOf(m_row).isEmpty() || m_list->isRowBusy(m_row)) return;
     m_status->hide();
     setSaving(true);
-    send(QPointer<MentionDialog>(this), m_list, std::move(*request), rules, kind, m_id, m_source, m_generation, entry,
-         m_config.savedNotice, m_config.savedColour);
+    send(kind, entry);
 }
 
 int MentionDialog::rowNow(RegisterListPage* list, const QString& id, int source, quint64 generation) {
@@ -216,46 +212,75 @@ int MentionDialog::rowNow(RegisterListPage* list, const QString& id, int source,
     return id.isEmpty() ? -1 : model->sourceRowOf(id);
 }
 
-QCoro::Task<void> MentionDialog::send(QPointer<MentionDialog> dialog, QPointer<RegisterListPage> list,
-                                      RowRequest request, MentionRules::Register rules, MentionRules::Kind kind,
-                                      QString id, int source, quint64 generation, QString entry, QString savedNotice,
-                                      QColor savedColour) {
-    Fields body;
-    body.append({rules.idField, id});
-    body.append({QStringLiteral("mairie_id"), QString::number(list->mairieIdentifier())});
-    body.append({QStringLiteral("type"), kind.value});
-    body.append({QStringLiteral("texte"), entry});
-    const HttpResult r = co_await Api::postForm(Api::url(rules.script), body, rules.timeoutMs);
-    // The dialog may be gone (a click beside it): the list still takes the mention.
-    if (!list) co_return;
-    const std::optional<QJsonObject> answer = r.answered() ? r.jsonObject() : std::nullopt;
-    if (answer && Json::isSuccess(*answer)) {
-        RegisterList::Model* model = list->model();
-        const int row = rowNow(list, id, source, generation);
-        if (row >= 0)
-            model->setSourceMember(row, kind.member,
-                                   MentionRules::appended(model->sourceMember(row, kind.member), entry));
-        Notices::show(list, savedNotice, savedColour);
-        if (dialog) dialog->accept();
-        request.end();
+QCoro::Task<void> MentionDialog::send(MentionRules::Kind kind, QString entry) {
+    const MentionRules::Register& rules = m_config.rules;
+    Send::Request<Saved> request;
+    request.script = rules.script;
+    request.method = Send::Method::Form;
+    // Appended one by one: g++ 12 mishandles the temporaries of braced lists inside a coroutine.
+    request.body.append({rules.idField, m_id});
+    request.body.append({QStringLiteral("mairie_id"), QString::number(m_list->mairieIdentifier())});
+    request.body.append({QStringLiteral("type"), kind.value});
+    request.body.append({QStringLiteral("texte"), entry});
+    request.timeoutMs = rules.timeoutMs;
+    request.read = [](const HttpResult& answer) {
+        // The answer is read whatever its status code.
+        Answer::Rule rule;
+        rule.refusalText = QStringLiteral("Erreur serveur");
+        rule.failureText = QStringLiteral("Erreur de connexion");
+        rule.blankMessageIsNone = false;
+        rule.unreadableMessageFails = false;
+        Saved saved{Answer::read(answer, rule)};
+        // It may be stored: no second try until the list shows what the server holds.
+        if (saved.outcome.tone == Answer::Tone::Failure && answer.timedOut()) {
+            saved.outcome.text = kTimedOut;
+            saved.timedOut = true;
+        }
+        return saved;
+    };
+    request.notice = [text = m_config.savedNotice, colour = m_config.savedColour](const Saved& s) {
+        return std::optional<Notice>(Notice{s.outcome.ok() ? text : s.outcome.text,
+                                            s.outcome.ok() ? colour : Notices::toneColour(s.outcome.tone)});
+    };
+    QCoro::Task<std::optional<Saved>> taking = take(m_list, request, m_row, kind, m_id, m_source, m_generation, entry);
+    const std::optional<std::optional<Saved>> heard = co_await Send::awaitFor(this, std::move(taking));
+    // The dialog is gone (a click beside it): the list took the mention all the same.
+    if (!heard) co_return;
+    m_saving = false;
+    // The list is gone or was left: nothing here is the agent's any more.
+    if (!*heard) {
+        done(QDialog::Rejected);
         co_return;
     }
-    if (answer) {
-        Notices::show(list, Json::message(*answer, QStringLiteral("Erreur serveur")), Theme::warning);
-    } else if (r.timedOut()) {
-        // It may be stored: no second try until the list shows what the server holds.
-        Notices::show(list, kTimedOut, Theme::error);
-        if (dialog) {
-            dialog->m_waitingForFetch = true;
-            dialog->m_status->setText(kTimedOut);
-            dialog->m_status->show();
-        }
-        if (!Pending::left(list)) list->fetch();
-    } else {
-        Notices::show(list, QStringLiteral("Erreur de connexion"), Theme::error);
+    const Saved& saved = **heard;
+    if (saved.outcome.ok()) {
+        accept();
+        co_return;
     }
-    if (dialog) dialog->setSaving(false);
-    request.end();
+    if (saved.timedOut) {
+        m_waitingForFetch = true;
+        m_status->setText(kTimedOut);
+        m_status->show();
+    }
+    setSaving(false);
+}
+
+QCoro::Task<std::optional<MentionDialog::Saved>> MentionDialog::take(RegisterListPage* list,
+                                                                     Send::Request<Saved> request, QJsonObject row,
+                                                                     MentionRules::Kind kind, QString id, int source,
+                                                                     quint64 generation, QString entry) {
+    const std::optional<Saved> saved = co_await list->sendOnRow(row, request);
+    if (!saved) co_return std::nullopt;
+    if (saved->outcome.ok()) {
+        RegisterList::Model* model = list->model();
+        const int at = rowNow(list, id, source, generation);
+        if (at >= 0)
+            model->setSourceMember(at, kind.member,
+                                   MentionRules::appended(model->sourceMember(at, kind.member), entry));
+    } else if (saved->timedOut) {
+        list->fetch();
+    }
+    co_return saved;
 }
 
 void MentionDialog::reject() {

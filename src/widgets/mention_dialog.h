@@ -4,6 +4,7 @@
 // into the list's row so the list shows it without fetching. Kinds, texts, colours, script and id key are
 // data: each register only fills a MentionDialogConfig.
 
+#include "services/answer.h"
 #include "services/mention_rules.h"
 #include "widgets/register_list_page.h"
 
@@ -66,10 +67,18 @@ private:
     void showMentions();
     void setSaving(bool saving);
     void refetched();
-    static QCoro::Task<void> send(QPointer<MentionDialog> dialog, QPointer<RegisterListPage> list,
-                                  RowRequest request, MentionRules::Register rules, MentionRules::Kind kind,
-                                  QString id, int source, quint64 generation, QString entry, QString savedNotice,
-                                  QColor savedColour);
+    // The save as the server answered it.
+    struct Saved {
+        Answer::Outcome outcome;
+        bool timedOut = false; // it may be stored all the same
+    };
+    // The dialog's part of a save: closed once saved, the agent's again otherwise.
+    QCoro::Task<void> send(MentionRules::Kind kind, QString entry);
+    // The list's part, whatever became of the dialog: the row takes the mention, a time-out reads the list
+    // again. Nullopt when the list is gone or was left.
+    static QCoro::Task<std::optional<Saved>> take(RegisterListPage* list, Send::Request<Saved> request, QJsonObject row,
+                                                  MentionRules::Kind kind, QString id, int source, quint64 generation,
+                                                  QString entry);
 
     QPointer<RegisterListPage> m_list;
     MentionDialogConfig m_config;

@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -131,6 +130,9 @@ RegisterListPage::RegisterListPage(Descriptor descriptor, QWidget* parent)
     m_card->addWidget(m_view);
     col->addWidget(m_card, 1);
 
+    // The list opens loading; every change of the state is drawn.
+    setState(State::Loading);
+    connect(this, &ScreenBase::stateChanged, this, [this] { redraw(); });
     applyWidth();
     redraw();
 }
@@ -280,13 +282,15 @@ QRect RegisterListPage::actionRect(int shownRow, const QString& objectName) {
 }
 
 QCoro::Task<void> RegisterListPage::fetch() {
-    QPointer<RegisterListPage> self(this);
-    const LatestFetch::Ticket ticket = m_latest.start();
-    setBusy(true);
-    const HttpResult r = co_await requestList(ticket.abort);
-    if (!self) co_return;
-    if (m_latest.isCurrent(ticket)) takeAnswer(r);
-    setBusy(false);
+    Send::Request<HttpResult> request;
+    static_cast<Send::Call&>(request) = listCall();
+    request.order = Send::Order::Latest;
+    request.read = [](const HttpResult& answer) { return answer; };
+    setState(State::Loading);
+    const std::optional<HttpResult> answer = co_await send(request);
+    // A fetch overtaken by a later one leaves the list to that one.
+    if (!answer) co_return;
+    takeAnswer(*answer);
 }
 
 void RegisterListPage::takeAnswer(const HttpResult& result) {
@@ -294,19 +298,23 @@ void RegisterListPage::takeAnswer(const HttpResult& result) {
     if (fetched.ok) {
         m_loadError.clear();
         m_model->setRows(std::move(fetched.rows));
+        readEnded();
         redraw();
         Q_EMIT this->fetched();
         return;
     }
     m_loadError = fetched.error;
+    readEnded(m_model->allCount() == 0);
     showFetchFailure(fetched);
     redraw();
 }
 
-QCoro::Task<HttpResult> RegisterListPage::requestList(AbortHandle abort) {
-    const QString url = Api::url(m_descriptor.listScript + QStringLiteral("?mairie_id=") + QString::number(m_mairieId) +
-                                 m_descriptor.listQuery);
-    co_return co_await Api::get(url, m_descriptor.listTimeoutMs, abort);
+Send::Call RegisterListPage::listCall() const {
+    Send::Call call;
+    call.script =
+        m_descriptor.listScript + QStringLiteral("?mairie_id=") + QString::number(m_mairieId) + m_descriptor.listQuery;
+    call.timeoutMs = m_descriptor.listTimeoutMs;
+    return call;
 }
 
 Fetched RegisterListPage::readList(const HttpResult& result) {
@@ -333,44 +341,11 @@ QCoro::Task<void> RegisterListPage::printRow(QJsonObject row) {
     co_await openScreen(s.print, args);
 }
 
-RowRequest::RowRequest(RowRequest&& other) noexcept
-    : m_page(other.m_page), m_id(std::move(other.m_id)), m_token(std::move(other.m_token)) {
-    other.m_page = nullptr;
-    other.m_id.clear();
-}
-
-RowRequest& RowRequest::operator=(RowRequest&& other) noexcept {
-    if (this != &other) {
-        end();
-        m_page = other.m_page;
-        m_id = std::move(other.m_id);
-        m_token = std::move(other.m_token);
-        other.m_page = nullptr;
-        other.m_id.clear();
-    }
-    return *this;
-}
-
-RowRequest::~RowRequest() {
-    end();
-}
-
-void RowRequest::end() {
-    if (m_page && !m_id.isEmpty()) m_page->model()->setBusy(m_id, false);
-    m_page = nullptr;
-    m_id.clear();
-    m_token.end();
-}
-
-std::optional<RowRequest> RegisterListPage::beginRowRequest(const QJsonObject& row,
-                                                            std::optional<Pending::Kind> kind) {
-    if (isRowBusy(row)) return std::nullopt;
-    RowRequest request;
-    request.m_page = this;
-    request.m_id = Json::textOr(row.value(m_descriptor.idKey));
-    m_model->setBusy(request.m_id, true);
-    if (kind) request.m_token = Pending::Token(this, *kind);
-    return request;
+std::function<void(bool)> RegisterListPage::rowMarks(const QJsonObject& row) {
+    const QString id = Json::textOr(row.value(m_descriptor.idKey));
+    return [this, id](bool busy) {
+        if (!id.isEmpty()) m_model->setBusy(id, busy);
+    };
 }
 
 bool RegisterListPage::isRowBusy(const QJsonObject& row) const {
@@ -391,14 +366,13 @@ QCoro::Task<void> RegisterListPage::editRow(QJsonObject row) {
     }
     // The act stays busy while its correction is open, also once it was left with its update pending: the list
     // is shown again then, and the act must not be deleted or corrected a second time before the answer.
-    std::optional<RowRequest> correcting = beginRowRequest(row, std::nullopt);
-    if (!correcting) co_return;
-    QPointer<RegisterListPage> self(this);
+    if (isRowBusy(row)) co_return;
+    const std::function<void(bool)> correcting = rowMarks(row);
+    correcting(true);
     const std::optional<QVariant> result = co_await openScreen(s.edit, args);
-    if (!self) co_return;
-    correcting->end();
-    if (Pending::left(this)) co_return;
-    const bool saved = result && result->typeId() == QMetaType::Bool && result->toBool();
+    if (!result) co_return;
+    correcting(false);
+    const bool saved = result->typeId() == QMetaType::Bool && result->toBool();
     if (s.afterEdit == Refetch::Always || saved) co_await fetch();
 }
 
@@ -406,28 +380,13 @@ MentionDialog* RegisterListPage::openMentions(const RowRef& row) {
     return m_mentions ? MentionDialog::open(this, *m_mentions, row) : nullptr;
 }
 
-QCoro::Task<void> RegisterListPage::fetchAtOpening() {
-    QPointer<RegisterListPage> self(this);
-    co_await fetch();
-    if (!self) co_return;
-    setBusy(false); // the opening's own share of the loading state
-}
-
-void RegisterListPage::setBusy(bool busy) {
-    m_busy = qMax(0, m_busy + (busy ? 1 : -1));
-    redraw();
-}
-
 QCoro::Task<std::optional<QVariant>> RegisterListPage::openScreen(QString name, ScreenArgs args) {
     Navigator* nav = Navigator::instance();
     if (!nav || !ScreenFactory::has(name)) {
         Notices::show(this, QStringLiteral("Bientôt disponible"), kDefaultNotice);
-        co_return std::nullopt;
+        co_return QVariant();
     }
-    QPointer<RegisterListPage> self(this);
-    const QVariant result = co_await nav->push(ScreenFactory::create(name, args));
-    if (!self) co_return std::nullopt;
-    co_return result;
+    co_return co_await alive(nav->push(ScreenFactory::create(name, args)));
 }
 
 QString RegisterListPage::serverIdOf(const QJsonObject& row) {
@@ -447,31 +406,29 @@ QCoro::Task<void> RegisterListPage::deleteRow(QJsonObject row) {
     const Deletion& del = m_descriptor.deletion;
     const QString id = serverIdOf(row);
     if (id.isEmpty()) co_return;
-    QPointer<RegisterListPage> self(this);
     const QString question = QString(del.question).replace(QStringLiteral("%1"), Json::textOr(row.value(u"id")));
+    const std::function<bool()> lives = this->lives();
     const bool confirmed = Dialogs::confirm(this, del.title, question, QStringLiteral("SUPPRIMER"),
                                             QStringLiteral("ANNULER"), Dialogs::Look::Deletion);
-    if (!self || !confirmed) co_return;
-    std::optional<RowRequest> request = beginRowRequest(row, Pending::Kind::Outcome);
-    if (!request) co_return;
+    if (!lives() || !confirmed || isRowBusy(row)) co_return;
+    // The answer is read whatever its status code; a refusal is said in red like a failure.
+    Answer::Rule rule;
+    rule.successText = del.done;
+    rule.refusalText = del.refused;
+    rule.failureText = del.connection;
+    rule.blankMessageIsNone = false;
+    rule.unreadableMessageFails = false;
+    // Appended one by one: g++ 12 mishandles the temporaries of braced lists inside a coroutine.
     Fields body;
     body.append({del.idField, id});
     body.append({QStringLiteral("mairie_id"), QString::number(m_mairieId)});
-    const HttpResult r = co_await Api::postForm(Api::url(del.script), body, 0);
-    if (!self) co_return;
-    // The answer is read whatever its status code.
-    const std::optional<QJsonObject> answer = r.answered() ? r.jsonObject() : std::nullopt;
-    const bool deleted = answer && Json::isSuccess(*answer);
-    if (!answer)
-        Notices::show(this, del.connection, Theme::error);
-    else if (deleted)
-        Notices::show(this, del.done, Theme::success);
-    else
-        Notices::show(this, Json::message(*answer, del.refused), Theme::error);
-    // A list left meanwhile reads nothing more: it goes once its outcomes are shown.
-    const bool reload = deleted && !Pending::left(this);
-    request->end();
-    if (reload) fetch();
+    Send::Request<Answer::Outcome> request = Send::change(del.script, body, 0, rule);
+    request.notice = [](const Answer::Outcome& o) -> std::optional<Notice> {
+        return Notice{o.text, o.ok() ? Theme::success : Theme::error};
+    };
+    // A list left meanwhile reads nothing more: it goes once its outcome is shown.
+    const std::optional<Answer::Outcome> deleted = co_await sendOnRow(row, request);
+    if (deleted && deleted->ok()) fetch();
 }
 
 void RegisterListPage::redraw() {
@@ -480,8 +437,9 @@ void RegisterListPage::redraw() {
         m_toggle->setIcon(FormKit::glyphIcon(m_filtersShown ? QStringLiteral("✖") : QStringLiteral("🔍"), Qt::white));
     }
     // While a fetch runs the panel steps aside for the progress indicator.
-    if (m_panel) m_panel->setVisible(m_filtersShown && m_busy == 0);
-    if (m_busy > 0) {
+    const bool loading = state() == State::Loading || (m_loadingWhileSending && state() == State::Sending);
+    if (m_panel) m_panel->setVisible(m_filtersShown && !loading);
+    if (loading) {
         m_card->setCurrentIndex(LoadingPage);
         return;
     }

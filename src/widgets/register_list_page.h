@@ -5,19 +5,17 @@
 // filters apply again), open a screen by name, delete an act.
 
 #include "services/api.h"
-#include "services/latest_fetch.h"
 #include "services/register_list.h"
-#include "widgets/pending.h"
 #include "widgets/screen.h"
 #include "widgets/screen_factory.h"
 
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,27 +35,6 @@ struct RowRef {
     quint64 generation = 0;
 };
 
-class RegisterListPage;
-
-// A request under way on one act of a list: the act's row is painted busy and takes no action until end() or
-// destruction. With a kind it is also a request of the list's screen (an Outcome: leaving the list asks).
-class RowRequest {
-public:
-    RowRequest() = default;
-    RowRequest(RowRequest&& other) noexcept;
-    RowRequest& operator=(RowRequest&& other) noexcept;
-    RowRequest(const RowRequest&) = delete;
-    RowRequest& operator=(const RowRequest&) = delete;
-    ~RowRequest();
-    void end();
-
-private:
-    friend class RegisterListPage;
-    QPointer<RegisterListPage> m_page;
-    QString m_id;
-    Pending::Token m_token;
-};
-
 class RegisterListPage : public ScreenBase {
     Q_OBJECT
 public:
@@ -69,7 +46,7 @@ public:
     const RegisterList::Descriptor& descriptor() const { return m_descriptor; }
     RegisterList::Model* model() const { return m_model; }
     QTableView* view() const { return m_view; }
-    bool isLoading() const { return m_busy > 0; }
+    bool isLoading() const { return state() == State::Loading; }
     bool isNarrow() const { return m_narrow; }
     qint64 mairieIdentifier() const { return m_mairieId; }
     // The shown rows as the server sent them (with the members set since).
@@ -80,9 +57,9 @@ public:
     // The names of the actions the current user sees in every row.
     QStringList actionsShown() const;
 
-    // Marks the act of a row (by its id member) busy for a request on it; nullopt when one is already under way
-    // on that act. A row without id is not marked, the request still counts for the screen.
-    std::optional<RowRequest> beginRowRequest(const QJsonObject& row, std::optional<Pending::Kind> kind);
+    // Marks the act of a row (by its id member) busy, or not: a request's Call::marks, or a correction's time.
+    // A row without id is not marked. One request at a time per act: the caller asks isRowBusy first.
+    std::function<void(bool)> rowMarks(const QJsonObject& row);
     bool isRowBusy(const QJsonObject& row) const;
 
     // The act's id on the server; "" with a red notice when the row lacks it (nothing must be sent then).
@@ -101,6 +78,12 @@ public:
     QCoro::Task<void> deleteRow(QJsonObject row);
     // The second half of a fetch: reads an answer and shows its rows, or says why not.
     void takeAnswer(const HttpResult& result);
+    // Sends a change of the list (a deletion, a mention) as an Outcome whose act's row is busy meanwhile.
+    template <class T> QCoro::Task<std::optional<T>> sendOnRow(const QJsonObject& row, Send::Request<T> request) {
+        request.kind = Pending::Kind::Outcome;
+        request.marks = rowMarks(row);
+        return send(std::move(request));
+    }
 
 Q_SIGNALS:
     // After each fetch whose rows were taken.
@@ -110,7 +93,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    virtual QCoro::Task<HttpResult> requestList(AbortHandle abort);
+    // What a fetch asks: the descriptor's script, query and time-out.
+    virtual Send::Call listCall() const;
     virtual RegisterList::Fetched readList(const HttpResult& result);
     // A fetch that was not accepted: a red notice with the reason.
     virtual void showFetchFailure(const RegisterList::Fetched& fetched);
@@ -118,11 +102,11 @@ protected:
     virtual void onAction(const QString& action, const RowRef& row);
 
     void setMairieIdentifier(qint64 id) { m_mairieId = id; }
-    // The first fetch of a list that opens loading; the loading state ends with it.
-    QCoro::Task<void> fetchAtOpening();
-    void setBusy(bool busy);
+    // The card shows the progress indicator while a change is sent too, not only while the list is read.
+    void setLoadingWhileSending(bool loading) { m_loadingWhileSending = loading; }
     // Pushes a screen registered by name and resumes with what it hands back when it closes; until the
-    // screen is in the program, says "Bientôt disponible" and resumes with nothing.
+    // screen is in the program, says "Bientôt disponible" and resumes with an invalid QVariant. Nullopt when the
+    // list is gone meanwhile.
     QCoro::Task<std::optional<QVariant>> openScreen(QString name, ScreenArgs args);
 
 private:
@@ -136,9 +120,8 @@ private:
     std::unique_ptr<MentionDialogConfig> m_mentions;
     RegisterList::Model* m_model = nullptr;
     RegisterListDelegate* m_delegate = nullptr;
-    LatestFetch m_latest;
     qint64 m_mairieId = 0;
-    int m_busy = 1; // the screen opens loading
+    bool m_loadingWhileSending = false;
     bool m_narrow = false;
     bool m_filtersShown = false;
     QString m_loadError; // the last fetch's failure, "" once one is accepted

@@ -19,12 +19,17 @@ bool once(QObject* o) {
 
 namespace Send {
 
-QCoro::Task<HttpResult> exchange(Call call, AbortHandle abort) {
+QString address(const Call& call) {
     // A full address (a logo stored on another host) goes as it is.
     const bool absolute = call.script.startsWith(QLatin1String("http://")) ||
                           call.script.startsWith(QLatin1String("https://"));
     QString url = absolute ? call.script : Api::url(call.script);
     if (!call.query.isEmpty()) url += (url.contains(u'?') ? u'&' : u'?') + Api::encodeQuery(call.query);
+    return url;
+}
+
+QCoro::Task<HttpResult> exchange(Call call, AbortHandle abort) {
+    const QString url = address(call);
     switch (call.method) {
     case Method::Form:
         co_return co_await Api::postForm(url, call.body, call.timeoutMs, abort);
@@ -34,6 +39,15 @@ QCoro::Task<HttpResult> exchange(Call call, AbortHandle abort) {
         break;
     }
     co_return co_await Api::get(url, call.timeoutMs, abort, call.timeoutKind);
+}
+
+Marks::Marks(QWidget* screen, std::function<void(bool)> marks) : m_screen(screen), m_marks(std::move(marks)) {
+    if (m_marks) m_marks(true);
+}
+
+void Marks::end() {
+    if (m_marks && m_screen) m_marks(false);
+    m_marks = nullptr;
 }
 
 Request<Answer::Outcome> change(QString script, Fields body, int timeoutMs, Answer::Rule rule) {
@@ -68,6 +82,13 @@ void ScreenBase::setState(State state) {
     if (state == State::Done) setModified(false);
     if (wasBusy != isBusy()) showBusy(isBusy());
     Q_EMIT stateChanged(state);
+}
+
+void ScreenBase::readEnded(bool failed) {
+    if (Pending::awaitingOutcome(this))
+        setState(State::Sending);
+    else
+        setState(failed ? State::LoadFailed : State::Ready);
 }
 
 bool ScreenBase::isModified() const {

@@ -16,11 +16,13 @@
 //  - The notice. An Outcome's notice (Request::notice) is shown by send() itself, on the window, so that it is
 //    shown once, whether the agent stayed or left. A left screen then gets nullopt: it opens no dialog,
 //    preview or further request, and it goes.
-//  - The result. What the answer makes the screen hand back (Request::result) is set by send() before the request
-//    ends, so that a screen left meanwhile hands it back too.
 //  - The steps between. A flow of several steps (a check, the question its answer asks, the save) holds the
 //    screen busy throughout with hold(), so that it does not thaw between them; its question goes through ask(),
 //    which says no once the screen is gone or left.
+//  - The marks. What a screen shows busy beside itself for a request (Call::marks: the row of a list whose act
+//    is deleted) is marked as the request is asked and unmarked once it ended, its notice shown, while the
+//    screen lives.
+//  - The left screen. A request asked on a screen the agent left is not sent: it resumes with nullopt at once.
 //  - The order. Parallel requests run side by side. Latest: a newer request of the series stops the older one's
 //    download and the older resumes with nullopt (the answer that counts is the last one asked for). Queued: a
 //    request waits until the series' earlier ones ended; only the newest speaks, the older resume with nullopt.
@@ -30,6 +32,8 @@
 //  - The state. An Outcome sent while Ready makes the screen Sending until its answer. A flow whose outcome
 //    waits for checks or questions first (a search, then a dialog, then the save) sets Sending itself at the
 //    press: only the end of an Outcome hands the state back to Ready, the checks before it leave it.
+// What is no screen of the navigator yet awaits work for one (a dialog over a list) takes the same guard from
+// Send::awaitFor; a window of its own that sends (a document preview) sends through a ScreenBase it holds.
 // Facts of this compiler and library the call is written around:
 //  - QCoro's ~Task does not cancel: a task nobody awaits runs on. A left screen still hears its answer this way;
 //    a superseded request is stopped by aborting its download, never by dropping its task.
@@ -77,6 +81,7 @@ struct Call {
     Pending::Kind kind = Pending::Kind::Check;
     Order order = Order::Parallel;
     QString series; // what Latest and Queued order against; the script without its query when empty
+    std::function<void(bool)> marks; // true as the request is asked, false once it ended (see the header)
 };
 
 template <class T> struct Request : Call {
@@ -111,6 +116,31 @@ struct Series {
 
 // One HTTP exchange as the call states it.
 QCoro::Task<HttpResult> exchange(Call call, AbortHandle abort);
+// The full address a call goes to.
+QString address(const Call& call);
+
+// A request's marks for its time; let go of (drop) when the screen is going and they would reach a dying one.
+class Marks {
+public:
+    Marks(QWidget* screen, std::function<void(bool)> marks);
+    ~Marks() { end(); }
+    Marks(const Marks&) = delete;
+    Marks& operator=(const Marks&) = delete;
+    void end();
+    void drop() { m_marks = nullptr; }
+
+private:
+    QPointer<QWidget> m_screen;
+    std::function<void(bool)> m_marks;
+};
+
+// The guard of send() for what awaits work without being the screen (a dialog over a list): the task's value,
+// or nullopt once `owner` is gone meanwhile. The task runs on whatever becomes of the owner.
+template <class T> QCoro::Task<std::optional<T>> awaitFor(QPointer<const QObject> owner, QCoro::Task<T> task) {
+    T value = co_await std::move(task);
+    if (!owner) co_return std::nullopt;
+    co_return value;
+}
 
 } // namespace Send
 
@@ -132,6 +162,8 @@ public:
     State state() const { return m_state; }
     void setState(State state);
     bool isBusy() const { return m_state == State::Loading || m_state == State::Sending; }
+    // A read ended: Ready (LoadFailed when it failed), or Sending while an outcome is still on its way.
+    void readEnded(bool failed = false);
 
     // Typed and not saved: the navigator asks "Quitter sans enregistrer ?" before it is lost.
     bool isModified() const;
@@ -180,11 +212,13 @@ private:
 
 template <class T> QCoro::Task<std::optional<T>> ScreenBase::send(Send::Request<T> request) {
     const QPointer<ScreenBase> self(this);
+    if (Pending::left(this)) co_return std::nullopt;
     Pending::Token token(this, request.kind);
     if (request.kind == Pending::Kind::Outcome && m_state == State::Ready) setState(State::Sending);
     const std::shared_ptr<Send::Series> series = seriesOf(request);
     const Send::Order order = request.order;
     const int ticket = series ? series->asked++ : 0;
+    Send::Marks marks(this, request.marks);
     AbortHandle abort;
     if (order == Send::Order::Latest) {
         series->current.abort();
@@ -193,7 +227,10 @@ template <class T> QCoro::Task<std::optional<T>> ScreenBase::send(Send::Request<
     if (order == Send::Order::Queued) {
         while (!series->gone && series->turn != ticket)
             co_await qCoro(series->gate.get(), &Send::Gate::moved);
-        if (series->gone) co_return std::nullopt;
+        if (series->gone) {
+            marks.drop();
+            co_return std::nullopt;
+        }
     }
     std::optional<T> value;
     if (request.run) {
@@ -208,6 +245,7 @@ template <class T> QCoro::Task<std::optional<T>> ScreenBase::send(Send::Request<
         ++series->turn;
         Q_EMIT series->gate->moved();
     }
+    if (series && series->gone) marks.drop();
     if (!self || !value || !speaks(series.get(), order, ticket)) co_return std::nullopt;
     // Shown while the request still counts: a left screen goes only once its notice is out.
     if (request.notice)
@@ -216,6 +254,7 @@ template <class T> QCoro::Task<std::optional<T>> ScreenBase::send(Send::Request<
     if (request.result)
         if (const QVariant result = request.result(*value); result.isValid()) setResult(result);
     token.end();
+    marks.end();
     if (request.kind == Pending::Kind::Outcome && m_state == State::Sending && !Pending::awaitingOutcome(this))
         setState(State::Ready);
     if (Pending::left(this)) co_return std::nullopt;

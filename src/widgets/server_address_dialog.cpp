@@ -5,13 +5,13 @@
 #include "widgets/form_kit.h"
 #include "widgets/navigator.h"
 #include "widgets/notices.h"
+#include "widgets/screen.h"
 #include "widgets/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,12 +45,11 @@ ServerAddressDialog::ServerAddressDialog(QWidget* parent) : Dialogs::VeiledDialo
 }
 
 QCoro::Task<void> ServerAddressDialog::_enregistrer() {
-    QPointer<ServerAddressDialog> self(this);
     const QString typed = m_field->text().trimmed();
     if (typed.isEmpty()) co_return;
-    const bool stored = co_await AppConfig::saveIP(typed);
-    if (!self) co_return;
-    if (!stored) {
+    const std::optional<bool> stored = co_await Send::awaitFor(this, AppConfig::saveIP(typed));
+    if (!stored) co_return;
+    if (!*stored) {
         Notices::error(this, QStringLiteral("l'adresse n'a pas pu être enregistrée."));
         co_return;
     }

@@ -343,6 +343,7 @@ StatistiquesPage::StatistiquesPage(const QString& objectName, const QString& tit
                                                   "QPushButton:disabled{background:#9E9E9E;color:#EEEEEE;}")
                                        .arg(StatTables::green800.name()));
     connect(m_genererButton, &QPushButton::clicked, this, [this] { _generer(); });
+    connect(this, &ScreenBase::stateChanged, this, [this] { showState(); });
 }
 
 StatistiquesPage::~StatistiquesPage() = default;
@@ -389,28 +390,29 @@ void StatistiquesPage::parametersChanged() {
 
 void StatistiquesPage::_generer() {
     // One request at a time, as the disabled button says: no older answer can land after a newer one.
-    if (m_loading) return;
+    if (state() == State::Loading) return;
     run();
 }
 
 QCoro::Task<void> StatistiquesPage::run() {
-    QPointer<StatistiquesPage> self(this);
     const Stats::Demande d = chosen();
-    m_loading = true;
+    Send::Request<Stats::Issue> request;
+    request.script = Stats::dataUrl(d);
+    request.timeoutMs = Stats::kTimeoutMs;
+    request.read = [](const HttpResult& answer) { return Stats::readAnswer(answer); };
     m_result.reset();
     m_error.reset();
-    showState();
-    const Stats::Issue issue = co_await Stats::fetch(d);
-    if (!self) co_return;
+    setState(State::Loading);
+    const std::optional<Stats::Issue> issue = co_await send(request);
+    if (!issue) co_return;
     // The sheet keeps the values it was requested with, whatever the panel shows now.
-    if (issue.result) {
-        m_result = issue.result;
+    if (issue->result) {
+        m_result = issue->result;
         m_resultDemande = d;
     } else {
-        m_error = issue.error;
+        m_error = issue->error;
     }
-    m_loading = false;
-    showState();
+    readEnded();
 }
 
 void StatistiquesPage::_exporterPdf() {
@@ -423,8 +425,9 @@ void StatistiquesPage::_exporterPdf() {
 }
 
 void StatistiquesPage::showState() {
-    m_genererButton->setEnabled(!m_loading);
-    m_loadingIndicator->setVisible(m_loading);
+    const bool loading = state() == State::Loading;
+    m_genererButton->setEnabled(!loading);
+    m_loadingIndicator->setVisible(loading);
     m_errorBox->setVisible(m_error.has_value());
     m_errorMessage->setText(m_error.value_or(QString()));
     m_pdfButton->setVisible(m_result.has_value());
@@ -488,12 +491,15 @@ void StatistiquesPage::showLogo(QLabel* target) {
 }
 
 QCoro::Task<void> StatistiquesPage::loadLogo() {
-    QPointer<StatistiquesPage> self(this);
+    Send::Request<QByteArray> request;
+    request.script = Stats::logoUrl();
+    request.timeoutMs = Stats::kTimeoutMs;
+    request.read = [](const HttpResult& answer) { return answer.http200() ? answer.body : QByteArray(); };
     m_logoState = LogoState::Loading;
-    const HttpResult answer = co_await Api::get(Stats::logoUrl(), Stats::kTimeoutMs);
-    if (!self) co_return;
+    const std::optional<QByteArray> bytes = co_await send(request);
+    if (!bytes) co_return;
     QPixmap pix;
-    if (answer.http200()) pix.loadFromData(answer.body);
+    pix.loadFromData(*bytes);
     m_logoState = pix.isNull() ? LogoState::Failed : LogoState::Loaded;
     m_networkLogo = pix;
     if (m_logoLabel) showLogo(m_logoLabel);

@@ -152,7 +152,6 @@ private:
     QPointer<QLabel> m_logoLabel;
 
     bool m_wide = false;
-    bool m_loading = false;
     std::optional<QJsonObject> m_result;
     Stats::Demande m_resultDemande;
     std::optional<QString> m_error;

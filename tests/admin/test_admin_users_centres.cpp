@@ -288,6 +288,9 @@ private Q_SLOTS:
             edit->clear();
             QTest::keyClicks(edit, typed);
             shownAfter = fieldError(d, key);
+            // Typed by the agent: the cancel asks first.
+            QString asked;
+            answerQuestion(&asked, "QUITTER");
             d->reject();
         });
         page->_showUserForm(std::nullopt);
@@ -295,6 +298,105 @@ private Q_SLOTS:
         QCOMPARE(shownAfter, after);
         QVERIFY(waitForNetworkIdle());
         QCOMPARE(w.server.count("create_user.php"), 0);
+    }
+
+    // Typed work in a form is not lost without a question: after the agent typed or picked, ANNULER, Escape or a
+    // click beside the card asks "Quitter sans enregistrer ?"; RESTER keeps the form and its text, QUITTER closes
+    // it. Untouched (what the form was filled with included), it closes at once. Either way nothing is sent and
+    // the screen holds no typing afterwards.
+    void formAsksBeforeTypingIsLost_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("field"); // "" when nothing is typed
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("answer"); // "" when no question is expected
+        QTest::newRow("agent, untouched, cancel") << "users"
+                                                  << ""
+                                                  << "cancel"
+                                                  << "";
+        QTest::newRow("agent, untouched, beside") << "users"
+                                                  << ""
+                                                  << "beside"
+                                                  << "";
+        QTest::newRow("agent, name, cancel, stay") << "users"
+                                                   << "nom"
+                                                   << "cancel"
+                                                   << "RESTER";
+        QTest::newRow("agent, name, escape, quit") << "users"
+                                                   << "nom"
+                                                   << "escape"
+                                                   << "QUITTER";
+        QTest::newRow("agent, password, beside, stay") << "users"
+                                                       << "password"
+                                                       << "beside"
+                                                       << "RESTER";
+        QTest::newRow("agent, role picked, cancel, quit") << "users"
+                                                          << "role"
+                                                          << "cancel"
+                                                          << "QUITTER";
+        QTest::newRow("centre, untouched, escape") << "centres"
+                                                   << ""
+                                                   << "escape"
+                                                   << "";
+        QTest::newRow("centre, name, beside, quit") << "centres"
+                                                    << "nom_centre"
+                                                    << "beside"
+                                                    << "QUITTER";
+        QTest::newRow("centre, code, escape, stay") << "centres"
+                                                    << "code_centre"
+                                                    << "escape"
+                                                    << "RESTER";
+        QTest::newRow("centre, type picked, cancel, stay") << "centres"
+                                                           << "type_centre"
+                                                           << "cancel"
+                                                           << "RESTER";
+    }
+    void formAsksBeforeTypingIsLost() {
+        QFETCH(QString, screen);
+        QFETCH(QString, field);
+        QFETCH(QString, way);
+        QFETCH(QString, answer);
+        const bool users = screen == "users";
+        AdminWorld w;
+        w.server.setJson("get_users.php", usersAnswer({}));
+        w.server.setJsonText("get_centres.php", "[]");
+        AdminListPage* page = users ? static_cast<AdminListPage*>(w.open<GestionUtilisateursPage>())
+                                    : static_cast<AdminListPage*>(w.open<CentrePage>());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        const QString title = users ? "Nouvel Agent" : "Nouveau Centre";
+        bool open = false;
+        QString text;
+        QString asked;
+        Dialogs::answerNext([&](QDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>(field);
+            if (auto* choice = d->findChild<FormKit::ChoiceBox*>(field))
+                choice->choose(users ? "Administrateur" : "CSPS");
+            else if (edit)
+                QTest::keyClicks(edit, "K7");
+            if (!answer.isEmpty()) answerQuestion(&asked, answer);
+            if (way == "cancel") {
+                clickButton(d, "ANNULER");
+            } else if (way == "escape") {
+                QTest::keyClick(d, Qt::Key_Escape);
+            } else {
+                auto* veiled = qobject_cast<Dialogs::VeiledDialog*>(d);
+                QVERIFY(veiled && !veiled->card()->geometry().contains(QPoint(3, 3)));
+                QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3));
+            }
+            open = d->isVisible();
+            if (edit) text = edit->text();
+            d->done(QDialog::Rejected); // past the question, whatever it was answered
+        });
+        page->findChild<QAbstractButton*>("addButton")->click();
+        QCOMPARE(Dialogs::shownTitles(),
+                 answer.isEmpty() ? QStringList{title} : QStringList{title, "Quitter sans enregistrer ?"});
+        if (!answer.isEmpty()) QCOMPARE(asked, QString("Les informations saisies seront perdues."));
+        QCOMPARE(open, answer == "RESTER");
+        if (field == "nom" || field == "nom_centre" || field == "code_centre" || field == "password")
+            QCOMPARE(text, QString("K7"));
+        // The typing went with the form: leaving the screen now asks nothing.
+        QVERIFY(!page->isModified());
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(w.server.count(users ? "create_user.php" : "create_centre.php"), 0);
     }
 
     void agentWithoutRoleOpensAsUtilisateur() {

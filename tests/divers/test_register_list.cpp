@@ -3,7 +3,6 @@
 #include "canned.h"
 #include "fake_server.h"
 #include "services/api.h"
-#include "services/latest_fetch.h"
 #include "services/list_rows.h"
 #include "services/register_list.h"
 #include "test_base.h"
@@ -308,21 +307,18 @@ private Q_SLOTS:
         server.setJson("get_naissance.php", QJsonObject{{"status", "success"}});
         // Its answer is held: a request that ends while it is still held stopped without it.
         server.hold("get_naissance.php");
-        LatestFetch latest;
-        const LatestFetch::Ticket first = latest.start();
-        auto request = Api::get(server.url("get_naissance.php"), 0, first.abort);
+        AbortHandle first;
+        auto request = Api::get(server.url("get_naissance.php"), 0, first);
         QVERIFY(server.waitForHeld("get_naissance.php"));
         // Should the abort not end it, the answer comes after all and the checks below say so.
         QTimer late;
         late.setSingleShot(true);
         QObject::connect(&late, &QTimer::timeout, [&server] { server.release("get_naissance.php"); });
         late.start(20000);
-        const LatestFetch::Ticket second = latest.start();
+        first.abort();
         const HttpResult r = QCoro::waitFor(std::move(request));
         QCOMPARE(server.heldCount("get_naissance.php"), 1);
         QVERIFY(r.aborted());
-        QVERIFY(!latest.isCurrent(first));
-        QVERIFY(latest.isCurrent(second));
         // Aborted before it starts: it never leaves.
         AbortHandle early;
         early.abort();

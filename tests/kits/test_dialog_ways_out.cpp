@@ -118,7 +118,11 @@ private Q_SLOTS:
                               {"password", "Secret+1"},
                               {"confirm_password", "Secret+1"}},
                              {{"role", "Administrateur"}}, "confirm_password", action, &closed);
+            // The role was picked as the agent does: a way out that cancels asks first.
+            QString asked;
+            if (!saves) answerQuestion(&asked, "QUITTER");
             tap(page->findChild<QPushButton*>("addButton"));
+            QCOMPARE(asked.isEmpty(), saves);
             QCOMPARE(sentTo(server, "create_user.php", saves), saves ? 1 : 0);
             if (saves) QCOMPARE(server.last("create_user.php").field("identifiant"), QString("issa"));
         } else if (dialog == "centre") {
@@ -127,7 +131,10 @@ private Q_SLOTS:
             auto* page = openAdminList<CentrePage>(server);
             answerWithWayOut({{"nom_centre", "CSPS de Tanghin"}, {"code_centre", "C12"}}, {{"type_centre", "CSPS"}},
                              "code_centre", action, &closed);
+            QString asked;
+            if (!saves) answerQuestion(&asked, "QUITTER");
             tap(page->findChild<QPushButton*>("addButton"));
+            QCOMPARE(asked.isEmpty(), saves);
             QCOMPARE(sentTo(server, "create_centre.php", saves), saves ? 1 : 0);
             if (saves) QCOMPARE(server.last("create_centre.php").field("nom_centre"), QString("CSPS de Tanghin"));
         } else if (dialog == "server address") {

@@ -228,6 +228,39 @@ private Q_SLOTS:
         if (probe) QVERIFY(!Pending::busy(probe));
     }
 
+    // A request's marks are on from its call until it ended, its notice shown; one asked on a screen the agent
+    // left is not sent and marks nothing.
+    void marksAndLeftScreen() {
+        QPointer<Probe> probe = openPage(new Probe);
+        server->hold("save.php");
+        auto marked = std::make_shared<QList<bool>>();
+        auto markedAtNotice = std::make_shared<QList<bool>>();
+        Send::Request<QString> request = Probe::request("save.php", Send::Order::Parallel, Pending::Kind::Outcome);
+        request.marks = [marked](bool on) { marked->append(on); };
+        request.notice = [marked, markedAtNotice](const QString&) -> std::optional<Notice> {
+            *markedAtNotice = *marked;
+            return std::nullopt;
+        };
+        const auto sent = start(probe, request);
+        QVERIFY(server->waitForHeld("save.php"));
+        QCOMPARE(*marked, QList<bool>{true});
+        QVERIFY(server->release("save.php", body(R"("ok")")));
+        QTRY_VERIFY_WITH_TIMEOUT(sent->done, 20000);
+        QCOMPARE(sent->value.value_or("<none>"), QString(R"("ok")"));
+        QCOMPARE(*markedAtNotice, QList<bool>{true});
+        QCOMPARE(*marked, (QList<bool>{true, false}));
+
+        server->unhold("save.php");
+        Pending::markLeft(probe);
+        marked->clear();
+        const auto late = start(probe, request);
+        QVERIFY(late->done && !late->value);
+        QVERIFY(marked->isEmpty());
+        QVERIFY(!Pending::busy(probe));
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(server->count("save.php"), 1);
+    }
+
     // The password change, held: what the agent is asked, whether the outcome is told once, and no crash.
     void passwordChangeHeld_data() {
         QTest::addColumn<QString>("action"); // back, close (the window), delete (the screen), or none

@@ -148,7 +148,7 @@ Fields CentrePage::requestFields(const std::optional<QJsonObject>& row, const Fo
                                     row ? std::optional<QString>(AdminRules::idText(*row)) : std::nullopt);
 }
 
-QCoro::Task<AdminRules::Outcome> CentrePage::_saveCentreOnline(Fields values, bool isEdit) {
+QCoro::Task<std::optional<AdminRules::Outcome>> CentrePage::_saveCentreOnline(Fields values, bool isEdit) {
     return sendChange(isEdit ? QStringLiteral("update_centre.php") : QStringLiteral("create_centre.php"), values,
                       AdminRules::centreSaveRule());
 }

@@ -11,7 +11,7 @@ public:
 
     QCoro::Task<void> _fetchCentresFromServer();
     void _showCentreForm(const std::optional<QJsonObject>& row);
-    QCoro::Task<AdminRules::Outcome> _saveCentreOnline(Fields values, bool isEdit);
+    QCoro::Task<std::optional<AdminRules::Outcome>> _saveCentreOnline(Fields values, bool isEdit);
     void _confirmDelete(const QJsonObject& row);
     QCoro::Task<void> _deleteCentreOnline(QString centreId);
     // The glyph of a centre type; the office building for any other value or none.

@@ -170,7 +170,7 @@ Fields GestionUtilisateursPage::requestFields(const std::optional<QJsonObject>& 
                                   row ? std::optional<QString>(AdminRules::idText(*row)) : std::nullopt);
 }
 
-QCoro::Task<AdminRules::Outcome> GestionUtilisateursPage::_saveUserOnline(Fields values, bool isEdit) {
+QCoro::Task<std::optional<AdminRules::Outcome>> GestionUtilisateursPage::_saveUserOnline(Fields values, bool isEdit) {
     return sendChange(isEdit ? QStringLiteral("update_user.php") : QStringLiteral("create_user.php"), values,
                       AdminRules::userSaveRule());
 }

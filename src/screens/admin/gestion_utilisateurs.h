@@ -10,7 +10,7 @@ public:
 
     QCoro::Task<void> _fetchUsersFromServer();
     void _showUserForm(const std::optional<QJsonObject>& row);
-    QCoro::Task<AdminRules::Outcome> _saveUserOnline(Fields values, bool isEdit);
+    QCoro::Task<std::optional<AdminRules::Outcome>> _saveUserOnline(Fields values, bool isEdit);
     void _confirmDelete(const QJsonObject& row);
     QCoro::Task<void> _deleteUserOnline(QString userId);
 

@@ -76,7 +76,7 @@ MentionDialogConfig ListeDecesPage::mentionDialog() {
 
 ListeDecesPage::ListeDecesPage(bool isArchive, QWidget* parent)
     : RegisterListPage(registerList(), mentionDialog(), parent), m_isArchive(isArchive) {
-    fetchAtOpening();
+    fetch();
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ListeDecesPage"), [](const ScreenArgs& a) {

@@ -10,7 +10,6 @@
 #include "widgets/theme.h"
 
 #include <QDebug>
-#include <QPointer>
 
 using CertificateRules::member;
 
@@ -34,6 +33,9 @@ RegisterList::Descriptor actesDiversList() {
     d.emptyText = QStringLiteral("Aucun acte trouvé dans la base.");
     d.cardObjectName = QStringLiteral("actesCard");
     d.tableObjectName = QStringLiteral("actesTable");
+    // The 15 s are for a server that does not answer: a long list still arriving on a slow link is waited for.
+    d.listScript = QStringLiteral("get_actes_divers.php");
+    d.listTimeoutMs = 15000;
     d.whiteCard = true;
     // Wide above 900 px.
     d.narrowBelow = Certificate::kWideAbove + 1;
@@ -79,16 +81,17 @@ std::optional<QString> ListeActesDiversPage::correctionScreenFor(const QString& 
 }
 
 ListeActesDiversPage::ListeActesDiversPage(QWidget* parent) : RegisterListPage(actesDiversList(), parent) {
+    // The list makes way for the progress indicator while an act is deleted, until it is read again.
+    setLoadingWhileSending(true);
     _initSessionAndLoad();
 }
 
 QCoro::Task<void> ListeActesDiversPage::_initSessionAndLoad() {
-    QPointer<ListeActesDiversPage> self(this);
     setMairieIdentifier(AppConfig::mairieId());
     try {
-        Database* db = co_await DatabaseHelper::instance().database();
-        if (!self) co_return;
-        const QList<Row> rows = db->select(QStringLiteral("SELECT * FROM mairie_config"));
+        const std::optional<Database*> db = co_await alive(DatabaseHelper::instance().database());
+        if (!db) co_return;
+        const QList<Row> rows = (*db)->select(QStringLiteral("SELECT * FROM mairie_config"));
         if (!rows.isEmpty()) {
             bool ok = false;
             const qint64 id = rows.first().value(QStringLiteral("mairie_id")).toLongLong(&ok);
@@ -97,17 +100,13 @@ QCoro::Task<void> ListeActesDiversPage::_initSessionAndLoad() {
     } catch (const DatabaseError& e) {
         qDebug().noquote() << QStringLiteral("Erreur session SQLite : ") + e.message();
     }
-    if (!self) co_return;
     co_await fetch();
-    if (!self) co_return;
-    setBusy(false); // the opening's own share of the loading flag
 }
 
-QCoro::Task<HttpResult> ListeActesDiversPage::requestList(AbortHandle abort) {
-    const QString url =
-        Api::url(QStringLiteral("get_actes_divers.php?mairie_id=") + QString::number(mairieIdentifier()));
-    // The 15 s are for a server that does not answer: a long list still arriving on a slow link is waited for.
-    co_return co_await Api::get(url, 15000, abort, TimeoutKind::Silence);
+Send::Call ListeActesDiversPage::listCall() const {
+    Send::Call call = RegisterListPage::listCall();
+    call.timeoutKind = TimeoutKind::Silence;
+    return call;
 }
 
 RegisterList::Fetched ListeActesDiversPage::readList(const HttpResult& result) {
@@ -136,16 +135,15 @@ QCoro::Task<void> ListeActesDiversPage::_handleEdit(QJsonObject row) {
         co_return;
     }
     // The act stays busy until its correction is gone, which is after its pending update when it was left.
-    std::optional<RowRequest> correcting = beginRowRequest(row, std::nullopt);
-    if (!correcting) co_return;
-    QPointer<ListeActesDiversPage> self(this);
+    if (isRowBusy(row)) co_return;
+    const std::function<void(bool)> correcting = rowMarks(row);
+    correcting(true);
     ScreenArgs args;
     args.insert(QStringLiteral("acteData"), row);
-    co_await openScreen(*screen, args);
-    if (!self) co_return;
-    correcting->end();
+    if (!co_await openScreen(*screen, args)) co_return;
+    correcting(false);
     // Whatever the screen hands back, the list is read again.
-    if (!Pending::left(this)) co_await fetch();
+    co_await fetch();
 }
 
 QCoro::Task<void> ListeActesDiversPage::_handleDelete(QJsonObject row) {
@@ -154,31 +152,24 @@ QCoro::Task<void> ListeActesDiversPage::_handleDelete(QJsonObject row) {
     const QString question = QStringLiteral("Voulez-vous vraiment supprimer définitivement l'acte de ") +
                              member(row, QStringLiteral("nom_complet")) +
                              QStringLiteral(" ?\n\nCette action est irréversible.");
-    QPointer<ListeActesDiversPage> self(this);
+    const std::function<bool()> lives = this->lives();
     const bool confirmed = FormKit::confirmDeletion(this, question);
-    if (!self || !confirmed) co_return;
-    std::optional<RowRequest> request = beginRowRequest(row, Pending::Kind::Outcome);
-    if (!request) co_return;
-    setBusy(true);
-    Fields body;
-    body.append({QStringLiteral("id_acte"), member(row, QStringLiteral("id_acte"))});
-    const HttpResult r = co_await Api::postForm(Api::url(QStringLiteral("delete_acte_divers.php")), body, 10000);
-    if (!self) co_return;
-    const CertificateRules::Outcome o =
-        CertificateRules::readAnswer(r, QStringLiteral("Erreur lors de la suppression"));
-    if (o.ok())
-        Notices::show(this, QStringLiteral("✅ Acte supprimé avec succès"), Theme::warning, 4000);
-    else
-        Notices::error(this, o.error);
-    // A list left meanwhile reads nothing more: it goes once its outcomes are shown.
-    const bool reload = o.ok() && !Pending::left(this);
-    request->end();
-    if (!self) co_return;
-    if (reload) {
-        co_await fetch();
-        if (!self) co_return;
-    }
-    setBusy(false);
+    if (!lives() || !confirmed || isRowBusy(row)) co_return;
+    Send::Request<CertificateRules::Outcome> request;
+    request.script = QStringLiteral("delete_acte_divers.php");
+    request.method = Send::Method::Form;
+    request.body.append({QStringLiteral("id_acte"), member(row, QStringLiteral("id_acte"))});
+    request.timeoutMs = 10000;
+    request.read = [](const HttpResult& answer) {
+        return CertificateRules::readAnswer(answer, QStringLiteral("Erreur lors de la suppression"));
+    };
+    request.notice = [](const CertificateRules::Outcome& o) -> std::optional<Notice> {
+        if (o.ok()) return Notice{QStringLiteral("✅ Acte supprimé avec succès"), Theme::warning, 4000};
+        return Notice{QStringLiteral("❌ Erreur : ") + o.error, Theme::error};
+    };
+    // A list left meanwhile reads nothing more: it goes once its outcome is shown.
+    const std::optional<CertificateRules::Outcome> deleted = co_await sendOnRow(row, request);
+    if (deleted && deleted->ok()) co_await fetch();
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ListeActesDiversPage"),

@@ -27,7 +27,7 @@ public:
     QList<QJsonObject> shownActes() const { return shownRows(); }
 
 protected:
-    QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
+    Send::Call listCall() const override;
     RegisterList::Fetched readList(const HttpResult& result) override;
     void onAction(const QString& action, const RowRef& row) override;
 };

@@ -98,7 +98,7 @@ MentionDialogConfig ListeMariagesPage::mentionDialog() {
 }
 
 ListeMariagesPage::ListeMariagesPage(QWidget* parent) : RegisterListPage(registerList(), mentionDialog(), parent) {
-    fetchAtOpening();
+    fetch();
 }
 
 VELTARO_REGISTER_SCREEN(QStringLiteral("ListeMariagesPage"), [](const ScreenArgs&) { return new ListeMariagesPage; });

@@ -66,13 +66,13 @@ MentionDialogConfig ListeNaissancesPage::mentionDialog() {
 }
 
 ListeNaissancesPage::ListeNaissancesPage(QWidget* parent) : RegisterListPage(registerList(), mentionDialog(), parent) {
-    fetchAtOpening();
+    fetch();
 }
 
-QCoro::Task<HttpResult> ListeNaissancesPage::requestList(AbortHandle abort) {
-    const QString url = Api::url(QStringLiteral("get_naissance.php?mairie_id=") + QString::number(mairieIdentifier()));
-    qDebug().noquote() << QStringLiteral("Tentative de connexion à : ") + url;
-    co_return co_await Api::get(url, 0, abort);
+Send::Call ListeNaissancesPage::listCall() const {
+    const Send::Call call = RegisterListPage::listCall();
+    qDebug().noquote() << QStringLiteral("Tentative de connexion à : ") + Send::address(call);
+    return call;
 }
 
 Fetched ListeNaissancesPage::readList(const HttpResult& result) {

@@ -20,6 +20,6 @@ public:
     QCoro::Task<void> _fetchNaissances() { return fetch(); }
 
 protected:
-    QCoro::Task<HttpResult> requestList(AbortHandle abort) override;
+    Send::Call listCall() const override;
     RegisterList::Fetched readList(const HttpResult& result) override;
 };
