@@ -9,6 +9,7 @@
 #include "widgets/notices.h"
 #include "widgets/pending.h"
 #include "widgets/theme.h"
+#include "widgets/theme_looks.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -62,8 +63,7 @@ QFrame* buildCard(const QList<QWidget*>& children) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("formCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#formCard{background:white;border-bottom-left-radius:5px;"
-                                       "border-bottom-right-radius:5px;}"));
+    Theme::setLook(card, "card");
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(6);
     shadow->setOffset(0, 1);
@@ -80,22 +80,22 @@ QFrame* buildCard(const QList<QWidget*>& children) {
 QLabel* buildCaption(const QString& text, const QColor& colour) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(
-        QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:10px;padding-bottom:6px;}").arg(colour.name()));
+    Theme::setLook(label, "caption");
+    Theme::setTextColour(label, colour);
     return label;
 }
 
 QFrame* buildDivider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:#CFD8DC;"));
+    Theme::setLook(line, "divider");
     return line;
 }
 
 QCheckBox* compactCheckbox(const QString& label, bool checked, std::function<void(bool)> onChange) {
     auto* box = new QCheckBox(label);
     box->setChecked(checked);
-    box->setStyleSheet(QStringLiteral("QCheckBox{font-weight:bold;font-size:10px;margin-right:10px;spacing:4px;}"));
+    Theme::setLook(box, "compactTick");
     if (onChange) QObject::connect(box, &QCheckBox::clicked, box, [onChange](bool on) { onChange(on); });
     return box;
 }
@@ -108,13 +108,11 @@ QWidget* parentHeaderRow(const QString& title, const QColor& titleColour, QWidge
     h->setContentsMargins(0, 0, 0, 6);
     auto* caption = new QLabel(title, row);
     caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:10px;}").arg(titleColour.name()));
+    Theme::setLook(caption, "parentCaption");
+    Theme::setTextColour(caption, titleColour);
     h->addWidget(caption);
     h->addStretch();
-    if (auto* box = qobject_cast<QCheckBox*>(tick))
-        box->setStyleSheet(QStringLiteral("QCheckBox{color:%1;font-weight:bold;font-size:10px;spacing:4px;}"
-                                          "QCheckBox::indicator:checked{background:%1;}")
-                               .arg(Theme::error.name()));
+    if (auto* box = qobject_cast<QCheckBox*>(tick)) Theme::setLook(box, "parentTick");
     h->addWidget(tick);
     return row;
 }
@@ -171,8 +169,7 @@ SavingBar::SavingBar(QWidget* parent) : QProgressBar(parent) {
     setRange(0, 0);
     setTextVisible(false);
     setFixedHeight(4);
-    setStyleSheet(QStringLiteral("QProgressBar{background:#FFE0B2;border:none;}QProgressBar::chunk{background:%1;}")
-                      .arg(Theme::warning.name()));
+    Theme::setLook(this, "savingBar");
     hide();
 }
 
@@ -279,12 +276,12 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
     col->setContentsMargins(0, 0, 0, 15);
     col->setSpacing(3);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setStyleSheet(QStringLiteral("QLabel{font-weight:bold;font-size:11px;color:#455A64;}"));
+    Theme::setLook(m_label, "fieldLabel");
     col->addWidget(m_label);
     input->setParent(this);
     col->addWidget(input);
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:11px;}").arg(Theme::error.name()));
+    Theme::setLook(m_error, "fieldError");
     m_error->setWordWrap(true);
     m_error->hide();
     col->addWidget(m_error);
@@ -302,13 +299,13 @@ QString FieldBox::error() const {
 FieldBox* buildTextField(FieldEdit* edit, const QString& label, const QString& glyph, const QColor& iconColour,
                          const QString& hint) {
     edit->setPlaceholderText(hint);
-    edit->setStyleSheet(QStringLiteral("QLineEdit{font-weight:bold;font-size:12px;}"));
+    Theme::setLook(edit, "field");
     if (!glyph.isEmpty()) edit->addAction(glyphIcon(glyph, iconColour), QLineEdit::LeadingPosition);
     return new FieldBox(label, edit);
 }
 
 FieldBox* buildDropdown(ChoiceBox* box, const QString& label, const QString& glyph, const QColor& iconColour) {
-    box->setStyleSheet(QStringLiteral("QComboBox{font-weight:bold;font-size:12px;}"));
+    Theme::setLook(box, "choice");
     auto* wrap = new QWidget;
     auto* h = new QHBoxLayout(wrap);
     h->setContentsMargins(0, 0, 0, 0);
@@ -443,7 +440,6 @@ std::optional<QDate> pickDate(QWidget* parent) {
 
 namespace {
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
-const QString kReadOnlyStyle = QStringLiteral("QLineEdit{background:#EEEEEE;font-weight:bold;font-size:12px;}");
 } // namespace
 
 Form::Form(QWidget* owner, const QColor& iconColour, Mode mode)
@@ -464,7 +460,7 @@ void Form::buildText(Entry& e) {
     const QString key = s.key;
     if (consulting || s.readOnly) {
         e.edit->setReadOnly(true);
-        e.edit->setStyleSheet(kReadOnlyStyle);
+        Theme::setLook(e.edit, "readOnlyField");
         return;
     }
     connect(e.edit, &QLineEdit::textEdited, this, [this, key] { m_fields[key].prefillUntouched = false; });
@@ -481,8 +477,7 @@ void Form::buildText(Entry& e) {
     if (s.kind == Kind::Date)
         e.edit->setReadOnly(true);
     else
-        e.edit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;font-weight:bold;font-size:12px;}")
-                                  .arg(Theme::primary.name()));
+        Theme::setLook(e.edit, "calendarField");
     QAction* calendar =
         e.edit->addAction(glyphIcon(QStringLiteral("📅"), s.kind == Kind::Date ? m_iconColour : Theme::primary),
                           QLineEdit::TrailingPosition);
@@ -550,8 +545,7 @@ void Form::add(const QList<FieldSpec>& specs) {
                 e.tag = new QLabel(s.labelIn(m_mode), m_owner);
                 e.tag->setObjectName(s.key);
                 e.tag->setTextFormat(Qt::PlainText);
-                e.tag->setStyleSheet(
-                    QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:10px;}").arg(Theme::error.name()));
+                Theme::setLook(e.tag, "consultedTick");
                 e.tag->setProperty("ticked", e.spec.initial == QLatin1String("true"));
                 e.tag->setVisible(e.spec.initial == QLatin1String("true"));
                 e.box = e.tag;
@@ -613,7 +607,7 @@ QWidget* Form::tickLine(const QString& prefix, const QStringList& tickKeys) {
     h->setContentsMargins(0, 0, 0, 8);
     auto* label = new QLabel(prefix, line);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("QLabel{font-size:10px;}"));
+    Theme::setLook(label, "tickPrefix");
     h->addWidget(label);
     for (const QString& key : tickKeys)
         if (has(key)) h->addWidget(widget(key));

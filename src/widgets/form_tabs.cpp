@@ -1,5 +1,7 @@
 #include "widgets/form_tabs.h"
 
+#include "widgets/theme_looks.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -13,8 +15,8 @@ QLabel* buildSectionTitle(const QString& text, const QColor& colour) {
     auto* label = new QLabel(text);
     label->setObjectName(QStringLiteral("tabSectionTitle"));
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(
-        QStringLiteral("QLabel{color:%1;font-weight:bold;font-size:13pt;padding-bottom:10px;}").arg(colour.name()));
+    Theme::setLook(label, "tabSectionTitle");
+    Theme::setTextColour(label, colour);
     return label;
 }
 

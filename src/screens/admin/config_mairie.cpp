@@ -9,6 +9,7 @@
 #include "widgets/screen_factory.h"
 #include "widgets/tab_order.h"
 #include "widgets/theme.h"
+#include "widgets/theme_looks.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -53,8 +54,11 @@ ConfigMairePage::ConfigMairePage(QWidget* parent)
     for (const QString& key : kReadOnly) {
         FormKit::FieldEdit* edit = m_form->text(key);
         edit->setReadOnly(true);
+        // This stylesheet stands for the kit's look, not beside it.
+        Theme::setLook(edit, "");
         edit->setStyleSheet(QStringLiteral("QLineEdit{background:#EEEEEE;color:#616161;font-weight:bold;}"));
     }
+    Theme::setLook(m_form->text(QStringLiteral("code_registre")), "");
     m_form->text(QStringLiteral("code_registre"))
         ->setStyleSheet(QStringLiteral("QLineEdit{color:%1;font-weight:bold;}").arg(Theme::info.name()));
 

@@ -1,0 +1,155 @@
+// The looks of the form kit's controls as the agent gets them once polished under the application's stylesheet:
+// the font and text colour of each kind of label, field and tick, the painted ground and border of the fields and
+// the card, and the divider's colour.
+#include "screen_test_base.h"
+#include "test_registry.h"
+
+#include "widgets/form_kit.h"
+#include "widgets/form_tabs.h"
+#include "widgets/theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace FormKit;
+
+namespace {
+
+const QColor kCaptionColour{0x6A, 0x1B, 0x9A};
+const QColor kSectionColour{0x00, 0x69, 0x5C};
+
+// A form of every kind of control, New and Consultation, on screen.
+struct Host {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Form* form = nullptr;
+    Form* consulted = nullptr;
+
+    Host() {
+        window->resize(600, 900);
+        auto* col = new QVBoxLayout(window.get());
+        form = new Form(window.get(), Theme::primary);
+        FieldSpec readOnly = Specs::text("identifiant", "Identifiant");
+        readOnly.readOnly = true;
+        FieldSpec calendar = Specs::text("date_cal", "Date");
+        calendar.calendar = true;
+        form->add({Specs::text("nom", "Nom"), readOnly, calendar,
+                   Specs::choice("sexe", "Sexe", QString(), {"Masculin", "Féminin"}), Specs::tick("jumeau", "Jumeau"),
+                   Specs::tick("decede", "Décédé"), Specs::tick("pere_inconnu", "Inconnu")});
+        qobject_cast<FieldBox*>(form->widget("nom"))->setError("Requis");
+        consulted = new Form(window.get(), Theme::primary, Mode::Consultation);
+        consulted->add({Specs::tick("legitime", "LÉGITIMÉ")});
+        consulted->setValue("legitime", "true");
+
+        QLabel* caption = buildCaption("MÈRE", kCaptionColour);
+        caption->setObjectName("caption");
+        QFrame* divider = buildDivider();
+        divider->setObjectName("divider");
+        QWidget* parentRow = form->parentHeader("PÈRE", "pere_inconnu", kCaptionColour);
+        parentRow->findChild<QLabel*>()->setObjectName("parentCaption");
+        QWidget* ticks = form->tickLine("Cocher si : ", {"jumeau", "decede"});
+        ticks->findChild<QLabel*>()->setObjectName("tickPrefix");
+        QLabel* tabTitle = buildSectionTitle("Enfant", kSectionColour);
+        col->addWidget(buildHeader("ENFANT", kSectionColour));
+        col->addWidget(
+            buildCard({tabTitle, form->widget("nom"), form->widget("identifiant"), form->widget("date_cal"),
+                       form->widget("sexe"), caption, divider, parentRow, ticks, consulted->widget("legitime")}));
+        col->addStretch();
+        window->show();
+    }
+
+    QLabel* fieldLabel() const { return qobject_cast<FieldBox*>(form->widget("nom"))->label(); }
+    QLabel* errorLabel() const {
+        for (QLabel* l : form->widget("nom")->findChildren<QLabel*>())
+            if (l->text() == "Requis") return l;
+        return nullptr;
+    }
+};
+
+QColor pixelAt(QWidget* w, QPoint p) {
+    return w->grab().toImage().pixelColor(p);
+}
+
+} // namespace
+
+class TestFormLooks : public ScreenTestBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void fonts_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("pixelSize"); // -1: in points
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<QColor>("colour"); // invalid: not checked
+        QTest::newRow("field label") << "fieldLabel" << true << 11 << -1 << QColor(0x45, 0x5A, 0x64);
+        QTest::newRow("field error") << "errorLabel" << false << 11 << -1 << Theme::error;
+        QTest::newRow("text field") << "nom" << true << 12 << -1 << QColor();
+        QTest::newRow("read-only field") << "identifiant" << true << 12 << -1 << QColor();
+        QTest::newRow("calendar field") << "date_cal" << true << 12 << -1 << QColor();
+        QTest::newRow("drop-down") << "sexe" << true << 12 << -1 << QColor();
+        QTest::newRow("compact tick") << "jumeau" << true << 10 << -1 << QColor();
+        QTest::newRow("parent tick") << "pere_inconnu" << true << 10 << -1 << Theme::error;
+        QTest::newRow("consulted tick") << "legitime" << true << 10 << -1 << Theme::error;
+        QTest::newRow("caption") << "caption" << true << 10 << -1 << kCaptionColour;
+        QTest::newRow("parent caption") << "parentCaption" << true << 10 << -1 << kCaptionColour;
+        QTest::newRow("tick prefix") << "tickPrefix" << false << 10 << -1 << QColor();
+        QTest::newRow("tab section title") << "tabSectionTitle" << true << -1 << 13 << kSectionColour;
+    }
+    void fonts() {
+        QFETCH(QString, control);
+        QFETCH(bool, bold);
+        QFETCH(int, pixelSize);
+        QFETCH(int, pointSize);
+        QFETCH(QColor, colour);
+        Host host;
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QWidget* w = control == "fieldLabel"   ? host.fieldLabel()
+                     : control == "errorLabel" ? host.errorLabel()
+                                               : host.window->findChild<QWidget*>(control);
+        QVERIFY2(w, qPrintable(control));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->font().bold(), bold);
+        if (pixelSize > 0) QCOMPARE(w->font().pixelSize(), pixelSize);
+        if (pointSize > 0) QCOMPARE(w->font().pointSize(), pointSize);
+        if (colour.isValid()) QCOMPARE(w->palette().color(QPalette::WindowText), colour);
+    }
+
+    // The grounds and borders the stylesheet paints.
+    void painted() {
+        Host host;
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QLineEdit* typed = host.form->text("nom");
+        QLineEdit* readOnly = host.form->text("identifiant");
+        QLineEdit* calendar = host.form->text("date_cal");
+        const QPoint inside(typed->width() / 2, typed->height() / 2);
+        QCOMPARE(pixelAt(typed, inside), QColor(Qt::white));
+        QCOMPARE(pixelAt(readOnly, inside), QColor(0xEE, 0xEE, 0xEE));
+        // Focused, a plain field's border turns green and thick; a calendar field's stays green and thin.
+        host.window->activateWindow();
+        typed->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(typed->hasFocus());
+        QCOMPARE(pixelAt(typed, QPoint(1, typed->height() / 2)), Theme::primary);
+        QCOMPARE(pixelAt(calendar, QPoint(0, calendar->height() / 2)), Theme::primary);
+        calendar->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(calendar->hasFocus());
+        QCOMPARE(pixelAt(typed, QPoint(0, typed->height() / 2)), QColor(0xB0, 0xBE, 0xC5));
+        QCOMPARE(pixelAt(calendar, QPoint(0, calendar->height() / 2)), Theme::primary);
+        QCOMPARE(pixelAt(calendar, QPoint(1, calendar->height() / 2)), pixelAt(calendar, inside));
+
+        auto* card = host.window->findChild<QFrame*>("formCard");
+        QCOMPARE(pixelAt(card, QPoint(card->width() - 2, 2)), QColor(Qt::white));
+        // The line is drawn in the divider's text colour.
+        QCOMPARE(host.window->findChild<QFrame*>("divider")->palette().color(QPalette::WindowText),
+                 QColor(0xCF, 0xD8, 0xDC));
+    }
+};
+
+VELTARO_TEST_MAIN(TestFormLooks)
+#include "test_form_looks.moc"
