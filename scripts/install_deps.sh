@@ -3,7 +3,7 @@
 # arguments (what another script needs on top).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-pdf-dev qt6-translations-l10n qcoro-qt6-dev
-          libsqlite3-dev libcpp-httplib-dev openssl libgl-dev fonts-dejavu-core fonts-noto-color-emoji
+          libsqlite3-dev libcpp-httplib-dev openssl libgl-dev lld fonts-dejavu-core fonts-noto-color-emoji
           desktop-file-utils appstream "$@")
 missing=()
 for p in "${packages[@]}"; do

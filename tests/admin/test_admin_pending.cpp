@@ -16,7 +16,7 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(FakeAnswer)
 using Texts = QHash<QString, QString>;

@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(FakeAnswer)
 

@@ -9,7 +9,7 @@
 #include "screens/admin/gestion_utilisateurs.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // What the open question showed.

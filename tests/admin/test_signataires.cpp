@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(FakeAnswer)
 

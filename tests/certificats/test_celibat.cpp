@@ -14,7 +14,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFocusEvent>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "test_registry.h"
 
 #include <QApplication>
-#include <QtTest>
+#include <QJsonDocument>
+#include <QTest>
 
 namespace {
 

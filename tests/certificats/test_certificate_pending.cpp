@@ -13,7 +13,7 @@
 #include "widgets/pending.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

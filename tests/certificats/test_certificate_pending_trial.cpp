@@ -10,7 +10,7 @@
 #include "trial_client.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

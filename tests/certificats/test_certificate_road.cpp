@@ -7,7 +7,7 @@
 #include "test_registry.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestCertificateRoad : public CertificateRoadTestBase {
     Q_OBJECT

@@ -10,7 +10,7 @@
 #include "test_registry.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "test_registry.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestNonDivorceRoad : public CertificateRoadTestBase {
     Q_OBJECT

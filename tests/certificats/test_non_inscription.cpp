@@ -13,7 +13,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

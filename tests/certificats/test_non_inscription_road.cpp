@@ -11,7 +11,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QtTest>
+#include <QTest>
 
 class TestNonInscriptionRoad : public CertificateRoadTestBase {
     Q_OBJECT

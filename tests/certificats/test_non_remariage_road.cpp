@@ -8,7 +8,7 @@
 #include "test_registry.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestNonRemariageRoad : public CertificateRoadTestBase {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

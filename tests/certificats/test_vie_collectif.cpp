@@ -12,7 +12,7 @@
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Certificate;
 

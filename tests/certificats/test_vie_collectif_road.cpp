@@ -7,7 +7,7 @@
 #include "test_registry.h"
 #include "widgets/row_list.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestVieCollectifRoad : public CertificateRoadTestBase {
     Q_OBJECT

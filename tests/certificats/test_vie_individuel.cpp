@@ -8,7 +8,7 @@
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

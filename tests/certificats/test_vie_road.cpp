@@ -11,7 +11,7 @@
 #include "test_registry.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestVieRoad : public CertificateRoadTestBase {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include "widgets/row_list.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace Certificate;
 

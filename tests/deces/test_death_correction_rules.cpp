@@ -8,7 +8,7 @@
 #include "test_registry.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

@@ -3,7 +3,7 @@
 #include "test_base.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using DeathRules::DateEvent;
 

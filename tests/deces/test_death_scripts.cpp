@@ -10,7 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

@@ -14,8 +14,8 @@
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <QDate>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using namespace NewDeath;
 

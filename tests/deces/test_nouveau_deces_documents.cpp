@@ -9,7 +9,7 @@
 #include "services/french_dates.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/my_app.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace NewDeath;
 

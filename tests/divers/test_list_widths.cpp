@@ -12,7 +12,7 @@
 #include <QJsonArray>
 #include <QScrollBar>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QJsonArray>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

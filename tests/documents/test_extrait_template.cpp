@@ -7,7 +7,7 @@
 #include "test_env.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

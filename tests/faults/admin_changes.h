@@ -10,7 +10,7 @@
 #include "screens/admin/gestion_utilisateurs.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -12,7 +12,7 @@
 #include "screens/certificats/mod_vie_individuel.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 namespace CertificateCorrectionFaults {
 

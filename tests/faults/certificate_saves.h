@@ -11,7 +11,7 @@
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/certificat_vie_individuel.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace CertificateSaveFaults {
 

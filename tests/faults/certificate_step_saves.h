@@ -12,7 +12,7 @@
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/certificats/mod_extrait_livret.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace CertificateStepFaults {
 

@@ -15,7 +15,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

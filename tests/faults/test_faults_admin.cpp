@@ -8,7 +8,7 @@
 #include "screens/menu/menu_principal.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "widgets/pending.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "widgets/theme.h"
 
 #include <QHash>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

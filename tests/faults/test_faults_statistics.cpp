@@ -10,7 +10,7 @@
 #include "widgets/url_opener.h"
 
 #include <QHash>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 using namespace StatsTestKit;

@@ -8,7 +8,7 @@
 #include "widgets/theme.h"
 
 #include <QHash>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

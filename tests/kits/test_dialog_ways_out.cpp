@@ -16,7 +16,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 using Texts = QHash<QString, QString>;
 

@@ -17,8 +17,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpontaneKeyEvent>
+#include <QTest>
 #include <QWheelEvent>
-#include <QtTest>
 
 using FormKit::ChoiceBox;
 

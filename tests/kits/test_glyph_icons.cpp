@@ -4,7 +4,7 @@
 #include "widgets/glyph_icons.h"
 
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 // Glyph icons are drawn once per glyph, colour and size: later asks share the drawn icon, and a different
 // colour or size is a different icon of its own.

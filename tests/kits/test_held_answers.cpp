@@ -10,7 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 class TestHeldAnswers : public TestBase {

@@ -9,7 +9,7 @@
 #include "widgets/pending.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(FakeAnswer)
 

@@ -11,7 +11,7 @@
 #include "widgets/pending.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QJsonObject kBirth{{"id", "0012/2024"}, {"id_sql", 11}, {"nom", "OUÉDRAOGO Awa"}, {"mention_mariage", ""}};

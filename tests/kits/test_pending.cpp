@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 class TestPending : public ScreenTestBase {
     Q_OBJECT

@@ -17,7 +17,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 
 namespace {

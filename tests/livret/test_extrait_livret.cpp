@@ -10,7 +10,7 @@
 #include "widgets/screen_factory.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString kE1 = QStringLiteral("save_extrait_livretE1.php");

@@ -12,8 +12,8 @@
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

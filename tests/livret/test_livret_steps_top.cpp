@@ -10,7 +10,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 class TestLivretStepsTop : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT

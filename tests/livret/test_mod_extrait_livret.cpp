@@ -9,7 +9,7 @@
 #include "test_registry.h"
 #include "widgets/theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString kE1 = QStringLiteral("save_extrait_livretE1.php");

@@ -13,7 +13,7 @@
 #include "widgets/theme.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "test_registry.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

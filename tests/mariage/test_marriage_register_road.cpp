@@ -14,8 +14,8 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/menu_overlay.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Printed = PrintedDocument;
 

@@ -14,7 +14,7 @@
 
 #include <QJsonDocument>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <QDate>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 using FormKit::ChoiceBox;
 

@@ -2,8 +2,8 @@
 #include "test_registry.h"
 #include "widgets/flow_layout.h"
 
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 // Where the shared flow puts fixed-size boxes: line breaks, alignment inside and across lines, hidden boxes.
 class TestFlowLayout : public ScreenTestBase {

@@ -13,9 +13,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 Q_DECLARE_METATYPE(HttpResult)

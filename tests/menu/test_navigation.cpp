@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // A screen that awaits the one it opens, the way the menu does.

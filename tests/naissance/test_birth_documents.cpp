@@ -16,7 +16,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

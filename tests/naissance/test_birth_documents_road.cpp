@@ -15,7 +15,7 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

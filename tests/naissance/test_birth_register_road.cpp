@@ -13,8 +13,8 @@
 #include "widgets/mention_dialog.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "trial_server_process.h"
 
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

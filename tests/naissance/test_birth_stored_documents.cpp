@@ -10,7 +10,7 @@
 
 #include "test_env.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

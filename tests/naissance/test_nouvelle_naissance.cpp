@@ -11,9 +11,9 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtTest>
 
 using namespace NewBirth;
 using FormKit::ChoiceBox;

@@ -10,7 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScrollArea>
-#include <QtTest>
+#include <QTest>
 
 using namespace NewActChecks;
 using namespace NewActRegisters;

@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScrollArea>
-#include <QtTest>
+#include <QTest>
 
 using namespace NewActChecks;
 using namespace NewActRegisters;

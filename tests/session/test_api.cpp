@@ -9,7 +9,8 @@
 #include "test_registry.h"
 
 #include <QCoro/QCoroTask>
-#include <QtTest>
+#include <QJsonDocument>
+#include <QTest>
 #include <memory>
 
 class TestApi : public TestBase {

@@ -7,7 +7,7 @@
 #include "services/api.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <httplib.h>
 

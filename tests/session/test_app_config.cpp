@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

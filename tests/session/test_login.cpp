@@ -18,7 +18,7 @@
 #include <QScrollArea>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString kUnreachable = QStringLiteral("Impossible de joindre le serveur.");

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QRect kLaptop(0, 0, 1366, 768);

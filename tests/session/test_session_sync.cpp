@@ -5,7 +5,7 @@
 #include "test_base.h"
 #include "test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Session::SyncOutcome;
 

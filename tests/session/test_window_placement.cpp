@@ -8,7 +8,7 @@
 #include "test_registry.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -29,8 +29,8 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include <QCoro/QCoroTask>
 

@@ -19,8 +19,8 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include <QCoro/QCoroTask>
 

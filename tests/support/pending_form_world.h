@@ -19,7 +19,7 @@
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 namespace PendingForms {
 

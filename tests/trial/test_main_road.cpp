@@ -19,12 +19,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 
