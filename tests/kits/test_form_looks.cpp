@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

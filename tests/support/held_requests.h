@@ -223,10 +223,10 @@ private:
         const auto noticesAfter = [noticesBefore] { return int(Notices::history().size() - noticesBefore); };
         if (r.kind == ScreenRequests::Kind::Outcome && way != Way::Deleted) {
             HELD_EXPECT_FAULT("notice");
-            QTRY_COMPARE_WITH_TIMEOUT(noticesAfter(), 1, 10000);
+            if (r.notices > 0) QTRY_COMPARE_WITH_TIMEOUT(noticesAfter(), r.notices, 10000);
             QVERIFY(waitForNetworkIdle());
             HELD_EXPECT_FAULT("notice once");
-            QCOMPARE(noticesAfter(), 1);
+            QCOMPARE(noticesAfter(), r.notices);
         } else if (r.kind == ScreenRequests::Kind::Outcome) {
             HELD_EXPECT_FAULT("notice");
             QVERIFY2(noticesAfter() <= 1, "the outcome was told more than once");
@@ -240,7 +240,9 @@ private:
         }
         if (r.kind == ScreenRequests::Kind::Outcome) {
             HELD_EXPECT_FAULT("received");
-            QCOMPARE(server.count(r.script) - before, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(server.count(r.script) - before, r.posts, 10000);
+            QVERIFY(waitForNetworkIdle());
+            QCOMPARE(server.count(r.script) - before, r.posts);
         }
     }
 #undef HELD_EXPECT_FAULT

@@ -40,6 +40,10 @@ struct Request {
     Answers answers = {};
     // The request's dialog stays over the screen until the answer (a mention): the back arrow does nothing.
     bool staysOver = false;
+    // The notices its outcome gives: 0 where only an indicator tells (the extract layout's push).
+    int notices = 1;
+    // The times its outcome posts the script: a push sends every local row, one after the other.
+    int posts = 1;
 };
 
 // The town hall of the trial server's accounts.
@@ -654,7 +658,10 @@ inline QList<Request> administration() {
          "sync_extrait_config.php",
          Kind::Outcome,
          pressing("saveButton"),
-         "marge_haut"},
+         "marge_haut",
+         {},
+         false,
+         0},
         {k,
          "signatories, download",
          "GestionSignatairesPage",
@@ -669,7 +676,11 @@ inline QList<Request> administration() {
          "sync_signataires.php",
          Kind::Outcome,
          pressing("saveButton", {{"nom", "KABORE Issa"}, {"fonction", "Maire"}}),
-         "distinction"},
+         "distinction",
+         {},
+         false,
+         1,
+         2}, // the row downloaded when the screen opened goes again with the new one
         {s, "sign-in", "LoginPage", {}, "login.php", Kind::Check, pressing("loginButton", login)},
         {s,
          "password change",
