@@ -95,7 +95,8 @@ public:
 
     // Params::isAdmin() when the screen was made; a refused screen sends nothing.
     bool isAllowed() const { return m_allowed; }
-    bool isLoading() const { return state() == State::Loading; }
+    // The body gives way to the progress indicator (a list's change included).
+    bool isLoading() const { return showsProgress(); }
     bool isNarrow() const { return m_narrow; }
     QHBoxLayout* barActions() const { return m_barActions; }
 

@@ -42,6 +42,9 @@ Dialogs::Answer fillAndSave(QHash<QString, QString> texts, QHash<QString, QStrin
         if (d->isVisible()) {
             for (const QString& key : keys)
                 errors->insert(key, fieldError(d, key));
+            // A pick is the agent's typing: the cancel asks first.
+            QString asked;
+            if (!choices.isEmpty()) answerQuestion(&asked, "QUITTER");
             d->reject();
         }
     };
@@ -387,8 +390,9 @@ private Q_SLOTS:
             d->done(QDialog::Rejected); // past the question, whatever it was answered
         });
         page->findChild<QAbstractButton*>("addButton")->click();
-        QCOMPARE(Dialogs::shownTitles(),
-                 answer.isEmpty() ? QStringList{title} : QStringList{title, "Quitter sans enregistrer ?"});
+        const QStringList titles =
+            answer.isEmpty() ? QStringList{title} : QStringList{title, QStringLiteral("Quitter sans enregistrer ?")};
+        QCOMPARE(Dialogs::shownTitles(), titles);
         if (!answer.isEmpty()) QCOMPARE(asked, QString("Les informations saisies seront perdues."));
         QCOMPARE(open, answer == "RESTER");
         if (field == "nom" || field == "nom_centre" || field == "code_centre" || field == "password")
