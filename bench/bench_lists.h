@@ -1,7 +1,7 @@
 #pragma once
 // The lists the benchmark measures: how each is made, its generated answer and the keystrokes typed.
 
-#include "widgets/register_list_page.h"
+#include "screens/registres/register_list_page.h"
 
 #include <QByteArray>
 #include <QList>

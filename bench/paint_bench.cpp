@@ -17,9 +17,9 @@
 #include "services/api.h"
 #include "services/database_helper.h"
 #include "widgets/dialogs.h"
-#include "widgets/navigator.h"
-#include "widgets/pending.h"
-#include "widgets/screen_factory.h"
+#include "machinery/navigator.h"
+#include "machinery/pending.h"
+#include "machinery/screen_factory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 #include "services/app_config.h"
 #include "services/startup.h"
 #include "services/window_placement.h"
-#include "widgets/navigator.h"
-#include "widgets/screen_factory.h"
+#include "machinery/navigator.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 // The full copy and the extract of the new birth act screen: their maps (their previews open from
-// widgets/document_openers.h).
+// screens/registres/document_openers.h).
 
 #include "services/api.h"
 #include "services/database_helper.h"

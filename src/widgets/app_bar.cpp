@@ -1,6 +1,6 @@
 #include "widgets/app_bar.h"
 
-#include "widgets/navigator.h"
+#include "machinery/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

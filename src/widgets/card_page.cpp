@@ -1,6 +1,7 @@
 #include "widgets/card_page.h"
 
-#include "widgets/form_kit.h"
+#include "machinery/screen.h"
+#include "widgets/controls.h"
 #include "widgets/theme.h"
 
 #include <QFontMetrics>

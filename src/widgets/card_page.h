@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "widgets/app_bar.h"
-#include "widgets/screen.h"
+#include "machinery/screen.h"
 
 class QFrame;
 class QLabel;

@@ -4,10 +4,10 @@
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
-#include "widgets/form_kit.h"
+#include "widgets/field_table.h"
 #include "widgets/notices.h"
-#include "widgets/pending.h"
-#include "widgets/screen.h"
+#include "machinery/pending.h"
+#include "machinery/screen.h"
 #include "widgets/theme.h"
 
 #include <QBuffer>

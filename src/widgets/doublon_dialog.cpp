@@ -3,7 +3,7 @@
 #include "services/autres_parametres.h"
 #include "services/json_read.h"
 #include "widgets/dialogs.h"
-#include "widgets/form_kit.h"
+#include "widgets/field_table.h"
 
 #include <QDialog>
 #include <QFrame>

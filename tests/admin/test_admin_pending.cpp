@@ -11,7 +11,7 @@
 #include "screens/admin/format_extraits.h"
 #include "screens/admin/gestion_signataires.h"
 #include "screens/admin/gestion_utilisateurs.h"
-#include "widgets/pending.h"
+#include "machinery/pending.h"
 #include "widgets/theme.h"
 
 #include <QJsonArray>

@@ -12,8 +12,8 @@
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/extrait_template.h"
 #include "test_registry.h"
-#include "widgets/form_kit.h"
-#include "widgets/menu_overlay.h"
+#include "widgets/controls.h"
+#include "screens/menu/menu_overlay.h"
 
 #include <QAbstractButton>
 #include <QBuffer>

@@ -9,7 +9,7 @@
 #include "screens/admin/centre.h"
 #include "screens/admin/gestion_utilisateurs.h"
 #include "services/text_utils.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>

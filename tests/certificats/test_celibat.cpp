@@ -6,8 +6,8 @@
 #include "screens/certificats/certificat_celibat.h"
 #include "screens/certificats/mod_celibat.h"
 #include "test_registry.h"
-#include "widgets/certificate_frame.h"
-#include "widgets/screen_factory.h"
+#include "screens/certificats/certificate_frame.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "screens/certificats/mod_celibat.h"
 #include "screens/certificats/mod_residence.h"
 #include "test_registry.h"
-#include "widgets/pending.h"
+#include "machinery/pending.h"
 #include "widgets/theme.h"
 
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "screens/certificats/mod_non_inscription.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "test_registry.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>

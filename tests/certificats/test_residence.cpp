@@ -6,7 +6,7 @@
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/mod_residence.h"
 #include "test_registry.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QTest>

@@ -10,7 +10,7 @@
 #include "screens/certificats/mod_extrait_livret.h"
 #include "screens/certificats/mod_non_divorce.h"
 #include "test_registry.h"
-#include "widgets/pending.h"
+#include "machinery/pending.h"
 #include "widgets/theme.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "screens/certificats/mod_vie_collectif.h"
 #include "services/french_dates.h"
 #include "test_registry.h"
-#include "widgets/row_list.h"
-#include "widgets/screen_factory.h"
+#include "screens/certificats/row_list.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/mod_vie_collectif.h"
 #include "test_registry.h"
-#include "widgets/row_list.h"
+#include "screens/certificats/row_list.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "screens/certificats/certificat_vie_individuel.h"
 #include "screens/certificats/mod_vie_individuel.h"
 #include "test_registry.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "screen_world.h"
 #include "services/certificate_rules.h"
 #include "test_registry.h"
-#include "widgets/row_list.h"
+#include "screens/certificats/row_list.h"
 
 #include <QPushButton>
 #include <QTest>

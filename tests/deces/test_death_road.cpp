@@ -8,9 +8,10 @@
 #include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
-#include "widgets/form_kit.h"
-#include "widgets/menu_overlay.h"
-#include "widgets/pending.h"
+#include "machinery/screen.h"
+#include "widgets/field_table.h"
+#include "screens/menu/menu_overlay.h"
+#include "machinery/pending.h"
 
 #include <QAbstractButton>
 #include <QBuffer>

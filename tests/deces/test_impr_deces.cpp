@@ -9,7 +9,7 @@
 #include "screens/deces/impr_deces.h"
 #include "services/death_documents.h"
 #include "services/death_rules.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -11,7 +11,7 @@
 #include "screens/deces/mod_deces.h"
 #include "services/death_documents.h"
 #include "services/death_rules.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "screens/mariage/liste_mariages.h"
 #include "screens/naissance/liste_naissances.h"
 #include "test_registry.h"
-#include "widgets/register_list_delegate.h"
+#include "screens/registres/register_list_delegate.h"
 
 #include <QHeaderView>
 #include <QJsonArray>

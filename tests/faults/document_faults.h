@@ -9,7 +9,7 @@
 #include "fault_checks.h"
 #include "screen_world.h"
 
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 
 #include <QBuffer>
 #include <QHash>

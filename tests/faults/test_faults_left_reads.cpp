@@ -6,7 +6,7 @@
 #include "held_checks.h"
 #include "screens/certificats/mod_extrait_livret.h"
 #include "test_registry.h"
-#include "widgets/pending.h"
+#include "machinery/pending.h"
 
 namespace {
 

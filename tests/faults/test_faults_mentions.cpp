@@ -6,7 +6,7 @@
 #include "services/mention_rules.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "widgets/pending.h"
+#include "machinery/pending.h"
 
 #include <QJsonArray>
 #include <QTest>

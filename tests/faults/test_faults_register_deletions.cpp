@@ -5,7 +5,7 @@
 #include "screen_world.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "widgets/pending.h"
+#include "machinery/pending.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -7,10 +7,10 @@
 
 #include "screens/deces/nouveau_deces.h"
 #include "screens/naissance/nouvelle_naissance.h"
-#include "widgets/date_alert.h"
-#include "widgets/freeze.h"
-#include "widgets/pending.h"
-#include "widgets/row_list.h"
+#include "screens/registres/date_alert.h"
+#include "machinery/freeze.h"
+#include "machinery/pending.h"
+#include "screens/certificats/row_list.h"
 
 #include <QComboBox>
 #include <QScrollArea>

@@ -4,8 +4,8 @@
 #include "screen_test_base.h"
 #include "test_registry.h"
 
-#include "widgets/form_kit.h"
-#include "widgets/form_tabs.h"
+#include "widgets/field_table.h"
+#include "screens/registres/form_tabs.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>

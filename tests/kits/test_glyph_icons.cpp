@@ -1,6 +1,6 @@
 #include "screen_test_base.h"
 #include "test_registry.h"
-#include "widgets/form_kit.h"
+#include "widgets/controls.h"
 #include "widgets/glyph_icons.h"
 
 #include <QImage>

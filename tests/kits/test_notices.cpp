@@ -5,7 +5,7 @@
 #include "screen_test_base.h"
 #include "test_env.h"
 #include "test_registry.h"
-#include "widgets/form_kit.h"
+#include "screens/registres/form_page.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 

@@ -2,8 +2,8 @@
 // end of the last outcome is announced.
 #include "screen_test_base.h"
 #include "test_registry.h"
-#include "widgets/navigator.h"
-#include "widgets/pending.h"
+#include "machinery/navigator.h"
+#include "machinery/pending.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>

@@ -4,7 +4,7 @@
 #include "screen_world.h"
 #include "test_registry.h"
 #include "widgets/app_bar.h"
-#include "widgets/pending.h"
+#include "machinery/pending.h"
 
 #include <QVBoxLayout>
 

@@ -4,7 +4,7 @@
 #include "test_registry.h"
 #include "screens/session/changer_mot_de_passe.h"
 #include "widgets/app_bar.h"
-#include "widgets/screen.h"
+#include "machinery/screen.h"
 
 #include <QVBoxLayout>
 

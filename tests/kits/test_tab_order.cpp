@@ -4,10 +4,10 @@
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "test_registry.h"
-#include "widgets/certificate_frame.h"
-#include "widgets/form_tabs.h"
-#include "widgets/row_list.h"
-#include "widgets/screen_factory.h"
+#include "screens/certificats/certificate_frame.h"
+#include "screens/registres/form_tabs.h"
+#include "screens/certificats/row_list.h"
+#include "machinery/screen_factory.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

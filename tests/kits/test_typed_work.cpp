@@ -3,8 +3,8 @@
 // keeps the typing, QUITTER leaves.
 #include "screen_world.h"
 #include "test_registry.h"
-#include "widgets/admin_list_kit.h"
-#include "widgets/server_address_dialog.h"
+#include "screens/admin/admin_list_kit.h"
+#include "screens/session/server_address_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>

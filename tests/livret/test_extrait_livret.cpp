@@ -7,7 +7,7 @@
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "test_registry.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QTest>

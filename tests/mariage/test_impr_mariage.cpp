@@ -9,7 +9,7 @@
 #include "screens/mariage/impr_mariage.h"
 #include "services/marriage_documents.h"
 #include "widgets/document_preview.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QJsonDocument>

@@ -9,8 +9,8 @@
 #include "screens/mariage/mod_mariage.h"
 #include "screens/menu/menu_principal.h"
 #include "test_registry.h"
-#include "widgets/form_tabs.h"
-#include "widgets/menu_overlay.h"
+#include "screens/registres/form_tabs.h"
+#include "screens/menu/menu_overlay.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

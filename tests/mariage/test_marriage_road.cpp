@@ -7,8 +7,8 @@
 #include "screens/menu/menu_principal.h"
 #include "test_registry.h"
 #include "widgets/document_preview.h"
-#include "widgets/form_kit.h"
-#include "widgets/menu_overlay.h"
+#include "widgets/field_table.h"
+#include "screens/menu/menu_overlay.h"
 
 #include <QTest>
 

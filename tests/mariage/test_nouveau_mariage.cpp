@@ -12,8 +12,8 @@
 #include "screens/mariage/nouveau_mariage.h"
 #include "services/marriage_rules.h"
 #include "widgets/document_preview.h"
-#include "widgets/form_tabs.h"
-#include "widgets/screen_factory.h"
+#include "screens/registres/form_tabs.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDate>

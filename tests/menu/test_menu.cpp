@@ -12,10 +12,10 @@
 #include "test_registry.h"
 #include "waits.h"
 #include "widgets/dialogs.h"
-#include "widgets/menu_overlay.h"
-#include "widgets/navigator.h"
+#include "screens/menu/menu_overlay.h"
+#include "machinery/navigator.h"
 #include "widgets/notices.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 #include "widgets/url_opener.h"
 

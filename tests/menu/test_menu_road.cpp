@@ -9,8 +9,8 @@
 #include "services/text_utils.h"
 #include "test_registry.h"
 #include "trial_server_process.h"
-#include "widgets/menu_overlay.h"
-#include "widgets/screen_factory.h"
+#include "screens/menu/menu_overlay.h"
+#include "machinery/screen_factory.h"
 
 #include <QAbstractButton>
 #include <QJsonObject>

@@ -8,8 +8,8 @@
 
 #include "screens/naissance/impr_naissance.h"
 #include "screens/naissance/mod_naissance.h"
-#include "widgets/form_kit.h"
-#include "widgets/screen_factory.h"
+#include "screens/registres/form_page.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>

@@ -8,10 +8,10 @@
 #include "test_env.h"
 #include "test_registry.h"
 #include "widgets/dialogs.h"
-#include "widgets/document_openers.h"
+#include "screens/registres/document_openers.h"
 #include "widgets/document_preview.h"
 #include "widgets/notices.h"
-#include "widgets/screen.h"
+#include "machinery/screen.h"
 
 #include <QBuffer>
 #include <QPainter>

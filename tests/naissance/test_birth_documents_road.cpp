@@ -10,7 +10,7 @@
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
-#include "widgets/navigator.h"
+#include "machinery/navigator.h"
 
 #include <QPdfDocument>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 #include "screens/naissance/liste_naissances.h"
 #include "screens/naissance/mod_naissance.h"
 #include "screens/naissance/nouvelle_naissance.h"
-#include "widgets/mention_dialog.h"
+#include "screens/registres/mention_dialog.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -14,10 +14,11 @@
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/doublon_dialog.h"
-#include "widgets/form_kit.h"
-#include "widgets/navigator.h"
+#include "machinery/screen.h"
+#include "widgets/field_table.h"
+#include "machinery/navigator.h"
 #include "widgets/notices.h"
-#include "widgets/pending.h"
+#include "machinery/pending.h"
 
 #include <QAbstractButton>
 #include <QDialog>

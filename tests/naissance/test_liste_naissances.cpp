@@ -6,8 +6,8 @@
 #include "services/mention_rules.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "widgets/mention_dialog.h"
-#include "widgets/screen_factory.h"
+#include "screens/registres/mention_dialog.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "test_registry.h"
 
 #include "app/my_app.h"
-#include "widgets/form_kit.h"
+#include "widgets/field_table.h"
 #include "widgets/theme.h"
 
 #include <QDate>

@@ -6,8 +6,8 @@
 #include "screens/session/creer_admin_page.h"
 #include "services/text_utils.h"
 #include "test_registry.h"
-#include "widgets/form_kit.h"
-#include "widgets/screen_factory.h"
+#include "widgets/controls.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QFrame>

@@ -10,7 +10,7 @@
 #include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
-#include "widgets/server_address_dialog.h"
+#include "screens/session/server_address_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "services/text_utils.h"
 #include "test_registry.h"
 #include "tls_server.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QAction>

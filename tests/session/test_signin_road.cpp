@@ -7,7 +7,7 @@
 #include "services/text_utils.h"
 #include "test_registry.h"
 #include "trial_server_process.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -15,8 +15,8 @@
 #include "test_registry.h"
 #include "waits.h"
 #include "widgets/dialogs.h"
-#include "widgets/screen_factory.h"
-#include "widgets/stat_tables.h"
+#include "machinery/screen_factory.h"
+#include "screens/stats/stat_tables.h"
 #include "widgets/url_opener.h"
 
 #include "widgets/notices.h"

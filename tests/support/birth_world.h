@@ -6,7 +6,7 @@
 #include "screen_world.h"
 
 #include "screens/naissance/nouvelle_naissance.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 
 namespace NewBirth {
 

@@ -7,8 +7,8 @@
 
 #include "screens/deces/nouveau_deces.h"
 #include "widgets/document_preview.h"
-#include "widgets/form_kit.h"
-#include "widgets/screen_factory.h"
+#include "widgets/controls.h"
+#include "machinery/screen_factory.h"
 
 #include <QLineEdit>
 

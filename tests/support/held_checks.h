@@ -4,7 +4,7 @@
 
 #include "fake_server.h"
 #include "widgets/dialogs.h"
-#include "widgets/form_kit.h"
+#include "widgets/controls.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

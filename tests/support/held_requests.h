@@ -20,9 +20,9 @@
 #include "trial_server_process.h"
 #include "waits.h"
 
-#include "widgets/admin_list_kit.h"
+#include "screens/admin/admin_list_kit.h"
 #include "widgets/card_page.h"
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 #include <QHash>
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "new_act_checks.h"
 #include "screen_world.h"
 
-#include "widgets/register_entry.h"
+#include "screens/registres/register_entry.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -13,8 +13,8 @@
 #include "screens/mariage/nouveau_mariage.h"
 #include "screens/naissance/mod_naissance.h"
 #include "screens/naissance/nouvelle_naissance.h"
-#include "widgets/form_tabs.h"
-#include "widgets/pending.h"
+#include "screens/registres/form_tabs.h"
+#include "machinery/pending.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>

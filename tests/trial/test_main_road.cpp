@@ -13,8 +13,8 @@
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
-#include "widgets/form_kit.h"
-#include "widgets/navigator.h"
+#include "widgets/field_table.h"
+#include "machinery/navigator.h"
 #include "widgets/notices.h"
 
 #include <QAbstractButton>

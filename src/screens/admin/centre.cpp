@@ -2,7 +2,7 @@
 
 #include "services/app_config.h"
 #include "services/json_read.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>

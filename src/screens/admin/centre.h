@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/admin_list_kit.h"
+#include "screens/admin/admin_list_kit.h"
 
 // The civil-status centres of the town hall, edited on the server only: the local table learns of a
 // change at the next login.

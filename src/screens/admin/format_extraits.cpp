@@ -4,7 +4,7 @@
 #include "services/database_helper.h"
 #include "services/startup.h"
 #include "widgets/notices.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>

@@ -3,7 +3,7 @@
 #include "services/app_config.h"
 #include "services/database_helper.h"
 #include "widgets/notices.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/admin_list_kit.h"
+#include "screens/admin/admin_list_kit.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The certificate of celibacy: one form saved on the server, previewed before and after the save.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class CertificatCelibatPage : public Certificate::CertificateEntry {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // The certificate of non-divorce, in two steps: the applicant and the witnesses, then the marriage, the
 // spouse and the signature; each step is saved as the agent leaves it.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class CertificatNonDivorcePage : public Certificate::CertificateFrame {
     Q_OBJECT

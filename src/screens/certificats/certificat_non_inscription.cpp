@@ -2,7 +2,7 @@
 
 #include "widgets/doublon_dialog.h"
 #include "widgets/notices.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

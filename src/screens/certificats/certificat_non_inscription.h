@@ -3,7 +3,7 @@
 // before the save, the attestation previewed once saved.
 
 #include "services/certificate_rules.h"
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class CertificatNonInscriptionPage : public Certificate::CertificateEntry {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #pragma once
 // The certificate of non-remarriage: one form saved on the server, previewed once saved.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class CertificatNonRemariagePage : public Certificate::CertificateEntry {
     Q_OBJECT

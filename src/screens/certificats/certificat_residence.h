@@ -2,7 +2,7 @@
 // The certificate of residence: who the holder is, where and since when the holder lives there, the paper
 // shown and the fee's receipt; saved once, then previewed.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class CertificatResidencePage : public Certificate::CertificateEntry {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // The collective life certificate, in two steps: the head of family, then the children with the signature;
 // each step is saved as the agent leaves it, and the preview waits for the second.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class CertificatVieCollectifPage : public Certificate::CertificateFrame {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // The individual life certificate: the holder and the paper produced. The next act identifier is asked for
 // before the form shows, so that the certificate can be previewed before it is saved.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class CertificatVieIndividuelPage : public Certificate::CertificateEntry {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // The family-booklet extract, in three steps: the head of family with the booklet and the officer, the wives,
 // the children. Each step is sent as the agent leaves it; the first one names the act.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class ExtraitLivretFamillePage : public Certificate::CertificateFrame {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // family and the booklet (step 1), the officer, and the wife's and the child's cards. The correction keeps the
 // same keys under a few labels of its own.
 
-#include "widgets/row_list.h"
+#include "screens/certificats/row_list.h"
 
 namespace LivretForm {
 

@@ -1,6 +1,6 @@
 #include "screens/certificats/mod_celibat.h"
 
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 
 using namespace Certificate;
 

@@ -2,8 +2,8 @@
 
 #include "screens/certificats/extrait_livret_form.h"
 #include "services/form_load.h"
-#include "widgets/row_list.h"
-#include "widgets/screen_factory.h"
+#include "screens/certificats/row_list.h"
+#include "machinery/screen_factory.h"
 
 #include <QDebug>
 

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <optional>
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class ModExtraitLivretPage : public Certificate::CertificateFrame {
     Q_OBJECT

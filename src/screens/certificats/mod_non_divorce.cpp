@@ -2,7 +2,7 @@
 
 #include "screens/certificats/certificat_non_divorce.h"
 #include "widgets/notices.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 
 #include <QDebug>
 

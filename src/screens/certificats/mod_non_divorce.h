@@ -2,7 +2,7 @@
 // The correction of a certificate of non-divorce: the applicant from the list's row, then the marriage and
 // the spouse read back from the server; the whole act sent in one update.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class ModNonDivorcePage : public Certificate::CertificateFrame {
     Q_OBJECT

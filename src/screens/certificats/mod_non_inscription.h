@@ -2,7 +2,7 @@
 // The correction of a certificate of non-registration, its mode fixed by the row's act type.
 
 #include "services/certificate_rules.h"
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class ModNonInscriptionPage : public Certificate::CertificateCorrection {
     Q_OBJECT

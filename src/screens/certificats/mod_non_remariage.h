@@ -1,7 +1,7 @@
 #pragma once
 // The correction of a certificate of non-remarriage, opened from the list of miscellaneous acts with its row.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 class ModNonRemariagePage : public Certificate::CertificateCorrection {
     Q_OBJECT

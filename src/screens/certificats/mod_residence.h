@@ -1,7 +1,7 @@
 #pragma once
 // The correction of a certificate of residence: the row of the list, updated in place and previewed again.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 #include <QJsonObject>
 

@@ -2,7 +2,7 @@
 // The correction of a collective life certificate: the head of family from the list's row, the children read
 // back from the server at each passage to the second step, the whole act sent in one update.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The correction of an individual life certificate: updated in place, previewed again, or deleted.
 
-#include "widgets/certificate_frame.h"
+#include "screens/certificats/certificate_frame.h"
 
 #include <QJsonObject>
 

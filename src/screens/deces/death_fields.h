@@ -2,7 +2,7 @@
 // The death register's one field table: every field of the new act, the correction and the consultation,
 // with its kind, vocabulary, icon, re-casing and the label and kind each screen gives it.
 
-#include "widgets/form_kit.h"
+#include "widgets/field_table.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "screens/deces/impr_deces.h"
 
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QLabel>

@@ -2,8 +2,8 @@
 // The death register: every death act of the town hall as the server lists it, five filters, and per row its
 // consultation and, for administrators and super-users, its correction, a marginal mention and its deletion.
 
-#include "widgets/mention_dialog.h"
-#include "widgets/register_list_page.h"
+#include "screens/registres/mention_dialog.h"
+#include "screens/registres/register_list_page.h"
 
 #include <QJsonObject>
 

@@ -11,7 +11,7 @@
 #include "services/api.h"
 #include "services/database_helper.h"
 #include "services/death_rules.h"
-#include "widgets/register_entry.h"
+#include "screens/registres/register_entry.h"
 
 class NouveauDecesPage : public RegisterEntryPage {
     Q_OBJECT

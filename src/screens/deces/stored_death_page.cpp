@@ -1,7 +1,7 @@
 #include "screens/deces/stored_death_page.h"
 
 #include "screens/deces/death_fields.h"
-#include "widgets/document_openers.h"
+#include "screens/registres/document_openers.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

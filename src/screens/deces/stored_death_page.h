@@ -12,7 +12,7 @@
 #include "services/death_documents.h"
 #include "services/death_rules.h"
 #include "services/local_refs.h"
-#include "widgets/form_kit.h"
+#include "screens/registres/form_page.h"
 
 class StoredDeathPage : public FormKit::FormPage {
     Q_OBJECT

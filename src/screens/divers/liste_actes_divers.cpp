@@ -3,10 +3,11 @@
 #include "services/app_config.h"
 #include "services/certificate_rules.h"
 #include "services/database_helper.h"
-#include "widgets/certificate_frame.h"
-#include "widgets/form_kit.h"
+#include "screens/certificats/certificate_frame.h"
+#include "machinery/screen.h"
+#include "widgets/field_table.h"
 #include "widgets/notices.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

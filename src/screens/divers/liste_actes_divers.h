@@ -1,7 +1,7 @@
 #pragma once
 // Every miscellaneous act of the town hall: search, correction by act type, deletion.
 
-#include "widgets/register_list_page.h"
+#include "screens/registres/register_list_page.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -3,8 +3,8 @@
 #include "screens/mariage/marriage_form.h"
 #include "screens/mariage/month_gate.h"
 #include "services/marriage_loads.h"
-#include "widgets/document_openers.h"
-#include "widgets/screen_factory.h"
+#include "screens/registres/document_openers.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

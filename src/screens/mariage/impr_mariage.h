@@ -6,7 +6,7 @@
 #include "services/api.h"
 #include "services/local_refs.h"
 #include "services/marriage_documents.h"
-#include "widgets/form_kit.h"
+#include "screens/registres/form_page.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "services/json_read.h"
 #include "services/marriage_rules.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 using namespace RegisterList;

@@ -5,9 +5,9 @@
 
 #include "services/marriage_loads.h"
 #include "services/marriage_rules.h"
-#include "widgets/form_kit.h"
-#include "widgets/form_tabs.h"
-#include "widgets/screen.h"
+#include "widgets/field_table.h"
+#include "screens/registres/form_tabs.h"
+#include "machinery/screen.h"
 
 #include <QColor>
 #include <QList>

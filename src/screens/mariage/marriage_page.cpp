@@ -1,8 +1,8 @@
 #include "screens/mariage/marriage_page.h"
 
 #include "screens/mariage/month_gate.h"
-#include "widgets/date_alert.h"
-#include "widgets/document_openers.h"
+#include "screens/registres/date_alert.h"
+#include "screens/registres/document_openers.h"
 
 using MarriageRules::DateEvent;
 

@@ -7,7 +7,7 @@
 #include "services/database_helper.h"
 #include "services/marriage_documents.h"
 #include "services/marriage_rules.h"
-#include "widgets/form_tabs.h"
+#include "screens/registres/form_tabs.h"
 
 #include <QList>
 #include <QPointer>

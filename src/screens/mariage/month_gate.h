@@ -3,7 +3,7 @@
 // list (a legacy "Aout", an empty month) would print "07/00/1998". Until it holds one of the twelve, the copy
 // and the extract stay off and the load line says why.
 
-#include "widgets/form_kit.h"
+#include "screens/registres/form_page.h"
 
 #include <QList>
 #include <QPointer>

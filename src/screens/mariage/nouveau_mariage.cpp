@@ -3,8 +3,8 @@
 #include "services/app_config.h"
 #include "services/json_read.h"
 #include "widgets/notices.h"
-#include "widgets/register_save.h"
-#include "widgets/screen_factory.h"
+#include "screens/registres/register_save.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

@@ -12,8 +12,8 @@
 #include <QCoro/QCoroTask>
 
 #include "services/menu_sync.h"
-#include "widgets/screen.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen.h"
+#include "machinery/screen_factory.h"
 
 class MenuOverlay;
 class QGridLayout;

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QList>
 
-#include "widgets/form_kit.h"
+#include "widgets/field_table.h"
 
 namespace BirthForm {
 

@@ -2,8 +2,8 @@
 // The birth register: every birth act of the town hall, five filters, and per row printing and, for
 // administrators and super-users, correction, marginal mentions and deletion.
 
-#include "widgets/mention_dialog.h"
-#include "widgets/register_list_page.h"
+#include "screens/registres/mention_dialog.h"
+#include "screens/registres/register_list_page.h"
 
 #include <QJsonObject>
 

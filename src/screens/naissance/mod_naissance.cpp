@@ -2,10 +2,10 @@
 
 #include "screens/naissance/birth_form.h"
 #include "services/birth_rules.h"
-#include "widgets/date_alert.h"
-#include "widgets/document_openers.h"
-#include "widgets/register_save.h"
-#include "widgets/screen_factory.h"
+#include "screens/registres/date_alert.h"
+#include "screens/registres/document_openers.h"
+#include "screens/registres/register_save.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 ModNaissancePage::ModNaissancePage(QJsonObject naissanceData, bool /*isArchive: changes nothing here*/, QWidget* parent)

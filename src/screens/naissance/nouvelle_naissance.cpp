@@ -4,8 +4,8 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/birth_rules.h"
-#include "widgets/document_openers.h"
-#include "widgets/screen_factory.h"
+#include "screens/registres/document_openers.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "services/api.h"
-#include "widgets/register_entry.h"
+#include "screens/registres/register_entry.h"
 
 class QLineEdit;
 

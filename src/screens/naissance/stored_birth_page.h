@@ -9,7 +9,7 @@
 
 #include "services/birth_documents.h"
 #include "services/local_refs.h"
-#include "widgets/form_kit.h"
+#include "screens/registres/form_page.h"
 
 class StoredBirthPage : public FormKit::FormPage {
     Q_OBJECT

@@ -3,8 +3,9 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/text_utils.h"
-#include "widgets/form_kit.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen.h"
+#include "widgets/field_table.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QLabel>

@@ -2,10 +2,11 @@
 
 #include "services/session_sync.h"
 #include "services/text_utils.h"
-#include "widgets/form_kit.h"
-#include "widgets/navigator.h"
+#include "machinery/screen.h"
+#include "widgets/field_table.h"
+#include "machinery/navigator.h"
 #include "widgets/notices.h"
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QLabel>

@@ -5,11 +5,12 @@
 #include "services/session_sync.h"
 #include "widgets/card_page.h"
 #include "widgets/dialogs.h"
-#include "widgets/form_kit.h"
-#include "widgets/navigator.h"
+#include "machinery/screen.h"
+#include "widgets/controls.h"
+#include "machinery/navigator.h"
 #include "widgets/notices.h"
-#include "widgets/screen_factory.h"
-#include "widgets/server_address_dialog.h"
+#include "machinery/screen_factory.h"
+#include "screens/session/server_address_dialog.h"
 #include "widgets/theme.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "screens/stats/statistiques_annuelles.h"
 
-#include "widgets/screen_factory.h"
+#include "machinery/screen_factory.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/stat_tables.h"
+#include "screens/stats/stat_tables.h"
 
 class QButtonGroup;
 class QComboBox;
