@@ -15,7 +15,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "machinery/screen.h"
-#include "widgets/controls.h"
+#include "screens/registres/form_page.h"
 #include "screens/registres/mention_dialog.h"
 #include "screens/menu/menu_overlay.h"
 #include "machinery/navigator.h"
