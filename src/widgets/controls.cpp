@@ -8,6 +8,7 @@
 #include "widgets/glyph_icons.h"
 #include "widgets/notices.h"
 #include "machinery/pending.h"
+#include "widgets/soft_shadow.h"
 #include "widgets/theme.h"
 #include "widgets/theme_looks.h"
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QFocusEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -64,11 +64,7 @@ QFrame* buildCard(const QList<QWidget*>& children) {
     card->setObjectName(QStringLiteral("formCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(card, "card");
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(6);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    card->setGraphicsEffect(shadow);
+    new SoftShadow(card, 6, QPoint(0, 1), QColor(0, 0, 0, 40));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(12, 12, 12, 12);
     col->setSpacing(0);

@@ -5,6 +5,9 @@
 #include "screen_world.h"
 #include "test_registry.h"
 
+#include "screens/registres/form_page.h"
+#include "machinery/screen_factory.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>

@@ -6,10 +6,13 @@
 
 #include "widgets/field_table.h"
 #include "screens/registres/form_tabs.h"
+#include "widgets/soft_shadow.h"
 #include "widgets/theme.h"
+#include "widgets/theme_looks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using namespace FormKit;
@@ -75,6 +80,27 @@ struct Host {
 
 QColor pixelAt(QWidget* w, QPoint p) {
     return w->grab().toImage().pixelColor(p);
+}
+
+// A card of `size` 20 pixels inside a ground, shadowed by the stock effect or by SoftShadow, as painted.
+QImage shadowedCard(QSize size, int blur, QPoint offset, bool stock) {
+    QWidget ground;
+    ground.resize(size + QSize(40, 40));
+    auto* card = new QFrame(&ground);
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    Theme::setLook(card, "card");
+    card->setGeometry(QRect(QPoint(20, 20), size));
+    const QColor colour(0, 0, 0, 40);
+    if (stock) {
+        auto* shadow = new QGraphicsDropShadowEffect(card);
+        shadow->setBlurRadius(blur);
+        shadow->setOffset(offset);
+        shadow->setColor(colour);
+        card->setGraphicsEffect(shadow);
+    } else {
+        new SoftShadow(card, blur, offset, colour);
+    }
+    return ground.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -148,6 +174,36 @@ private Q_SLOTS:
         // The line is drawn in the divider's text colour.
         QCOMPARE(host.window->findChild<QFrame*>("divider")->palette().color(QPalette::WindowText),
                  QColor(0xCF, 0xD8, 0xDC));
+    }
+
+    // The cheap shadow paints what QGraphicsDropShadowEffect paints, small or large, odd sizes or even.
+    void shadow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("blur");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("small card") << QSize(30, 24) << 6 << QPoint(0, 1);
+        QTest::newRow("large card") << QSize(420, 300) << 6 << QPoint(0, 1);
+        QTest::newRow("odd sizes") << QSize(421, 301) << 6 << QPoint(0, 1);
+        QTest::newRow("wide bar, shadow above") << QSize(600, 81) << 8 << QPoint(0, -1);
+    }
+    void shadow() {
+        QFETCH(QSize, size);
+        QFETCH(int, blur);
+        QFETCH(QPoint, offset);
+        const QImage stock = shadowedCard(size, blur, offset, true);
+        const QImage soft = shadowedCard(size, blur, offset, false);
+        QCOMPARE(soft.size(), stock.size());
+        int worst = 0;
+        for (int y = 0; y < stock.height(); ++y)
+            for (int x = 0; x < stock.width(); ++x) {
+                const QRgb a = stock.pixel(x, y), b = soft.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+        // The shadow is there: just below the card's lower edge the ground is darker than further off.
+        const int below = 20 + size.height() + 1;
+        QVERIFY(qGray(soft.pixel(20 + size.width() / 2, below)) < qGray(soft.pixel(20 + size.width() / 2, below + 15)));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "widgets/glyph_icons.h"
 #include "widgets/notices.h"
 #include "machinery/pending.h"
+#include "widgets/soft_shadow.h"
 #include "widgets/theme.h"
 #include "widgets/theme_looks.h"
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QFocusEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -87,11 +87,7 @@ FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, Q
         m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
         m_bottomBar->setAttribute(Qt::WA_StyledBackground, true);
         m_bottomBar->setStyleSheet(QStringLiteral("#bottomBar{background:white;}"));
-        auto* shadow = new QGraphicsDropShadowEffect(m_bottomBar);
-        shadow->setBlurRadius(8);
-        shadow->setOffset(0, -1);
-        shadow->setColor(QColor(0, 0, 0, 40));
-        m_bottomBar->setGraphicsEffect(shadow);
+        new SoftShadow(m_bottomBar, 8, QPoint(0, -1), QColor(0, 0, 0, 40));
         auto* barLayout = new QVBoxLayout(m_bottomBar);
         barLayout->setContentsMargins(20, 20, 20, 20);
         barLayout->addWidget(m_actions);
