@@ -14,12 +14,12 @@
 #include "bench_world.h"
 
 #include "app/my_app.h"
-#include "services/api.h"
-#include "services/database_helper.h"
-#include "widgets/dialogs.h"
 #include "machinery/navigator.h"
 #include "machinery/pending.h"
 #include "machinery/screen_factory.h"
+#include "services/api.h"
+#include "services/database_helper.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "app/my_app.h"
 
 #include "app/startup_probe.h"
+#include "machinery/navigator.h"
+#include "machinery/screen_factory.h"
 #include "services/app_config.h"
 #include "services/startup.h"
 #include "services/window_placement.h"
-#include "machinery/navigator.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QApplication>

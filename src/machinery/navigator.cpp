@@ -1,7 +1,7 @@
 #include "machinery/navigator.h"
 
-#include "widgets/dialogs.h"
 #include "machinery/pending.h"
+#include "widgets/dialogs.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -22,9 +22,8 @@ constexpr const char* kLeftPopped = "veltaroLeftPopped";
 
 // Both questions keep the agent where they are unless QUITTER is chosen.
 bool askPending(QWidget* window, const QString& consequence) {
-    return Dialogs::confirm(window, kPendingTitle,
-                            QStringLiteral("Le serveur n'a pas encore répondu. ") + consequence, kQuit,
-                            QStringLiteral("ATTENDRE"));
+    return Dialogs::confirm(window, kPendingTitle, QStringLiteral("Le serveur n'a pas encore répondu. ") + consequence,
+                            kQuit, QStringLiteral("ATTENDRE"));
 }
 } // namespace
 
@@ -132,7 +131,8 @@ bool Navigator::leave(QWidget* screen) {
     QPointer<QWidget> s(screen);
     if (!s || !m_screens.contains(s)) return false;
     if (Pending::awaitingOutcome(s)) {
-        const bool quit = askPending(window(), QStringLiteral("Si vous quittez cet écran, le résultat s'affichera à son arrivée."));
+        const bool quit =
+            askPending(window(), QStringLiteral("Si vous quittez cet écran, le résultat s'affichera à son arrivée."));
         if (!quit || !s || !m_screens.contains(s)) return false;
         Pending::markLeft(s);
         // The answer may have come while the question was open.

@@ -66,7 +66,8 @@ void Token::end() {
 
 QWidget* screenOf(QWidget* w) {
     for (QWidget* cur = w; cur; cur = cur->parentWidget()) {
-        if (Navigator* nav = Navigator::instance(); nav && cur->parentWidget() == static_cast<QWidget*>(nav->stack())) return cur;
+        if (Navigator* nav = Navigator::instance(); nav && cur->parentWidget() == static_cast<QWidget*>(nav->stack()))
+            return cur;
         if (cur->isWindow()) return cur;
     }
     return w;

@@ -45,7 +45,9 @@ private:
 
 // The screen that holds w: the widget below the navigation stack, or w's window when it is in none.
 QWidget* screenOf(QWidget* w);
-inline Token begin(QWidget* anyWidgetOfScreen, Kind kind) { return Token(anyWidgetOfScreen, kind); }
+inline Token begin(QWidget* anyWidgetOfScreen, Kind kind) {
+    return Token(anyWidgetOfScreen, kind);
+}
 
 bool busy(const QWidget* screen);            // any request in flight
 bool awaitingOutcome(const QWidget* screen); // an Outcome request in flight

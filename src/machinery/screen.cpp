@@ -21,8 +21,8 @@ namespace Send {
 
 QString address(const Call& call) {
     // A full address (a logo stored on another host) goes as it is.
-    const bool absolute = call.script.startsWith(QLatin1String("http://")) ||
-                          call.script.startsWith(QLatin1String("https://"));
+    const bool absolute =
+        call.script.startsWith(QLatin1String("http://")) || call.script.startsWith(QLatin1String("https://"));
     QString url = absolute ? call.script : Api::url(call.script);
     if (!call.query.isEmpty()) url += (url.contains(u'?') ? u'&' : u'?') + Api::encodeQuery(call.query);
     return url;

@@ -41,10 +41,10 @@
 //  - g++ 12 destroys a temporary lambda twice inside a co_await expression: every callable is copied into a named
 //    variable before its co_await. Callers state their request in a named variable too.
 
+#include "machinery/pending.h"
 #include "services/answer.h"
 #include "services/api.h"
 #include "widgets/notices.h"
-#include "machinery/pending.h"
 
 #include <QHash>
 #include <QObject>
@@ -80,7 +80,7 @@ struct Call {
     TimeoutKind timeoutKind = TimeoutKind::WholeRequest;
     Pending::Kind kind = Pending::Kind::Check;
     Order order = Order::Parallel;
-    QString series; // what Latest and Queued order against; the script without its query when empty
+    QString series;                  // what Latest and Queued order against; the script without its query when empty
     std::function<void(bool)> marks; // true as the request is asked, false once it ended (see the header)
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The death act's documents: the full copy and the extract post one map, the death PdfBody, built here for
-// every death screen (new act, correction, consultation); their previews open from screens/registres/document_openers.h.
+// every death screen (new act, correction, consultation); their previews open from
+// screens/registres/document_openers.h.
 
 #include "services/api.h"
 #include "services/database_helper.h"

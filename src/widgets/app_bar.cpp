@@ -3,8 +3,8 @@
 #include "machinery/navigator.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPointer>
 #include <QShortcut>
 #include <QToolButton>

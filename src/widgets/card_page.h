@@ -8,8 +8,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "widgets/app_bar.h"
 #include "machinery/screen.h"
+#include "widgets/app_bar.h"
 
 class QFrame;
 class QLabel;

@@ -1,13 +1,13 @@
 #include "widgets/controls.h"
 
+#include "machinery/freeze.h"
+#include "machinery/pending.h"
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
-#include "machinery/freeze.h"
 #include "widgets/glyph_icons.h"
 #include "widgets/notices.h"
-#include "machinery/pending.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/theme.h"
 #include "widgets/theme_looks.h"
@@ -29,7 +29,6 @@
 #include <QTimer>
 
 namespace FormKit {
-
 
 QStringList columnTexts(const QList<QVariantMap>& rows, const QString& column) {
     QStringList out;

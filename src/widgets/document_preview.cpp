@@ -1,13 +1,13 @@
 #include "widgets/document_preview.h"
 
+#include "machinery/pending.h"
+#include "machinery/screen.h"
 #include "services/json_read.h"
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/field_table.h"
 #include "widgets/notices.h"
-#include "machinery/pending.h"
-#include "machinery/screen.h"
 #include "widgets/theme.h"
 
 #include <QBuffer>

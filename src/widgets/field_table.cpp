@@ -1,13 +1,13 @@
 #include "widgets/field_table.h"
 
+#include "machinery/freeze.h"
+#include "machinery/pending.h"
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
-#include "machinery/freeze.h"
 #include "widgets/glyph_icons.h"
 #include "widgets/notices.h"
-#include "machinery/pending.h"
 #include "widgets/theme.h"
 #include "widgets/theme_looks.h"
 #include <QAction>

@@ -7,11 +7,11 @@
 #include "waits.h"
 
 #include "app/my_app.h"
+#include "machinery/pending.h"
 #include "screens/admin/centre.h"
 #include "screens/admin/format_extraits.h"
 #include "screens/admin/gestion_signataires.h"
 #include "screens/admin/gestion_utilisateurs.h"
-#include "machinery/pending.h"
 #include "widgets/theme.h"
 
 #include <QJsonArray>
@@ -22,7 +22,8 @@ namespace {
 
 const QJsonObject kAwa{
     {"id", 12}, {"nom", "OUEDRAOGO Awa"}, {"identifiant", "awa"}, {"role", "Utilisateur"}, {"code_user", "A01"}};
-const QJsonObject kCentre{{"id", 5}, {"nom_centre", "Mairie centrale"}, {"type_centre", "Mairie"}, {"code_centre", "MC"}};
+const QJsonObject kCentre{
+    {"id", 5}, {"nom_centre", "Mairie centrale"}, {"type_centre", "Mairie"}, {"code_centre", "MC"}};
 
 // Fills the open form with key -> text and presses ENREGISTRER.
 Dialogs::Answer fillAndSave(QHash<QString, QString> texts, QHash<QString, QString> choices) {
@@ -139,8 +140,8 @@ private Q_SLOTS:
         if (outcome == "success")
             QVERIFY(w.server.release(c.script, FakeServer::json(QJsonObject{{"status", "success"}})));
         else if (outcome == "refusal")
-            QVERIFY(w.server.release(c.script,
-                                     FakeServer::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}})));
+            QVERIFY(
+                w.server.release(c.script, FakeServer::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}})));
         else
             QVERIFY(w.server.release(c.script, FakeAnswer{200, "<html>Fatal error</html>", "text/html", 0, false}));
         QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);
@@ -199,8 +200,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!Pending::awaitingOutcome(page), 20000);
         // The refusal ends the newer push at its first row; the older push's success was never said.
         QCOMPARE(w.server.count("sync_signataires.php"), 2);
-        QCOMPARE(lastNoticeText(),
-                 QString("⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : Refusé"));
+        QCOMPARE(
+            lastNoticeText(),
+            QString("⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : Refusé"));
         QCOMPARE(Notices::last().color, Theme::warning);
         for (const Notice& n : Notices::history())
             QVERIFY2(n.color != Theme::success, qPrintable(n.text));

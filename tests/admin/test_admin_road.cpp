@@ -8,12 +8,12 @@
 #include "screens/admin/format_extraits.h"
 #include "screens/admin/gestion_signataires.h"
 #include "screens/admin/gestion_utilisateurs.h"
+#include "screens/menu/menu_overlay.h"
 #include "screens/menu/menu_principal.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/extrait_template.h"
 #include "test_registry.h"
 #include "widgets/controls.h"
-#include "screens/menu/menu_overlay.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -97,9 +97,15 @@ class TestAdminRoad : public ScreenTestBase {
             if (v.toObject().value("nom").toString() == nom) return true;
         return false;
     }
-    QList<Row> localSignatory(const QString& nom) { return db()->select("SELECT * FROM signataires WHERE nom = ?", {nom}); }
+    QList<Row> localSignatory(const QString& nom) {
+        return db()->select("SELECT * FROM signataires WHERE nom = ?", {nom});
+    }
     double localTopMargin() {
-        return db()->select("SELECT marge_haut FROM extrait_config WHERE id = 1").value(0).value("marge_haut").toDouble();
+        return db()
+            ->select("SELECT marge_haut FROM extrait_config WHERE id = 1")
+            .value(0)
+            .value("marge_haut")
+            .toDouble();
     }
 
 private Q_SLOTS:

@@ -6,10 +6,10 @@
 #include "waits.h"
 
 #include "app/my_app.h"
+#include "machinery/screen_factory.h"
 #include "screens/admin/centre.h"
 #include "screens/admin/gestion_utilisateurs.h"
 #include "services/text_utils.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>

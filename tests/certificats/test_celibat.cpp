@@ -1,13 +1,13 @@
 // The certificate of celibacy and its correction, driven through their screens against a fake server.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_celibat.h"
+#include "screens/certificats/certificate_frame.h"
 #include "screens/certificats/mod_celibat.h"
 #include "test_registry.h"
-#include "screens/certificats/certificate_frame.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QAction>

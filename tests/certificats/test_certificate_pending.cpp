@@ -3,6 +3,7 @@
 // searched) is what the outcome applies to.
 #include "certificate_rows.h"
 #include "held_checks.h"
+#include "machinery/pending.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_inscription.h"
@@ -10,7 +11,6 @@
 #include "screens/certificats/mod_celibat.h"
 #include "screens/certificats/mod_residence.h"
 #include "test_registry.h"
-#include "machinery/pending.h"
 #include "widgets/theme.h"
 
 #include <QTest>
@@ -182,8 +182,9 @@ private Q_SLOTS:
         const bool finalState = stored && request != "update";
         QCOMPARE(page->isSaved(), finalState);
         QCOMPARE(HeldChecks::formEditable(page, nameKey), true);
-        const char* mainButton = request == "update" ? "updateButton" : request == "deletion" ? "deleteButton"
-                                                                                                : "saveButton";
+        const char* mainButton = request == "update"     ? "updateButton"
+                                 : request == "deletion" ? "deleteButton"
+                                                         : "saveButton";
         QCOMPARE(button(page, mainButton)->isEnabled(), !finalState);
         if (request == "save" || request == "search") QCOMPARE(button(page, "previewButton")->isEnabled(), stored);
         if (request == "update") QVERIFY(button(page, "previewButton")->isEnabled());

@@ -1,13 +1,13 @@
 // The certificate of non-registration and its correction, driven through their screens against a fake server:
 // the mode, the registry search by outcome and role, the save, and the correction's mode and ticks.
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_inscription.h"
 #include "screens/certificats/mod_non_inscription.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "test_registry.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>

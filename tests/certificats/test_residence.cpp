@@ -1,12 +1,12 @@
 // The certificate of residence and its correction, driven through their screens against a fake server.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_residence.h"
 #include "screens/certificats/mod_residence.h"
 #include "test_registry.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QTest>

@@ -2,6 +2,7 @@
 // the outcome applies to the step and the act it was sent for, whichever step the agent went back to.
 #include "certificate_rows.h"
 #include "held_checks.h"
+#include "machinery/pending.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
@@ -10,7 +11,6 @@
 #include "screens/certificats/mod_extrait_livret.h"
 #include "screens/certificats/mod_non_divorce.h"
 #include "test_registry.h"
-#include "machinery/pending.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -47,8 +47,7 @@ class TestStepPending : public WorldTestBase<CertificateWorld>, RowListKit {
     }
     // The window, and the screen of the row on its last step ready to be saved; the last step's script in
     // `script`, its success notice in `notice`.
-    Certificate::CertificateFrame* onLastStep(Server& server, const QString& screen, QString* script,
-                                              QString* notice) {
+    Certificate::CertificateFrame* onLastStep(Server& server, const QString& screen, QString* script, QString* notice) {
         openForTownHall42(server, {{"ZONGO Marc", "Maire"}, {"KABORÉ Issa", "Adjoint"}});
         server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
         server.setJson("save_non_divorceE2.php", kOk);
@@ -77,8 +76,7 @@ class TestStepPending : public WorldTestBase<CertificateWorld>, RowListKit {
             *notice = "✅ Livret enregistré avec succès";
         } else {
             page = show(new ModExtraitLivretPage(CertificateRows::livretRow()));
-            if (!QTest::qWaitFor([page] { return static_cast<ModExtraitLivretPage*>(page)->isLoadComplete(); },
-                                 20000))
+            if (!QTest::qWaitFor([page] { return static_cast<ModExtraitLivretPage*>(page)->isLoadComplete(); }, 20000))
                 qFatal("booklet not loaded");
             *script = "save_extrait_livretE3.php";
             *notice = "✅ Modifications enregistrées";
@@ -112,7 +110,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logLine"); // "" = none
         for (const char* answer : {"success", "refusal", "failure"}) {
             const QString a = answer;
-            const QString red = a == "refusal" ? "❌ Erreur : Refus du serveur" : "❌ Erreur : Réponse invalide du serveur";
+            const QString red =
+                a == "refusal" ? "❌ Erreur : Refus du serveur" : "❌ Erreur : Réponse invalide du serveur";
             const QString log = a == "failure" ? "Réponse invalide du serveur" : "";
             QTest::addRow("step 1 save, %s", answer)
                 << "step 1 save" << a << (a == "success" ? 1 : 0) << (a == "success" ? "" : red) << log;
@@ -196,8 +195,9 @@ private Q_SLOTS:
         if (request == "step read" && answer == "success")
             QCOMPARE(textOf(page, "nom_conjoint"), QString("SANOU Mariam"));
         if (request != "step read") {
-            QCOMPARE(button(page, "saveButton")->text(),
-                     saved ? QString("ENREGISTRÉ") : step == 1 ? QString("ENREGISTRER") : QString("SUIVANT"));
+            QCOMPARE(button(page, "saveButton")->text(), saved       ? QString("ENREGISTRÉ")
+                                                         : step == 1 ? QString("ENREGISTRER")
+                                                                     : QString("SUIVANT"));
             QCOMPARE(button(page, "saveButton")->isEnabled(), !saved);
         }
     }

@@ -2,14 +2,14 @@
 // children, the children read back at every passage of the correction, and the step indicator's variants.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/mod_vie_collectif.h"
+#include "screens/certificats/row_list.h"
 #include "services/french_dates.h"
 #include "test_registry.h"
-#include "screens/certificats/row_list.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QTest>

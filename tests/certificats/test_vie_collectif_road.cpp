@@ -4,8 +4,8 @@
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/mod_vie_collectif.h"
-#include "test_registry.h"
 #include "screens/certificats/row_list.h"
+#include "test_registry.h"
 
 #include <QTest>
 

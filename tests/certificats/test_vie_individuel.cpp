@@ -1,11 +1,11 @@
 // The individual life certificate and its correction, driven through their screens against a fake server.
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_individuel.h"
 #include "screens/certificats/mod_vie_individuel.h"
 #include "test_registry.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QTest>

@@ -2,9 +2,9 @@
 // removed, labels renumbered by position, fields validated together and read back in order.
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "screens/certificats/row_list.h"
 #include "services/certificate_rules.h"
 #include "test_registry.h"
-#include "screens/certificats/row_list.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -8,9 +8,9 @@
 #include "screens/deces/impr_deces.h"
 #include "screens/deces/liste_deces.h"
 #include "screens/deces/mod_deces.h"
+#include "screens/menu/menu_overlay.h"
 #include "screens/menu/menu_principal.h"
 #include "screens/registres/mention_dialog.h"
-#include "screens/menu/menu_overlay.h"
 
 #include <QBuffer>
 #include <QPdfDocument>

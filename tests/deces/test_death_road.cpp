@@ -1,17 +1,17 @@
 // Deaths registered from the menu against the trial server: signed in as an agent, a new act and an archive
 // act are saved, a second identical act is stopped by the duplicate dialog, and the copy and the extract of
 // the saved act open as PDFs that name the deceased.
+#include "machinery/pending.h"
+#include "machinery/screen.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/deces/nouveau_deces.h"
+#include "screens/menu/menu_overlay.h"
 #include "screens/menu/menu_principal.h"
 #include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
-#include "machinery/screen.h"
 #include "widgets/field_table.h"
-#include "screens/menu/menu_overlay.h"
-#include "machinery/pending.h"
 
 #include <QAbstractButton>
 #include <QBuffer>

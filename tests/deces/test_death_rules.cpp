@@ -183,8 +183,8 @@ private Q_SLOTS:
                                                                            << "";
         // The year typed and left first: leaving the day is the last moment the missing month can be said.
         QTest::newRow("day left with the year given, before the month") << DateEvent::DayLeft << "12"
-                                                                         << "Inconnu"
-                                                                         << "2025" << noMonth;
+                                                                        << "Inconnu"
+                                                                        << "2025" << noMonth;
         QTest::newRow("day left with blanks for a year") << DateEvent::DayLeft << "12"
                                                          << "Inconnu"
                                                          << "   "

@@ -3,9 +3,9 @@
 // about another town hall's act or an unknown one are refused.
 #include "services/api.h"
 #include "services/app_config.h"
-#include "trial_script_test_base.h"
 #include "test_env.h"
 #include "test_registry.h"
+#include "trial_script_test_base.h"
 #include "trial_server_process.h"
 
 #include <QJsonArray>

@@ -6,10 +6,10 @@
 #include "screen_world.h"
 #include "test_registry.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/deces/impr_deces.h"
 #include "services/death_documents.h"
 #include "services/death_rules.h"
-#include "machinery/screen_factory.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,13 +1,13 @@
 // The death register list: what it asks, its five filters with the place hidden in narrow windows, the death
 // notices, the correction closing (whatever it did) reading the list again, and the death mention dialog.
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/deces/liste_deces.h"
+#include "screens/registres/mention_dialog.h"
 #include "services/mention_rules.h"
 #include "test_registry.h"
-#include "screens/registres/mention_dialog.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>

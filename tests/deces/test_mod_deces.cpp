@@ -8,10 +8,10 @@
 #include "screen_world.h"
 #include "test_registry.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/deces/mod_deces.h"
 #include "services/death_documents.h"
 #include "services/death_rules.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>

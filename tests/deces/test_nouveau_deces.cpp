@@ -158,10 +158,11 @@ private Q_SLOTS:
                                                                               << "12"
                                                                               << "" << QStringList{};
         // The year was given first: leaving the day is the last moment to say the month is missing.
-        QTest::newRow("day left before the month, the year given") << "leave-day"
-                                                                   << "Inconnu"
-                                                                   << "12"
-                                                                   << "2025" << QStringList{"Veuillez préciser le mois."};
+        QTest::newRow("day left before the month, the year given")
+            << "leave-day"
+            << "Inconnu"
+            << "12"
+            << "2025" << QStringList{"Veuillez préciser le mois."};
         QTest::newRow("day typed before the month, the year given: still waiting") << "type-day"
                                                                                    << "Inconnu"
                                                                                    << "12"

@@ -5,8 +5,8 @@
 #include "screens/deces/liste_deces.h"
 #include "screens/mariage/liste_mariages.h"
 #include "screens/naissance/liste_naissances.h"
-#include "test_registry.h"
 #include "screens/registres/register_list_delegate.h"
+#include "test_registry.h"
 
 #include <QHeaderView>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 // The list of miscellaneous acts: load, search, routing to the correction screens, deletion.
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/mod_celibat.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "test_registry.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QHeaderView>

@@ -144,8 +144,7 @@ private slots:
                                              << QByteArray("application/pdf") << "❌ Erreur : document PDF illisible";
         QTest::newRow("JSON, test off") << false << 200
                                         << QByteArray(R"({"status":"error","message":"<b>Acte</b> absent"})")
-                                        << QByteArray("application/json")
-                                        << "❌ Erreur : <b>Acte</b> absent";
+                                        << QByteArray("application/json") << "❌ Erreur : <b>Acte</b> absent";
         QTest::newRow("JSON without message, test off")
             << false << 200 << QByteArray(R"({"status":"error"})") << QByteArray("application/json")
             << R"(❌ Erreur : {"status":"error"})";
@@ -287,12 +286,24 @@ private slots:
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("replace"); // the answer to the question on a file already there; "" none
         QTest::addColumn<bool>("written");
-        QTest::newRow("no suffix") << "acte_kabore" << "acte_kabore.pdf" << "" << true;
-        QTest::newRow(".pdf") << "acte_kabore.pdf" << "acte_kabore.pdf" << "" << true;
-        QTest::newRow(".PDF") << "ACTE_KABORE.PDF" << "ACTE_KABORE.PDF" << "" << true;
-        QTest::newRow("dots in the name") << "acte 12.05.2025" << "acte 12.05.2025.pdf" << "" << true;
-        QTest::newRow("completed name there, replaced") << "acte_kabore" << "acte_kabore.pdf" << "REMPLACER" << true;
-        QTest::newRow("completed name there, kept") << "acte_kabore" << "acte_kabore.pdf" << "ANNULER" << false;
+        QTest::newRow("no suffix") << "acte_kabore"
+                                   << "acte_kabore.pdf"
+                                   << "" << true;
+        QTest::newRow(".pdf") << "acte_kabore.pdf"
+                              << "acte_kabore.pdf"
+                              << "" << true;
+        QTest::newRow(".PDF") << "ACTE_KABORE.PDF"
+                              << "ACTE_KABORE.PDF"
+                              << "" << true;
+        QTest::newRow("dots in the name") << "acte 12.05.2025"
+                                          << "acte 12.05.2025.pdf"
+                                          << "" << true;
+        QTest::newRow("completed name there, replaced") << "acte_kabore"
+                                                        << "acte_kabore.pdf"
+                                                        << "REMPLACER" << true;
+        QTest::newRow("completed name there, kept") << "acte_kabore"
+                                                    << "acte_kabore.pdf"
+                                                    << "ANNULER" << false;
     }
     void savedNameEndsInPdf() {
         QFETCH(QString, typed);

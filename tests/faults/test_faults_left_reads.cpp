@@ -4,9 +4,9 @@
 #include "certificate_corrections.h"
 #include "certificate_rows.h"
 #include "held_checks.h"
+#include "machinery/pending.h"
 #include "screens/certificats/mod_extrait_livret.h"
 #include "test_registry.h"
-#include "machinery/pending.h"
 
 namespace {
 

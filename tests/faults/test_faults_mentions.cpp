@@ -2,11 +2,11 @@
 // leaves the row as it was and the dialog open with its type and text, ready to try again; one that was saved
 // closes the dialog and joins the row. A save whose answer never comes keeps the list on screen until it ends.
 #include "fault_checks.h"
+#include "machinery/pending.h"
 #include "screen_world.h"
 #include "services/mention_rules.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "machinery/pending.h"
 
 #include <QJsonArray>
 #include <QTest>

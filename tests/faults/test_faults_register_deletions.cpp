@@ -2,10 +2,10 @@
 // the act listed, its actions offered again and the reason in red; one that happened reads the list again. A
 // deletion whose answer never comes: the list is left, the server goes, and the window says what became of it.
 #include "fault_checks.h"
+#include "machinery/pending.h"
 #include "screen_world.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "machinery/pending.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -5,8 +5,8 @@
 #include "screen_world.h"
 #include "test_registry.h"
 
-#include "screens/registres/form_page.h"
 #include "machinery/screen_factory.h"
+#include "screens/registres/form_page.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,12 +5,12 @@
 #include "screen_world.h"
 #include "test_registry.h"
 
-#include "screens/deces/nouveau_deces.h"
-#include "screens/naissance/nouvelle_naissance.h"
-#include "screens/registres/date_alert.h"
 #include "machinery/freeze.h"
 #include "machinery/pending.h"
 #include "screens/certificats/row_list.h"
+#include "screens/deces/nouveau_deces.h"
+#include "screens/naissance/nouvelle_naissance.h"
+#include "screens/registres/date_alert.h"
 
 #include <QComboBox>
 #include <QScrollArea>

@@ -4,8 +4,8 @@
 #include "screen_test_base.h"
 #include "test_registry.h"
 
-#include "widgets/field_table.h"
 #include "screens/registres/form_tabs.h"
+#include "widgets/field_table.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/theme.h"
 #include "widgets/theme_looks.h"
@@ -17,8 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // A list's deletion while its answer is held: the act's row is busy and takes no action, a second press sends
 // nothing, the other rows and "Actualiser" stay usable; then a success, a refusal or a failure, each applied
 // to the act that was sent. The deletion question's danger look.
+#include "machinery/pending.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "machinery/pending.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -20,7 +20,7 @@ struct ListCase {
     QString screen;
     QString listScript;
     QString deleteScript;
-    QJsonArray rows; // the first is deleted, the second stays
+    QJsonArray rows;   // the first is deleted, the second stays
     QString deletedId; // the first row's `id` (the misc list: its numero_identifiant)
     QString otherId;
     Pairs sent;
@@ -32,7 +32,8 @@ struct ListCase {
 };
 
 QList<ListCase> listCases() {
-    const QJsonObject birthA{{"id", "0012/2024"}, {"id_sql", 11}, {"nom", "OUÉDRAOGO Awa"}, {"pere", "P"}, {"mere", "M"}};
+    const QJsonObject birthA{
+        {"id", "0012/2024"}, {"id_sql", 11}, {"nom", "OUÉDRAOGO Awa"}, {"pere", "P"}, {"mere", "M"}};
     const QJsonObject birthB{{"id", "0112/2024"}, {"id_sql", "12"}, {"nom", "KABORÉ Ali"}};
     const QJsonObject marriageA{
         {"id", "0007/2024"}, {"id_sql", 21}, {"epoux_nom_prenoms", "ZONGO Paul"}, {"epouse_nom_prenoms", "SANOU Awa"}};
@@ -47,20 +48,55 @@ QList<ListCase> listCases() {
     const QJsonObject miscB{
         {"id_acte", "42"}, {"type_acte", "CELIBAT"}, {"numero_identifiant", "C-42"}, {"nom_complet", "Zongo Ali"}};
     return {
-        {"ListeNaissancesPage", "get_naissance.php", "delete_naissance.php", {birthA, birthB}, "0012/2024", "0112/2024",
-         Pairs{{"id_naissance", "11"}, {"mairie_id", "42"}}, "Voulez-vous vraiment supprimer l'acte N° 0012/2024 ?",
-         "Acte supprimé", Theme::success, "", "Erreur de connexion"},
-        {"ListeMariagesPage", "get_liste_mariages.php", "delete_mariage.php", {marriageA, marriageB}, "0007/2024",
-         "0008/2024", Pairs{{"id_mariage", "21"}, {"mairie_id", "42"}},
-         "Voulez-vous vraiment supprimer cet acte de mariage ?", "Acte supprimé", Theme::success, "",
+        {"ListeNaissancesPage",
+         "get_naissance.php",
+         "delete_naissance.php",
+         {birthA, birthB},
+         "0012/2024",
+         "0112/2024",
+         Pairs{{"id_naissance", "11"}, {"mairie_id", "42"}},
+         "Voulez-vous vraiment supprimer l'acte N° 0012/2024 ?",
+         "Acte supprimé",
+         Theme::success,
+         "",
          "Erreur de connexion"},
-        {"ListeDecesPage", "get_deces.php", "delete_deces.php", {deathA, deathB}, "0031/2024", "0032/2024",
-         Pairs{{"id_deces", "31"}, {"mairie_id", "42"}}, "Voulez-vous vraiment supprimer l'acte N° 0031/2024 ?",
-         "Acte supprimé", Theme::success, "", "Erreur de connexion"},
-        {"ListeActesDiversPage", "get_actes_divers.php", "delete_acte_divers.php", {miscA, miscB}, "C-41", "C-42",
-         Pairs{{"id_acte", "41"}}, "Voulez-vous vraiment supprimer définitivement l'acte de Kaboré Awa ?\n\nCette action "
-                                   "est irréversible.",
-         "✅ Acte supprimé avec succès", Theme::warning, "❌ Erreur : ", ""},
+        {"ListeMariagesPage",
+         "get_liste_mariages.php",
+         "delete_mariage.php",
+         {marriageA, marriageB},
+         "0007/2024",
+         "0008/2024",
+         Pairs{{"id_mariage", "21"}, {"mairie_id", "42"}},
+         "Voulez-vous vraiment supprimer cet acte de mariage ?",
+         "Acte supprimé",
+         Theme::success,
+         "",
+         "Erreur de connexion"},
+        {"ListeDecesPage",
+         "get_deces.php",
+         "delete_deces.php",
+         {deathA, deathB},
+         "0031/2024",
+         "0032/2024",
+         Pairs{{"id_deces", "31"}, {"mairie_id", "42"}},
+         "Voulez-vous vraiment supprimer l'acte N° 0031/2024 ?",
+         "Acte supprimé",
+         Theme::success,
+         "",
+         "Erreur de connexion"},
+        {"ListeActesDiversPage",
+         "get_actes_divers.php",
+         "delete_acte_divers.php",
+         {miscA, miscB},
+         "C-41",
+         "C-42",
+         Pairs{{"id_acte", "41"}},
+         "Voulez-vous vraiment supprimer définitivement l'acte de Kaboré Awa ?\n\nCette action "
+         "est irréversible.",
+         "✅ Acte supprimé avec succès",
+         Theme::warning,
+         "❌ Erreur : ",
+         ""},
     };
 }
 
@@ -190,8 +226,8 @@ private Q_SLOTS:
         if (outcome == "success" || outcome == "left")
             QVERIFY(server.release(c.deleteScript, FakeServer::json(QJsonObject{{"status", "success"}})));
         else if (outcome == "refusal")
-            QVERIFY(server.release(c.deleteScript, FakeServer::json(QJsonObject{{"status", "error"},
-                                                                                {"message", "Acte verrouillé"}})));
+            QVERIFY(server.release(c.deleteScript,
+                                   FakeServer::json(QJsonObject{{"status", "error"}, {"message", "Acte verrouillé"}})));
         else
             QVERIFY(server.release(c.deleteScript, FakeAnswer{200, "<html>Fatal error</html>", "text/html", 0, false}));
         QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty(), 20000);

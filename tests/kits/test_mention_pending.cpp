@@ -1,6 +1,7 @@
 // The mention dialog while its save is held: it stays open through Escape, "ANNULER" and a click beside it, its
 // type and text are read-only, the list behind takes no click and leaving the list waits; then a success
 // closes it and writes the row, a refusal or a failure keeps it open with its text, a time-out says so.
+#include "machinery/pending.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/deces/liste_deces.h"
@@ -8,7 +9,6 @@
 #include "services/mention_rules.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "machinery/pending.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -3,9 +3,9 @@
 // a click on what it does lie on still reaches it.
 #include "app/my_app.h"
 #include "screen_test_base.h"
+#include "screens/registres/form_page.h"
 #include "test_env.h"
 #include "test_registry.h"
-#include "screens/registres/form_page.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 
@@ -44,9 +44,9 @@ private Q_SLOTS:
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* page = new FormKit::FormPage(
-            QStringLiteral("NOUVEL ACTE"), Theme::primary, 700, &window,
-            fixedBar ? FormKit::FormPage::Actions::FixedBar : FormKit::FormPage::Actions::InColumn);
+        auto* page = new FormKit::FormPage(QStringLiteral("NOUVEL ACTE"), Theme::primary, 700, &window,
+                                           fixedBar ? FormKit::FormPage::Actions::FixedBar
+                                                    : FormKit::FormPage::Actions::InColumn);
         layout->addWidget(page);
         // A form longer than the window, the buttons at its end as on the birth and death forms.
         auto* tall = new QWidget;

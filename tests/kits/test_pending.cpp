@@ -1,9 +1,9 @@
 // The pending-request registry: tokens count per screen, the busy state is reported on each change, and the
 // end of the last outcome is announced.
-#include "screen_test_base.h"
-#include "test_registry.h"
 #include "machinery/navigator.h"
 #include "machinery/pending.h"
+#include "screen_test_base.h"
+#include "test_registry.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>

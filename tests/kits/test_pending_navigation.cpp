@@ -1,10 +1,10 @@
 // Leaving a screen and closing the window while a request is in flight or typed work is not saved: the
 // questions asked, what each answer does, and a left screen that lives on, hidden, until its answer.
+#include "machinery/pending.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "test_registry.h"
 #include "widgets/app_bar.h"
-#include "machinery/pending.h"
 
 #include <QVBoxLayout>
 
@@ -78,20 +78,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");   // the button chosen, "" when no question comes
         QTest::addColumn<QString>("question"); // the title asked, "" for none
         QTest::addColumn<bool>("leaves");
-        QTest::newRow("consulted, back") << "" << "back" << "" << "" << true;
-        QTest::newRow("consulted, escape") << "" << "escape" << "" << "" << true;
-        QTest::newRow("check only, back") << "check" << "back" << "" << "" << true;
-        QTest::newRow("check only, escape") << "check" << "escape" << "" << "" << true;
-        QTest::newRow("outcome, wait") << "outcome" << "back" << "ATTENDRE" << kPending << false;
-        QTest::newRow("outcome, escape, wait") << "outcome" << "escape" << "ATTENDRE" << kPending << false;
-        QTest::newRow("outcome, quit") << "outcome" << "back" << "QUITTER" << kPending << true;
-        QTest::newRow("outcome and check, quit") << "check outcome" << "escape" << "QUITTER" << kPending << true;
-        QTest::newRow("typed, stay") << "typed" << "back" << "RESTER" << kUnsaved << false;
-        QTest::newRow("typed, escape, stay") << "typed" << "escape" << "RESTER" << kUnsaved << false;
-        QTest::newRow("typed, quit") << "typed" << "back" << "QUITTER" << kUnsaved << true;
-        QTest::newRow("typed check, quit") << "typed check" << "back" << "QUITTER" << kUnsaved << true;
-        QTest::newRow("typed and outcome: the outcome is asked")
-            << "typed outcome" << "back" << "ATTENDRE" << kPending << false;
+        QTest::newRow("consulted, back") << ""
+                                         << "back"
+                                         << ""
+                                         << "" << true;
+        QTest::newRow("consulted, escape") << ""
+                                           << "escape"
+                                           << ""
+                                           << "" << true;
+        QTest::newRow("check only, back") << "check"
+                                          << "back"
+                                          << ""
+                                          << "" << true;
+        QTest::newRow("check only, escape") << "check"
+                                            << "escape"
+                                            << ""
+                                            << "" << true;
+        QTest::newRow("outcome, wait") << "outcome"
+                                       << "back"
+                                       << "ATTENDRE" << kPending << false;
+        QTest::newRow("outcome, escape, wait") << "outcome"
+                                               << "escape"
+                                               << "ATTENDRE" << kPending << false;
+        QTest::newRow("outcome, quit") << "outcome"
+                                       << "back"
+                                       << "QUITTER" << kPending << true;
+        QTest::newRow("outcome and check, quit") << "check outcome"
+                                                 << "escape"
+                                                 << "QUITTER" << kPending << true;
+        QTest::newRow("typed, stay") << "typed"
+                                     << "back"
+                                     << "RESTER" << kUnsaved << false;
+        QTest::newRow("typed, escape, stay") << "typed"
+                                             << "escape"
+                                             << "RESTER" << kUnsaved << false;
+        QTest::newRow("typed, quit") << "typed"
+                                     << "back"
+                                     << "QUITTER" << kUnsaved << true;
+        QTest::newRow("typed check, quit") << "typed check"
+                                           << "back"
+                                           << "QUITTER" << kUnsaved << true;
+        QTest::newRow("typed and outcome: the outcome is asked") << "typed outcome"
+                                                                 << "back"
+                                                                 << "ATTENDRE" << kPending << false;
     }
     void leaving() {
         QFETCH(QString, state);
@@ -212,8 +241,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("nothing pending") << "" << false << "" << "" << true;
-        QTest::newRow("check only") << "check" << false << "" << "" << true;
+        QTest::newRow("nothing pending") << "" << false << ""
+                                         << "" << true;
+        QTest::newRow("check only") << "check" << false << ""
+                                    << "" << true;
         QTest::newRow("outcome, wait") << "outcome" << false << "ATTENDRE" << kPending << false;
         QTest::newRow("outcome, quit") << "outcome" << false << "QUITTER" << kPending << true;
         QTest::newRow("left screen's outcome, quit") << "outcome" << true << "QUITTER" << kPending << true;

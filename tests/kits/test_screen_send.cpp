@@ -1,10 +1,10 @@
 // The one send call of the screen base: what it hands back when the screen stays, is left or is gone, the order
 // of a series (a newer request supersedes, or waits its turn), and the password change that goes through it.
-#include "screen_world.h"
-#include "test_registry.h"
-#include "screens/session/changer_mot_de_passe.h"
-#include "widgets/app_bar.h"
 #include "machinery/screen.h"
+#include "screen_world.h"
+#include "screens/session/changer_mot_de_passe.h"
+#include "test_registry.h"
+#include "widgets/app_bar.h"
 
 #include <QVBoxLayout>
 
@@ -108,8 +108,8 @@ private Q_SLOTS:
         server->hold("push.php");
         QList<std::shared_ptr<Sent>> sent;
         for (int i = 1; i <= 3; ++i)
-            sent << start(probe, Probe::request(QString("push.php?n=%1").arg(i), Send::Order::Queued,
-                                                Pending::Kind::Outcome));
+            sent << start(probe,
+                          Probe::request(QString("push.php?n=%1").arg(i), Send::Order::Queued, Pending::Kind::Outcome));
         QVERIFY(server->waitForHeld("push.php", 1));
         QVERIFY(Pending::awaitingOutcome(probe));
         QCoreApplication::processEvents();
@@ -272,18 +272,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stays"); // the screen is still shown at the end
         const QByteArray ok = R"({"status":"success"})";
         const QByteArray refused = R"({"status":"error","message":"Ancien mot de passe incorrect"})";
-        QTest::newRow("answered") << "none" << "" << ok << "" << kChanged << Theme::success << false;
-        QTest::newRow("refused") << "none" << "" << refused << "" << "Ancien mot de passe incorrect"
-                                 << Theme::warning << true;
-        QTest::newRow("back, quit, success") << "back" << "QUITTER" << ok << kPending << kChanged << Theme::success
-                                             << false;
-        QTest::newRow("back, quit, refused") << "back" << "QUITTER" << refused << kPending
-                                             << "Ancien mot de passe incorrect" << Theme::warning << false;
-        QTest::newRow("back, wait, success") << "back" << "ATTENDRE" << ok << kPending << kChanged << Theme::success
-                                             << false;
-        QTest::newRow("window closed, wait") << "close" << "ATTENDRE" << refused << kPending
-                                             << "Ancien mot de passe incorrect" << Theme::warning << true;
-        QTest::newRow("screen deleted") << "delete" << "" << ok << "" << "" << QColor() << false;
+        QTest::newRow("answered") << "none"
+                                  << "" << ok << "" << kChanged << Theme::success << false;
+        QTest::newRow("refused") << "none"
+                                 << "" << refused << ""
+                                 << "Ancien mot de passe incorrect" << Theme::warning << true;
+        QTest::newRow("back, quit, success") << "back"
+                                             << "QUITTER" << ok << kPending << kChanged << Theme::success << false;
+        QTest::newRow("back, quit, refused")
+            << "back"
+            << "QUITTER" << refused << kPending << "Ancien mot de passe incorrect" << Theme::warning << false;
+        QTest::newRow("back, wait, success") << "back"
+                                             << "ATTENDRE" << ok << kPending << kChanged << Theme::success << false;
+        QTest::newRow("window closed, wait")
+            << "close"
+            << "ATTENDRE" << refused << kPending << "Ancien mot de passe incorrect" << Theme::warning << true;
+        QTest::newRow("screen deleted") << "delete"
+                                        << "" << ok << ""
+                                        << "" << QColor() << false;
     }
     void passwordChangeHeld() {
         QFETCH(QString, action);

@@ -1,13 +1,13 @@
 // Tab from field to field follows the order on screen on every screen with fields: top to bottom, left to right
 // within a row, on each step, tab, shown block and card of rows. Buttons met on the way are passed over.
 #include "certificate_rows.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
-#include "test_registry.h"
 #include "screens/certificats/certificate_frame.h"
-#include "screens/registres/form_tabs.h"
 #include "screens/certificats/row_list.h"
-#include "machinery/screen_factory.h"
+#include "screens/registres/form_tabs.h"
+#include "test_registry.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

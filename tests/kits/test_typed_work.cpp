@@ -2,9 +2,9 @@
 // (or the dialog's cancel) asks "Quitter sans enregistrer ?" once something was typed, and only then; RESTER
 // keeps the typing, QUITTER leaves.
 #include "screen_world.h"
-#include "test_registry.h"
 #include "screens/admin/admin_list_kit.h"
 #include "screens/session/server_address_dialog.h"
+#include "test_registry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,12 +52,12 @@ private Q_SLOTS:
         Params::userRole = QStringLiteral("Administrateur");
         QVERIFY(openWindow(server->address(), 3, QStringLiteral("Mairie de Pô")));
         ProcessState::db()->insertOrReplace("mairie_config", {{"mairie_id", 3},
-                                                {"nom_mairie", "Mairie de Pô"},
-                                                {"region", "Centre-Sud"},
-                                                {"province", "Nahouri"},
-                                                {"departement", "Pô"},
-                                                {"commune", "Pô"},
-                                                {"code_registre", "PO"}});
+                                                              {"nom_mairie", "Mairie de Pô"},
+                                                              {"region", "Centre-Sud"},
+                                                              {"province", "Nahouri"},
+                                                              {"departement", "Pô"},
+                                                              {"commune", "Pô"},
+                                                              {"code_registre", "PO"}});
     }
     void cleanup() {
         end();
@@ -67,15 +67,24 @@ private Q_SLOTS:
     void screenAsksBeforeTypingIsLost_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("field");
-        QTest::newRow("password, current") << "ChangerMotDePassePage" << "oldPassword";
-        QTest::newRow("password, confirmation") << "ChangerMotDePassePage" << "confirmPassword";
-        QTest::newRow("first administrator, name") << "CreerAdminPage" << "nom";
-        QTest::newRow("town hall, code registre") << "ConfigMairePage" << "code_registre";
-        QTest::newRow("town hall, contact") << "ConfigMairePage" << "contact_moov";
-        QTest::newRow("extracts, top margin") << "FormatExtraitsPage" << "marge_haut";
-        QTest::newRow("extracts, logo tick") << "FormatExtraitsPage" << "afficher_logo";
-        QTest::newRow("signatories, name") << "GestionSignatairesPage" << "nom";
-        QTest::newRow("signatories, distinction") << "GestionSignatairesPage" << "distinction";
+        QTest::newRow("password, current") << "ChangerMotDePassePage"
+                                           << "oldPassword";
+        QTest::newRow("password, confirmation") << "ChangerMotDePassePage"
+                                                << "confirmPassword";
+        QTest::newRow("first administrator, name") << "CreerAdminPage"
+                                                   << "nom";
+        QTest::newRow("town hall, code registre") << "ConfigMairePage"
+                                                  << "code_registre";
+        QTest::newRow("town hall, contact") << "ConfigMairePage"
+                                            << "contact_moov";
+        QTest::newRow("extracts, top margin") << "FormatExtraitsPage"
+                                              << "marge_haut";
+        QTest::newRow("extracts, logo tick") << "FormatExtraitsPage"
+                                             << "afficher_logo";
+        QTest::newRow("signatories, name") << "GestionSignatairesPage"
+                                           << "nom";
+        QTest::newRow("signatories, distinction") << "GestionSignatairesPage"
+                                                  << "distinction";
     }
     void screenAsksBeforeTypingIsLost() {
         QFETCH(QString, screen);

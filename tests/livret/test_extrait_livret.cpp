@@ -2,12 +2,12 @@
 // wives and children, the buttons after the final save, the preview, refused steps and the screen's routing.
 #include "certificate_rows.h"
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/extrait_livret_famille.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "test_registry.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QTest>

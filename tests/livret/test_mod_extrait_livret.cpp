@@ -154,9 +154,12 @@ private Q_SLOTS:
     void stepOneNeedsACivilite_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("chosen"); // "" when the stored one passes
-        QTest::newRow("none stored") << "" << "Madame";
-        QTest::newRow("another list's") << "Mademoiselle" << "Monsieur";
-        QTest::newRow("one of the items") << "Madame" << "";
+        QTest::newRow("none stored") << ""
+                                     << "Madame";
+        QTest::newRow("another list's") << "Mademoiselle"
+                                        << "Monsieur";
+        QTest::newRow("one of the items") << "Madame"
+                                          << "";
     }
     void stepOneNeedsACivilite() {
         QFETCH(QString, stored);

@@ -2,14 +2,14 @@
 // role, what the consultation and the correction are opened with, deletion, rows without a usable id, and the
 // marginal mentions saved on the server.
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/mariage/liste_mariages.h"
+#include "screens/registres/mention_dialog.h"
 #include "services/mention_rules.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "screens/registres/mention_dialog.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>

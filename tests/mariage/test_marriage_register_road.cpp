@@ -7,10 +7,10 @@
 #include "screens/mariage/impr_mariage.h"
 #include "screens/mariage/liste_mariages.h"
 #include "screens/mariage/mod_mariage.h"
-#include "screens/menu/menu_principal.h"
-#include "test_registry.h"
-#include "screens/registres/form_tabs.h"
 #include "screens/menu/menu_overlay.h"
+#include "screens/menu/menu_principal.h"
+#include "screens/registres/form_tabs.h"
+#include "test_registry.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

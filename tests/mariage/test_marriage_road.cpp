@@ -4,11 +4,11 @@
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/mariage/nouveau_mariage.h"
+#include "screens/menu/menu_overlay.h"
 #include "screens/menu/menu_principal.h"
 #include "test_registry.h"
 #include "widgets/document_preview.h"
 #include "widgets/field_table.h"
-#include "screens/menu/menu_overlay.h"
 
 #include <QTest>
 

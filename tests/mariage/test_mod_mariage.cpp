@@ -6,10 +6,10 @@
 #include "test_registry.h"
 #include "waits.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/mariage/mod_mariage.h"
 #include "services/marriage_rules.h"
 #include "widgets/document_preview.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QJsonDocument>

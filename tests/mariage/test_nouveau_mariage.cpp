@@ -9,11 +9,11 @@
 #include "test_registry.h"
 #include "waits.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/mariage/nouveau_mariage.h"
+#include "screens/registres/form_tabs.h"
 #include "services/marriage_rules.h"
 #include "widgets/document_preview.h"
-#include "screens/registres/form_tabs.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDate>

@@ -1,7 +1,10 @@
 // The main menu driven as the agent sees it: roles, widths, loads, refreshes, opening screens, logout.
 #include "app/my_app.h"
 #include "fake_server.h"
+#include "machinery/navigator.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
+#include "screens/menu/menu_overlay.h"
 #include "screens/menu/menu_principal.h"
 #include "services/api.h"
 #include "services/app_config.h"
@@ -12,10 +15,7 @@
 #include "test_registry.h"
 #include "waits.h"
 #include "widgets/dialogs.h"
-#include "screens/menu/menu_overlay.h"
-#include "machinery/navigator.h"
 #include "widgets/notices.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 #include "widgets/url_opener.h"
 
@@ -550,15 +550,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
         const QStringList eight{"8 / 30", "2 / 20", "1 / 10", "4 / 40"};
         const QStringList three{"3 / 30", "2 / 20", "1 / 10", "4 / 40"};
-        QTest::newRow("earlier http 500 after the later success") << "500" << "8" << true << eight;
-        QTest::newRow("earlier without answer after the later success") << "none" << "8" << true << eight;
-        QTest::newRow("earlier cut short by a text after the later success") << "partial" << "8" << true << eight;
-        QTest::newRow("earlier refused after the later success") << "refused" << "8" << true << eight;
-        QTest::newRow("later not json after the earlier success") << "3" << "not json" << false << three;
-        QTest::newRow("later http 500 after the earlier success") << "3" << "500" << false << three;
-        QTest::newRow("both succeed: the one that ends last") << "3" << "8" << true << three;
+        QTest::newRow("earlier http 500 after the later success") << "500"
+                                                                  << "8" << true << eight;
+        QTest::newRow("earlier without answer after the later success") << "none"
+                                                                        << "8" << true << eight;
+        QTest::newRow("earlier cut short by a text after the later success") << "partial"
+                                                                             << "8" << true << eight;
+        QTest::newRow("earlier refused after the later success") << "refused"
+                                                                 << "8" << true << eight;
+        QTest::newRow("later not json after the earlier success") << "3"
+                                                                  << "not json" << false << three;
+        QTest::newRow("later http 500 after the earlier success") << "3"
+                                                                  << "500" << false << three;
+        QTest::newRow("both succeed: the one that ends last") << "3"
+                                                              << "8" << true << three;
         QTest::newRow("cut short alone: what it read stands")
-            << "partial" << "refused" << false << QStringList{"5 / 0", "0 / 0", "0 / 0", "0 / 0"};
+            << "partial"
+            << "refused" << false << QStringList{"5 / 0", "0 / 0", "0 / 0", "0 / 0"};
     }
     void overlappingDashboardFetches() {
         QFETCH(QString, earlier);

@@ -1,16 +1,16 @@
 // The main menu against the trial server, as each role sees it after signing in on the login screen:
 // the town hall's name and motto, the counts the server gives, the drawer by role, the document sheet,
 // a screen opened and closed, and the logout.
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
+#include "screens/menu/menu_overlay.h"
 #include "screens/menu/menu_principal.h"
 #include "screens/session/login_page.h"
 #include "services/json_read.h"
 #include "services/text_utils.h"
 #include "test_registry.h"
 #include "trial_server_process.h"
-#include "screens/menu/menu_overlay.h"
-#include "machinery/screen_factory.h"
 
 #include <QAbstractButton>
 #include <QJsonObject>

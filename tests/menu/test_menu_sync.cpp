@@ -278,11 +278,9 @@ private Q_SLOTS:
 
     void extractRefresh() {
         useServer();
-        db()->insertOrReplace("extrait_config", {{"id", 1},
-                                                 {"mairie_id", 7},
-                                                 {"format_extrait", "A4"},
-                                                 {"marge_haut", 5},
-                                                 {"is_synced", 1}});
+        db()->insertOrReplace(
+            "extrait_config",
+            {{"id", 1}, {"mairie_id", 7}, {"format_extrait", "A4"}, {"marge_haut", 5}, {"is_synced", 1}});
         server->setJson("get_extrait_config.php", QJsonObject{{"status", "success"},
                                                               {"message", "ok"},
                                                               {"updated_at", "2024-01-01"},

@@ -1,7 +1,7 @@
+#include "machinery/navigator.h"
 #include "screen_test_base.h"
 #include "test_registry.h"
 #include "widgets/dialogs.h"
-#include "machinery/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 

@@ -6,10 +6,10 @@
 #include "screen_world.h"
 #include "test_registry.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/naissance/impr_naissance.h"
 #include "screens/naissance/mod_naissance.h"
 #include "screens/registres/form_page.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
@@ -275,7 +275,7 @@ private slots:
         w.server.clearRequests();
         press(page, "saveButton");
         QVERIFY(w.server.waitForRequest(kSync));
-        press(page, "saveButton");              // while the first runs: nothing
+        press(page, "saveButton");               // while the first runs: nothing
         QVERIFY(!buttonOn(page, "copieButton")); // no document while the update runs
         QTRY_VERIFY_WITH_TIMEOUT(page->correctionSent() && !page->isSaving(), 20000);
         QCOMPARE(w.server.count(kSync), 1);

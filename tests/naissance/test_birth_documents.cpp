@@ -1,17 +1,17 @@
 // The copy and the extract of the new birth act screen: their bodies and their previews.
 #include "canned.h"
 #include "fake_server.h"
+#include "machinery/screen.h"
 #include "screen_test_base.h"
+#include "screens/registres/document_openers.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
 #include "test_env.h"
 #include "test_registry.h"
 #include "widgets/dialogs.h"
-#include "screens/registres/document_openers.h"
 #include "widgets/document_preview.h"
 #include "widgets/notices.h"
-#include "machinery/screen.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,5 +1,6 @@
 // From a new birth act to paper, against the trial server: the copy and the extract open as PDFs,
 // print into a file and save as document.pdf.
+#include "machinery/navigator.h"
 #include "screen_test_base.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/app_config.h"
@@ -10,7 +11,6 @@
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
-#include "machinery/navigator.h"
 
 #include <QPdfDocument>
 #include <QPushButton>

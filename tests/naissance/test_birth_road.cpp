@@ -1,6 +1,9 @@
 // A birth registered from the menu against the trial server: signed in as an agent, the act is saved; a
 // second identical act is stopped by the duplicate dialog, which only an administrator may override.
 #include "app/my_app.h"
+#include "machinery/navigator.h"
+#include "machinery/pending.h"
+#include "machinery/screen.h"
 #include "screen_test_base.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/api.h"
@@ -14,11 +17,8 @@
 #include "trial_server_process.h"
 #include "widgets/dialogs.h"
 #include "widgets/doublon_dialog.h"
-#include "machinery/screen.h"
 #include "widgets/field_table.h"
-#include "machinery/navigator.h"
 #include "widgets/notices.h"
-#include "machinery/pending.h"
 
 #include <QAbstractButton>
 #include <QDialog>

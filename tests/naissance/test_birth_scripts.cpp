@@ -4,9 +4,9 @@
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/birth_rules.h"
-#include "trial_script_test_base.h"
 #include "test_env.h"
 #include "test_registry.h"
+#include "trial_script_test_base.h"
 #include "trial_server_process.h"
 
 #include <QJsonObject>

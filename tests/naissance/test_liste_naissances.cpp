@@ -1,13 +1,13 @@
 // The birth register list: fetch, filters, the width break, actions by role, deletion and the marginal mentions.
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/naissance/liste_naissances.h"
+#include "screens/registres/mention_dialog.h"
 #include "services/mention_rules.h"
 #include "test_registry.h"
 #include "waits.h"
-#include "screens/registres/mention_dialog.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>

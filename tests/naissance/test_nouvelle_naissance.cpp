@@ -81,14 +81,18 @@ private Q_SLOTS:
     // A failed local read keeps what was read before it: the town hall and the extract settings come first,
     // then the centres, then the signatories.
     void loadFailureKeepsWhatCameBefore_data() {
-        QTest::addColumn<QString>("missing"); // the table whose read fails
+        QTest::addColumn<QString>("missing");  // the table whose read fails
         QTest::addColumn<QString>("townHall"); // the name the tribunal and the copy carry
         QTest::addColumn<int>("centres");
         QTest::addColumn<int>("officers");
-        QTest::newRow("town hall") << "mairie_config" << "Entête" << 0 << 0;
-        QTest::newRow("extract settings") << "extrait_config" << "Koudougou" << 0 << 0;
-        QTest::newRow("centres") << "centres" << "Koudougou" << 0 << 0;
-        QTest::newRow("signatories") << "signataires" << "Koudougou" << 2 << 0;
+        QTest::newRow("town hall") << "mairie_config"
+                                   << "Entête" << 0 << 0;
+        QTest::newRow("extract settings") << "extrait_config"
+                                          << "Koudougou" << 0 << 0;
+        QTest::newRow("centres") << "centres"
+                                 << "Koudougou" << 0 << 0;
+        QTest::newRow("signatories") << "signataires"
+                                     << "Koudougou" << 2 << 0;
     }
     void loadFailureKeepsWhatCameBefore() {
         QFETCH(QString, missing);

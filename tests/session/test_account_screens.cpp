@@ -1,5 +1,6 @@
 // The first administrator's creation and the password change, driven through their screens.
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/session/changer_mot_de_passe.h"
@@ -7,7 +8,6 @@
 #include "services/text_utils.h"
 #include "test_registry.h"
 #include "widgets/controls.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QFrame>
@@ -87,10 +87,8 @@ private Q_SLOTS:
         Server server;
         openWindow(&server);
         auto* page = openPage(new CreerAdminPage(3));
-        ScreenKit::fill(page, {{"nom", "KABORÉ Awa"},
-                               {"identifiant", "akabore"},
-                               {"password", "secret1"},
-                               {"confirm", "secret2"}});
+        ScreenKit::fill(
+            page, {{"nom", "KABORÉ Awa"}, {"identifiant", "akabore"}, {"password", "secret1"}, {"confirm", "secret2"}});
         press(page, "createButton");
         QCOMPARE(Notices::last().text, QString("Les mots de passe ne correspondent pas."));
         QCOMPARE(Notices::last().color, Theme::error);
@@ -290,9 +288,7 @@ private Q_SLOTS:
         Server server;
         openWindow(&server);
         auto* page = openPage(new ChangerMotDePassePage);
-        ScreenKit::fill(page, {{"oldPassword", oldPw},
-                               {"newPassword", newPw},
-                               {"confirmPassword", confirmPw}});
+        ScreenKit::fill(page, {{"oldPassword", oldPw}, {"newPassword", newPw}, {"confirmPassword", confirmPw}});
         press(page, "saveButton");
         QCOMPARE(errorUnder(page, key), message);
         QCOMPARE(server.requests().size(), 0);
@@ -358,9 +354,7 @@ private Q_SLOTS:
         else
             applyFault(server, "change_password.php", fault);
         auto* page = openPage(new ChangerMotDePassePage);
-        ScreenKit::fill(page, {{"oldPassword", "vieux"},
-                               {"newPassword", "neuf1"},
-                               {"confirmPassword", "neuf1"}});
+        ScreenKit::fill(page, {{"oldPassword", "vieux"}, {"newPassword", "neuf1"}, {"confirmPassword", "neuf1"}});
         press(page, "saveButton");
         QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty() && !page->isLoading(), 5000);
         QCOMPARE(Notices::last().text, shown);

@@ -1,6 +1,7 @@
 #include "fake_server.h"
 #include "faults.h"
 #include "screen_test_base.h"
+#include "screens/session/server_address_dialog.h"
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -10,7 +11,6 @@
 #include "test_registry.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
-#include "screens/session/server_address_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QLineEdit>
@@ -257,11 +257,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("baseUrl");
-        QTest::newRow("numeric over https") << "https://192.168.1.10:8443" << "https://192.168.1.10:8443"
+        QTest::newRow("numeric over https") << "https://192.168.1.10:8443"
+                                            << "https://192.168.1.10:8443"
                                             << "https://192.168.1.10:8443/veltaro/api";
-        QTest::newRow("numeric") << "192.168.1.10:8080" << "192.168.1.10:8080" << "http://192.168.1.10:8080/veltaro/api";
-        QTest::newRow("numeric typed with http") << "http://10.0.0.5" << "10.0.0.5" << "http://10.0.0.5/veltaro/api";
-        QTest::newRow("host name") << "mairie.example.bf" << "https://mairie.example.bf"
+        QTest::newRow("numeric") << "192.168.1.10:8080"
+                                 << "192.168.1.10:8080"
+                                 << "http://192.168.1.10:8080/veltaro/api";
+        QTest::newRow("numeric typed with http") << "http://10.0.0.5"
+                                                 << "10.0.0.5"
+                                                 << "http://10.0.0.5/veltaro/api";
+        QTest::newRow("host name") << "mairie.example.bf"
+                                   << "https://mairie.example.bf"
                                    << "https://mairie.example.bf/veltaro/api";
     }
     void addressSavedUnchanged() {

@@ -1,13 +1,13 @@
 // The login screen driven as an agent would: the form, the outcomes of login.php, the layouts and the
 // settings button that prepares a new workstation.
 #include "faults.h"
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
 #include "test_registry.h"
 #include "tls_server.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 // A new workstation against the trial server, as a new user would go: the server address and the
 // town hall set from the login screen, the first administrator created, a login, a password change,
 // a logout and a login again with the new password.
+#include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
 #include "test_registry.h"
 #include "trial_server_process.h"
-#include "machinery/screen_factory.h"
 
 #include <QAbstractButton>
 #include <QAction>

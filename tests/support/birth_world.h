@@ -5,8 +5,8 @@
 #include "new_act_checks.h"
 #include "screen_world.h"
 
-#include "screens/naissance/nouvelle_naissance.h"
 #include "machinery/screen_factory.h"
+#include "screens/naissance/nouvelle_naissance.h"
 
 namespace NewBirth {
 

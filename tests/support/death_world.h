@@ -5,10 +5,10 @@
 #include "new_act_checks.h"
 #include "screen_world.h"
 
-#include "screens/deces/nouveau_deces.h"
-#include "widgets/document_preview.h"
-#include "widgets/controls.h"
 #include "machinery/screen_factory.h"
+#include "screens/deces/nouveau_deces.h"
+#include "widgets/controls.h"
+#include "widgets/document_preview.h"
 
 #include <QLineEdit>
 

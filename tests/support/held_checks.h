@@ -3,8 +3,8 @@
 // leaves the form and the server untouched.
 
 #include "fake_server.h"
-#include "widgets/dialogs.h"
 #include "widgets/controls.h"
+#include "widgets/dialogs.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -21,8 +21,8 @@
 #include "waits.h"
 
 #include "screens/admin/admin_list_kit.h"
-#include "widgets/card_page.h"
 #include "screens/certificats/certificate_frame.h"
+#include "widgets/card_page.h"
 
 #include <QHash>
 #include <QTemporaryDir>

@@ -7,6 +7,7 @@
 #include "screen_world.h"
 #include "trial_client.h"
 
+#include "machinery/pending.h"
 #include "screens/deces/mod_deces.h"
 #include "screens/deces/nouveau_deces.h"
 #include "screens/mariage/mod_mariage.h"
@@ -14,7 +15,6 @@
 #include "screens/naissance/mod_naissance.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "screens/registres/form_tabs.h"
-#include "machinery/pending.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -58,18 +58,30 @@ inline void startProcess() {
 }
 
 inline QJsonObject storedBirth() {
-    return {{"id_naissance", 12},      {"identifiant_acte", "0012/2024"}, {"type_acte", "Déclaration"},
-            {"nom_prenoms", "KABORÉ Ali"}, {"sexe", "Masculin"},          {"jour_naissance", "5"},
-            {"mois_naissance", "Mars"}, {"annee_naissance", "2024"},       {"lieu_naissance", "Koudougou"}};
+    return {{"id_naissance", 12},           {"identifiant_acte", "0012/2024"},
+            {"type_acte", "Déclaration"},   {"nom_prenoms", "KABORÉ Ali"},
+            {"sexe", "Masculin"},           {"jour_naissance", "5"},
+            {"mois_naissance", "Mars"},     {"annee_naissance", "2024"},
+            {"lieu_naissance", "Koudougou"}};
 }
 inline QJsonObject storedDeath() {
-    return {{"id_deces", 41},          {"type_acte", "Déclaration"},   {"identifiant_acte", "0012/2025"},
-            {"nom_prenoms", "KABORÉ Ali"}, {"sexe", "M"},             {"jour_deces", 3},
-            {"mois_deces", "Février"},  {"annee_deces", 2025},          {"lieu_deces", "Ziniaré"}};
+    return {{"id_deces", 41},
+            {"type_acte", "Déclaration"},
+            {"identifiant_acte", "0012/2025"},
+            {"nom_prenoms", "KABORÉ Ali"},
+            {"sexe", "M"},
+            {"jour_deces", 3},
+            {"mois_deces", "Février"},
+            {"annee_deces", 2025},
+            {"lieu_deces", "Ziniaré"}};
 }
 inline QJsonObject storedMarriage() {
-    return {{"id_mariage", 17},         {"jour_mariage", 7},           {"mois_mariage", "Août"},
-            {"annee_mariage", "1998"},  {"epoux_nom_prenoms", "KABORÉ Ali"}, {"epouse_nom_prenoms", "KONÉ Awa"},
+    return {{"id_mariage", 17},
+            {"jour_mariage", 7},
+            {"mois_mariage", "Août"},
+            {"annee_mariage", "1998"},
+            {"epoux_nom_prenoms", "KABORÉ Ali"},
+            {"epouse_nom_prenoms", "KONÉ Awa"},
             {"regime_matrimonial", "Monogamie biens séparés"}};
 }
 inline QByteArray loaded(const QJsonObject& data) {
@@ -122,57 +134,54 @@ inline QMap<QString, Screen> screens() {
     s.insert("new birth, save", newBirth("save_nouvelle_naissance.php"));
     s.insert("new death, duplicate check", newDeath("verif_doublon_deces.php"));
     s.insert("new death, save", newDeath("save_nouveau_deces.php"));
-    s.insert("new marriage, save",
-             {"NouveauMariagePage",
-              {{"isArchive", false}},
-              {{"save_nouveau_mariage.php", kSuccess}},
-              "save_nouveau_mariage.php",
-              "save_nouveau_mariage.php",
-              "epoux_nom_prenoms",
-              "KABORÉ Ali",
-              "mois_mariage",
-              QString(),
-              "✅ Mariage enregistré",
-              "❌ Erreur: Identifiant déjà utilisé",
-              "❌ Erreur: ",
-              saveOf<NouveauMariagePage>(),
-              savedState,
-              [](QWidget* page) {
-                  ScreenKit::type(page, "jour_mariage", "5");
-                  ScreenKit::choice(page, "mois_mariage")->choose("Mars");
-                  ScreenKit::type(page, "annee_mariage", "2025");
-                  ScreenKit::type(page, "epouse_nom_prenoms", "KONÉ Awa");
-              }});
-    s.insert("birth correction, update",
-             {"ModNaissancePage",
-              {{"naissanceData", QJsonObject{{"id", 99}, {"id_sql", 12}}}},
-              {{"sync_naissance.php", loaded(storedBirth())}},
-              "sync_naissance.php",
-              "sync_naissance.php",
-              "nom_prenoms",
-              "KABORÉ Ali",
-              "type_acte",
-              "pere_decede",
-              "✅ Acte mis à jour avec succès",
-              "❌ Erreur : Identifiant déjà utilisé",
-              "❌ Erreur : ",
-              updateOf<ModNaissancePage>(),
-              correctionSentState});
-    s.insert("death correction, update",
-             {"ModDecesPage",
-              {{"decesData", QJsonObject{{"id_sql", 41}, {"id_deces", 8}}}},
-              {{"sync_deces.php", loaded(storedDeath())}},
-              "sync_deces.php",
-              "sync_deces.php",
-              "nom_prenoms",
-              "KABORÉ Ali",
-              "type_acte",
-              "pere_decede",
-              "✅ Acte mis à jour",
-              "❌ Erreur : Identifiant déjà utilisé",
-              "❌ Erreur : ",
-              updateOf<ModDecesPage>(),
-              correctionSentState});
+    s.insert("new marriage, save", {"NouveauMariagePage",
+                                    {{"isArchive", false}},
+                                    {{"save_nouveau_mariage.php", kSuccess}},
+                                    "save_nouveau_mariage.php",
+                                    "save_nouveau_mariage.php",
+                                    "epoux_nom_prenoms",
+                                    "KABORÉ Ali",
+                                    "mois_mariage",
+                                    QString(),
+                                    "✅ Mariage enregistré",
+                                    "❌ Erreur: Identifiant déjà utilisé",
+                                    "❌ Erreur: ",
+                                    saveOf<NouveauMariagePage>(),
+                                    savedState,
+                                    [](QWidget* page) {
+                                        ScreenKit::type(page, "jour_mariage", "5");
+                                        ScreenKit::choice(page, "mois_mariage")->choose("Mars");
+                                        ScreenKit::type(page, "annee_mariage", "2025");
+                                        ScreenKit::type(page, "epouse_nom_prenoms", "KONÉ Awa");
+                                    }});
+    s.insert("birth correction, update", {"ModNaissancePage",
+                                          {{"naissanceData", QJsonObject{{"id", 99}, {"id_sql", 12}}}},
+                                          {{"sync_naissance.php", loaded(storedBirth())}},
+                                          "sync_naissance.php",
+                                          "sync_naissance.php",
+                                          "nom_prenoms",
+                                          "KABORÉ Ali",
+                                          "type_acte",
+                                          "pere_decede",
+                                          "✅ Acte mis à jour avec succès",
+                                          "❌ Erreur : Identifiant déjà utilisé",
+                                          "❌ Erreur : ",
+                                          updateOf<ModNaissancePage>(),
+                                          correctionSentState});
+    s.insert("death correction, update", {"ModDecesPage",
+                                          {{"decesData", QJsonObject{{"id_sql", 41}, {"id_deces", 8}}}},
+                                          {{"sync_deces.php", loaded(storedDeath())}},
+                                          "sync_deces.php",
+                                          "sync_deces.php",
+                                          "nom_prenoms",
+                                          "KABORÉ Ali",
+                                          "type_acte",
+                                          "pere_decede",
+                                          "✅ Acte mis à jour",
+                                          "❌ Erreur : Identifiant déjà utilisé",
+                                          "❌ Erreur : ",
+                                          updateOf<ModDecesPage>(),
+                                          correctionSentState});
     s.insert("marriage correction, update",
              {"ModMariagePage",
               {{"mariageId", 17}},
@@ -282,4 +291,3 @@ inline void tryEveryControl(QWidget* page, const Screen& s) {
 }
 
 } // namespace PendingForms
-

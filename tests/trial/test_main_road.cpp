@@ -2,6 +2,7 @@
 // the first administrator created, a login, the menu and its counts, a birth registered from the
 // menu, and its copy shown as a PDF; back on the menu the count has moved.
 #include "app/my_app.h"
+#include "machinery/navigator.h"
 #include "screen_test_base.h"
 #include "screens/naissance/nouvelle_naissance.h"
 #include "services/api.h"
@@ -14,7 +15,6 @@
 #include "widgets/dialogs.h"
 #include "widgets/document_preview.h"
 #include "widgets/field_table.h"
-#include "machinery/navigator.h"
 #include "widgets/notices.h"
 
 #include <QAbstractButton>

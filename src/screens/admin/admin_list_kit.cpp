@@ -1,9 +1,9 @@
 #include "screens/admin/admin_list_kit.h"
 
+#include "machinery/navigator.h"
 #include "services/autres_parametres.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
-#include "machinery/navigator.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 

@@ -15,9 +15,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "machinery/screen.h"
 #include "services/admin_rules.h"
 #include "services/api.h"
-#include "machinery/screen.h"
 #include "widgets/field_table.h"
 
 class QProgressBar;

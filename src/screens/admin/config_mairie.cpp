@@ -1,12 +1,12 @@
 #include "screens/admin/config_mairie.h"
 
+#include "machinery/pending.h"
+#include "machinery/screen_factory.h"
 #include "services/app_config.h"
 #include "services/database_helper.h"
 #include "services/json_read.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
-#include "machinery/pending.h"
-#include "machinery/screen_factory.h"
 #include "widgets/tab_order.h"
 #include "widgets/theme.h"
 #include "widgets/theme_looks.h"
@@ -317,7 +317,9 @@ QCoro::Task<void> ConfigMairePage::_updateConfig() {
     // Leaving while the record is on its way asks first; the notice still comes once the screen is left.
     Send::Request<AdminRules::MairieSaveAnswer> request;
     request.kind = Pending::Kind::Outcome;
-    request.run = [held = heldRecord(), id = *m_recordId, logo] { return AdminRules::sendMairieRecord(held, id, logo); };
+    request.run = [held = heldRecord(), id = *m_recordId, logo] {
+        return AdminRules::sendMairieRecord(held, id, logo);
+    };
     request.notice = [](const AdminRules::MairieSaveAnswer& a) -> std::optional<Notice> {
         return Notices::of(a.notice);
     };

@@ -1,10 +1,10 @@
 #include "screens/admin/format_extraits.h"
 
+#include "machinery/screen_factory.h"
 #include "services/app_config.h"
 #include "services/database_helper.h"
 #include "services/startup.h"
 #include "widgets/notices.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>

@@ -1,9 +1,9 @@
 #include "screens/admin/gestion_signataires.h"
 
+#include "machinery/screen_factory.h"
 #include "services/app_config.h"
 #include "services/database_helper.h"
 #include "widgets/notices.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>
@@ -226,7 +226,8 @@ QCoro::Task<std::optional<AdminRules::SyncResult>> GestionSignatairesPage::_sync
     request.notice = [](const AdminRules::SyncResult& r) -> std::optional<Notice> {
         if (r.ok) return Notice{QStringLiteral("✅ Opération réussie et synchronisée"), Theme::success};
         return Notice{
-            QStringLiteral("⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : ") + r.error,
+            QStringLiteral("⚠️ Enregistré sur ce poste, mais la synchronisation avec le serveur a échoué : ") +
+                r.error,
             Theme::warning};
     };
     return send(request);
@@ -245,7 +246,8 @@ QCoro::Task<void> GestionSignatairesPage::_telechargerDuServeur() {
         const std::optional<AdminRules::SyncResult> r =
             co_await alive(AdminRules::downloadSignataires(AppConfig::mairieId()));
         if (!r) co_return;
-        if (!r->ok) Notices::error(this, QStringLiteral("téléchargement des signataires impossible (") + r->error + u')');
+        if (!r->ok)
+            Notices::error(this, QStringLiteral("téléchargement des signataires impossible (") + r->error + u')');
     } while (m_downloadAgain);
     if (!co_await alive(_refreshData())) co_return;
     m_downloading = false;

@@ -1,8 +1,8 @@
 #include "screens/admin/gestion_utilisateurs.h"
 
+#include "machinery/screen_factory.h"
 #include "services/app_config.h"
 #include "services/json_read.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QBoxLayout>

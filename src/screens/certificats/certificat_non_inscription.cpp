@@ -1,8 +1,8 @@
 #include "screens/certificats/certificat_non_inscription.h"
 
+#include "machinery/screen_factory.h"
 #include "widgets/doublon_dialog.h"
 #include "widgets/notices.h"
-#include "machinery/screen_factory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // The certificate of non-registration of a birth or a death: the mode chosen first, the registers searched
 // before the save, the attestation previewed once saved.
 
-#include "services/certificate_rules.h"
 #include "screens/certificats/certificate_frame.h"
+#include "services/certificate_rules.h"
 
 class CertificatNonInscriptionPage : public Certificate::CertificateEntry {
     Q_OBJECT

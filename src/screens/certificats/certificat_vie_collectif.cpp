@@ -1,7 +1,7 @@
 #include "screens/certificats/certificat_vie_collectif.h"
 
-#include "screens/certificats/row_list.h"
 #include "machinery/screen_factory.h"
+#include "screens/certificats/row_list.h"
 
 using namespace Certificate;
 

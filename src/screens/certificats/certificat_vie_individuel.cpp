@@ -1,7 +1,7 @@
 #include "screens/certificats/certificat_vie_individuel.h"
 
-#include "screens/certificats/certificat_residence.h"
 #include "machinery/screen_factory.h"
+#include "screens/certificats/certificat_residence.h"
 
 using namespace Certificate;
 

@@ -1,16 +1,16 @@
 #include "screens/certificats/certificate_frame.h"
 
+#include "machinery/freeze.h"
+#include "machinery/navigator.h"
+#include "machinery/pending.h"
+#include "machinery/screen.h"
+#include "screens/certificats/row_list.h"
 #include "services/french_dates.h"
 #include "services/json_read.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
-#include "machinery/freeze.h"
 #include "widgets/document_preview.h"
-#include "machinery/navigator.h"
 #include "widgets/notices.h"
-#include "machinery/pending.h"
-#include "screens/certificats/row_list.h"
-#include "machinery/screen.h"
 #include "widgets/tab_order.h"
 
 #include <QAction>
@@ -424,8 +424,7 @@ void CertificateFrame::redraw() {
     refreshStepBars();
     refreshActions();
     if (m_busyButton)
-        m_busyButton->setLook(m_busyButton->text(), saving ? QStringLiteral("⏳") : m_busyGlyph,
-                              m_busyButton->colour());
+        m_busyButton->setLook(m_busyButton->text(), saving ? QStringLiteral("⏳") : m_busyGlyph, m_busyButton->colour());
     if (barHadFocus && focused && focused->isEnabled() && focused->isVisible()) focused->setFocus();
 }
 
@@ -449,7 +448,8 @@ CertificateRules::Values CertificateFrame::values(const CertificateRules::Values
 CertificateRules::Values CertificateFrame::snapshot(const CertificateRules::Values& extra) {
     // A name is re-cased when its field loses the focus; a click on a bar button leaves the focus where it was,
     // and a dialog may take it without a blur of its own: what is sent is re-cased here whatever kept it.
-    for (FormKit::Form* form : findChildren<FormKit::Form*>()) form->recaseAll();
+    for (FormKit::Form* form : findChildren<FormKit::Form*>())
+        form->recaseAll();
     return values(extra);
 }
 
@@ -532,8 +532,7 @@ QCoro::Task<bool> CertificateFrame::store(Send::Request<CertificateRules::Outcom
     const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
     if (!outcome || !outcome->ok()) co_return false;
     // Only an id that names an act is kept for the preview.
-    if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte"))))
-        setIdActe(*id);
+    if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte")))) setIdActe(*id);
     setState(State::Done);
     co_return true;
 }

@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "machinery/screen.h"
 #include "services/certificate_rules.h"
 #include "services/doublon_check.h"
 #include "services/form_load.h"
@@ -23,7 +24,6 @@
 #include "widgets/doublon_dialog.h"
 #include "widgets/field_table.h"
 #include "widgets/notices.h"
-#include "machinery/screen.h"
 #include "widgets/theme.h"
 
 class QLabel;

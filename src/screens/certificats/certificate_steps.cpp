@@ -2,12 +2,12 @@
 // hides, each step's page, and what leaving a step does; the registry search before a save.
 #include "screens/certificats/certificate_frame.h"
 
+#include "machinery/pending.h"
+#include "screens/certificats/row_list.h"
 #include "services/autres_parametres.h"
 #include "services/json_read.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
-#include "machinery/pending.h"
-#include "screens/certificats/row_list.h"
 #include "widgets/tab_order.h"
 #include "widgets/theme.h"
 
@@ -401,8 +401,7 @@ QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
         co_return true;
     }
     for (int earlier : std::as_const(resendFirst)) {
-        if (earlier < 0 || earlier >= index || m_config.steps.at(earlier).leave.kind != StepLeave::Kind::Save)
-            continue;
+        if (earlier < 0 || earlier >= index || m_config.steps.at(earlier).leave.kind != StepLeave::Kind::Save) continue;
         // A screen left meanwhile sends nothing more.
         const bool resent = co_await sendStep(earlier, pressed);
         if (!resent) co_return false;

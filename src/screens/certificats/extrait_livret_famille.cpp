@@ -1,7 +1,7 @@
 #include "screens/certificats/extrait_livret_famille.h"
 
-#include "screens/certificats/extrait_livret_form.h"
 #include "machinery/screen_factory.h"
+#include "screens/certificats/extrait_livret_form.h"
 
 using namespace Certificate;
 using LivretForm::Screen;

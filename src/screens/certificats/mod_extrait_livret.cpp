@@ -1,9 +1,9 @@
 #include "screens/certificats/mod_extrait_livret.h"
 
-#include "screens/certificats/extrait_livret_form.h"
-#include "services/form_load.h"
-#include "screens/certificats/row_list.h"
 #include "machinery/screen_factory.h"
+#include "screens/certificats/extrait_livret_form.h"
+#include "screens/certificats/row_list.h"
+#include "services/form_load.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
 #include "screens/certificats/mod_non_divorce.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/certificats/certificat_non_divorce.h"
 #include "widgets/notices.h"
-#include "machinery/screen_factory.h"
 
 #include <QDebug>
 

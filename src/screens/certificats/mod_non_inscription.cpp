@@ -1,7 +1,7 @@
 #include "screens/certificats/mod_non_inscription.h"
 
-#include "screens/certificats/certificat_non_inscription.h"
 #include "machinery/screen_factory.h"
+#include "screens/certificats/certificat_non_inscription.h"
 
 using namespace Certificate;
 using CertificateRules::NonInscription::Mode;

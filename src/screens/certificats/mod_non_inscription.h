@@ -1,8 +1,8 @@
 #pragma once
 // The correction of a certificate of non-registration, its mode fixed by the row's act type.
 
-#include "services/certificate_rules.h"
 #include "screens/certificats/certificate_frame.h"
+#include "services/certificate_rules.h"
 
 class ModNonInscriptionPage : public Certificate::CertificateCorrection {
     Q_OBJECT

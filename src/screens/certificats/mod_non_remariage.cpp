@@ -1,7 +1,7 @@
 #include "screens/certificats/mod_non_remariage.h"
 
-#include "screens/certificats/certificat_non_remariage.h"
 #include "machinery/screen_factory.h"
+#include "screens/certificats/certificat_non_remariage.h"
 
 using namespace Certificate;
 

@@ -1,8 +1,8 @@
 #include "screens/certificats/mod_vie_collectif.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/certificats/certificat_vie_collectif.h"
 #include "screens/certificats/row_list.h"
-#include "machinery/screen_factory.h"
 
 #include <QDebug>
 

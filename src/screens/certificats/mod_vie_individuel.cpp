@@ -1,7 +1,7 @@
 #include "screens/certificats/mod_vie_individuel.h"
 
-#include "screens/certificats/certificat_vie_individuel.h"
 #include "machinery/screen_factory.h"
+#include "screens/certificats/certificat_vie_individuel.h"
 
 using namespace Certificate;
 

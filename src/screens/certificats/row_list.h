@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "services/certificate_rules.h"
 #include "screens/certificats/certificate_frame.h"
+#include "services/certificate_rules.h"
 
 class QVBoxLayout;
 

@@ -1,7 +1,7 @@
 #include "screens/deces/liste_deces.h"
 
-#include "services/json_read.h"
 #include "machinery/screen_factory.h"
+#include "services/json_read.h"
 #include "widgets/theme.h"
 
 using namespace RegisterList;

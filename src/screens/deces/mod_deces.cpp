@@ -2,8 +2,8 @@
 
 #include "screens/deces/death_fields.h"
 
-#include "screens/registres/register_save.h"
 #include "machinery/screen_factory.h"
+#include "screens/registres/register_save.h"
 #include "widgets/tab_order.h"
 #include "widgets/theme.h"
 

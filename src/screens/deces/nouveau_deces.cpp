@@ -1,11 +1,11 @@
 #include "screens/deces/nouveau_deces.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/deces/death_fields.h"
+#include "screens/registres/document_openers.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/json_read.h"
-#include "screens/registres/document_openers.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QJsonObject>

@@ -8,10 +8,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "screens/registres/register_entry.h"
 #include "services/api.h"
 #include "services/database_helper.h"
 #include "services/death_rules.h"
-#include "screens/registres/register_entry.h"
 
 class NouveauDecesPage : public RegisterEntryPage {
     Q_OBJECT

@@ -8,11 +8,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include "screens/registres/form_page.h"
 #include "services/api.h"
 #include "services/death_documents.h"
 #include "services/death_rules.h"
 #include "services/local_refs.h"
-#include "screens/registres/form_page.h"
 
 class StoredDeathPage : public FormKit::FormPage {
     Q_OBJECT

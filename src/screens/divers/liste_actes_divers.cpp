@@ -1,13 +1,13 @@
 #include "screens/divers/liste_actes_divers.h"
 
+#include "machinery/screen.h"
+#include "machinery/screen_factory.h"
+#include "screens/certificats/certificate_frame.h"
 #include "services/app_config.h"
 #include "services/certificate_rules.h"
 #include "services/database_helper.h"
-#include "screens/certificats/certificate_frame.h"
-#include "machinery/screen.h"
 #include "widgets/field_table.h"
 #include "widgets/notices.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

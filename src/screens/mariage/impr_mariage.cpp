@@ -1,10 +1,10 @@
 #include "screens/mariage/impr_mariage.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/mariage/marriage_form.h"
 #include "screens/mariage/month_gate.h"
-#include "services/marriage_loads.h"
 #include "screens/registres/document_openers.h"
-#include "machinery/screen_factory.h"
+#include "services/marriage_loads.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

@@ -3,10 +3,10 @@
 // id_mariage: five numbered sections nobody can edit, and the act's extract and copy. A load that failed or
 // stopped part-way keeps both documents off.
 
+#include "screens/registres/form_page.h"
 #include "services/api.h"
 #include "services/local_refs.h"
 #include "services/marriage_documents.h"
-#include "screens/registres/form_page.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "screens/mariage/liste_mariages.h"
 
+#include "machinery/screen_factory.h"
 #include "services/json_read.h"
 #include "services/marriage_rules.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 using namespace RegisterList;

@@ -3,11 +3,11 @@
 // consultation (five numbered sections): what differs between them (labels, captions, colours, the
 // identifier's prefill, the date typed in parts or shown whole) is data.
 
+#include "machinery/screen.h"
+#include "screens/registres/form_tabs.h"
 #include "services/marriage_loads.h"
 #include "services/marriage_rules.h"
 #include "widgets/field_table.h"
-#include "screens/registres/form_tabs.h"
-#include "machinery/screen.h"
 
 #include <QColor>
 #include <QList>

@@ -3,11 +3,11 @@
 // rule, the date check while typing, and the copy and the extract of the act as it stands.
 
 #include "screens/mariage/marriage_form.h"
+#include "screens/registres/form_tabs.h"
 #include "services/api.h"
 #include "services/database_helper.h"
 #include "services/marriage_documents.h"
 #include "services/marriage_rules.h"
-#include "screens/registres/form_tabs.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "screens/mariage/mod_mariage.h"
 
+#include "machinery/screen_factory.h"
+#include "screens/registres/register_save.h"
 #include "services/marriage_loads.h"
 #include "widgets/notices.h"
-#include "screens/registres/register_save.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

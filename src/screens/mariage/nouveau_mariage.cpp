@@ -1,10 +1,10 @@
 #include "screens/mariage/nouveau_mariage.h"
 
+#include "machinery/screen_factory.h"
+#include "screens/registres/register_save.h"
 #include "services/app_config.h"
 #include "services/json_read.h"
 #include "widgets/notices.h"
-#include "screens/registres/register_save.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

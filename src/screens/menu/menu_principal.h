@@ -11,9 +11,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "services/menu_sync.h"
 #include "machinery/screen.h"
 #include "machinery/screen_factory.h"
+#include "services/menu_sync.h"
 
 class MenuOverlay;
 class QGridLayout;

@@ -1,7 +1,7 @@
 #include "screens/naissance/impr_naissance.h"
 
-#include "screens/registres/document_openers.h"
 #include "machinery/screen_factory.h"
+#include "screens/registres/document_openers.h"
 #include "widgets/theme.h"
 
 ImprNaissancePage::ImprNaissancePage(QJsonObject naissanceData, QWidget* parent)

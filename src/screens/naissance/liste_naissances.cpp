@@ -1,7 +1,7 @@
 #include "screens/naissance/liste_naissances.h"
 
-#include "services/json_read.h"
 #include "machinery/screen_factory.h"
+#include "services/json_read.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

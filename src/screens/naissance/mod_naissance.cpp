@@ -1,11 +1,11 @@
 #include "screens/naissance/mod_naissance.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/naissance/birth_form.h"
-#include "services/birth_rules.h"
 #include "screens/registres/date_alert.h"
 #include "screens/registres/document_openers.h"
 #include "screens/registres/register_save.h"
-#include "machinery/screen_factory.h"
+#include "services/birth_rules.h"
 #include "widgets/theme.h"
 
 ModNaissancePage::ModNaissancePage(QJsonObject naissanceData, bool /*isArchive: changes nothing here*/, QWidget* parent)

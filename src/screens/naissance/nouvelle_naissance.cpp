@@ -1,11 +1,11 @@
 #include "screens/naissance/nouvelle_naissance.h"
 
+#include "machinery/screen_factory.h"
 #include "screens/naissance/birth_form.h"
+#include "screens/registres/document_openers.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/birth_rules.h"
-#include "screens/registres/document_openers.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 namespace {

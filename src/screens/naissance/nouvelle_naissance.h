@@ -4,8 +4,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "services/api.h"
 #include "screens/registres/register_entry.h"
+#include "services/api.h"
 
 class QLineEdit;
 

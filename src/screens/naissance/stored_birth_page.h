@@ -7,9 +7,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "screens/registres/form_page.h"
 #include "services/birth_documents.h"
 #include "services/local_refs.h"
-#include "screens/registres/form_page.h"
 
 class StoredBirthPage : public FormKit::FormPage {
     Q_OBJECT

@@ -3,11 +3,11 @@
 // to DocumentPreview, over the screen's window. What waits for the local database goes on only while the screen
 // lives.
 
+#include "machinery/screen.h"
 #include "services/birth_documents.h"
 #include "services/death_documents.h"
 #include "services/extrait_template.h"
 #include "services/marriage_documents.h"
-#include "machinery/screen.h"
 
 #include <QColor>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "screens/registres/mention_dialog.h"
 
-#include "services/json_read.h"
 #include "machinery/screen.h"
+#include "screens/registres/register_list_page.h"
+#include "services/json_read.h"
 #include "widgets/field_table.h"
 #include "widgets/notices.h"
-#include "screens/registres/register_list_page.h"
 #include "widgets/theme.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 // into the list's row so the list shows it without fetching. Kinds, texts, colours, script and id key are
 // data: each register only fills a MentionDialogConfig.
 
+#include "screens/registres/register_list_page.h"
 #include "services/answer.h"
 #include "services/mention_rules.h"
-#include "screens/registres/register_list_page.h"
 
 #include <QColor>
 #include <QDialog>

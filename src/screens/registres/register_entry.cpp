@@ -1,9 +1,9 @@
 #include "screens/registres/register_entry.h"
 
-#include "services/app_config.h"
-#include "services/birth_rules.h"
 #include "screens/registres/date_alert.h"
 #include "screens/registres/register_save.h"
+#include "services/app_config.h"
+#include "services/birth_rules.h"
 #include "widgets/theme.h"
 
 #include <QDebug>

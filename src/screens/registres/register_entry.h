@@ -14,13 +14,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include "machinery/screen.h"
+#include "screens/registres/form_page.h"
 #include "services/api.h"
 #include "services/database_helper.h"
 #include "services/doublon_check.h"
 #include "services/local_refs.h"
 #include "widgets/doublon_dialog.h"
-#include "screens/registres/form_page.h"
-#include "machinery/screen.h"
 
 namespace RegisterEntry {
 

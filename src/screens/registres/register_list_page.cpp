@@ -1,15 +1,15 @@
 #include "screens/registres/register_list_page.h"
 
+#include "machinery/navigator.h"
+#include "machinery/screen.h"
+#include "screens/registres/mention_dialog.h"
+#include "screens/registres/register_list_delegate.h"
 #include "services/app_config.h"
 #include "services/json_read.h"
 #include "widgets/app_bar.h"
-#include "widgets/dialogs.h"
-#include "machinery/screen.h"
 #include "widgets/controls.h"
-#include "screens/registres/mention_dialog.h"
-#include "machinery/navigator.h"
+#include "widgets/dialogs.h"
 #include "widgets/notices.h"
-#include "screens/registres/register_list_delegate.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>

@@ -4,10 +4,10 @@
 // states, the width break, and what every list does the same way: fetch (the newest wins and the
 // filters apply again), open a screen by name, delete an act.
 
-#include "services/api.h"
-#include "services/register_list.h"
 #include "machinery/screen.h"
 #include "machinery/screen_factory.h"
+#include "services/api.h"
+#include "services/register_list.h"
 
 #include <QJsonObject>
 #include <QList>

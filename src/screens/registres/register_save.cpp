@@ -1,7 +1,7 @@
 #include "screens/registres/register_save.h"
 
-#include "services/doublon_check.h"
 #include "screens/registres/form_page.h"
+#include "services/doublon_check.h"
 #include "widgets/theme.h"
 
 namespace RegisterSave {

@@ -9,8 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "services/answer.h"
 #include "machinery/screen.h"
+#include "services/answer.h"
 
 namespace FormKit {
 class FormPage;

@@ -1,11 +1,11 @@
 #include "screens/session/changer_mot_de_passe.h"
 
+#include "machinery/screen.h"
+#include "machinery/screen_factory.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/text_utils.h"
-#include "machinery/screen.h"
 #include "widgets/field_table.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QLabel>

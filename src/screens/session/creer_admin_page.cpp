@@ -1,12 +1,12 @@
 #include "screens/session/creer_admin_page.h"
 
+#include "machinery/navigator.h"
+#include "machinery/screen.h"
+#include "machinery/screen_factory.h"
 #include "services/session_sync.h"
 #include "services/text_utils.h"
-#include "machinery/screen.h"
 #include "widgets/field_table.h"
-#include "machinery/navigator.h"
 #include "widgets/notices.h"
-#include "machinery/screen_factory.h"
 #include "widgets/theme.h"
 
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "screens/session/login_page.h"
 
+#include "machinery/navigator.h"
+#include "machinery/screen.h"
+#include "machinery/screen_factory.h"
+#include "screens/session/server_address_dialog.h"
 #include "services/app_config.h"
 #include "services/database_helper.h"
 #include "services/session_sync.h"
 #include "widgets/card_page.h"
-#include "widgets/dialogs.h"
-#include "machinery/screen.h"
 #include "widgets/controls.h"
-#include "machinery/navigator.h"
+#include "widgets/dialogs.h"
 #include "widgets/notices.h"
-#include "machinery/screen_factory.h"
-#include "screens/session/server_address_dialog.h"
 #include "widgets/theme.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "screens/session/server_address_dialog.h"
 
-#include "services/app_config.h"
-#include "widgets/dialogs.h"
-#include "widgets/controls.h"
 #include "machinery/navigator.h"
-#include "widgets/notices.h"
 #include "machinery/screen.h"
+#include "services/app_config.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/notices.h"
 #include "widgets/theme.h"
 
 #include <QFrame>

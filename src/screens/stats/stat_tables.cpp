@@ -1,13 +1,13 @@
 #include "screens/stats/stat_tables.h"
 
+#include "machinery/screen.h"
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "widgets/app_bar.h"
 #include "widgets/card_page.h"
-#include "widgets/flow_layout.h"
-#include "machinery/screen.h"
 #include "widgets/controls.h"
+#include "widgets/flow_layout.h"
 #include "widgets/notices.h"
 #include "widgets/url_opener.h"
 
@@ -261,7 +261,8 @@ QFrame* sheet(QWidget* letterhead, const QString& titre, const SheetSpacing& spa
 
 // ---- the screen frame
 
-StatistiquesPage::StatistiquesPage(const QString& objectName, const QString& title, QWidget* parent) : ScreenBase(parent) {
+StatistiquesPage::StatistiquesPage(const QString& objectName, const QString& title, QWidget* parent)
+    : ScreenBase(parent) {
     setObjectName(objectName);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("StatistiquesPage{background:#F5F5F5;}"

@@ -15,8 +15,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "services/stats_requests.h"
 #include "machinery/screen.h"
+#include "services/stats_requests.h"
 
 class QComboBox;
 class QFrame;

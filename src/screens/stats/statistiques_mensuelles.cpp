@@ -1,7 +1,7 @@
 #include "screens/stats/statistiques_mensuelles.h"
 
-#include "widgets/controls.h"
 #include "machinery/screen_factory.h"
+#include "widgets/controls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
