@@ -24,10 +24,7 @@ const QList<Entry>& entries() {
 } // namespace
 
 QStringList entryNames() {
-    QStringList names;
-    for (const Entry& e : entries())
-        names << e.name;
-    return names;
+    return FaultChecks::namesOf(entries(), &Entry::name);
 }
 
 void addEntryRows(const QStringList& chosen) {
@@ -205,6 +202,25 @@ void runLeft(int request) {
     QCOMPARE(c.w.server.count(listScript(e)), 1);
     QCOMPARE(c.w.server.count(e.script), 1);
     QVERIFY(c.localUntouched());
+}
+
+void ChangeTests::changes_data() {
+    FaultChecks::addRequestRows(entryNames(), m_chosen);
+}
+
+void ChangeTests::changes() {
+    QFETCH(int, request);
+    QFETCH(QString, fault);
+    run(request, fault);
+}
+
+void ChangeTests::changeLeftWhileHeld_data() {
+    addEntryRows(m_chosen);
+}
+
+void ChangeTests::changeLeftWhileHeld() {
+    QFETCH(int, request);
+    runLeft(request);
 }
 
 } // namespace AdminChangeFaults

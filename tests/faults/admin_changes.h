@@ -63,4 +63,21 @@ void run(int request, const QString& fault);
 // its failure is told on the window, and nothing opens or is read again.
 void runLeft(int request);
 
+// The test class of one screen's changes (the entries named), against the table and left while held.
+class ChangeTests : public FaultTestBase {
+    Q_OBJECT
+
+public:
+    explicit ChangeTests(QStringList chosen) : m_chosen(std::move(chosen)) {}
+
+private Q_SLOTS:
+    void changes_data();
+    void changes();
+    void changeLeftWhileHeld_data();
+    void changeLeftWhileHeld();
+
+private:
+    QStringList m_chosen;
+};
+
 } // namespace AdminChangeFaults

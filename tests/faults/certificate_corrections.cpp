@@ -88,13 +88,12 @@ const QList<Correction>& corrections() {
 }
 
 QStringList correctionNames() {
-    QStringList names;
-    for (const Correction& c : corrections())
-        names << c.name;
-    return names;
+    return FaultChecks::namesOf(corrections(), &Correction::name);
 }
 
-void run(CertificateWorld& w, int request, const QString& fault) {
+void run(CertificateWorld& w) {
+    QFETCH(int, request);
+    QFETCH(QString, fault);
     const Correction& c = corrections().at(request);
     Server server;
     for (const auto& [script, answer] : c.otherAnswers)

@@ -51,7 +51,8 @@ const QList<Correction>& corrections();
 
 QStringList correctionNames();
 
-// Opens the correction, presses its button against `fault` and checks what the screen said and did.
-void run(CertificateWorld& w, int request, const QString& fault);
+// The row of FaultChecks::addRequestRows(correctionNames(), ...): opens the correction, presses its button
+// against the fault and checks what the screen said and did.
+void run(CertificateWorld& w);
 
 } // namespace CertificateCorrectionFaults

@@ -56,10 +56,7 @@ const QList<Entry>& entries() {
 }
 
 QStringList entryNames() {
-    QStringList names;
-    for (const Entry& e : entries())
-        names << e.name;
-    return names;
+    return FaultChecks::namesOf(entries(), &Entry::name);
 }
 
 namespace {
@@ -82,7 +79,9 @@ void fill(QWidget* page, const Entry& e) {
         ScreenKit::choice(page, key)->choose(value);
 }
 
-void run(CertificateWorld& w, int request, const QString& fault) {
+void run(CertificateWorld& w) {
+    QFETCH(int, request);
+    QFETCH(QString, fault);
     const Entry& e = entries().at(request);
     Server server;
     for (const auto& [script, answer] : e.otherAnswers)

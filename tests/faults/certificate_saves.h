@@ -32,7 +32,8 @@ QStringList entryNames();
 // Chooses the entry's mode and fills its form.
 void fill(QWidget* page, const Entry& e);
 
-// Fills the entry's form, saves it against `fault` and checks what the screen said and kept.
-void run(CertificateWorld& w, int request, const QString& fault);
+// The row of FaultChecks::addRequestRows(entryNames(), ...): fills the entry's form, saves it against the fault
+// and checks what the screen said and kept.
+void run(CertificateWorld& w);
 
 } // namespace CertificateSaveFaults

@@ -75,13 +75,12 @@ const QList<StepSave>& stepSaves() {
 }
 
 QStringList stepSaveNames() {
-    QStringList names;
-    for (const StepSave& s : stepSaves())
-        names << s.name;
-    return names;
+    return FaultChecks::namesOf(stepSaves(), &StepSave::name);
 }
 
-void run(CertificateWorld& w, int request, const QString& fault) {
+void run(CertificateWorld& w) {
+    QFETCH(int, request);
+    QFETCH(QString, fault);
     const StepSave& s = stepSaves().at(request);
     const QString script = s.scripts.at(s.step);
     Server server;

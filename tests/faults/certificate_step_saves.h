@@ -34,7 +34,8 @@ const QList<StepSave>& stepSaves();
 
 QStringList stepSaveNames();
 
-// Goes through the steps before the one that meets `fault`, saves it and checks what the screen said and kept.
-void run(CertificateWorld& w, int request, const QString& fault);
+// The row of FaultChecks::addRequestRows(stepSaveNames(), ...): goes through the steps before the one that
+// meets its fault, saves it and checks what the screen said and kept.
+void run(CertificateWorld& w);
 
 } // namespace CertificateStepFaults

@@ -215,4 +215,34 @@ void closedAndLeftWhileHeld(const DocumentScreen& s) {
     QVERIFY(Notices::history().isEmpty());
 }
 
+void DocumentTests::init() {
+    FaultTestBase::init();
+    debugLog().clear();
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { debugLog() << msg; });
+}
+
+void DocumentTests::cleanup() {
+    qInstallMessageHandler(nullptr);
+    FaultTestBase::cleanup();
+}
+
+void DocumentTests::documentAnswers_data() {
+    addAnswerRows(m_screens);
+}
+
+void DocumentTests::documentAnswers() {
+    QFETCH(int, request);
+    QFETCH(QString, fault);
+    DocumentFaults::documentAnswers(m_screens.at(request), fault);
+}
+
+void DocumentTests::closedAndLeftWhileHeld_data() {
+    addScreenRows(m_screens);
+}
+
+void DocumentTests::closedAndLeftWhileHeld() {
+    QFETCH(int, request);
+    DocumentFaults::closedAndLeftWhileHeld(m_screens.at(request));
+}
+
 } // namespace DocumentFaults

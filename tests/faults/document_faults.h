@@ -50,4 +50,25 @@ void documentAnswers(const DocumentScreen& s, const QString& fault);
 // document is no save), nothing said, the screen gone once the request ended.
 void closedAndLeftWhileHeld(const DocumentScreen& s);
 
+// The test class of the screens named, each row's debug lines kept in debugLog().
+class DocumentTests : public FaultTestBase {
+    Q_OBJECT
+
+public:
+    explicit DocumentTests(const QStringList& names) : m_screens(screensNamed(names)) {}
+
+protected:
+    void init() override;
+    void cleanup() override;
+
+private Q_SLOTS:
+    void documentAnswers_data();
+    void documentAnswers();
+    void closedAndLeftWhileHeld_data();
+    void closedAndLeftWhileHeld();
+
+private:
+    QList<DocumentScreen> m_screens;
+};
+
 } // namespace DocumentFaults

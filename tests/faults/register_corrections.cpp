@@ -208,9 +208,17 @@ void run() {
         update(screen, fault);
 }
 
-void cleanup() {
-    Dialogs::clearTestState();
+void CorrectionTests::cleanup() {
+    FaultTestBase::cleanup();
     Notices::clearHistory();
+}
+
+void CorrectionTests::faults_data() {
+    addRows(m_registre, m_withLoads);
+}
+
+void CorrectionTests::faults() {
+    run();
 }
 
 } // namespace CorrectionFaults

@@ -4,6 +4,8 @@
 // A load that fails says so in red with saving and documents off. An update that never answers lets the agent
 // leave, and its outcome is told on the window before the list hears of it; a load that never answers lets the
 // agent leave at once, and its end changes nothing.
+#include "fault_checks.h"
+
 #include <QString>
 
 namespace CorrectionFaults {
@@ -16,7 +18,24 @@ void addRows(const QString& registre, bool withLoads);
 // Runs the row of addRows().
 void run();
 
-// After each row: no dialog answer or notice left for the next.
-void cleanup();
+// The test class of one register's corrections: faults() runs the rows of addRows(registre, withLoads).
+class CorrectionTests : public FaultTestBase {
+    Q_OBJECT
+
+public:
+    CorrectionTests(QString registre, bool withLoads) : m_registre(std::move(registre)), m_withLoads(withLoads) {}
+
+protected:
+    // After each row: no notice left for the next.
+    void cleanup() override;
+
+private Q_SLOTS:
+    void faults_data();
+    void faults();
+
+private:
+    QString m_registre;
+    bool m_withLoads;
+};
 
 } // namespace CorrectionFaults

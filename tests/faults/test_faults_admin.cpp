@@ -1,6 +1,6 @@
 // The administration and menu requests that no screen test runs against the shared fault table: the extract
 // layout's push and the dashboard counts.
-#include "faults.h"
+#include "fault_checks.h"
 #include "screen_world.h"
 #include "test_registry.h"
 
@@ -50,16 +50,10 @@ bool menuIdle(MenuPrincipal* menu) {
 
 } // namespace
 
-class TestFaultsAdmin : public QObject {
+class TestFaultsAdmin : public FaultTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void cleanup() { Api::setTimeoutScale(1.0); }
-
     // The settings are saved locally whatever the push meets; only a push the server took marks them synced,
     // and the push says nothing on screen.
     void extractPush_data() { addFaultRows(); }

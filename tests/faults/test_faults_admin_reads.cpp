@@ -91,16 +91,10 @@ void applyReadFault(AdminWorld& w, const QString& script, const QString& fault) 
 
 } // namespace
 
-class TestFaultsAdminReads : public QObject {
+class TestFaultsAdminReads : public FaultTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void cleanup() { Api::setTimeoutScale(1.0); }
-
     // A refresh answered badly keeps the listed rows and says why in one notice; the next refresh shows the
     // server's list.
     void lists_data() { FaultChecks::addRequestRows(kLists); }

@@ -1,17 +1,13 @@
 // The birth correction's update against the shared fault table, and left while a request of it never
 // answers.
-#include "pending_form_world.h"
 #include "register_corrections.h"
 #include "test_registry.h"
 
-class TestFaultsBirthCorrections : public QObject {
+class TestFaultsBirthCorrections : public CorrectionFaults::CorrectionTests {
     Q_OBJECT
 
-private Q_SLOTS:
-    void initTestCase() { PendingForms::startProcess(); }
-    void cleanup() { CorrectionFaults::cleanup(); }
-    void faults_data() { CorrectionFaults::addRows("birth", false); }
-    void faults() { CorrectionFaults::run(); }
+public:
+    TestFaultsBirthCorrections() : CorrectionTests(QStringLiteral("birth"), false) {}
 };
 
 VELTARO_TEST_MAIN(TestFaultsBirthCorrections)

@@ -2,38 +2,11 @@
 #include "document_faults.h"
 #include "test_registry.h"
 
-class TestFaultsBirthMarriageDocuments : public QObject {
+class TestFaultsBirthMarriageDocuments : public DocumentFaults::DocumentTests {
     Q_OBJECT
 
-    static const QList<DocumentFaults::DocumentScreen>& screens() {
-        static const QList<DocumentFaults::DocumentScreen> chosen = DocumentFaults::screensNamed({"apercu_naissance_pdf", "apercu_mariage_pdf"});
-        return chosen;
-    }
-
-private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        DocumentFaults::debugLog().clear();
-        qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& msg) { DocumentFaults::debugLog() << msg; });
-    }
-    void cleanup() { qInstallMessageHandler(nullptr); }
-
-    void documentAnswers_data() { DocumentFaults::addAnswerRows(screens()); }
-    void documentAnswers() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        DocumentFaults::documentAnswers(screens().at(request), fault);
-    }
-
-    void closedAndLeftWhileHeld_data() { DocumentFaults::addScreenRows(screens()); }
-    void closedAndLeftWhileHeld() {
-        QFETCH(int, request);
-        DocumentFaults::closedAndLeftWhileHeld(screens().at(request));
-    }
+public:
+    TestFaultsBirthMarriageDocuments() : DocumentTests({"apercu_naissance_pdf", "apercu_mariage_pdf"}) {}
 };
 
 VELTARO_TEST_MAIN(TestFaultsBirthMarriageDocuments)

@@ -14,7 +14,7 @@ const CertificateStepFaults::StepSave& bookletSave(int step) {
 }
 } // namespace
 
-class TestFaultsBookletCorrection : public QObject, CertificateWorld, RowListKit {
+class TestFaultsBookletCorrection : public FaultWorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
     // The window against `server`, whose step saves all succeed.
@@ -25,16 +25,6 @@ class TestFaultsBookletCorrection : public QObject, CertificateWorld, RowListKit
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() {
-        Api::setTimeoutScale(1.0);
-        end();
-    }
-
     // No answer of the table carries both lists, and a list never read must not be sent over the stored one:
     // each leaves the load incomplete, said in red, with the head of family from the row still shown and every
     // step, save and document off.

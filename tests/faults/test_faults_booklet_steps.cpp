@@ -2,26 +2,15 @@
 #include "certificate_step_saves.h"
 #include "test_registry.h"
 
-class TestFaultsBookletSteps : public QObject, CertificateWorld {
+class TestFaultsBookletSteps : public FaultWorldTestBase<CertificateWorld> {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void stepSaves_data() {
         FaultChecks::addRequestRows(CertificateStepFaults::stepSaveNames(),
                                     {"mod_extrait_livretE1", "mod_extrait_livretE2", "mod_extrait_livretE3"});
     }
-    void stepSaves() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        CertificateStepFaults::run(*this, request, fault);
-    }
+    void stepSaves() { CertificateStepFaults::run(*this); }
 };
 
 VELTARO_TEST_MAIN(TestFaultsBookletSteps)

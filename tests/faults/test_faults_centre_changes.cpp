@@ -2,32 +2,11 @@
 #include "admin_changes.h"
 #include "test_registry.h"
 
-namespace {
-const QStringList kEntries{"create_centre", "update_centre", "delete_centre"};
-}
-
-class TestFaultsCentreChanges : public QObject {
+class TestFaultsCentreChanges : public AdminChangeFaults::ChangeTests {
     Q_OBJECT
 
-private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void cleanup() { Api::setTimeoutScale(1.0); }
-
-    void changes_data() { FaultChecks::addRequestRows(AdminChangeFaults::entryNames(), kEntries); }
-    void changes() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        AdminChangeFaults::run(request, fault);
-    }
-
-    void changeLeftWhileHeld_data() { AdminChangeFaults::addEntryRows(kEntries); }
-    void changeLeftWhileHeld() {
-        QFETCH(int, request);
-        AdminChangeFaults::runLeft(request);
-    }
+public:
+    TestFaultsCentreChanges() : ChangeTests({"create_centre", "update_centre", "delete_centre"}) {}
 };
 
 VELTARO_TEST_MAIN(TestFaultsCentreChanges)

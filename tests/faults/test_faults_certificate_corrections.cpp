@@ -2,30 +2,16 @@
 #include "certificate_corrections.h"
 #include "test_registry.h"
 
-class TestFaultsCertificateCorrections : public QObject, CertificateWorld {
+class TestFaultsCertificateCorrections : public FaultWorldTestBase<CertificateWorld> {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() {
-        Api::setTimeoutScale(1.0);
-        end();
-    }
-
     void updates_data() {
         FaultChecks::addRequestRows(CertificateCorrectionFaults::correctionNames(),
                                     {"update_residence", "update_non_inscription", "update_non_remariage",
                                      "update_vie_individuel"});
     }
-    void updates() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        CertificateCorrectionFaults::run(*this, request, fault);
-    }
+    void updates() { CertificateCorrectionFaults::run(*this); }
 };
 
 VELTARO_TEST_MAIN(TestFaultsCertificateCorrections)

@@ -2,27 +2,16 @@
 #include "certificate_saves.h"
 #include "test_registry.h"
 
-class TestFaultsCertificates : public QObject, CertificateWorld {
+class TestFaultsCertificates : public FaultWorldTestBase<CertificateWorld> {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void oneFormSaves_data() {
         FaultChecks::addRequestRows(CertificateSaveFaults::entryNames(),
                                     {"save_certificat_vie_individuel", "save_certificat_residence",
                                      "save_certificat_celibat", "save_non_remariage"});
     }
-    void oneFormSaves() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        CertificateSaveFaults::run(*this, request, fault);
-    }
+    void oneFormSaves() { CertificateSaveFaults::run(*this); }
 };
 
 VELTARO_TEST_MAIN(TestFaultsCertificates)

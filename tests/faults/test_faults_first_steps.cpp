@@ -3,26 +3,15 @@
 #include "certificate_step_saves.h"
 #include "test_registry.h"
 
-class TestFaultsFirstSteps : public QObject, CertificateWorld {
+class TestFaultsFirstSteps : public FaultWorldTestBase<CertificateWorld> {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void firstSteps_data() {
         FaultChecks::addRequestRows(CertificateStepFaults::stepSaveNames(),
                                     {"save_non_divorceE1", "save_vie_collectifE1", "save_extrait_livretE1"});
     }
-    void firstSteps() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        CertificateStepFaults::run(*this, request, fault);
-    }
+    void firstSteps() { CertificateStepFaults::run(*this); }
 };
 
 VELTARO_TEST_MAIN(TestFaultsFirstSteps)

@@ -37,17 +37,10 @@ const QString kUnsaved = QStringLiteral("Quitter sans enregistrer ?");
 
 } // namespace
 
-class TestFaultsLeftReads : public QObject, CertificateWorld {
+class TestFaultsLeftReads : public FaultWorldTestBase<CertificateWorld> {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void leftDuringTheRead_data() {
         QTest::addColumn<QString>("read");
         QTest::addColumn<QString>("trigger"); // "escape" or "back"

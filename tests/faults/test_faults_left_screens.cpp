@@ -7,7 +7,7 @@
 #include "fault_checks.h"
 #include "test_registry.h"
 
-class TestFaultsLeftScreens : public QObject, CertificateWorld {
+class TestFaultsLeftScreens : public FaultTestBase, CertificateWorld {
     Q_OBJECT
 
     // After the question, the save's failure is told on the window; without it, the screen went silently.
@@ -18,11 +18,6 @@ class TestFaultsLeftScreens : public QObject, CertificateWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-
     void newBirthSave() {
         NewBirth::BirthWorld w;
         auto* page = w.openPage(false);

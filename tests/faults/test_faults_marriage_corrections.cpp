@@ -1,17 +1,13 @@
 // The marriage correction's update and the act's load against the shared fault table, and left while a request of it
 // never answers.
-#include "pending_form_world.h"
 #include "register_corrections.h"
 #include "test_registry.h"
 
-class TestFaultsMarriageCorrections : public QObject {
+class TestFaultsMarriageCorrections : public CorrectionFaults::CorrectionTests {
     Q_OBJECT
 
-private Q_SLOTS:
-    void initTestCase() { PendingForms::startProcess(); }
-    void cleanup() { CorrectionFaults::cleanup(); }
-    void faults_data() { CorrectionFaults::addRows("marriage", true); }
-    void faults() { CorrectionFaults::run(); }
+public:
+    TestFaultsMarriageCorrections() : CorrectionTests(QStringLiteral("marriage"), true) {}
 };
 
 VELTARO_TEST_MAIN(TestFaultsMarriageCorrections)

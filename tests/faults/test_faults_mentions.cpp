@@ -44,10 +44,7 @@ QList<ListMention> mentions() {
 }
 
 QStringList mentionNames() {
-    QStringList names;
-    for (const ListMention& m : mentions())
-        names << m.name;
-    return names;
+    return FaultChecks::namesOf(mentions(), &ListMention::name);
 }
 
 // A refusal is read whatever the status code; without a message of its own it says "Erreur serveur".
@@ -60,7 +57,7 @@ const QString kTimedOut = QStringLiteral("Le serveur n'a pas répondu à temps :
 
 } // namespace
 
-class TestFaultsMentions : public QObject, RegisterListWorld {
+class TestFaultsMentions : public FaultWorldTestBase<RegisterListWorld> {
     Q_OBJECT
 
     // The dialog is the agent's again with what was typed, and the row and the list are as before.
@@ -77,20 +74,17 @@ class TestFaultsMentions : public QObject, RegisterListWorld {
         QVERIFY(!Pending::awaitingOutcome(page));
     }
 
-private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() {
-        begin();
+protected:
+    void init() override {
+        FaultWorldTestBase::init();
         MentionRules::setClockForTests([] { return QDate(2025, 3, 5); });
     }
-    void cleanup() {
+    void cleanup() override {
         MentionRules::setClockForTests({});
-        end();
+        FaultWorldTestBase::cleanup();
     }
 
+private Q_SLOTS:
     void mentionFaults_data() { FaultChecks::addRequestRows(mentionNames()); }
     void mentionFaults() {
         QFETCH(int, request);

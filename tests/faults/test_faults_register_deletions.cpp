@@ -58,10 +58,7 @@ QList<ListDeletion> deletions() {
 }
 
 QStringList deletionNames() {
-    QStringList names;
-    for (const ListDeletion& l : deletions())
-        names << l.name;
-    return names;
+    return FaultChecks::namesOf(deletions(), &ListDeletion::name);
 }
 
 // What the list says of a deletion that the fault kept from happening.
@@ -78,7 +75,7 @@ QString failureSaid(const ListDeletion& l, const QString& fault) {
 
 } // namespace
 
-class TestFaultsRegisterDeletions : public QObject, RegisterListWorld {
+class TestFaultsRegisterDeletions : public FaultWorldTestBase<RegisterListWorld> {
     Q_OBJECT
 
     static QStringList numbersShown(RegisterListPage* page, const ListDeletion& l) {
@@ -94,13 +91,6 @@ class TestFaultsRegisterDeletions : public QObject, RegisterListWorld {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void deletionFaults_data() { FaultChecks::addRequestRows(deletionNames()); }
     void deletionFaults() {
         QFETCH(int, request);

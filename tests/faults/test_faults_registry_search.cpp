@@ -3,26 +3,15 @@
 #include "certificate_saves.h"
 #include "test_registry.h"
 
-class TestFaultsRegistrySearch : public QObject, CertificateWorld {
+class TestFaultsRegistrySearch : public FaultWorldTestBase<CertificateWorld> {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() { end(); }
-
     void searchThenSave_data() {
         FaultChecks::addRequestRows(CertificateSaveFaults::entryNames(),
                                     {"radar_deces", "radar_naissance", "save_non_inscription"});
     }
-    void searchThenSave() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        CertificateSaveFaults::run(*this, request, fault);
-    }
+    void searchThenSave() { CertificateSaveFaults::run(*this); }
 };
 
 VELTARO_TEST_MAIN(TestFaultsRegistrySearch)

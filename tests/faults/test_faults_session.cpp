@@ -1,6 +1,6 @@
 // The session download at login and the first administrator's creation against every bad answer of the shared
 // table, and each while its answer never comes.
-#include "faults.h"
+#include "fault_checks.h"
 #include "screen_world.h"
 #include "test_registry.h"
 
@@ -66,7 +66,7 @@ QString creationFailure(const QString& fault) {
 
 } // namespace
 
-class TestFaultsSession : public QObject, ScreenKit {
+class TestFaultsSession : public FaultTestBase, ScreenKit {
     Q_OBJECT
     SignInWorld world;
 
@@ -115,15 +115,22 @@ class TestFaultsSession : public QObject, ScreenKit {
     }
     QList<Row> localAccounts() { return db()->select("SELECT * FROM utilisateurs"); }
 
-private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
+protected:
+    void initTestCase() override {
+        FaultTestBase::initTestCase();
         // What the menu does when it opens is its own test.
         RegisterListWorld::standIn("MenuPrincipal");
     }
-    void init() { world.begin(); }
-    void cleanup() { world.end(); }
+    void init() override {
+        FaultTestBase::init();
+        world.begin();
+    }
+    void cleanup() override {
+        world.end();
+        FaultTestBase::cleanup();
+    }
+
+private Q_SLOTS:
 
     // The download reads the four members: an answer that spoils them (or says it failed) leaves every copy and
     // letterhead value of the earlier login, logged but for an HTTP error, with the reason kept for the menu;

@@ -1,7 +1,7 @@
 // The signatories' push against the shared fault table: the save is local first, so whatever the push meets
 // the rows stay stored and listed, none is marked synced, the first failure ends the push, and the notice
 // says whether the server took them.
-#include "faults.h"
+#include "fault_checks.h"
 #include "screen_world.h"
 #include "test_registry.h"
 
@@ -51,16 +51,10 @@ void checkPushFailureSaid() {
 
 } // namespace
 
-class TestFaultsSignatories : public QObject {
+class TestFaultsSignatories : public FaultTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void cleanup() { Api::setTimeoutScale(1.0); }
-
     void push_data() { addFaultRows(); }
     void push() {
         QFETCH(QString, fault);

@@ -33,10 +33,7 @@ const QList<StatRequest>& statRequests() {
 }
 
 QStringList statScripts() {
-    QStringList names;
-    for (const StatRequest& r : statRequests())
-        names << r.script;
-    return names;
+    return FaultChecks::namesOf(statRequests(), &StatRequest::script);
 }
 
 const QByteArray kReport = R"({"status":"success","mairie":{"commune":"Koudougou"},
@@ -77,17 +74,20 @@ QWidget* openOn(AdminWorld& w, const StatRequest& r) {
 
 } // namespace
 
-class TestFaultsStatistics : public QObject {
+class TestFaultsStatistics : public FaultTestBase {
     Q_OBJECT
 
-private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
+protected:
+    void initTestCase() override {
+        FaultTestBase::initTestCase();
         UrlOpener::setRecording(true);
     }
-    void init() { UrlOpener::clearHistory(); }
+    void init() override {
+        FaultTestBase::init();
+        UrlOpener::clearHistory();
+    }
 
+private Q_SLOTS:
     // A sheet is shown first, so that each failure is seen to take it away.
     void sheetRequests_data() { FaultChecks::addRequestRows(statScripts()); }
     void sheetRequests() {

@@ -2,29 +2,15 @@
 #include "certificate_corrections.h"
 #include "test_registry.h"
 
-class TestFaultsStepCorrections : public QObject, CertificateWorld {
+class TestFaultsStepCorrections : public FaultWorldTestBase<CertificateWorld> {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void init() { begin(); }
-    void cleanup() {
-        Api::setTimeoutScale(1.0);
-        end();
-    }
-
     void updatesAndDeletion_data() {
         FaultChecks::addRequestRows(CertificateCorrectionFaults::correctionNames(),
                                     {"update_non_divorce", "update_vie_collectif", "delete_acte_divers"});
     }
-    void updatesAndDeletion() {
-        QFETCH(int, request);
-        QFETCH(QString, fault);
-        CertificateCorrectionFaults::run(*this, request, fault);
-    }
+    void updatesAndDeletion() { CertificateCorrectionFaults::run(*this); }
 };
 
 VELTARO_TEST_MAIN(TestFaultsStepCorrections)

@@ -1,6 +1,6 @@
 // The town-hall record's load and save against every bad answer of the shared table, and each left while its
 // answer never comes.
-#include "faults.h"
+#include "fault_checks.h"
 #include "screen_world.h"
 #include "test_registry.h"
 
@@ -81,16 +81,10 @@ Said saveSays(const QString& fault) {
 
 } // namespace
 
-class TestFaultsTownHall : public QObject, ScreenKit {
+class TestFaultsTownHall : public FaultTestBase, ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        initTestProcess();
-        MyApp::installLocaleAndTheme();
-    }
-    void cleanup() { Api::setTimeoutScale(1.0); }
-
     // The load reads the record and the town hall it names, so every case fails it: the screen falls back on
     // the row an earlier visit stored, says nothing, and stores nothing; without a row it says in red that
     // nothing was loaded and keeps its save off.

@@ -3,14 +3,44 @@
 // judgement of what the screen said.
 
 #include "faults.h"
+#include "screen_test_base.h"
+#include "services/api.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
+// A fault-table test class: the screen tests' set-up, and the program's own time-outs back after each row (a
+// "timeout" row shortens them below the late answer's delay).
+class FaultTestBase : public ScreenTestBase {
+protected:
+    void cleanup() override {
+        Api::setTimeoutScale(1.0);
+        ScreenTestBase::cleanup();
+    }
+};
+
+// The same for a class that lives in one world (screen_world.h), begun before each row and ended after it.
+template <typename World> class FaultWorldTestBase : public WorldTestBase<World> {
+protected:
+    void cleanup() override {
+        Api::setTimeoutScale(1.0);
+        WorldTestBase<World>::cleanup();
+    }
+};
+
 namespace FaultChecks {
+
+// The names of a table's requests, for addRequestRows(): the member `name` of each of its entries.
+template <typename Entries, typename Name> QStringList namesOf(const Entries& entries, Name name) {
+    QStringList names;
+    for (const auto& e : entries)
+        names << e.*name;
+    return names;
+}
 
 // For a _data() function: an int column "request" (an index into `requestNames`) and the QString column
 // "fault", a row "<name> / <case>" per request (those of `chosen`, or all when it is empty) and answered case.
