@@ -1,6 +1,7 @@
 // The administration screens while a change is held: the users and centres lists turn "+", ⟳ and the rows'
 // buttons off until the outcome; the signatory and extract-layout pushes run one at a time and only the newest
 // one speaks for the screen.
+#include "admin_dialogs.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "test_registry.h"
@@ -24,18 +25,6 @@ const QJsonObject kAwa{
     {"id", 12}, {"nom", "OUEDRAOGO Awa"}, {"identifiant", "awa"}, {"role", "Utilisateur"}, {"code_user", "A01"}};
 const QJsonObject kCentre{
     {"id", 5}, {"nom_centre", "Mairie centrale"}, {"type_centre", "Mairie"}, {"code_centre", "MC"}};
-
-// Fills the open form with key -> text and presses ENREGISTRER.
-Dialogs::Answer fillAndSave(QHash<QString, QString> texts, QHash<QString, QString> choices) {
-    return [=](QDialog* d) {
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-            d->findChild<QLineEdit*>(it.key())->setText(it.value());
-        for (auto it = choices.cbegin(); it != choices.cend(); ++it)
-            d->findChild<FormKit::ChoiceBox*>(it.key())->choose(it.value());
-        clickButton(d, "ENREGISTRER");
-        if (d->isVisible()) d->reject();
-    };
-}
 
 // One list screen: its list script and answer, and per change its script and notices.
 struct Change {
@@ -111,7 +100,7 @@ private Q_SLOTS:
             answerQuestion(&question, "OUI, SUPPRIMER");
             page->findChild<QAbstractButton*>("deleteButton")->click();
         } else {
-            Dialogs::answerNext(fillAndSave(texts, choices));
+            Dialogs::answerNext(AdminDialogs::fillAndSave(texts, choices));
             page->findChild<QAbstractButton*>(change == "create" ? "addButton" : "editButton")->click();
         }
         QVERIFY(w.server.waitForHeld(c.script));

@@ -1,4 +1,5 @@
 // The users and centres screens against a fake server: lists, form dialogs, saves and deletions.
+#include "admin_dialogs.h"
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
@@ -27,27 +28,6 @@ const QJsonObject kAwa{
 
 QJsonObject usersAnswer(const QJsonArray& users) {
     return QJsonObject{{"status", "success"}, {"message", "ok"}, {"users", users}};
-}
-
-// Fills the open form dialog with key -> text (choices picked), presses ENREGISTRER, and rejects the dialog
-// when a check kept it open; the messages shown under the fields are kept in `errors`.
-Dialogs::Answer fillAndSave(QHash<QString, QString> texts, QHash<QString, QString> choices,
-                            std::shared_ptr<QHash<QString, QString>> errors, QStringList keys) {
-    return [=](QDialog* d) {
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-            d->findChild<QLineEdit*>(it.key())->setText(it.value());
-        for (auto it = choices.cbegin(); it != choices.cend(); ++it)
-            d->findChild<FormKit::ChoiceBox*>(it.key())->choose(it.value());
-        clickButton(d, "ENREGISTRER");
-        if (d->isVisible()) {
-            for (const QString& key : keys)
-                errors->insert(key, fieldError(d, key));
-            // A pick is the agent's typing: the cancel asks first.
-            QString asked;
-            if (!choices.isEmpty()) answerQuestion(&asked, "QUITTER");
-            d->reject();
-        }
-    };
 }
 
 } // namespace
@@ -126,12 +106,12 @@ private Q_SLOTS:
         auto* page = w.open<GestionUtilisateursPage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto errors = std::make_shared<QHash<QString, QString>>();
-        Dialogs::answerNext(fillAndSave({{"nom", "  KABORE Issa "},
-                                         {"identifiant", " issa "},
-                                         {"code_user", " K07 "},
-                                         {"password", " Secret+1 "},
-                                         {"confirm_password", " Secret+1 "}},
-                                        {{"role", "Administrateur"}}, errors, {}));
+        Dialogs::answerNext(AdminDialogs::fillAndSave({{"nom", "  KABORE Issa "},
+                                                       {"identifiant", " issa "},
+                                                       {"code_user", " K07 "},
+                                                       {"password", " Secret+1 "},
+                                                       {"confirm_password", " Secret+1 "}},
+                                                      {{"role", "Administrateur"}}, errors, {}));
         page->findChild<QAbstractButton*>("addButton")->click();
         QCOMPARE(Dialogs::shownTitles().value(0), QString("Nouvel Agent"));
         QTRY_COMPARE_WITH_TIMEOUT(w.server.count("create_user.php"), 1, 20000);
@@ -160,7 +140,7 @@ private Q_SLOTS:
             QCOMPARE(d->findChild<QLineEdit*>("nom")->text(), QString("OUEDRAOGO Awa"));
             QCOMPARE(d->findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
             QCOMPARE(d->findChild<FormKit::ChoiceBox*>("role")->currentText(), QString("Super-Utilisateur"));
-            fillAndSave({{"confirm_password", "zzz"}}, {}, errors, {"confirm_password"})(d);
+            AdminDialogs::fillAndSave({{"confirm_password", "zzz"}}, {}, errors, {"confirm_password"})(d);
         });
         page->findChild<QAbstractButton*>("editButton")->click();
         QCOMPARE(Dialogs::shownTitles().value(0), QString("Modifier Agent"));
@@ -222,7 +202,7 @@ private Q_SLOTS:
         QString shownRole;
         Dialogs::answerNext([&](QDialog* d) {
             shownRole = d->findChild<FormKit::ChoiceBox*>("role")->currentText();
-            fillAndSave(texts, {}, errors, {key})(d);
+            AdminDialogs::fillAndSave(texts, {}, errors, {key})(d);
         });
         page->_showUserForm(row.isObject() ? std::optional<QJsonObject>(row.toObject()) : std::nullopt);
         QCOMPARE(errors->value(key), message);
@@ -646,7 +626,7 @@ private Q_SLOTS:
             shownType = d->findChild<FormKit::ChoiceBox*>("type_centre")->currentText();
             QHash<QString, QString> choices;
             if (!type.isEmpty()) choices.insert("type_centre", type);
-            fillAndSave(texts, choices, errors, {key})(d);
+            AdminDialogs::fillAndSave(texts, choices, errors, {key})(d);
         });
         page->_showCentreForm(row.isObject() ? std::optional<QJsonObject>(row.toObject()) : std::nullopt);
         QCOMPARE(errors->value(key), message);
@@ -675,9 +655,9 @@ private Q_SLOTS:
         auto* page = w.open<CentrePage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto errors = std::make_shared<QHash<QString, QString>>();
-        Dialogs::answerNext(
-            fillAndSave({{"nom_centre", " CSPS de Tanghin "}, {"code_centre", " C-01 "}, {"localisation", "  "}},
-                        {{"type_centre", "CSPS"}}, errors, {}));
+        Dialogs::answerNext(AdminDialogs::fillAndSave(
+            {{"nom_centre", " CSPS de Tanghin "}, {"code_centre", " C-01 "}, {"localisation", "  "}},
+            {{"type_centre", "CSPS"}}, errors, {}));
         if (edit)
             page->findChild<QAbstractButton*>("editButton")->click();
         else
@@ -789,7 +769,7 @@ private Q_SLOTS:
         const QString choiceKey = agents ? "role" : "type_centre";
         const QString choice = agents ? "Administrateur" : "CSPS";
         auto errors = std::make_shared<QHash<QString, QString>>();
-        Dialogs::answerNext(fillAndSave(typed, {{choiceKey, choice}}, errors, {}));
+        Dialogs::answerNext(AdminDialogs::fillAndSave(typed, {{choiceKey, choice}}, errors, {}));
         auto again = std::make_shared<Texts>();
         Dialogs::answerNext([again, typed, choiceKey](QDialog* d) {
             for (auto it = typed.cbegin(); it != typed.cend(); ++it)

@@ -1,4 +1,6 @@
 // The town-hall screen: which record it asks for, what it writes locally, and the multipart save.
+#include "admin_layout.h"
+#include "answer_or_fault.h"
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
@@ -162,10 +164,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         AdminWorld w;
         insertLocalRow(w, 7, "LOCAL-1");
-        if (fault.isEmpty())
-            w.server.setJsonText("get_mairie_infos.php", answer);
-        else
-            applyFault(w.server, "get_mairie_infos.php", fault);
+        answerOrFault(w.server, "get_mairie_infos.php", fault, answer);
         w.shortTimeoutsOnTimeoutRow();
         auto* page = w.open<ConfigMairePage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
@@ -264,10 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, logoPath);
         AdminWorld w;
         w.server.setJson("get_mairie_infos.php", record(7));
-        if (fault.isEmpty())
-            w.server.setJsonText("update_mairie_infos.php", answer, status);
-        else
-            applyFault(w.server, "update_mairie_infos.php", fault);
+        answerOrFault(w.server, "update_mairie_infos.php", fault, answer, status);
         auto* page = openLoaded(w);
         QVERIFY(page);
         page->findChild<QLineEdit*>("code_registre")->setText("NEW");
@@ -337,13 +333,9 @@ private Q_SLOTS:
         w.server.setJson("get_mairie_infos.php", record(7));
         auto* page = openLoaded(w);
         QVERIFY(page);
-        w.stack.resize(width, 900);
-        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
-        QTest::qWait(20);
-        const auto top = [page](const char* name) {
-            QWidget* wgt = page->findChild<QWidget*>(name);
-            return wgt->mapTo(page, QPoint(0, 0));
-        };
+        AdminLayout::resizeTo(w, page, width);
+        RETURN_IF_FAILED();
+        const auto top = [page](const char* name) { return AdminLayout::posIn(page, name); };
         if (narrow) {
             QVERIFY(top("logoFrame").y() < top("region").y());            // logo above
             QVERIFY(top("contact_moov").y() > top("contact_orange").y()); // stacked

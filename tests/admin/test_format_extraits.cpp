@@ -1,5 +1,6 @@
 // The extract settings screen: where its values come from, how they fill the form, how the save reads the
 // numbers, and the 13-key push (after a save and on connectivity events while the screen is open).
+#include "admin_layout.h"
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
@@ -405,12 +406,9 @@ private Q_SLOTS:
         w.server.setJsonText("get_extrait_config.php", R"({"status":"error"})");
         auto* page = openIdle(w);
         QVERIFY(page);
-        w.stack.resize(width, 900);
-        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
-        QTest::qWait(20);
-        const auto pos = [page](const char* name) {
-            return page->findChild<QWidget*>(name)->mapTo(page, QPoint(0, 0));
-        };
+        AdminLayout::resizeTo(w, page, width);
+        RETURN_IF_FAILED();
+        const auto pos = [page](const char* name) { return AdminLayout::posIn(page, name); };
         QCOMPARE(pos("previewImage").x() > pos("marge_haut").x() + 100, sideBySide);
         QTRY_COMPARE_WITH_TIMEOUT(pos("modele_selectionne").y() > pos("afficher_sexe").y() + 20, narrowForm, 20000);
         QCOMPARE(pos("marge_bas").y(), pos("marge_haut").y()); // margins always two to a row

@@ -1,4 +1,5 @@
 // The signatories screen: local saves, the push of every row, the download of the rows the workstation lacks.
+#include "admin_layout.h"
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
@@ -430,12 +431,9 @@ private Q_SLOTS:
         w.server.setJsonText("get_signataires.php", "[]");
         auto* page = openIdle(w);
         QVERIFY(page);
-        w.stack.resize(width, 900);
-        QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
-        QTest::qWait(20);
-        const auto pos = [page](const char* name) {
-            return page->findChild<QWidget*>(name)->mapTo(page, QPoint(0, 0));
-        };
+        AdminLayout::resizeTo(w, page, width);
+        RETURN_IF_FAILED();
+        const auto pos = [page](const char* name) { return AdminLayout::posIn(page, name); };
         QCOMPARE(pos("sexeM").y() > pos("nom").y() + 20, narrow);
         QCOMPARE(pos("distinction").y() > pos("fonction").y() + 20, narrow);
         auto* column = page->findChild<QWidget*>("contentColumn");

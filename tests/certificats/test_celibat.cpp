@@ -174,13 +174,11 @@ private Q_SLOTS:
                              {"officier_signataire", "SOME Ida"},
                              {"qualite_signataire", "Officier de l'Etat Civil Délégué"}};
         QCOMPARE(save.fields, expected);
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
-        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
-        QVERIFY(!button(page, "saveButton")->isEnabled());
+        CertificateRows::checkSaved(page);
+        RETURN_IF_FAILED();
         QCOMPARE(page->idActe(), QString("77"));
-        press(page, "saveButton");
-        QTest::qWait(50);
-        QCOMPARE(server.count("save_certificat_celibat.php"), 1);
+        CertificateRows::checkSavedOnce(server, page, "save_certificat_celibat.php");
+        RETURN_IF_FAILED();
 
         // The preview after the save: the letterhead, the form as typed, no id and no civilité.
         closePreviewWhenLoaded();

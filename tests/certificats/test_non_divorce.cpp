@@ -28,6 +28,14 @@ class TestNonDivorce : public WorldTestBase<CertificateWorld> {
 
     void openWindow(Server& server) { openForTownHall42(server, {{"ZONGO Marc", "Maire"}}); }
     static void fillStep1(QWidget* page) { CertificateRows::fillNonDivorceStep1(page); }
+    // The creation screen against `server`, which answers step 1 with act 27.
+    CertificatNonDivorcePage* openCreation(Server& server) {
+        server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
+        openWindow(server);
+        auto* page = new CertificatNonDivorcePage;
+        nav()->open(page);
+        return waitLoaded(page);
+    }
     static bool visible(QWidget* page, const char* name) {
         auto* w = page->findChild<QWidget*>(name);
         return w && w->isVisible();
@@ -36,12 +44,8 @@ class TestNonDivorce : public WorldTestBase<CertificateWorld> {
 private Q_SLOTS:
     void stepOneTwiceThenStepTwoWithTheBlockHidden() {
         Server server;
-        server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
         server.setJson("save_non_divorceE2.php", QJsonObject{{"status", "success"}});
-        openWindow(server);
-        auto* page = new CertificatNonDivorcePage;
-        nav()->open(page);
-        waitLoaded(page);
+        auto* page = openCreation(server);
         QCOMPARE(title(page), QString("Certificat de Non-Divorce"));
         QCOMPARE(page->step(), 0);
         QVERIFY(!visible(page, "previousButton"));
@@ -53,22 +57,21 @@ private Q_SLOTS:
         QCOMPARE(server.count("save_non_divorceE1.php"), 0);
         fillStep1(page);
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest("save_non_divorceE1.php"));
+        CertificateRows::checkSent(server, "save_non_divorceE1.php", "multipart/form-data",
+                                   Pairs{{"id_acte", "0"},
+                                         {"mairie_id", "42"},
+                                         {"numero_identifiant", "8/2025"},
+                                         {"date_delivrance", FrenchDates::_formatFRtoSQL(today)},
+                                         {"civilite", "Monsieur"},
+                                         {"nom_complet", "OUÉDRAOGO Ali"},
+                                         {"date_naissance", "1985-03-05"},
+                                         {"lieu_naissance", "Ziniaré"},
+                                         {"profession", "Maçon"},
+                                         {"domicile", "Secteur 4"},
+                                         {"temoin1_nom", "KONÉ Adama"},
+                                         {"temoin2_nom", "ZONGO Rasmata"}});
+        RETURN_IF_FAILED();
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
-        const RecordedRequest e1 = server.last("save_non_divorceE1.php");
-        QVERIFY(e1.contentType.startsWith("multipart/form-data"));
-        QCOMPARE(e1.fields, (Pairs{{"id_acte", "0"},
-                                   {"mairie_id", "42"},
-                                   {"numero_identifiant", "8/2025"},
-                                   {"date_delivrance", FrenchDates::_formatFRtoSQL(today)},
-                                   {"civilite", "Monsieur"},
-                                   {"nom_complet", "OUÉDRAOGO Ali"},
-                                   {"date_naissance", "1985-03-05"},
-                                   {"lieu_naissance", "Ziniaré"},
-                                   {"profession", "Maçon"},
-                                   {"domicile", "Secteur 4"},
-                                   {"temoin1_nom", "KONÉ Adama"},
-                                   {"temoin2_nom", "ZONGO Rasmata"}}));
         QVERIFY(Notices::history().isEmpty()); // step 1 says nothing
         QCOMPARE(page->findChild<QLabel*>("bandTitle")->text(), QString("Mariage & Conjoint"));
         QVERIFY(visible(page, "blockHint"));
@@ -103,10 +106,8 @@ private Q_SLOTS:
                         {"lieu_mariage", "typed before"},
                         {"nom_officier", "ZONGO Marc"},
                         {"qualite_officier", "Officier de l'Etat Civil"}}));
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
-        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
-        QVERIFY(!button(page, "saveButton")->isEnabled());
-        QVERIFY(button(page, "previewButton")->isEnabled());
+        CertificateRows::checkSaved(page);
+        RETURN_IF_FAILED();
 
         server.setAnswer("apercu_non_divorce_pdf.php", FakeAnswer{200, "%PDF-1.4", "application/pdf"});
         closePreviewWhenLoaded();
@@ -121,12 +122,8 @@ private Q_SLOTS:
 
     void theBlockShownIsValidated() {
         Server server;
-        server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
         server.setJson("save_non_divorceE2.php", QJsonObject{{"status", "success"}});
-        openWindow(server);
-        auto* page = new CertificatNonDivorcePage;
-        nav()->open(page);
-        waitLoaded(page);
+        auto* page = openCreation(server);
         fillStep1(page);
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
@@ -156,11 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         Server server;
         const QString script = step == 0 ? "save_non_divorceE1.php" : "save_non_divorceE2.php";
-        server.setJson("save_non_divorceE1.php", QJsonObject{{"status", "success"}, {"id_acte", 27}});
-        openWindow(server);
-        auto* page = new CertificatNonDivorcePage;
-        nav()->open(page);
-        waitLoaded(page);
+        auto* page = openCreation(server);
         fillStep1(page);
         if (step == 1) {
             press(page, "saveButton");
@@ -188,11 +181,10 @@ private Q_SLOTS:
         QCOMPARE(textOf(page, "date_naissance"), QString("1985-03-12")); // as stored
         QCOMPARE(textOf(page, "date_delivrance"), QString("05/03/2024"));
         press(page, "nextButton");
-        QVERIFY(server.waitForRequest("get_conjoint.php"));
+        CertificateRows::checkSent(server, "get_conjoint.php", "application/x-www-form-urlencoded",
+                                   Pairs{{"id_acte", "27"}});
+        RETURN_IF_FAILED();
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
-        const RecordedRequest read = server.last("get_conjoint.php");
-        QVERIFY(read.contentType.startsWith("application/x-www-form-urlencoded"));
-        QCOMPARE(read.fields, (Pairs{{"id_acte", "27"}}));
         QVERIFY(visible(page, "block"));
         QCOMPARE(textOf(page, "nom_conjoint"), QString("SANOU Mariam"));
         QCOMPARE(textOf(page, "date_mariage"), QString("12/06/2010"));

@@ -2,6 +2,7 @@
 // block shown), previewed, found in the list of miscellaneous acts, corrected from it (the spouse read back
 // from the server on leaving step 1, the update closing the screen and kept by the server), and deleted from
 // the list.
+#include "certificate_rows.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_divorce.h"
@@ -47,14 +48,10 @@ private Q_SLOTS:
                     {"qualite_signataire", "Officier de l'Etat Civil"}});
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
-        const QString issued = previewText(page);
-        QVERIFY2(issued.contains("OUÉDRAOGO Ali"), qPrintable(issued));
-        back(page);
-
         // Listed, with the officer of step 2 on the act's row.
-        RegisterListPage* list = openActesList();
-        QVERIFY(rowOf(list, "NDV-8/2025") >= 0);
-        QCOMPARE(member(list, "NDV-8/2025", "type_acte"), QString("NON_DIVORCE"));
+        RegisterListPage* list = nullptr;
+        CertificateRows::checkIssuedThenListed(*this, page, {"OUÉDRAOGO Ali"}, "NDV-8/2025", "NON_DIVORCE", &list);
+        RETURN_IF_FAILED();
         QCOMPARE(member(list, "NDV-8/2025", "officier_signataire"), QString("ZONGO Marc"));
 
         // Corrected: step 1 from the row, the marriage read from the server on leaving it.

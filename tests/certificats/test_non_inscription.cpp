@@ -1,5 +1,6 @@
 // The certificate of non-registration and its correction, driven through their screens against a fake server:
 // the mode, the registry search by outcome and role, the save, and the correction's mode and ticks.
+#include "certificate_rows.h"
 #include "faults.h"
 #include "machinery/screen_factory.h"
 #include "screen_test_base.h"
@@ -137,10 +138,9 @@ private Q_SLOTS:
         QCOMPARE(save.field("pere_decede"), QString("1"));
         QCOMPARE(save.field("mere_decedee"), QString("0"));
         QVERIFY(!save.fieldKeys().contains("date_naissance"));
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
+        CertificateRows::checkSaved(page);
+        RETURN_IF_FAILED();
         QCOMPARE(page->idActe(), QString("61"));
-        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
-        QVERIFY(!button(page, "saveButton")->isEnabled());
         // Locked once saved.
         press(page, "modeNAISSANCE");
         QCOMPARE(page->_typeNonInscription(), QString("DECES"));

@@ -2,6 +2,7 @@
 // of the death registers that finds nothing, previewed, found in the list of miscellaneous acts, corrected
 // from it (mode and ticks from the row) and deleted; and the birth registers' search finding a registered
 // birth, which an administrator overrides and a super-user cannot.
+#include "certificate_rows.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_inscription.h"
@@ -47,13 +48,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
         QVERIFY(page->isSaved());
         QVERIFY(Dialogs::shownTitles().isEmpty());
-        const QString issued = previewText(page);
-        QVERIFY2(issued.contains("TRAORÉ Moussa"), qPrintable(issued));
-        back(page);
-
-        RegisterListPage* list = openActesList();
-        QVERIFY(rowOf(list, "NIN-3/2025") >= 0);
-        QCOMPARE(member(list, "NIN-3/2025", "type_acte"), QString("NON_INS_DECES"));
+        RegisterListPage* list = nullptr;
+        CertificateRows::checkIssuedThenListed(*this, page, {"TRAORÉ Moussa"}, "NIN-3/2025", "NON_INS_DECES", &list);
+        RETURN_IF_FAILED();
 
         // Corrected: the mode comes from the row's type, the tick from its "1".
         auto* correction = openCorrection<ModNonInscriptionPage>(list, "NIN-3/2025");

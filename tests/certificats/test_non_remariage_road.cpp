@@ -1,6 +1,7 @@
 // The road of a certificate of non-remarriage against the trial server: issued, previewed, found in the list
 // of miscellaneous acts, corrected from it (the row brings back what was sent, the deceased spouse included),
 // previewed again and deleted from its correction.
+#include "certificate_rows.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_remariage.h"
@@ -37,14 +38,10 @@ private Q_SLOTS:
         const QString idActe = page->idActe();
         QVERIFY(!idActe.isEmpty());
         QVERIFY(button(page, "previewButton")->isEnabled());
-        const QString issued = previewText(page);
-        QVERIFY2(issued.contains("KABORÉ Awa"), qPrintable(issued));
-        back(page);
-
         // Listed under its type; the server names the spouse conjoint_decede.
-        RegisterListPage* list = openActesList();
-        QVERIFY(rowOf(list, "NRM-12/2025") >= 0);
-        QCOMPARE(member(list, "NRM-12/2025", "type_acte"), QString("NON_REMARIAGE"));
+        RegisterListPage* list = nullptr;
+        CertificateRows::checkIssuedThenListed(*this, page, {"KABORÉ Awa"}, "NRM-12/2025", "NON_REMARIAGE", &list);
+        RETURN_IF_FAILED();
         QCOMPARE(member(list, "NRM-12/2025", "conjoint_decede"), QString("ZONGO Paul"));
 
         // Corrected: what was sent comes back; the update stays on the screen.

@@ -64,35 +64,31 @@ private Q_SLOTS:
         const QString today = QDate::currentDate().toString("dd/MM/yyyy");
 
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest("save_certificat_residence.php"));
-        const RecordedRequest save = server.last("save_certificat_residence.php");
-        QVERIFY(save.contentType.startsWith("multipart/form-data"));
-        QCOMPARE(save.fields, (Pairs{{"id_acte", "0"},
-                                     {"mairie_id", "42"},
-                                     {"identifiant_complet", "R-12/2025"},
-                                     {"date_delivrance", today},
-                                     {"civilite_titulaire", "Mademoiselle"},
-                                     {"nom_complet_titulaire", "KABORÉ Awa"},
-                                     {"date_naissance", "1985"},
-                                     {"lieu_naissance", "Ouagadougou"},
-                                     {"domicile_titulaire", "Secteur 4"},
-                                     {"date_residence", ""},
-                                     {"profession_titulaire", "Commerçante"},
-                                     {"type_piece", "Carte AES"},
-                                     {"num_piece", "B123"},
-                                     {"date_etablissement_piece", ""},
-                                     {"quittance_num", "Q-77"},
-                                     {"quittance_date", ""},
-                                     {"nom_officier", "SOME Ida"},
-                                     {"qualite_officier", "Officier de l'Etat Civil Délégué"}}));
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
+        CertificateRows::checkSent(server, "save_certificat_residence.php", "multipart/form-data",
+                                   Pairs{{"id_acte", "0"},
+                                         {"mairie_id", "42"},
+                                         {"identifiant_complet", "R-12/2025"},
+                                         {"date_delivrance", today},
+                                         {"civilite_titulaire", "Mademoiselle"},
+                                         {"nom_complet_titulaire", "KABORÉ Awa"},
+                                         {"date_naissance", "1985"},
+                                         {"lieu_naissance", "Ouagadougou"},
+                                         {"domicile_titulaire", "Secteur 4"},
+                                         {"date_residence", ""},
+                                         {"profession_titulaire", "Commerçante"},
+                                         {"type_piece", "Carte AES"},
+                                         {"num_piece", "B123"},
+                                         {"date_etablissement_piece", ""},
+                                         {"quittance_num", "Q-77"},
+                                         {"quittance_date", ""},
+                                         {"nom_officier", "SOME Ida"},
+                                         {"qualite_officier", "Officier de l'Etat Civil Délégué"}});
+        RETURN_IF_FAILED();
+        CertificateRows::checkSaved(page);
+        RETURN_IF_FAILED();
         QCOMPARE(page->idActe(), heldId);
-        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
-        QVERIFY(!button(page, "saveButton")->isEnabled());
-        QVERIFY(button(page, "previewButton")->isEnabled());
-        press(page, "saveButton");
-        QTest::qWait(50);
-        QCOMPARE(server.count("save_certificat_residence.php"), 1);
+        CertificateRows::checkSavedOnce(server, page, "save_certificat_residence.php");
+        RETURN_IF_FAILED();
 
         closePreviewWhenLoaded();
         press(page, "previewButton");

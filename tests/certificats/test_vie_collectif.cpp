@@ -77,6 +77,13 @@ class TestVieCollectif : public WorldTestBase<CertificateWorld> {
         return children(page)->card(card)->findChild<FormKit::FieldBox*>("nomBox")->label()->text();
     }
     static void fillHead(QWidget* page) { CertificateRows::fillCollectiveHead(page); }
+    // The first child's card removed: `left` cards stay, numbered again from 1. The caller ends on
+    // RETURN_IF_FAILED().
+    static void removeFirstChild(QWidget* page, int left) {
+        tap(children(page)->card(0)->findChild<QPushButton*>("removeRowButton"));
+        QTRY_COMPARE(children(page)->rowCount(), left);
+        if (left > 0) QCOMPARE(childLabel(page, 0), QString("Nom Enfant 1"));
+    }
     static void chooseOfficer(QWidget* page) {
         choice(page, "officier_signataire")->choose("ZONGO Marc");
         choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
@@ -119,20 +126,19 @@ private Q_SLOTS:
         fillHead(page);
         type(page, "date_delivrance", "05/01/2025");
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest("save_vie_collectifE1.php"));
+        CertificateRows::checkSent(server, "save_vie_collectifE1.php", "multipart/form-data",
+                                   Pairs{{"id_acte", "0"},
+                                         {"mairie_id", "42"},
+                                         {"numero_identifiant", "VC-4/2025"},
+                                         {"date_delivrance", "2025-01-05"},
+                                         {"civilite", "Madame"},
+                                         {"nom_complet", "ZONGO Mariam"},
+                                         {"date_naissance", "1980-03-05"},
+                                         {"lieu_naissance", "Pô"},
+                                         {"profession", "Ménagère"},
+                                         {"domicile", "Secteur 2"}});
+        RETURN_IF_FAILED();
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
-        const RecordedRequest e1 = server.last("save_vie_collectifE1.php");
-        QVERIFY(e1.contentType.startsWith("multipart/form-data"));
-        QCOMPARE(e1.fields, (Pairs{{"id_acte", "0"},
-                                   {"mairie_id", "42"},
-                                   {"numero_identifiant", "VC-4/2025"},
-                                   {"date_delivrance", "2025-01-05"},
-                                   {"civilite", "Madame"},
-                                   {"nom_complet", "ZONGO Mariam"},
-                                   {"date_naissance", "1980-03-05"},
-                                   {"lieu_naissance", "Pô"},
-                                   {"profession", "Ménagère"},
-                                   {"domicile", "Secteur 2"}}));
         QVERIFY(Notices::history().isEmpty()); // step 1 says nothing
         QCOMPARE(page->findChild<QLabel*>("bandTitle")->text(), QString("Liste des Enfants"));
         QVERIFY(button(page, "addRowButton")->isVisible());
@@ -161,29 +167,25 @@ private Q_SLOTS:
         fillChild(page, 0, "ZONGO Awa", "1/1/2010", "F");
         fillChild(page, 1, " ZONGO Ali ", " 3/7/2015 ", "M");
         fillChild(page, 2, "ZONGO \"Petit\" Issa", "2015", "F");
-        tap(children(page)->card(0)->findChild<QPushButton*>("removeRowButton"));
-        QTRY_COMPARE(children(page)->rowCount(), 2);
-        QCOMPARE(childLabel(page, 0), QString("Nom Enfant 1"));
+        removeFirstChild(page, 2);
+        RETURN_IF_FAILED();
         QCOMPARE(childField(page, 0, "nom")->text(), QString(" ZONGO Ali "));
         chooseOfficer(page);
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest("save_vie_collectifE2.php"));
-        const RecordedRequest e2 = server.last("save_vie_collectifE2.php");
-        QVERIFY(e2.contentType.startsWith("application/x-www-form-urlencoded"));
         // The names go re-cased: a word opened by a quote keeps it and loses its capital.
-        QCOMPARE(e2.fields,
-                 (Pairs{{"id_acte", "27"},
-                        {"mairie_id", "42"},
-                        {"nom_officier", "ZONGO Marc"},
-                        {"qualite_officier", "Officier de l'Etat Civil"},
-                        {"enfants", "[{\"nom\":\"ZONGO Ali\",\"nais\":\"2015-07-03\",\"lieu\":\"Pô\","
-                                    "\"sexe\":\"M\",\"acte\":\"N-2\"},{\"nom\":\"ZONGO \\\"petit\\\" Issa\","
-                                    "\"nais\":\"2015\",\"lieu\":\"Pô\",\"sexe\":\"F\",\"acte\":\"N-3\"}]"}}));
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
+        CertificateRows::checkSent(
+            server, "save_vie_collectifE2.php", "application/x-www-form-urlencoded",
+            Pairs{{"id_acte", "27"},
+                  {"mairie_id", "42"},
+                  {"nom_officier", "ZONGO Marc"},
+                  {"qualite_officier", "Officier de l'Etat Civil"},
+                  {"enfants", "[{\"nom\":\"ZONGO Ali\",\"nais\":\"2015-07-03\",\"lieu\":\"Pô\","
+                              "\"sexe\":\"M\",\"acte\":\"N-2\"},{\"nom\":\"ZONGO \\\"petit\\\" Issa\","
+                              "\"nais\":\"2015\",\"lieu\":\"Pô\",\"sexe\":\"F\",\"acte\":\"N-3\"}]"}});
+        RETURN_IF_FAILED();
+        CertificateRows::checkSaved(page);
+        RETURN_IF_FAILED();
         QCOMPARE(Notices::history().size(), 1);
-        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
-        QVERIFY(!button(page, "saveButton")->isEnabled());
-        QVERIFY(button(page, "previewButton")->isEnabled());
 
         // The preview sends the fields as they stand, the document's names for the children.
         server.setAnswer("apercu_vie_collectif_pdf.php", FakeAnswer{200, "%PDF-1.4", "application/pdf"});
@@ -216,8 +218,8 @@ private Q_SLOTS:
         FakeServer server;
         server.setJson("save_vie_collectifE2.php", QJsonObject{{"status", "success"}});
         auto* page = openOnChildren(server);
-        tap(children(page)->card(0)->findChild<QPushButton*>("removeRowButton"));
-        QTRY_COMPARE(children(page)->rowCount(), 0);
+        removeFirstChild(page, 0);
+        RETURN_IF_FAILED();
         chooseOfficer(page);
         press(page, "saveButton");
         QVERIFY(server.waitForRequest("save_vie_collectifE2.php"));
@@ -314,11 +316,10 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QLineEdit*>("id_acte")->isVisible());
 
         press(page, "nextButton");
-        QVERIFY(server.waitForRequest("get_enfants.php"));
+        CertificateRows::checkSent(server, "get_enfants.php", "application/x-www-form-urlencoded",
+                                   Pairs{{"id_acte", "27"}});
+        RETURN_IF_FAILED();
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
-        const RecordedRequest read = server.last("get_enfants.php");
-        QVERIFY(read.contentType.startsWith("application/x-www-form-urlencoded"));
-        QCOMPARE(read.fields, (Pairs{{"id_acte", "27"}}));
         QCOMPARE(children(page)->rowCount(), 3);
         QCOMPARE(childField(page, 0, "nais")->text(), QString("09/01/2012"));
         QCOMPARE(children(page)->rows().at(0).value("sexe"), QString("F"));
@@ -333,30 +334,28 @@ private Q_SLOTS:
         QCOMPARE(children(page)->rowCount(), 3);
 
         // The first child removed on correction; the others renumbered.
-        tap(children(page)->card(0)->findChild<QPushButton*>("removeRowButton"));
-        QTRY_COMPARE(children(page)->rowCount(), 2);
-        QCOMPARE(childLabel(page, 0), QString("Nom Enfant 1"));
+        removeFirstChild(page, 2);
+        RETURN_IF_FAILED();
         childField(page, 1, "nais")->setText(" 3/7/2016 ");
         press(page, "updateButton");
-        QVERIFY(server.waitForRequest("update_vie_collectif.php"));
-        const RecordedRequest update = server.last("update_vie_collectif.php");
-        QVERIFY(update.contentType.startsWith("multipart/form-data"));
-        QCOMPARE(update.fields,
-                 (Pairs{{"id_acte", "27"},
-                        {"mairie_id", "42"},
-                        {"numero_identifiant", "VC-4/2025"},
-                        {"date_delivrance", "05/11/2024"},
-                        {"civilite", "Madame"},
-                        {"nom_complet", "ZONGO Mariam"},
-                        {"date_naissance", "1985-03-04"},
-                        {"lieu_naissance", "Pô"},
-                        {"profession", "Ménagère"},
-                        {"domicile", "Secteur 2"},
-                        {"enfants", "[{\"nom\":\"ZONGO Ali\",\"nais\":\"02/05/2014\",\"lieu\":\"Pô\",\"sexe\":\"M\","
-                                    "\"acte\":\"N-2\"},{\"nom\":\"ZONGO Issa\",\"nais\":\"3/7/2016\",\"lieu\":\"Pô\","
-                                    "\"sexe\":\"M\",\"acte\":\"N-3\"}]"},
-                        {"nom_officier", "ZONGO Marc"},
-                        {"qualite_officier", "Officier de l'Etat Civil"}}));
+        CertificateRows::checkSent(
+            server, "update_vie_collectif.php", "multipart/form-data",
+            Pairs{{"id_acte", "27"},
+                  {"mairie_id", "42"},
+                  {"numero_identifiant", "VC-4/2025"},
+                  {"date_delivrance", "05/11/2024"},
+                  {"civilite", "Madame"},
+                  {"nom_complet", "ZONGO Mariam"},
+                  {"date_naissance", "1985-03-04"},
+                  {"lieu_naissance", "Pô"},
+                  {"profession", "Ménagère"},
+                  {"domicile", "Secteur 2"},
+                  {"enfants", "[{\"nom\":\"ZONGO Ali\",\"nais\":\"02/05/2014\",\"lieu\":\"Pô\",\"sexe\":\"M\","
+                              "\"acte\":\"N-2\"},{\"nom\":\"ZONGO Issa\",\"nais\":\"3/7/2016\",\"lieu\":\"Pô\","
+                              "\"sexe\":\"M\",\"acte\":\"N-3\"}]"},
+                  {"nom_officier", "ZONGO Marc"},
+                  {"qualite_officier", "Officier de l'Etat Civil"}});
+        RETURN_IF_FAILED();
         QTRY_VERIFY_WITH_TIMEOUT(closed.isReady(), 20000);
         QCOMPARE(QCoro::waitFor(closed), QVariant(true));
         QCOMPARE(Notices::last().text, QString("✅ Certificat mis à jour"));
@@ -422,8 +421,8 @@ private Q_SLOTS:
         press(page, "updateButton");
         QCOMPARE(fieldError(children(page)->card(0), "nom"), QString("Requis"));
         QCOMPARE(server.count("update_vie_collectif.php"), 0);
-        tap(children(page)->card(0)->findChild<QPushButton*>("removeRowButton"));
-        QTRY_COMPARE(children(page)->rowCount(), 0);
+        removeFirstChild(page, 0);
+        RETURN_IF_FAILED();
         press(page, "updateButton");
         QVERIFY(server.waitForRequest("update_vie_collectif.php"));
         QCOMPARE(server.last("update_vie_collectif.php").field("enfants"), QString("[]"));

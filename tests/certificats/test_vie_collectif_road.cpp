@@ -1,5 +1,6 @@
 // The road of a collective life certificate against the trial server: issued with three children, previewed,
 // found in the list, corrected from it with one child removed, and read back so.
+#include "certificate_rows.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_vie_collectif.h"
@@ -58,13 +59,10 @@ private Q_SLOTS:
         choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
-        const QString document = previewText(page);
-        for (const QString& name : QStringList{"ZONGO Mariam"} + names)
-            QVERIFY2(document.contains(name), qPrintable(document));
-        back(page);
-
-        auto* list = openActesList();
-        QCOMPARE(member(list, "VC-1/2025", "type_acte"), QString("VIE_COLLECTIF"));
+        RegisterListPage* list = nullptr;
+        CertificateRows::checkIssuedThenListed(*this, page, QStringList{"ZONGO Mariam"} + names, "VC-1/2025",
+                                               "VIE_COLLECTIF", &list);
+        RETURN_IF_FAILED();
         QCOMPARE(member(list, "VC-1/2025", "nom_complet"), QString("ZONGO Mariam"));
         QCOMPARE(member(list, "VC-1/2025", "officier_signataire"), QString("ZONGO Marc"));
 

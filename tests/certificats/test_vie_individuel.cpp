@@ -1,4 +1,5 @@
 // The individual life certificate and its correction, driven through their screens against a fake server.
+#include "certificate_rows.h"
 #include "faults.h"
 #include "machinery/screen_factory.h"
 #include "screen_test_base.h"
@@ -53,17 +54,11 @@ class TestVieIndividuel : public WorldTestBase<CertificateWorld> {
         return waitLoaded(page);
     }
     static void fill(QWidget* page) {
-        ScreenKit::fill(page, {{"numero_identifiant", " V-3/2025 "},
-                               {"civilite", "Monsieur"},
-                               {"nom_complet", " OUÉDRAOGO Ali "},
-                               {"date_naissance", " 12/03/1950 "},
-                               {"lieu_naissance", " Koudougou "},
-                               {"profession", " Retraité "},
-                               {"domicile", " Secteur 1 "},
-                               {"type_piece", "Passeport"},
-                               {"piece_num", " P-9 "},
-                               {"officier_signataire", "ZONGO Marc"},
-                               {"qualite_signataire", "Officier de l'Etat Civil"}});
+        ScreenKit::fill(page,
+                        CertificateHolders::individuel() + Pairs{{"type_piece", "Passeport"},
+                                                                 {"piece_num", " P-9 "},
+                                                                 {"officier_signataire", "ZONGO Marc"},
+                                                                 {"qualite_signataire", "Officier de l'Etat Civil"}});
     }
 
 private Q_SLOTS:
@@ -124,10 +119,9 @@ private Q_SLOTS:
         QCOMPARE(save.field("id_acte"), QString("0"));
         QCOMPARE(save.field("date_naissance"), QString(" 12/03/1950 ")); // untrimmed
         QCOMPARE(save.field("nom_complet"), QString("OUÉDRAOGO Ali"));
-        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
+        CertificateRows::checkSaved(page);
+        RETURN_IF_FAILED();
         QCOMPARE(page->idActe(), QString("60"));
-        QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
-        QVERIFY(button(page, "previewButton")->isEnabled());
         closePreviewWhenLoaded();
         press(page, "previewButton");
         QCOMPARE(server.last("apercu_vie_individuel_pdf.php").field("id_acte"), QString("60"));

@@ -24,12 +24,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
         const QString id = page->idActe();
         QVERIFY(!id.isEmpty());
-        const QString text = previewText(page);
-        QVERIFY2(text.contains("SAWADOGO Aminata"), qPrintable(text));
-        back(page);
-
-        auto* list = openActesList();
-        QCOMPARE(member(list, "RES-7/2025", "type_acte"), QString("RESIDENCE"));
+        RegisterListPage* list = nullptr;
+        CertificateRows::checkIssuedThenListed(*this, page, {"SAWADOGO Aminata"}, "RES-7/2025", "RESIDENCE", &list);
+        RETURN_IF_FAILED();
         QCOMPARE(member(list, "RES-7/2025", "nom_complet"), QString("SAWADOGO Aminata"));
 
         auto* correction = openCorrection<ModResidencePage>(list, "RES-7/2025");

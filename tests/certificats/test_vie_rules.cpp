@@ -1,9 +1,11 @@
 // The residence and life certificates' rules without widgets: the ordered JSON writer, the lists of rows,
 // every body in order, and the reading of the next act identifier.
 #include "canned.h"
+#include "certificate_holders.h"
 #include "test_base.h"
 #include "test_env.h"
 #include "test_registry.h"
+#include "town_letterhead.h"
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -22,42 +24,35 @@ namespace {
 
 using Members = JsonWriter::Object;
 
+// A form's values: its holder as typed, and the rest of the form.
+Values withHolder(const CertificateHolders::Typed& holder, Values rest) {
+    for (const auto& [key, value] : holder)
+        rest.insert(key, value);
+    return rest;
+}
+
 // The residence form as the agent left it, blanks around the typed values. Fields carry the list row's names.
 Values residenceForm() {
-    return {{"id_acte", ""},
-            {"numero_identifiant", " R-12/2025 "},
-            {"date_delivrance", "05/03/2025"},
-            {"civilite", "Mademoiselle"},
-            {"nom_complet", " KABORÉ Awa "},
-            {"date_naissance", " 1985 "},
-            {"lieu_naissance", " Ouagadougou "},
-            {"profession", " Commerçante "},
-            {"domicile", " Secteur 4 "},
-            {"date_residence", " 2010 "},
-            {"type_piece", "CNIB"},
-            {"piece_num", " B123 "},
-            {"piece_date", "01/02/2020"},
-            {"quittance_num", " Q-77 "},
-            {"quittance_date", ""},
-            {"officier_signataire", "ZONGO Marc"},
-            {"qualite_signataire", "Officier de l'Etat Civil"}};
+    return withHolder(CertificateHolders::residence(), {{"id_acte", ""},
+                                                        {"date_delivrance", "05/03/2025"},
+                                                        {"date_residence", " 2010 "},
+                                                        {"type_piece", "CNIB"},
+                                                        {"piece_num", " B123 "},
+                                                        {"piece_date", "01/02/2020"},
+                                                        {"quittance_num", " Q-77 "},
+                                                        {"quittance_date", ""},
+                                                        {"officier_signataire", "ZONGO Marc"},
+                                                        {"qualite_signataire", "Officier de l'Etat Civil"}});
 }
 
 Values individuelForm() {
-    return {{"id_acte", ""},
-            {"numero_identifiant", " V-3/2025 "},
-            {"date_delivrance", "05/03/2025"},
-            {"civilite", "Monsieur"},
-            {"nom_complet", " OUÉDRAOGO Ali "},
-            {"date_naissance", " 12/03/1950 "},
-            {"lieu_naissance", " Koudougou "},
-            {"profession", " Retraité "},
-            {"domicile", " Secteur 1 "},
-            {"type_piece", "Passeport"},
-            {"piece_num", " P-9 "},
-            {"piece_date", ""},
-            {"officier_signataire", "ZONGO Marc"},
-            {"qualite_signataire", "Officier de l'Etat Civil Délégué"}};
+    return withHolder(CertificateHolders::individuel(), {{"id_acte", ""},
+                                                         {"date_delivrance", "05/03/2025"},
+                                                         {"type_piece", "Passeport"},
+                                                         {"piece_num", " P-9 "},
+                                                         {"piece_date", ""},
+                                                         {"officier_signataire", "ZONGO Marc"},
+                                                         {"qualite_signataire", "Officier de l'Etat Civil Délégué"}});
 }
 
 // The collective form: the head as typed, and the three children's texts the frame computes from its rows.
@@ -85,17 +80,7 @@ Values collectiveForm(const QList<Values>& children) {
 }
 
 PdfEntete letterhead() {
-    PdfEntete e;
-    e.mairie_nom = QStringLiteral("Mairie de Koudougou");
-    e.region = QStringLiteral("Centre-Ouest");
-    e.province = QStringLiteral("Boulkiemdé");
-    e.departement = QStringLiteral("Koudougou");
-    e.commune = QStringLiteral("Koudougou");
-    e.code_registre = QStringLiteral("KDG");
-    e.mairie_id = QStringLiteral("42");
-    e.fonction_signataire = QStringLiteral("Maire");
-    e.logo_base64 = QStringLiteral("TE9HTw==");
-    return e;
+    return townLetterhead("Koudougou", "Centre-Ouest", "Boulkiemdé", "KDG");
 }
 
 const QStringList kLetterhead{"mairie_nom=Mairie de Koudougou", "region=Centre-Ouest", "province=Boulkiemdé",

@@ -6,6 +6,7 @@
 #include "test_base.h"
 #include "test_env.h"
 #include "test_registry.h"
+#include "town_hall_rule_test_base.h"
 
 #include <QTest>
 
@@ -43,24 +44,10 @@ QCoro::Task<QString> choose(QString suffix, ExtraitTemplate* out) {
 
 } // namespace
 
-class TestExtraitTemplate : public TestBase {
+class TestExtraitTemplate : public TownHallRuleTestBase {
     Q_OBJECT
 
-    std::unique_ptr<TestEnv> m_env;
-
 private slots:
-
-    void init() {
-        m_env = std::make_unique<TestEnv>();
-        Params::resetAll();
-        AppConfig::resetForTests();
-        QCoro::waitFor(AppConfig::saveConfig(7, QStringLiteral("Mairie de Koudougou")));
-    }
-
-    void cleanup() {
-        DatabaseHelper::instance().closeForTests();
-        m_env.reset();
-    }
 
     void templateFromSettings_data() {
         QTest::addColumn<Row>("row");

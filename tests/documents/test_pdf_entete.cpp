@@ -6,6 +6,7 @@
 #include "test_base.h"
 #include "test_env.h"
 #include "test_registry.h"
+#include "town_hall_rule_test_base.h"
 
 #include <QTest>
 
@@ -32,21 +33,10 @@ Row mairieRow() {
 }
 } // namespace
 
-class TestPdfEntete : public TestBase {
+class TestPdfEntete : public TownHallRuleTestBase {
     Q_OBJECT
 
-    std::unique_ptr<TestEnv> m_env;
-
 private slots:
-
-    void init() {
-        m_env = std::make_unique<TestEnv>();
-        Params::resetAll();
-        AppConfig::resetForTests();
-        QCoro::waitFor(AppConfig::saveConfig(7, QStringLiteral("Mairie de Koudougou")));
-    }
-
-    void cleanup() { m_env.reset(); }
 
     void frenchDate_data() {
         QTest::addColumn<QDate>("date");

@@ -4,6 +4,7 @@
 #include "test_base.h"
 #include "test_env.h"
 #include "test_registry.h"
+#include "town_letterhead.h"
 
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -62,17 +63,7 @@ Values form(const QString& idActe) {
 }
 
 PdfEntete letterhead() {
-    PdfEntete e;
-    e.mairie_nom = QStringLiteral("Mairie de Pô");
-    e.region = QStringLiteral("Centre-Sud");
-    e.province = QStringLiteral("Nahouri");
-    e.departement = QStringLiteral("Pô");
-    e.commune = QStringLiteral("Pô");
-    e.code_registre = QStringLiteral("PO");
-    e.mairie_id = QStringLiteral("42");
-    e.fonction_signataire = QStringLiteral("Maire");
-    e.logo_base64 = QStringLiteral("TE9HTw==");
-    return e;
+    return townLetterhead("Pô", "Centre-Sud", "Nahouri", "PO");
 }
 
 const QStringList kStep1Tail{"mairie_id=42",

@@ -9,6 +9,7 @@
 #include "screens/session/login_page.h"
 #include "services/json_read.h"
 #include "services/text_utils.h"
+#include "sign_in_road_test_base.h"
 #include "test_registry.h"
 #include "trial_server_process.h"
 
@@ -21,15 +22,13 @@
 #include <QTest>
 #include <array>
 
-class TestMenuRoad : public ScreenTestBase {
+class TestMenuRoad : public SignInRoadTestBase {
     Q_OBJECT
-    SignInWorld world;
-    std::unique_ptr<QTemporaryDir> serverDir;
-    std::unique_ptr<TrialServerProcess> server;
 
-    QWidget* current() { return world.nav()->current(); }
-    bool showing(const char* name) { return current() && current()->objectName() == QLatin1String(name); }
+public:
+    TestMenuRoad() : SignInRoadTestBase(30) {}
 
+private:
     static bool accepted(const HttpResult& r) {
         return r.http200() && r.jsonObject() && Json::isSuccess(*r.jsonObject());
     }
@@ -63,18 +62,6 @@ class TestMenuRoad : public ScreenTestBase {
     }
 
 private Q_SLOTS:
-    void init() {
-        world.begin();
-        serverDir = std::make_unique<QTemporaryDir>();
-        server = std::make_unique<TrialServerProcess>(serverDir->path(), 30);
-        QVERIFY2(server->isRunning(), qPrintable(server->errorOutput()));
-    }
-    void cleanup() {
-        world.end();
-        server.reset();
-        serverDir.reset();
-    }
-
     void eachRoleSeesItsMenu_data() {
         QTest::addColumn<QString>("role");
         QTest::newRow("Administrateur") << "Administrateur";

@@ -2,6 +2,7 @@
 #include "canned.h"
 #include "fake_server.h"
 #include "faults.h"
+#include "service_world.h"
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -22,11 +23,6 @@
 Q_DECLARE_METATYPE(HttpResult)
 
 namespace {
-QStringList logLines;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
-    logLines << msg;
-}
-
 QByteArray json(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
@@ -45,12 +41,10 @@ const QByteArray kPng = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
 } // namespace
 
-class TestMenuSync : public TestBase {
+class TestMenuSync : public TestBase, public ServiceWorld {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
     std::unique_ptr<FakeServer> server;
 
-    Database* db() { return QCoro::waitFor(DatabaseHelper::instance().database()); }
     void useServer() {
         server = std::make_unique<FakeServer>();
         QVERIFY(QCoro::waitFor(AppConfig::saveIP(server->address())));
@@ -58,20 +52,16 @@ class TestMenuSync : public TestBase {
     }
 
 private Q_SLOTS:
-    void init() {
-        env = std::make_unique<TestEnv>();
-        AppConfig::resetForTests();
-        Params::resetAll();
-        logLines.clear();
-        qInstallMessageHandler(captureLog);
+    void init() override {
+        TestBase::init();
+        begin();
     }
-    void cleanup() {
-        qInstallMessageHandler(nullptr);
+    void cleanup() override {
+        // The client lets go of the server before it stops.
         Api::resetNetwork();
         server.reset();
-        Api::setTimeoutScale(1.0);
-        DatabaseHelper::instance().closeForTests();
-        env.reset();
+        end();
+        TestBase::cleanup();
     }
 
     void decodeLogo_data() {
@@ -267,13 +257,13 @@ private Q_SLOTS:
         // No server address: the request fails at once.
         const MenuSync::DashboardAnswer a = QCoro::waitFor(MenuSync::fetchDashboard());
         QVERIFY(a.failed);
-        QVERIFY(logLines.filter(QRegularExpression("^Erreur statistiques : .+")).size() == 1);
-        logLines.clear();
+        QVERIFY(log().filter(QRegularExpression("^Erreur statistiques : .+")).size() == 1);
+        log().clear();
         useServer();
         server->setJson("get_stat_dashboard.php", QJsonObject{{"status", "error"}});
         QVERIFY(!QCoro::waitFor(MenuSync::fetchDashboard()).failed);
         QCOMPARE(server->last("get_stat_dashboard.php").queryValue("mairie_id"), QString("7"));
-        QVERIFY(logLines.filter("Erreur statistiques").isEmpty());
+        QVERIFY(log().filter("Erreur statistiques").isEmpty());
     }
 
     void extractRefresh() {
@@ -327,7 +317,7 @@ private Q_SLOTS:
         const auto logo = QCoro::waitFor(MenuSync::loadCachedLogo());
         QCOMPARE(logo.has_value(), found);
         if (found) QCOMPARE(*logo, kPng);
-        QCOMPARE(logLines.contains("Info: Pas de logo en cache SQLite"), logged);
+        QCOMPARE(log().contains("Info: Pas de logo en cache SQLite"), logged);
     }
 
     void logoutEmptiesInOrder_data() {
@@ -370,7 +360,7 @@ private Q_SLOTS:
              {"session_utilisateur", "mairie_config", "signataires", "centres", "extrait_config"})
             QCOMPARE(d->select(QStringLiteral("SELECT * FROM %1").arg(table)).isEmpty(), emptied.contains(table));
         QCOMPARE(d->select("SELECT * FROM utilisateurs").size(), 1);
-        QCOMPARE(logLines.filter(QRegularExpression("^Erreur déconnexion DB: .+")).size(), broken.isEmpty() ? 0 : 1);
+        QCOMPARE(log().filter(QRegularExpression("^Erreur déconnexion DB: .+")).size(), broken.isEmpty() ? 0 : 1);
         // Cleared in every case.
         QCOMPARE(Params::userId, 0);
         QVERIFY(Params::userName.isEmpty() && Params::userRole.isEmpty() && Params::userCode.isEmpty());

@@ -1,4 +1,5 @@
 // The first administrator's creation and the password change, driven through their screens.
+#include "answer_or_fault.h"
 #include "faults.h"
 #include "machinery/screen_factory.h"
 #include "screen_test_base.h"
@@ -20,13 +21,10 @@ namespace {
 using Pairs = QList<QPair<QString, QString>>;
 } // namespace
 
-class TestAccountScreens : public ScreenTestBase {
+class TestAccountScreens : public WorldTestBase<SignInWorld> {
     Q_OBJECT
-    SignInWorld world;
 
-    Database* db() { return world.db(); }
-    Navigator* nav() { return world.nav(); }
-    void openWindow(Server* server) { QVERIFY(world.open(server ? server->address() : QString(), 3)); }
+    void openWindow(Server* server) { QVERIFY(open(server ? server->address() : QString(), 3)); }
     template <typename Page> Page* openPage(Page* page) {
         nav()->open(page);
         QCoreApplication::processEvents(); // lays the screen out before it is clicked
@@ -54,8 +52,6 @@ class TestAccountScreens : public ScreenTestBase {
     }
 
 private Q_SLOTS:
-    void init() { world.begin(); }
-    void cleanup() { world.end(); }
 
     // ---------------------------------------------------------------- first administrator
 
@@ -218,9 +214,9 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel*>("appBarTitle")->text(), QString("CHANGER MOT DE PASSE"));
         // The card is 400 wide in a wide window, 88 per cent of a narrow one.
         auto* card = qobject_cast<CardPage*>(page)->card();
-        world.window->resize(1000, 700);
+        window->resize(1000, 700);
         QTRY_COMPARE_WITH_TIMEOUT(card->width(), 400, 20000);
-        world.window->resize(500, 700);
+        window->resize(500, 700);
         QTRY_COMPARE_WITH_TIMEOUT(card->width(), 440, 20000);
     }
 
@@ -233,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(page);
         auto* name = page->findChild<QLabel*>("userNameLabel");
         QCOMPARE(name->text(), QString("OUĖDRAOGO ÉLODIE"));
-        QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY2(!inkOnAnEdgeRow(name), "the accents are clipped");
     }
 
@@ -349,10 +345,7 @@ private Q_SLOTS:
         if (fault == "timeout") Api::setTimeoutScale(0.1);
         Server server;
         openWindow(&server);
-        if (fault.isEmpty())
-            server.setJsonText("change_password.php", body, status);
-        else
-            applyFault(server, "change_password.php", fault);
+        answerOrFault(server, "change_password.php", fault, body, status);
         auto* page = openPage(new ChangerMotDePassePage);
         ScreenKit::fill(page, {{"oldPassword", "vieux"}, {"newPassword", "neuf1"}, {"confirmPassword", "neuf1"}});
         press(page, "saveButton");

@@ -1,6 +1,7 @@
 #include "fake_server.h"
 #include "faults.h"
 #include "screen_test_base.h"
+#include "screen_world.h"
 #include "screens/session/server_address_dialog.h"
 #include "services/api.h"
 #include "services/app_config.h"
@@ -19,18 +20,9 @@
 #include <QTest>
 #include <memory>
 
-namespace {
-QStringList logLines;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
-    logLines << msg;
-}
-} // namespace
-
-class TestAppConfig : public ScreenTestBase {
+class TestAppConfig : public WorldTestBase<ScreenWorld> {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
 
-    Database* db() { return QCoro::waitFor(DatabaseHelper::instance().database()); }
     // A copy of the server's settings (synced): start-up asks the server before it falls back on it.
     void insertSettings(int id, int mairie, const QString& format, const QString& modele) {
         db()->insertOrReplace("extrait_config", {{"id", id},
@@ -41,23 +33,6 @@ class TestAppConfig : public ScreenTestBase {
     }
 
 private Q_SLOTS:
-    void init() {
-        env = std::make_unique<TestEnv>();
-        AppConfig::resetForTests();
-        Params::resetAll();
-        logLines.clear();
-        qInstallMessageHandler(captureLog);
-        Dialogs::clearTestState();
-        Dialogs::setRejectUnanswered(true);
-        Notices::clearHistory();
-    }
-    void cleanup() {
-        qInstallMessageHandler(nullptr);
-        Api::resetNetwork();
-        DatabaseHelper::instance().closeForTests();
-        env.reset();
-    }
-
     void baseUrlScheme_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("baseUrl");
@@ -146,8 +121,8 @@ private Q_SLOTS:
         QCOMPARE(AppConfig::serverIp(), QString());
         QCOMPARE(AppConfig::mairieId(), 0);
         QCOMPARE(AppConfig::nomMairie(), QString());
-        QVERIFY(logLines.contains("VELTARO : Config chargée (Serveur: AUCUN)"));
-        QVERIFY(logLines.contains("VELTARO : BaseURL actuel: "));
+        QVERIFY(log().contains("VELTARO : Config chargée (Serveur: AUCUN)"));
+        QVERIFY(log().contains("VELTARO : BaseURL actuel: "));
         QCoro::waitFor(AppConfig::saveConfig(7, "Mairie de Pô"));
         QCOMPARE(AppConfig::mairieId(), 7);
         AppConfig::resetForTests();

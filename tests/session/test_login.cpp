@@ -1,5 +1,6 @@
 // The login screen driven as an agent would: the form, the outcomes of login.php, the layouts and the
 // settings button that prepares a new workstation.
+#include "answer_or_fault.h"
 #include "faults.h"
 #include "machinery/screen_factory.h"
 #include "screen_test_base.h"
@@ -28,12 +29,9 @@ QByteArray acceptedAnswer(const QByteArray& user) {
 }
 } // namespace
 
-class TestLogin : public ScreenTestBase {
+class TestLogin : public WorldTestBase<SignInWorld> {
     Q_OBJECT
-    SignInWorld world;
 
-    Database* db() { return world.db(); }
-    Navigator* nav() { return world.nav(); }
     LoginPage* page() { return qobject_cast<LoginPage*>(nav()->current()); }
     template <typename T> T* find(const char* name) {
         T* w = page()->findChild<T*>(QString::fromLatin1(name));
@@ -43,7 +41,7 @@ class TestLogin : public ScreenTestBase {
 
     // Address and town hall set, the window open on the login screen.
     void openWindow(Server* server, int mairieId = 3) {
-        QVERIFY(world.open(server ? server->address() : QString(), mairieId));
+        QVERIFY(open(server ? server->address() : QString(), mairieId));
         QVERIFY(page());
     }
     // Types and presses "SE CONNECTER"; returns once the login has ended.
@@ -66,8 +64,6 @@ private Q_SLOTS:
             return w;
         });
     }
-    void init() { world.begin(); }
-    void cleanup() { world.end(); }
 
     void blankFieldsSendNothing_data() {
         QTest::addColumn<QString>("identifiant");
@@ -159,7 +155,7 @@ private Q_SLOTS:
             conf.addCaCertificates(QSslCertificate::fromPath(tls.certificatePath()));
             QSslConfiguration::setDefaultConfiguration(conf);
         }
-        QVERIFY(world.open(QStringLiteral("https://127.0.0.1:%1").arg(tls.port()), 3));
+        QVERIFY(open(QStringLiteral("https://127.0.0.1:%1").arg(tls.port()), 3));
         QCOMPARE(AppConfig::baseUrl(), QStringLiteral("https://127.0.0.1:%1/veltaro/api").arg(tls.port()));
         login("akabore", "s3cret+mot");
         QSslConfiguration::setDefaultConfiguration(before);
@@ -182,7 +178,7 @@ private Q_SLOTS:
     // agent told in orange; the login goes on.
     void aDamagedLocalFileDoesNotStopTheLogin() {
         {
-            QFile f(world.env->documents() + "/veltaro_v11.db");
+            QFile f(env->documents() + "/veltaro_v11.db");
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("<html>pas une base</html>\n").repeated(100));
         }
@@ -198,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(told);
         QCOMPARE(db()->select("SELECT nom_mairie FROM mairie_config").value(0).value("nom_mairie").toString(),
                  QString("Mairie de Pô"));
-        QCOMPARE(QDir(world.env->documents()).entryList({"veltaro_v11.db.endommage-*"}).size(), 1);
+        QCOMPARE(QDir(env->documents()).entryList({"veltaro_v11.db.endommage-*"}).size(), 1);
     }
 
     void anEarlierSessionRowIsReplaced() {
@@ -262,10 +258,7 @@ private Q_SLOTS:
         if (fault == "timeout") Api::setTimeoutScale(0.1);
         Server server;
         openWindow(&server);
-        if (fault.isEmpty())
-            server.setJsonText("login.php", body, status);
-        else
-            applyFault(server, "login.php", fault);
+        answerOrFault(server, "login.php", fault, body, status);
         login("agent", "secret");
         QCOMPARE(Notices::last().text, shown);
         QCOMPARE(Notices::last().color, Theme::darkRed);
@@ -328,9 +321,9 @@ private Q_SLOTS:
         QFETCH(bool, desktop);
         openWindow(nullptr);
         find<QLineEdit>("identifiantField")->setText("agent");
-        world.window->resize(desktop ? 600 : 1000, 700); // start from the other layout
+        window->resize(desktop ? 600 : 1000, 700); // start from the other layout
         QTRY_COMPARE_WITH_TIMEOUT(page()->isDesktopLayout(), !desktop, 20000);
-        world.window->resize(width, 700);
+        window->resize(width, 700);
         QTRY_COMPARE_WITH_TIMEOUT(page()->width(), width, 20000);
         QCOMPARE(page()->isDesktopLayout(), desktop);
         QCOMPARE(find<QWidget>("desktopLayout")->isVisible(), desktop);

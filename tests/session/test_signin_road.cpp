@@ -6,6 +6,7 @@
 #include "screen_world.h"
 #include "screens/session/login_page.h"
 #include "services/text_utils.h"
+#include "sign_in_road_test_base.h"
 #include "test_registry.h"
 #include "trial_server_process.h"
 
@@ -17,19 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestSigninRoad : public ScreenTestBase {
+class TestSigninRoad : public SignInRoadTestBase {
     Q_OBJECT
-    SignInWorld world;
-    std::unique_ptr<QTemporaryDir> serverDir;
-    std::unique_ptr<TrialServerProcess> server;
 
-    QWidget* current() { return world.nav()->current(); }
-    bool showing(const char* name) { return current() && current()->objectName() == QLatin1String(name); }
-    template <typename T> T* find(const char* name) {
-        T* w = current()->findChild<T*>(QString::fromLatin1(name));
-        if (!w) qFatal("no widget %s on %s", name, qPrintable(current()->objectName()));
-        return w;
-    }
+    template <typename T> T* find(const char* name) { return widgetOn<T>(current(), name); }
     void type(const char* field, const QString& text) { find<QLineEdit>(field)->setText(text); }
     void click(const char* button) {
         QCoreApplication::processEvents();
@@ -57,18 +49,6 @@ class TestSigninRoad : public ScreenTestBase {
     }
 
 private Q_SLOTS:
-    void init() {
-        world.begin();
-        serverDir = std::make_unique<QTemporaryDir>();
-        server = std::make_unique<TrialServerProcess>(serverDir->path());
-        QVERIFY2(server->isRunning(), qPrintable(server->errorOutput()));
-    }
-    void cleanup() {
-        world.end();
-        server.reset();
-        serverDir.reset();
-    }
-
     void newWorkstationFromAddressToSecondLogin() {
         QVERIFY(world.open(QString(), 0));
         QVERIFY(showing("LoginPage"));

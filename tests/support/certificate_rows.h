@@ -1,10 +1,13 @@
 #pragma once
-// Rows of the list of miscellaneous acts and forms filled like the agent, shared by the certificate tests.
+// Rows of the list of miscellaneous acts, forms filled like the agent and the checks of a save, shared by the
+// certificate tests.
 
+#include "certificate_holders.h"
 #include "screen_world.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 
 namespace CertificateRows {
 
@@ -57,59 +60,53 @@ inline QJsonObject celibatRow() {
 
 // The residence form filled with blanks around the texts, which its bodies trim.
 inline void fillResidence(QWidget* page) {
-    ScreenKit::type(page, "numero_identifiant", " R-12/2025 ");
-    ScreenKit::choice(page, "civilite")->choose("Mademoiselle");
-    ScreenKit::type(page, "nom_complet", " KABORÉ Awa ");
-    ScreenKit::type(page, "date_naissance", " 1985 ");
-    ScreenKit::type(page, "lieu_naissance", " Ouagadougou ");
-    ScreenKit::type(page, "profession", " Commerçante ");
-    ScreenKit::type(page, "domicile", " Secteur 4 ");
-    ScreenKit::choice(page, "type_piece")->choose("Carte AES");
-    ScreenKit::type(page, "piece_num", " B123 ");
-    ScreenKit::type(page, "quittance_num", " Q-77 ");
-    ScreenKit::choice(page, "officier_signataire")->choose("SOME Ida");
-    ScreenKit::choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil Délégué");
+    ScreenKit::fill(page, CertificateHolders::residence() +
+                              Pairs{{"type_piece", "Carte AES"},
+                                    {"piece_num", " B123 "},
+                                    {"quittance_num", " Q-77 "},
+                                    {"officier_signataire", "SOME Ida"},
+                                    {"qualite_signataire", "Officier de l'Etat Civil Délégué"}});
 }
 
 // The residence form as the road tests fill it, signed by the trial server's officer.
 inline void fillResidenceForTrial(QWidget* page) {
-    ScreenKit::type(page, "numero_identifiant", "RES-7/2025");
-    ScreenKit::choice(page, "civilite")->choose("Mademoiselle");
-    ScreenKit::type(page, "nom_complet", "SAWADOGO Aminata");
-    ScreenKit::type(page, "date_naissance", "1996");
-    ScreenKit::type(page, "lieu_naissance", "Ziniaré");
-    ScreenKit::type(page, "profession", "Enseignante");
-    ScreenKit::type(page, "domicile", "Koudougou, secteur 2");
-    ScreenKit::type(page, "date_residence", "01/09/2015");
-    ScreenKit::choice(page, "type_piece")->choose("CNIB");
-    ScreenKit::type(page, "piece_num", "B0123456");
-    ScreenKit::type(page, "quittance_num", "Q-55");
-    ScreenKit::choice(page, "officier_signataire")->choose("KABORÉ Issa");
-    ScreenKit::choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil");
+    ScreenKit::fill(page, {{"numero_identifiant", "RES-7/2025"},
+                           {"civilite", "Mademoiselle"},
+                           {"nom_complet", "SAWADOGO Aminata"},
+                           {"date_naissance", "1996"},
+                           {"lieu_naissance", "Ziniaré"},
+                           {"profession", "Enseignante"},
+                           {"domicile", "Koudougou, secteur 2"},
+                           {"date_residence", "01/09/2015"},
+                           {"type_piece", "CNIB"},
+                           {"piece_num", "B0123456"},
+                           {"quittance_num", "Q-55"},
+                           {"officier_signataire", "KABORÉ Issa"},
+                           {"qualite_signataire", "Officier de l'Etat Civil"}});
 }
 
 // The applicant of a non-divorce certificate (step 1), with blanks the step trims.
 inline void fillNonDivorceStep1(QWidget* page) {
-    ScreenKit::type(page, "numero_identifiant", " 8/2025 ");
-    ScreenKit::type(page, "nom_complet", " OUÉDRAOGO Ali ");
-    ScreenKit::type(page, "date_naissance", " 5/3/1985 ");
-    ScreenKit::type(page, "lieu_naissance", "Ziniaré");
-    ScreenKit::type(page, "profession", "Maçon");
-    ScreenKit::type(page, "domicile", "Secteur 4");
-    ScreenKit::type(page, "temoin1_nom", "KONÉ Adama");
-    ScreenKit::type(page, "temoin2_nom", "ZONGO Rasmata");
-    ScreenKit::choice(page, "civilite")->choose("Monsieur");
+    ScreenKit::fill(page, {{"numero_identifiant", " 8/2025 "},
+                           {"nom_complet", " OUÉDRAOGO Ali "},
+                           {"date_naissance", " 5/3/1985 "},
+                           {"lieu_naissance", "Ziniaré"},
+                           {"profession", "Maçon"},
+                           {"domicile", "Secteur 4"},
+                           {"temoin1_nom", "KONÉ Adama"},
+                           {"temoin2_nom", "ZONGO Rasmata"},
+                           {"civilite", "Monsieur"}});
 }
 
 // The head of family of a collective life certificate (step 1).
 inline void fillCollectiveHead(QWidget* page) {
-    ScreenKit::type(page, "numero_identifiant", " VC-4/2025 ");
-    ScreenKit::choice(page, "civilite")->choose("Madame");
-    ScreenKit::type(page, "nom_complet", " ZONGO Mariam ");
-    ScreenKit::type(page, "date_naissance", " 5/3/1980 ");
-    ScreenKit::type(page, "lieu_naissance", "Pô");
-    ScreenKit::type(page, "profession", "Ménagère");
-    ScreenKit::type(page, "domicile", "Secteur 2");
+    ScreenKit::fill(page, {{"numero_identifiant", " VC-4/2025 "},
+                           {"civilite", "Madame"},
+                           {"nom_complet", " ZONGO Mariam "},
+                           {"date_naissance", " 5/3/1980 "},
+                           {"lieu_naissance", "Pô"},
+                           {"profession", "Ménagère"},
+                           {"domicile", "Secteur 2"}});
 }
 
 // A field of a child's card of a collective life certificate.
@@ -127,6 +124,7 @@ inline void fillCollectiveChild(QWidget* page, int card, const QString& nom, con
 
 // The head of family, the booklet and the officer of a family-booklet extract (step 1).
 inline void fillLivretStep1(QWidget* page) {
+    // Picked one by one: with no signatory loaded the officer stays unpicked, as a test fills it.
     ScreenKit::type(page, "numero_identifiant", " LF-3/2025 ");
     ScreenKit::type(page, "date_delivrance", " 05/03/2025 ");
     ScreenKit::type(page, "numero_livret", " 778 ");
@@ -190,6 +188,45 @@ inline QJsonObject divorceRow() {
             {"temoin2_nom", "ZONGO Rasmata"},
             {"officier_signataire", "ZONGO Marc"},
             {"qualite_signataire", "Officier de l'Etat Civil"}};
+}
+
+// The request sent to `script` (waited for): its encoding, and its fields in order. The caller ends on
+// RETURN_IF_FAILED().
+inline void checkSent(FakeServer& server, const QString& script, const char* contentType, const Pairs& fields) {
+    QVERIFY(server.waitForRequest(script));
+    const RecordedRequest sent = server.last(script);
+    QVERIFY2(sent.contentType.startsWith(contentType), qPrintable(sent.contentType));
+    QCOMPARE(sent.fields, fields);
+}
+
+// A save the server took: said so, its button reads ENREGISTRÉ and is off, the preview is on. The caller
+// ends on RETURN_IF_FAILED().
+inline void checkSaved(QWidget* page) {
+    QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Enregistré avec succès"), 20000);
+    QCOMPARE(ScreenKit::button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
+    QVERIFY(!ScreenKit::button(page, "saveButton")->isEnabled());
+    QVERIFY(ScreenKit::button(page, "previewButton")->isEnabled());
+}
+
+// Once saved, another press of the save button sends nothing.
+inline void checkSavedOnce(FakeServer& server, QWidget* page, const QString& script) {
+    ScreenKit::press(page, "saveButton");
+    QTest::qWait(50);
+    QCOMPARE(server.count(script), 1);
+}
+
+// On a road: the issued certificate's preview names each of `names`, then the screen is left for the list of
+// miscellaneous acts, which holds the act under its type. `*list` is that list; the caller ends on
+// RETURN_IF_FAILED().
+inline void checkIssuedThenListed(CertificateRoadWorld& road, QWidget* page, const QStringList& names,
+                                  const QString& numero, const QString& type, RegisterListPage** list) {
+    const QString issued = CertificateRoadWorld::previewText(page);
+    for (const QString& name : names)
+        QVERIFY2(issued.contains(name), qPrintable(issued));
+    road.back(page);
+    *list = road.openActesList();
+    QVERIFY(CertificateRoadWorld::rowOf(*list, numero) >= 0);
+    QCOMPARE(CertificateRoadWorld::member(*list, numero, "type_acte"), type);
 }
 
 } // namespace CertificateRows

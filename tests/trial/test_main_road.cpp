@@ -9,6 +9,7 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/database_helper.h"
+#include "sign_in_road_test_base.h"
 #include "test_env.h"
 #include "test_registry.h"
 #include "trial_server_process.h"
@@ -40,11 +41,7 @@ class TestMainRoad : public ScreenTestBase {
 
     QWidget* current() { return window->navigator()->current(); }
     bool showing(const char* name) { return current() && current()->objectName() == QLatin1String(name); }
-    template <typename T> T* find(const char* name) {
-        T* w = current()->findChild<T*>(QString::fromLatin1(name));
-        if (!w) qFatal("no widget %s on %s", name, qPrintable(current()->objectName()));
-        return w;
-    }
+    template <typename T> T* find(const char* name) { return widgetOn<T>(current(), name); }
     void type(const char* field, const QString& text) { find<QLineEdit>(field)->setText(text); }
     QString birthCount() {
         auto* card = current()->findChild<QWidget*>("statNaissances");
