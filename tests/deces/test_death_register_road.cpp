@@ -1,6 +1,7 @@
 // A death's road against the trial server, as an administrator: registered, found in the register list from
 // the drawer, consulted and printed (copy and extract), corrected (the list shows the correction), given a
 // mention that the list shows after "Actualiser", and deleted.
+#include "road_steps.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "test_registry.h"
@@ -8,8 +9,6 @@
 #include "screens/deces/impr_deces.h"
 #include "screens/deces/liste_deces.h"
 #include "screens/deces/mod_deces.h"
-#include "screens/menu/menu_overlay.h"
-#include "screens/menu/menu_principal.h"
 #include "screens/registres/mention_dialog.h"
 
 #include <QBuffer>
@@ -40,32 +39,11 @@ class TestDeathRegisterRoad : public ScreenTestBase, public ScreenKit {
     TrialRoadWorld m_world;
     Navigator* nav() { return m_world.nav(); }
 
-    template <typename T> T* current() {
-        T* page = nullptr;
-        if (!QTest::qWaitFor([&] { return (page = qobject_cast<T*>(nav()->current())) != nullptr; }, 20000))
-            qFatal("the expected screen did not open");
-        return page;
-    }
+    template <typename T> T* current() { return m_world.current<T>(); }
 
-    ListeDecesPage* openList() {
-        auto* menu = current<MenuPrincipal>();
-        menu->openDrawer();
-        auto* entry = menu->drawer()->findChild<QPushButton*>("drawerListeDeces");
-        if (!entry) qFatal("no drawer entry for the death list");
-        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
-        if (!group.isEmpty()) menu->drawer()->findChild<QPushButton*>("groupHeader" + group)->click();
-        if (!entry->isEnabled()) qFatal("the death list's entry is disabled");
-        entry->click();
-        auto* list = current<ListeDecesPage>();
-        if (!QTest::qWaitFor([list] { return !list->isLoading(); }, 20000)) qFatal("list still loading");
-        return list;
-    }
+    ListeDecesPage* openList() { return RoadSteps::fromDrawer<ListeDecesPage>(m_world, "ListeDeces", 20000); }
 
-    void back(QWidget* page) {
-        QPointer<QWidget> p(page);
-        QTest::mouseClick(page->findChild<QWidget*>("backButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
-    }
+    void back(QWidget* page) { QVERIFY(leaveByBackArrow(page)); }
 
 private Q_SLOTS:
     void init() {

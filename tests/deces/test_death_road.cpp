@@ -1,12 +1,11 @@
 // Deaths registered from the menu against the trial server: signed in as an agent, a new act and an archive
 // act are saved, a second identical act is stopped by the duplicate dialog, and the copy and the extract of
 // the saved act open as PDFs that name the deceased.
-#include "machinery/pending.h"
 #include "machinery/screen.h"
+#include "road_steps.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/deces/nouveau_deces.h"
-#include "screens/menu/menu_overlay.h"
 #include "screens/menu/menu_principal.h"
 #include "test_registry.h"
 #include "widgets/dialogs.h"
@@ -64,39 +63,19 @@ class TestDeathRoad : public ScreenTestBase {
 
     Navigator* nav() { return m_world.nav(); }
 
-    template <typename T> T* find(QWidget* in, const char* name) {
-        T* w = in ? in->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        if (!w) qFatal("no widget %s", name);
-        return w;
-    }
-
-    NouveauDecesPage* waitLoaded() {
-        auto* page = qobject_cast<NouveauDecesPage*>(nav()->current());
-        if (!page) qFatal("the death screen did not open");
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 10000)) qFatal("still loading");
-        return page;
-    }
+    template <typename T> T* find(QWidget* in, const char* name) { return RoadSteps::find<T>(in, name); }
 
     // The menu's "DÉCÈS" card opens a new act.
     NouveauDecesPage* openNewAct() {
         auto* menu = qobject_cast<MenuPrincipal*>(nav()->current());
         if (!menu) qFatal("not on the menu");
         QTest::mouseClick(find<QPushButton>(menu, "cardDeces"), Qt::LeftButton);
-        return waitLoaded();
+        return RoadSteps::loaded<NouveauDecesPage>(m_world, 10000);
     }
 
     // The drawer's "Saisie des Archives" of the deaths opens an archive entry.
     NouveauDecesPage* openArchiveEntry() {
-        auto* menu = qobject_cast<MenuPrincipal*>(nav()->current());
-        if (!menu) qFatal("not on the menu");
-        menu->openDrawer();
-        auto* entry = menu->drawer()->findChild<QPushButton*>("drawerArchivesDeces");
-        if (!entry) qFatal("no archive entry for deaths");
-        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
-        if (!group.isEmpty()) menu->drawer()->findChild<QPushButton*>("groupHeader" + group)->click();
-        if (!entry->isEnabled()) qFatal("the menu entry is disabled");
-        entry->click();
-        return waitLoaded();
+        return RoadSteps::fromDrawer<NouveauDecesPage>(m_world, "ArchivesDeces", 10000);
     }
 
     static void fill(NouveauDecesPage* page, const QString& identifiant) {
@@ -111,14 +90,7 @@ class TestDeathRoad : public ScreenTestBase {
         f->setValue("nom_mere", "OUÉDRAOGO Awa");
     }
 
-    void back(NouveauDecesPage* page) {
-        QPointer<NouveauDecesPage> p(page);
-        // An act stopped as a duplicate is typed work not saved: leaving it is confirmed.
-        if (Pending::unsaved(page)) Dialogs::answerNextWithButton(QStringLiteral("QUITTER"));
-        QTest::mouseClick(find<QWidget>(page, "backButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(nav()->current()->objectName(), QString("MenuPrincipal"), 20000);
-    }
+    void back(NouveauDecesPage* page) { RoadSteps::backToMenu(nav(), page); }
 
 private Q_SLOTS:
     void init() {

@@ -50,163 +50,55 @@ private Q_SLOTS:
         const QString noMonth = QStringLiteral("Veuillez préciser le mois.");
         const auto E = DateEvent::DayEdited;
 
-        QTest::newRow("blank day") << E << "   "
-                                   << "Inconnu"
-                                   << ""
-                                   << "";
-        QTest::newRow("first keystroke of 05 raises nothing") << E << "0"
-                                                              << "Mars"
-                                                              << ""
-                                                              << "";
-        QTest::newRow("0 before the month is known") << E << " 0 "
-                                                     << "Inconnu"
-                                                     << ""
-                                                     << "";
-        QTest::newRow("00 typed") << E << "00"
-                                  << "Mars"
-                                  << "" << range;
-        QTest::newRow("32") << E << "32"
-                            << "Janvier"
-                            << "2000" << range;
-        QTest::newRow("letters") << E << "a"
-                                 << "Janvier"
-                                 << "" << range;
-        QTest::newRow("negative") << E << "-3"
-                                  << "Janvier"
-                                  << "" << range;
-        QTest::newRow("day before the month waits for it") << E << "1"
-                                                           << "Inconnu"
-                                                           << ""
-                                                           << "";
-        QTest::newRow("32 before the month") << E << "32"
-                                             << "Inconnu"
-                                             << "" << range;
-        QTest::newRow("3 of 31 in Avril") << E << "3"
-                                          << "Avril"
-                                          << ""
-                                          << "";
-        QTest::newRow("31 Avril") << E << "31"
-                                  << "Avril"
-                                  << ""
-                                  << "Le mois de Avril ne compte que 30 jours.";
-        QTest::newRow("31 Juin") << E << "31"
-                                 << "Juin"
-                                 << ""
-                                 << "Le mois de Juin ne compte que 30 jours.";
-        QTest::newRow("31 Septembre") << E << "31"
-                                      << "Septembre"
-                                      << "1990"
-                                      << "Le mois de Septembre ne compte que 30 jours.";
-        QTest::newRow("31 Novembre") << E << " 31 "
-                                     << "Novembre"
-                                     << ""
-                                     << "Le mois de Novembre ne compte que 30 jours.";
-        QTest::newRow("30 Novembre") << E << "30"
-                                     << "Novembre"
-                                     << ""
-                                     << "";
-        QTest::newRow("31 Décembre") << E << "31"
-                                     << "Décembre"
-                                     << "2023"
-                                     << "";
-        QTest::newRow("31 Janvier") << E << "31"
-                                    << "Janvier"
-                                    << ""
-                                    << "";
-        QTest::newRow("29 Février, no year") << E << "29"
-                                             << "Février"
-                                             << ""
-                                             << "";
-        QTest::newRow("30 Février, no year") << E << "30"
-                                             << "Février"
-                                             << ""
-                                             << "Février ne peut pas dépasser 29 jours.";
-        QTest::newRow("30 Février, year not a number") << E << "30"
-                                                       << "Février"
-                                                       << "19xx"
-                                                       << "Février ne peut pas dépasser 29 jours.";
-        QTest::newRow("29 Février 1900") << E << "29"
-                                         << "Février"
-                                         << "1900"
-                                         << "En 1900, Février ne compte que 28 jours.";
-        QTest::newRow("29 Février 2023") << E << "29"
-                                         << "Février"
-                                         << "2023"
-                                         << "En 2023, Février ne compte que 28 jours.";
-        QTest::newRow("28 Février 2023") << E << "28"
-                                         << "Février"
-                                         << "2023"
-                                         << "";
-        QTest::newRow("29 Février 2000") << E << "29"
-                                         << "Février"
-                                         << "2000"
-                                         << "";
-        QTest::newRow("29 Février 2024") << E << "29"
-                                         << "Février"
-                                         << "2024"
-                                         << "";
-        QTest::newRow("30 Février 2024") << E << "30"
-                                         << "Février"
-                                         << "2024"
-                                         << "En 2024 (bissextile), Février compte 29 jours.";
-        QTest::newRow("year with blanks and a zero") << E << "30"
-                                                     << "Février"
-                                                     << " 02024 "
-                                                     << "En 2024 (bissextile), Février compte 29 jours.";
-        QTest::newRow("no check against today") << E << "31"
-                                                << "Décembre"
-                                                << "2999"
-                                                << "";
+        const auto row = [](const char* tag, DateEvent event, const QString& day, const QString& month,
+                            const QString& year,
+                            const QString& message) { QTest::newRow(tag) << event << day << month << year << message; };
+        row("blank day", E, "   ", "Inconnu", "", "");
+        row("first keystroke of 05 raises nothing", E, "0", "Mars", "", "");
+        row("0 before the month is known", E, " 0 ", "Inconnu", "", "");
+        row("00 typed", E, "00", "Mars", "", range);
+        row("32", E, "32", "Janvier", "2000", range);
+        row("letters", E, "a", "Janvier", "", range);
+        row("negative", E, "-3", "Janvier", "", range);
+        row("day before the month waits for it", E, "1", "Inconnu", "", "");
+        row("32 before the month", E, "32", "Inconnu", "", range);
+        row("3 of 31 in Avril", E, "3", "Avril", "", "");
+        row("31 Avril", E, "31", "Avril", "", "Le mois de Avril ne compte que 30 jours.");
+        row("31 Juin", E, "31", "Juin", "", "Le mois de Juin ne compte que 30 jours.");
+        row("31 Septembre", E, "31", "Septembre", "1990", "Le mois de Septembre ne compte que 30 jours.");
+        row("31 Novembre", E, " 31 ", "Novembre", "", "Le mois de Novembre ne compte que 30 jours.");
+        row("30 Novembre", E, "30", "Novembre", "", "");
+        row("31 Décembre", E, "31", "Décembre", "2023", "");
+        row("31 Janvier", E, "31", "Janvier", "", "");
+        row("29 Février, no year", E, "29", "Février", "", "");
+        row("30 Février, no year", E, "30", "Février", "", "Février ne peut pas dépasser 29 jours.");
+        row("30 Février, year not a number", E, "30", "Février", "19xx", "Février ne peut pas dépasser 29 jours.");
+        row("29 Février 1900", E, "29", "Février", "1900", "En 1900, Février ne compte que 28 jours.");
+        row("29 Février 2023", E, "29", "Février", "2023", "En 2023, Février ne compte que 28 jours.");
+        row("28 Février 2023", E, "28", "Février", "2023", "");
+        row("29 Février 2000", E, "29", "Février", "2000", "");
+        row("29 Février 2024", E, "29", "Février", "2024", "");
+        row("30 Février 2024", E, "30", "Février", "2024", "En 2024 (bissextile), Février compte 29 jours.");
+        row("year with blanks and a zero", E, "30", "Février", " 02024 ",
+            "En 2024 (bissextile), Février compte 29 jours.");
+        row("no check against today", E, "31", "Décembre", "2999", "");
 
         // The moments of the check.
-        QTest::newRow("month chosen") << DateEvent::MonthChosen << "12"
-                                      << "Inconnu"
-                                      << "" << noMonth;
-        QTest::newRow("month chosen, Avril") << DateEvent::MonthChosen << "31"
-                                             << "Avril"
-                                             << ""
-                                             << "Le mois de Avril ne compte que 30 jours.";
-        QTest::newRow("year left") << DateEvent::YearLeft << "29"
-                                   << "Février"
-                                   << "2023"
-                                   << "En 2023, Février ne compte que 28 jours.";
-        QTest::newRow("year left empty") << DateEvent::YearLeft << "30"
-                                         << "Février"
-                                         << ""
-                                         << "Février ne peut pas dépasser 29 jours.";
-        QTest::newRow("day left: a lone 0") << DateEvent::DayLeft << "0"
-                                            << "Inconnu"
-                                            << "" << range;
-        QTest::newRow("day left before the month: it waits for the month") << DateEvent::DayLeft << "12"
-                                                                           << "Inconnu"
-                                                                           << ""
-                                                                           << "";
+        row("month chosen", DateEvent::MonthChosen, "12", "Inconnu", "", noMonth);
+        row("month chosen, Avril", DateEvent::MonthChosen, "31", "Avril", "",
+            "Le mois de Avril ne compte que 30 jours.");
+        row("year left", DateEvent::YearLeft, "29", "Février", "2023", "En 2023, Février ne compte que 28 jours.");
+        row("year left empty", DateEvent::YearLeft, "30", "Février", "", "Février ne peut pas dépasser 29 jours.");
+        row("day left: a lone 0", DateEvent::DayLeft, "0", "Inconnu", "", range);
+        row("day left before the month: it waits for the month", DateEvent::DayLeft, "12", "Inconnu", "", "");
         // The year typed and left first: leaving the day is the last moment the missing month can be said.
-        QTest::newRow("day left with the year given, before the month") << DateEvent::DayLeft << "12"
-                                                                        << "Inconnu"
-                                                                        << "2025" << noMonth;
-        QTest::newRow("day left with blanks for a year") << DateEvent::DayLeft << "12"
-                                                         << "Inconnu"
-                                                         << "   "
-                                                         << "";
-        QTest::newRow("day typed with the year given, before the month") << E << "12"
-                                                                         << "Inconnu"
-                                                                         << "2025"
-                                                                         << "";
-        QTest::newRow("year left before the month") << DateEvent::YearLeft << "12"
-                                                    << "Inconnu"
-                                                    << "1990" << noMonth;
-        QTest::newRow("day left out of range before the month") << DateEvent::DayLeft << "40"
-                                                                << "Inconnu"
-                                                                << "" << range;
-        QTest::newRow("day left, 31 Juin") << DateEvent::DayLeft << "31"
-                                           << "Juin"
-                                           << ""
-                                           << "Le mois de Juin ne compte que 30 jours.";
-        QTest::newRow("year typed checks nothing") << DateEvent::YearEdited << "29"
-                                                   << "Février"
-                                                   << "2023"
-                                                   << "";
+        row("day left with the year given, before the month", DateEvent::DayLeft, "12", "Inconnu", "2025", noMonth);
+        row("day left with blanks for a year", DateEvent::DayLeft, "12", "Inconnu", "   ", "");
+        row("day typed with the year given, before the month", E, "12", "Inconnu", "2025", "");
+        row("year left before the month", DateEvent::YearLeft, "12", "Inconnu", "1990", noMonth);
+        row("day left out of range before the month", DateEvent::DayLeft, "40", "Inconnu", "", range);
+        row("day left, 31 Juin", DateEvent::DayLeft, "31", "Juin", "", "Le mois de Juin ne compte que 30 jours.");
+        row("year typed checks nothing", DateEvent::YearEdited, "29", "Février", "2023", "");
     }
     void dateAlert() {
         QFETCH(DateEvent, event);

@@ -2,8 +2,9 @@
 // number), its read-only sections and mentions, the 57-key map of its documents on the extract's layout row,
 // and a failed load keeping the documents off.
 #include "faults.h"
+#include "new_act_checks.h"
 #include "screen_test_base.h"
-#include "screen_world.h"
+#include "stored_act_world.h"
 #include "test_registry.h"
 
 #include "machinery/screen_factory.h"
@@ -11,7 +12,6 @@
 #include "services/death_documents.h"
 #include "services/death_rules.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
@@ -47,22 +47,11 @@ QJsonObject storedAct() {
                        {"mention_rectification", "[1/2/2025] : Lire Aminata"}};
 }
 
-QByteArray answerWith(const QJsonObject& data) {
-    return QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson();
-}
+using NewActChecks::visibleSectionTitles;
 
-QStringList visibleSectionTitles(QWidget* page) {
-    QStringList titles;
-    for (QLabel* l : page->findChildren<QLabel*>("sectionTitle"))
-        if (l->isVisible()) titles << l->text();
-    return titles;
-}
-
-struct ConsultationWorld : AdminWorld {
-    ConsultationWorld() : AdminWorld(7) {
-        server.setJsonText(kSync, answerWith(storedAct()));
-        server.setAnswer(kCopy, FakeAnswer{200, "%PDF-1.4 copie", "application/pdf"});
-        server.setAnswer(kExtract, FakeAnswer{200, "%PDF-1.4 extrait", "application/pdf"});
+struct ConsultationWorld : StoredActWorld {
+    ConsultationWorld() : StoredActWorld(kSync, storedAct(), kCopy) {
+        rendersExtract(kExtract);
         Database* d = db();
         d->insertOrReplace("mairie_config", {{"mairie_id", 9}, {"nom_mairie", "Mairie de Koudougou"}});
         d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", "Maire"}, {"mairie_id", 7}});
@@ -76,10 +65,7 @@ struct ConsultationWorld : AdminWorld {
     }
 
     ImprDecesPage* openPage(const QJsonObject& row) {
-        auto* page = qobject_cast<ImprDecesPage*>(ScreenFactory::create("ImprDecesPage", {{"decesData", row}}));
-        if (!page) qFatal("ImprDecesPage is not registered");
-        nav.open(page);
-        return ScreenKit::waitLoaded(page);
+        return openLoaded<ImprDecesPage>("ImprDecesPage", {{"decesData", row}});
     }
 };
 
@@ -146,7 +132,7 @@ private Q_SLOTS:
         act.insert("type_acte", "Déclaration");
         act.insert("situation_matrimoniale", "Mariée");
         act.insert("mention_rectification", "");
-        w.server.setJsonText(kSync, answerWith(act));
+        w.server.setJsonText(kSync, storedActAnswer(act));
         ImprDecesPage* page = w.openPage({{"id_sql", 41}});
         QCOMPARE(visibleSectionTitles(page), (QStringList{"1. RÉFÉRENCES DE L'ACTE", "2. LE DÉFUNT", "3. LES PARENTS",
                                                           "4. DÉCLARANT", "5. SIGNATURE"}));

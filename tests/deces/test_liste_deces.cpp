@@ -55,6 +55,11 @@ class TestListeDeces : public RegisterListTestBase {
         if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("list still loading");
         return page;
     }
+    // The list opened on the usual rows.
+    ListeDecesPage* openRows(Server& server, const QString& role = QStringLiteral("Administrateur")) {
+        server.setJson(kList, listAnswer(kRows));
+        return openList(server, role);
+    }
     static int filterOf(ListeDecesPage* page, const QString& label) {
         const QList<RegisterList::Filter>& filters = page->model()->filters();
         for (int i = 0; i < filters.size(); ++i)
@@ -65,8 +70,7 @@ class TestListeDeces : public RegisterListTestBase {
 private Q_SLOTS:
     void asksForEveryDeathAndShowsThem() {
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        ListeDecesPage* page = openList(server);
+        ListeDecesPage* page = openRows(server);
         const RecordedRequest r = server.last(kList);
         QCOMPARE(r.method, QString("GET"));
         QCOMPARE(r.queryValue("mairie_id"), QString("42"));
@@ -83,8 +87,7 @@ private Q_SLOTS:
 
     void agentOnlyPrints() {
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        ListeDecesPage* page = openList(server, "Utilisateur");
+        ListeDecesPage* page = openRows(server, "Utilisateur");
         QCOMPARE(page->actionsShown(), QStringList{"Imprimer"});
     }
 
@@ -113,8 +116,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, shown);
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        ListeDecesPage* page = openList(server);
+        ListeDecesPage* page = openRows(server);
         page->model()->setFilter(filterOf(page, filter), text);
         QCOMPARE(idsShown(page), shown);
     }
@@ -130,8 +132,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, place);
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        ListeDecesPage* page = openList(server);
+        ListeDecesPage* page = openRows(server);
         page->findChild<QToolButton*>("filterToggle")->click();
         page->findChild<QLineEdit*>("filterLieu")->setText("ziniaré");
         window->resize(width + 200, 900);
@@ -165,8 +166,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, notice);
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        ListeDecesPage* page = openList(server);
+        ListeDecesPage* page = openRows(server);
         if (fault == "message")
             server.setJsonText(kList, R"({"status":"error","message":"Mairie inconnue"})");
         else if (fault == "data_object")

@@ -4,8 +4,9 @@
 // correction and the consultation.
 #include "canned.h"
 #include "faults.h"
+#include "new_act_checks.h"
 #include "screen_test_base.h"
-#include "screen_world.h"
+#include "stored_act_world.h"
 #include "test_registry.h"
 
 #include "machinery/screen_factory.h"
@@ -15,7 +16,6 @@
 #include "widgets/theme.h"
 
 #include <QCheckBox>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
@@ -52,22 +52,11 @@ QJsonObject storedAct() {
                        {"mention_rectification", "[1/2/2025] : Lire Aminata"}};
 }
 
-QByteArray answerWith(const QJsonObject& data) {
-    return QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson();
-}
+using NewActChecks::visibleSectionTitles;
 
-QStringList visibleSectionTitles(QWidget* page) {
-    QStringList titles;
-    for (QLabel* l : page->findChildren<QLabel*>("sectionTitle"))
-        if (l->isVisible()) titles << l->text();
-    return titles;
-}
-
-struct CorrectionWorld : AdminWorld {
-    CorrectionWorld() : AdminWorld(7) {
-        server.setJsonText(kSync, answerWith(storedAct()));
-        server.setAnswer(kCopy, FakeAnswer{200, "%PDF-1.4 copie", "application/pdf"});
-        server.setAnswer("modele3_deces_A5.php", FakeAnswer{200, "%PDF-1.4 extrait", "application/pdf"});
+struct CorrectionWorld : StoredActWorld {
+    CorrectionWorld() : StoredActWorld(kSync, storedAct(), kCopy) {
+        rendersExtract("modele3_deces_A5.php");
         Database* d = db();
         d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Mairie de Koudougou"}});
         d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", "Maire"}, {"mairie_id", 7}});
@@ -89,11 +78,7 @@ struct CorrectionWorld : AdminWorld {
     }
     // The correction or the consultation of a row, once loaded.
     FormKit::FormPage* openScreen(const QString& name, const QJsonObject& row = {{"id_sql", 41}, {"id", "0012/2025"}}) {
-        auto* page =
-            qobject_cast<FormKit::FormPage*>(ScreenFactory::create(name, {{"decesData", row}, {"isArchive", false}}));
-        if (!page) qFatal("%s is not registered", qPrintable(name));
-        nav.open(page);
-        return ScreenKit::waitLoaded(page);
+        return openLoaded<FormKit::FormPage>(name, {{"decesData", row}, {"isArchive", false}});
     }
 };
 
@@ -167,7 +152,7 @@ private Q_SLOTS:
         CorrectionWorld w;
         QJsonObject act = storedAct();
         act.insert("type_acte", type);
-        w.server.setJsonText(kSync, answerWith(act));
+        w.server.setJsonText(kSync, storedActAnswer(act));
         ModDecesPage* page = w.openPage();
         QCOMPARE(visibleSectionTitles(page), titles);
         QCOMPARE(page->form()->widget("declarant_nom_prenoms")->isVisible(), declarantShown);
@@ -194,9 +179,9 @@ private Q_SLOTS:
         else if (fault == "data_list")
             w.server.setJsonText(kSync, R"({"status":"success","data":[]})");
         else if (fault == "member_object")
-            act.insert("nom_pere", QJsonObject{{"x", 1}}), w.server.setJsonText(kSync, answerWith(act));
+            act.insert("nom_pere", QJsonObject{{"x", 1}}), w.server.setJsonText(kSync, storedActAnswer(act));
         else if (fault == "no_id")
-            act.remove("id_deces"), w.server.setJsonText(kSync, answerWith(act));
+            act.remove("id_deces"), w.server.setJsonText(kSync, storedActAnswer(act));
         else if (fault == "no_row_id")
             row = QJsonObject{{"id", "0012/2025"}};
         else
@@ -227,7 +212,7 @@ private Q_SLOTS:
         type(page, "date_acte", " 06/03/2025");
         w.server.setHandler(kSync, [](const RecordedRequest& r) {
             return r.method == "POST" ? FakeServer::jsonText(R"({"status":"success","message":"ok"})")
-                                      : FakeServer::jsonText(answerWith(storedAct()));
+                                      : FakeServer::jsonText(storedActAnswer(storedAct()));
         });
         press(page, "saveButton");
         QVERIFY(w.server.waitForRequest(kSync, 2));
@@ -304,7 +289,7 @@ private Q_SLOTS:
         act.insert("declarant_lien_parente", "Oncle");
         act.insert("declarant_profession", "Stocké");
         act.insert("declarant_domicile", "Stocké");
-        w.server.setJsonText(kSync, answerWith(act));
+        w.server.setJsonText(kSync, storedActAnswer(act));
         ModDecesPage* page = w.openPage();
         QCOMPARE(textOf(page, "declarant_nom_prenoms"), QString("KONÉ Ali"));
         QCOMPARE(textOf(page, "declarant_profession"), QString());

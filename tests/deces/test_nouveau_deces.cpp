@@ -17,11 +17,7 @@ class TestNouveauDeces : public ScreenTestBase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void openingState_data() {
-        QTest::addColumn<bool>("archive");
-        QTest::newRow("new act") << false;
-        QTest::newRow("archive entry") << true;
-    }
+    void openingState_data() { addArchiveRows(); }
     void openingState() {
         QFETCH(bool, archive);
         DeathWorld w;
@@ -44,13 +40,8 @@ private Q_SLOTS:
         QCOMPARE(choice(page, "mois_deces")->count(), 13);
         QCOMPARE(choice(page, "situation_matrimoniale")->value(), QString("Célibataire"));
         QVERIFY(!edit(page, "date_mariage")->isVisible());
-        QCOMPARE(page->findChild<ChoiceBox*>("officier_nom") != nullptr, !archive);
-        QCOMPARE(page->findChild<QLineEdit*>("officier_nom_saisi") != nullptr, archive);
-        if (!archive) QCOMPARE(choice(page, "officier_nom")->currentText(), QString("ZONGO Ali"));
-        // What the quality shows is what is sent: nothing before a choice in archive entry.
-        QCOMPARE(choice(page, "officier_qualite")->value(), archive ? QString() : kDelegue);
-        QCOMPARE(choice(page, "officier_qualite")->currentText(), archive ? QString() : kDelegue);
-        QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
+        checkOpeningOfficer(page, archive, kDelegue);
+        RETURN_IF_FAILED();
         QCOMPARE(visibleSectionTitles(page),
                  (QStringList{"1. RÉFÉRENCES DE L'ACTE", "2. LE DÉFUNT", "3. LES PARENTS DU DÉFUNT", "4. DÉCLARANT",
                               "5. SIGNATURE ET IMPRESSION"}));
@@ -64,8 +55,7 @@ private Q_SLOTS:
 
     void emptyTablesGiveEmptyChoices() {
         DeathWorld w("Administrateur", false, Settings::None, false);
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         QCOMPARE(choice(page, "centre_etat_civil")->count(), 0);
         QCOMPARE(choice(page, "centre_etat_civil")->currentText(), QString());
         QCOMPARE(choice(page, "officier_nom")->count(), 0);
@@ -88,8 +78,7 @@ private Q_SLOTS:
         // The town hall, the settings and the centres are read, then the signatories' table is missing.
         w.db()->exec("DROP TABLE signataires");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Erreur SQLite Décès: "));
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         QCOMPARE(choice(page, "centre_etat_civil")->items(), (QStringList{"Centre principal", "Centre secondaire"}));
         QCOMPARE(choice(page, "officier_nom")->count(), 0);
         QCOMPARE(choice(page, "officier_qualite")->currentText(), QString());
@@ -103,8 +92,7 @@ private Q_SLOTS:
 
     void marriageRowFollowsTheSituation() {
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         QStringList shown;
         for (const QString& s : choice(page, "situation_matrimoniale")->items()) {
             choice(page, "situation_matrimoniale")->choose(s);
@@ -119,14 +107,9 @@ private Q_SLOTS:
 
     void judgmentStillSendsTheDeclarant() {
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        edit(page, "declarant_nom_prenoms")->setText("KONÉ Ali");
-        choice(page, "type_acte")->choose("Jugement");
-        QVERIFY(edit(page, "jugement_num")->isVisible());
-        QVERIFY(!edit(page, "declarant_nom_prenoms")->isVisible());
-        QVERIFY(visibleSectionTitles(page).contains("4. JUGEMENT"));
-        QVERIFY(!visibleSectionTitles(page).contains("4. DÉCLARANT"));
+        auto* page = w.openLoaded(false);
+        checkJudgmentReplacesTheDeclarant(page);
+        RETURN_IF_FAILED();
         edit(page, "jugement_num")->setText("J-4");
         const Fields body = page->saveFields();
         QCOMPARE(body.at(1).second, QString("Jugement"));
@@ -136,80 +119,34 @@ private Q_SLOTS:
 
     // The moments of the check on the screen; the rules' messages are tested with the rules.
     void dateCheckMoments_data() {
-        QTest::addColumn<QString>("action"); // type-day, choose-month, leave-year, leave-day, type-year
-        QTest::addColumn<QString>("month");  // set before the action (choose-month: the month chosen)
-        QTest::addColumn<QString>("day");    // typed (type-day) or already there
-        QTest::addColumn<QString>("year");
-        QTest::addColumn<QStringList>("alerts");
-        QTest::newRow("31 typed in Avril") << "type-day"
-                                           << "Avril"
-                                           << "31"
-                                           << "" << QStringList{"Le mois de Avril ne compte que 30 jours."};
-        QTest::newRow("05 typed: the lone 0 raises nothing") << "type-day"
-                                                             << "Mars"
-                                                             << "05"
-                                                             << "" << QStringList{};
-        QTest::newRow("day typed before the month: it waits for the month") << "type-day"
-                                                                            << "Inconnu"
-                                                                            << "12"
-                                                                            << "" << QStringList{};
-        QTest::newRow("day typed before the month, then left: still waiting") << "leave-day"
-                                                                              << "Inconnu"
-                                                                              << "12"
-                                                                              << "" << QStringList{};
+        addDateMomentColumns();
+        addDateMomentRow("31 typed in Avril", "type-day", "Avril", "31", "",
+                         {"Le mois de Avril ne compte que 30 jours."});
+        addDateMomentRow("05 typed: the lone 0 raises nothing", "type-day", "Mars", "05", "");
+        addDateMomentRow("day typed before the month: it waits for the month", "type-day", "Inconnu", "12", "");
+        addDateMomentRow("day typed before the month, then left: still waiting", "leave-day", "Inconnu", "12", "");
         // The year was given first: leaving the day is the last moment to say the month is missing.
-        QTest::newRow("day left before the month, the year given")
-            << "leave-day"
-            << "Inconnu"
-            << "12"
-            << "2025" << QStringList{"Veuillez préciser le mois."};
-        QTest::newRow("day typed before the month, the year given: still waiting") << "type-day"
-                                                                                   << "Inconnu"
-                                                                                   << "12"
-                                                                                   << "2025" << QStringList{};
-        QTest::newRow("day before the month, year left") << "leave-year"
-                                                         << "Inconnu"
-                                                         << "12"
-                                                         << "1990" << QStringList{"Veuillez préciser le mois."};
-        QTest::newRow("a lone 0 left") << "leave-day"
-                                       << "Mars"
-                                       << "0"
-                                       << "" << QStringList{"Le jour doit être compris entre 1 et 31."};
-        QTest::newRow("Inconnu chosen again") << "choose-month"
-                                              << "Inconnu"
-                                              << "12"
-                                              << "" << QStringList{"Veuillez préciser le mois."};
-        QTest::newRow("Février chosen, year 2024")
-            << "choose-month"
-            << "Février"
-            << "30"
-            << "2024" << QStringList{"En 2024 (bissextile), Février compte 29 jours."};
-        QTest::newRow("year left") << "leave-year"
-                                   << "Février"
-                                   << "29"
-                                   << "1900" << QStringList{"En 1900, Février ne compte que 28 jours."};
-        QTest::newRow("empty year left") << "leave-year"
-                                         << "Février"
-                                         << "29"
-                                         << "" << QStringList{};
-        QTest::newRow("day left: the whole check") << "leave-day"
-                                                   << "Inconnu"
-                                                   << "40"
-                                                   << "" << QStringList{"Le jour doit être compris entre 1 et 31."};
-        QTest::newRow("year typed: no check") << "type-year"
-                                              << "Février"
-                                              << "30"
-                                              << "2023" << QStringList{};
+        addDateMomentRow("day left before the month, the year given", "leave-day", "Inconnu", "12", "2025",
+                         {"Veuillez préciser le mois."});
+        addDateMomentRow("day typed before the month, the year given: still waiting", "type-day", "Inconnu", "12",
+                         "2025");
+        addDateMomentRow("day before the month, year left", "leave-year", "Inconnu", "12", "1990",
+                         {"Veuillez préciser le mois."});
+        addDateMomentRow("a lone 0 left", "leave-day", "Mars", "0", "", {"Le jour doit être compris entre 1 et 31."});
+        addDateMomentRow("Inconnu chosen again", "choose-month", "Inconnu", "12", "", {"Veuillez préciser le mois."});
+        addDateMomentRow("Février chosen, year 2024", "choose-month", "Février", "30", "2024",
+                         {"En 2024 (bissextile), Février compte 29 jours."});
+        addDateMomentRow("year left", "leave-year", "Février", "29", "1900",
+                         {"En 1900, Février ne compte que 28 jours."});
+        addDateMomentRow("empty year left", "leave-year", "Février", "29", "");
+        addDateMomentRow("day left: the whole check", "leave-day", "Inconnu", "40", "",
+                         {"Le jour doit être compris entre 1 et 31."});
+        addDateMomentRow("year typed: no check", "type-year", "Février", "30", "2023");
     }
     void dateCheckMoments() {
-        QFETCH(QString, action);
-        QFETCH(QString, month);
-        QFETCH(QString, day);
-        QFETCH(QString, year);
-        QFETCH(QStringList, alerts);
+        const DateMoment m = fetchDateMoment();
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         QStringList shown;
         for (int i = 0; i < 4; ++i)
             Dialogs::answerNext([&shown](QDialog* d) {
@@ -221,19 +158,18 @@ private Q_SLOTS:
                     d->done(QDialog::Rejected);
                 }
             });
-        enterDate(page, {"jour_deces", "mois_deces", "annee_deces"}, action, month, day, year);
-        QCOMPARE(shown, alerts);
+        enterDate(page, {"jour_deces", "mois_deces", "annee_deces"}, m);
+        QCOMPARE(shown, m.alerts);
         for (const QString& title : Dialogs::shownTitles())
             QCOMPARE(title, QString("Date incohérente"));
-        QCOMPARE(edit(page, "jour_deces")->text(), day);
+        QCOMPARE(edit(page, "jour_deces")->text(), m.day);
         Dialogs::clearTestState();
         Dialogs::setRejectUnanswered(true);
     }
 
     void corrigerEmptiesOnlyTheDay() {
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         choice(page, "mois_deces")->choose("Avril");
         edit(page, "annee_deces")->setText("2020");
         Dialogs::answerNextWithButton("CORRIGER");

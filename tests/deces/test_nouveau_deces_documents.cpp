@@ -39,8 +39,7 @@ private Q_SLOTS:
     void copyMapKeyOrderAndValues() {
         QFETCH(bool, archive);
         DeathWorld w;
-        auto* page = w.openPage(archive);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(archive);
         Params::logoMairie = kLogo;
         fillForm(page, archive);
         const Opened copy = openDocument(w, page, "copieButton");
@@ -84,8 +83,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, fonction);
         DeathWorld w;
-        auto* page = w.openPage(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(true);
         edit(page, "officier_nom_saisi")->setText(typed);
         const Fields body = openDocument(w, page, "copieButton").body;
         QCOMPARE(valueOf(body, "officier_nom"), typed);
@@ -142,8 +140,7 @@ private Q_SLOTS:
         QFETCH(Fields, tail);
         DeathWorld w("Administrateur", true, settings, mairieRow);
         if (logo) Params::logoMairie = kLogo;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         const Fields body = openDocument(w, page, "copieButton").body;
         QCOMPARE(headOf(body), head);
         QCOMPARE(tailOf(body), tail);
@@ -172,8 +169,7 @@ private Q_SLOTS:
         DeathWorld w("Administrateur", true, Settings::None);
         w.db()->insertOrReplace("extrait_config",
                                 {{"id", 1}, {"mairie_id", 7}, {"afficher_logo", logo}, {"afficher_timbre", timbre}});
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         const Fields body = page->_buildPdfBody();
         QCOMPARE(valueOf(body, "afficher_logo"), logoSent);
         QCOMPARE(valueOf(body, "afficher_timbre"), timbreSent);
@@ -220,8 +216,7 @@ private Q_SLOTS:
         Params::formatExtrait = format;
         Params::modeleSelectionne = modele;
         w.server.setAnswer(script, FakeAnswer{200, "%PDF-1.4 extrait", "application/pdf"});
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         edit(page, "nom_prenoms")->setText("KABORÉ Awa");
         const Opened extract = openDocument(w, page, "extraitButton");
         QCOMPARE(extract.title, title);
@@ -239,8 +234,7 @@ private Q_SLOTS:
 
     void unreadableDocumentGoesToThePreview() {
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         w.server.setAnswer(kCopy, FakeAnswer{500, "<b>Fatal error</b>", "text/html"});
         QString error;
         bool opened = false;
@@ -260,8 +254,7 @@ private Q_SLOTS:
 
     void extractDatabaseFailureShownInRed() {
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         w.db()->exec("DROP TABLE extrait_config");
         button(page, "extraitButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(Notices::history().size(), 1, 20000);

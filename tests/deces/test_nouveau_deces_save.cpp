@@ -29,8 +29,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(qint64, id);
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         QCOMPARE(valueOf(page->_buildPdfBody(), "id_deces_sql"), QString("0"));
         w.server.setJsonText(kSave, answer);
         button(page, "saveButton")->click();
@@ -46,8 +45,7 @@ private Q_SLOTS:
     // is sent. No day at all is an unknown date, sent as such.
     void dayWithoutItsMonthIsRefused() {
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         edit(page, "annee_deces")->setText("2025");
         edit(page, "jour_deces")->setText("12");
         QCOMPARE(choice(page, "mois_deces")->value(), QString("Inconnu"));
@@ -67,8 +65,7 @@ private Q_SLOTS:
     }
     void noDayIsSentWithMonthUnknown() {
         DeathWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         edit(page, "annee_deces")->setText("2025");
         edit(page, "jour_deces")->setText("  ");
         button(page, "saveButton")->click();

@@ -2,7 +2,7 @@
 // (refused, failed, partial, no server id), the width break, and the copy and the extract it posts.
 #include "faults.h"
 #include "screen_test_base.h"
-#include "screen_world.h"
+#include "stored_act_world.h"
 #include "test_registry.h"
 #include "waits.h"
 
@@ -12,7 +12,6 @@
 #include "widgets/document_preview.h"
 #include "widgets/theme.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 namespace {
@@ -44,19 +43,13 @@ QJsonObject storedAct() {
             {"officier_qualite", kDelegue}};
 }
 
-QByteArray answerWith(const QJsonObject& data) {
-    return QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson();
-}
-
 QJsonObject listRow() {
     return {{"id_mariage", "17"}, {"id", "0042/2023"}, {"id_sql", "17"}, {"epoux_nom_prenoms", "KABORÉ Issa"}};
 }
 
-struct ConsultationWorld : AdminWorld {
-    explicit ConsultationWorld(const QJsonObject& data = storedAct()) : AdminWorld(7) {
-        server.setJsonText(kGet, answerWith(data));
-        server.setAnswer(kCopy, FakeAnswer{200, "%PDF-1.4 copie", "application/pdf"});
-        server.setAnswer("modele2_mariage_A5.php", FakeAnswer{200, "%PDF-1.4 extrait", "application/pdf"});
+struct ConsultationWorld : StoredActWorld {
+    explicit ConsultationWorld(const QJsonObject& data = storedAct()) : StoredActWorld(kGet, data, kCopy) {
+        rendersExtract("modele2_mariage_A5.php");
         Database* d = db();
         d->insertOrReplace("mairie_config",
                            {{"mairie_id", 7}, {"nom_mairie", "Mairie de Koudougou"}, {"commune", "Koudougou"}});
@@ -72,11 +65,7 @@ struct ConsultationWorld : AdminWorld {
                                               {"afficher_sexe", 1}});
     }
     ImprMariagePage* openPage(const QJsonObject& mariageData = listRow()) {
-        auto* page =
-            qobject_cast<ImprMariagePage*>(ScreenFactory::create("ImprMariagePage", {{"mariageData", mariageData}}));
-        nav.open(page);
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("still loading");
-        return page;
+        return openLoaded<ImprMariagePage>("ImprMariagePage", {{"mariageData", mariageData}});
     }
 };
 
@@ -258,7 +247,7 @@ private Q_SLOTS:
     // The buttons wait for the load; closing the screen before it ends changes nothing.
     void loadingHidesTheBarAndClosingEarlyIsSafe() {
         ConsultationWorld w;
-        FakeAnswer slow{200, answerWith(storedAct()), "application/json"};
+        FakeAnswer slow{200, storedActAnswer(storedAct()), "application/json"};
         slow.delayMs = 400;
         w.server.setAnswer(kGet, slow);
         auto* page =

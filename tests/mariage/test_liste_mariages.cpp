@@ -3,6 +3,7 @@
 // marginal mentions saved on the server.
 #include "faults.h"
 #include "machinery/screen_factory.h"
+#include "register_list_test.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/mariage/liste_mariages.h"
@@ -50,13 +51,14 @@ const QString kMention = QStringLiteral("save_mention_mariage.php");
 
 } // namespace
 
-class TestListeMariages : public RegisterListTestBase {
+class TestListeMariages : public RegisterListTestOf<ListeMariagesPage> {
     Q_OBJECT
     using RegisterListKit::mentionDialog; // beside the slot of the same name
 
-    ListeMariagesPage* openList(Server& server, const QString& role = QStringLiteral("Administrateur")) {
-        return openRegisterList<ListeMariagesPage>(server, role);
-    }
+public:
+    TestListeMariages() : RegisterListTestOf(kList, kRows) {}
+
+private:
     static void setFilters(ListeMariagesPage* page, const QString& id, const QString& epoux, const QString& epouse,
                            const QString& regime) {
         page->findChild<QLineEdit*>("filterId")->setText(id);
@@ -137,43 +139,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("regime");
         QTest::addColumn<QStringList>("shown");
         const QStringList all{"12", "112", "2012", "0099/2024"};
-        QTest::newRow("nothing typed") << ""
-                                       << ""
-                                       << ""
-                                       << "Tous" << all;
-        QTest::newRow("number 12 inside") << "12"
-                                          << ""
-                                          << ""
-                                          << "Tous" << QStringList{"12", "112", "2012"};
-        QTest::newRow("husband, any case") << ""
-                                           << "ouedraogo"
-                                           << ""
-                                           << "Tous" << QStringList{"12"};
-        QTest::newRow("a word of the name") << ""
-                                            << "JEAN"
-                                            << ""
-                                            << "Tous" << QStringList{"12", "0099/2024"};
-        QTest::newRow("accents count") << ""
-                                       << ""
-                                       << "ouédraogo"
-                                       << "Tous" << QStringList{"0099/2024"};
-        QTest::newRow("blanks as typed") << ""
-                                         << "paul  marie"
-                                         << ""
-                                         << "Tous" << QStringList{"112"};
-        QTest::newRow("a blank that is not there") << ""
-                                                   << " jean "
-                                                   << ""
-                                                   << "Tous" << QStringList{};
-        QTest::newRow("regime exactly, none hidden") << ""
-                                                     << ""
-                                                     << "" << kCommuns << QStringList{"12", "0099/2024"};
-        QTest::newRow("regime and name together") << ""
-                                                  << "jean"
-                                                  << "" << kSepares << QStringList{};
-        QTest::newRow("every filter") << "0"
-                                      << "sawadogo"
-                                      << "aminata" << kCommuns << QStringList{"0099/2024"};
+        const auto row = [](const char* tag, const QString& id, const QString& epoux, const QString& epouse,
+                            const QString& regime, const QStringList& shown) {
+            QTest::newRow(tag) << id << epoux << epouse << regime << shown;
+        };
+        row("nothing typed", "", "", "", "Tous", all);
+        row("number 12 inside", "12", "", "", "Tous", {"12", "112", "2012"});
+        row("husband, any case", "", "ouedraogo", "", "Tous", {"12"});
+        row("a word of the name", "", "JEAN", "", "Tous", {"12", "0099/2024"});
+        row("accents count", "", "", "ouédraogo", "Tous", {"0099/2024"});
+        row("blanks as typed", "", "paul  marie", "", "Tous", {"112"});
+        row("a blank that is not there", "", " jean ", "", "Tous", {});
+        row("regime exactly, none hidden", "", "", "", kCommuns, {"12", "0099/2024"});
+        row("regime and name together", "", "jean", "", kSepares, {});
+        row("every filter", "0", "sawadogo", "aminata", kCommuns, {"0099/2024"});
     }
     // The filters choose among the rows, in the server's order; the reset shows every row again.
     void filters() {
@@ -183,8 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, regime);
         QFETCH(QStringList, shown);
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         page->findChild<QToolButton*>("filterToggle")->click();
         auto* combo = page->findChild<QComboBox*>("filterRegime");
         QCOMPARE(combo->currentText(), QString("Tous les régimes"));
@@ -224,8 +202,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, gap);
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         window->resize(width + 200, 900);
         page->resize(width, 800);
         for (int c = 0; c < 6; ++c)
@@ -239,8 +216,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QStringList, actions);
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server, role);
+        auto* page = openRows(server, role);
         QCOMPARE(page->actionsShown(), actions);
         QCOMPARE(page->actionRect(0, "editButton").isEmpty(), actions.size() == 1);
     }
@@ -278,8 +254,7 @@ private Q_SLOTS:
         QFETCH(bool, reloads);
         standIn("ModMariagePage");
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         auto* stub = standInOpenedBy(page, "112", "editButton");
         QVERIFY(stub);
         QCOMPARE(stub->args.value("mariageId"), QVariant(qint64(12)));

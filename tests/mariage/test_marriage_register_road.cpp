@@ -2,13 +2,12 @@
 // and regime, given a mention that is still there after "Actualiser", corrected (the list shows it),
 // consulted and printed, then deleted; an agent sees only "Imprimer". VELTARO_ROAD_ACTS sets how many acts
 // of each register are seeded (2 000 when unset).
+#include "road_steps.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/mariage/impr_mariage.h"
 #include "screens/mariage/liste_mariages.h"
 #include "screens/mariage/mod_mariage.h"
-#include "screens/menu/menu_overlay.h"
-#include "screens/menu/menu_principal.h"
 #include "screens/registres/form_tabs.h"
 #include "test_registry.h"
 
@@ -36,27 +35,13 @@ class TestMarriageRegisterRoad : public ScreenTestBase, RegisterListKit {
 
     Navigator* nav() { return m_world.nav(); }
 
-    template <typename Page> Page* current() {
-        if (!QTest::qWaitFor([this] { return qobject_cast<Page*>(nav()->current()) != nullptr; }, 20000))
-            qFatal("the screen did not open");
-        auto* page = qobject_cast<Page*>(nav()->current());
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 60000)) qFatal("still loading");
-        return page;
-    }
+    template <typename Page> Page* current() { return RoadSteps::loaded<Page>(m_world, 60000); }
 
     ListeMariagesPage* openList() {
-        auto* m = qobject_cast<MenuPrincipal*>(nav()->current());
-        if (!m) qFatal("not on the menu");
-        m->openDrawer();
-        auto* entry = m->drawer()->findChild<QPushButton*>("drawerListeMariages");
-        if (!entry) qFatal("no drawer entry");
-        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
-        if (!group.isEmpty()) m->drawer()->findChild<QPushButton*>("groupHeader" + group)->click();
-        if (!entry->isEnabled()) qFatal("the menu entry is disabled");
+        // The time from the drawer's press to the list shown.
         QElapsedTimer clock;
         clock.start();
-        entry->click();
-        ListeMariagesPage* list = current<ListeMariagesPage>();
+        ListeMariagesPage* list = RoadSteps::fromDrawer<ListeMariagesPage>(m_world, "ListeMariages", 60000);
         qInfo("%d marriages listed in %lld ms", list->model()->allCount(), clock.elapsed());
         return list;
     }

@@ -1,10 +1,10 @@
 // Marriages registered from the menu against the trial server: signed in as an agent, a new act is saved
 // through the tabs, its copy and its A4 and A5 extracts open as PDFs that name the spouses and print into a
 // file, an archive act is saved, and back on the menu the marriage count has moved.
+#include "road_steps.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/mariage/nouveau_mariage.h"
-#include "screens/menu/menu_overlay.h"
 #include "screens/menu/menu_principal.h"
 #include "test_registry.h"
 #include "widgets/document_preview.h"
@@ -27,25 +27,7 @@ class TestMarriageRoad : public ScreenTestBase {
         return m;
     }
 
-    NouveauMariagePage* waitLoaded() {
-        auto* page = qobject_cast<NouveauMariagePage*>(nav()->current());
-        if (!page) qFatal("the marriage screen did not open");
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("still loading");
-        return page;
-    }
-
-    // A drawer entry of the section "Mariage".
-    NouveauMariagePage* openFromDrawer(const char* entryName) {
-        MenuPrincipal* m = menu();
-        m->openDrawer();
-        auto* entry = m->drawer()->findChild<QPushButton*>(QString::fromLatin1(entryName));
-        if (!entry) qFatal("no drawer entry %s", entryName);
-        const QString group = entry->parentWidget()->objectName().mid(QStringLiteral("groupEntries").size());
-        if (!group.isEmpty()) m->drawer()->findChild<QPushButton*>("groupHeader" + group)->click();
-        if (!entry->isEnabled()) qFatal("the menu entry is disabled");
-        entry->click();
-        return waitLoaded();
-    }
+    NouveauMariagePage* waitLoaded() { return RoadSteps::loaded<NouveauMariagePage>(m_world, 20000); }
 
     static void fill(NouveauMariagePage* page, const QString& epoux) {
         FormKit::Form* f = page->form();
@@ -127,7 +109,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(marriageCount(), QString("1 / 1"), 20000);
 
         // An old act from a paper register: nothing is preselected, the officer is picked.
-        page = openFromDrawer("drawerArchivesMariage");
+        page = RoadSteps::fromDrawer<NouveauMariagePage>(m_world, "ArchivesMariage", 20000);
         QVERIFY(page->isArchive());
         QCOMPARE(page->form()->value("identifiant_acte"), QString());
         QCOMPARE(page->form()->choice("officier_nom")->value(), QString());

@@ -1,5 +1,6 @@
 // The marriage register's rules: the date check and its moments, the officer rule, the re-casing, what the save
 // refuses, and the save and correction bodies.
+#include "date_rows.h"
 #include "services/marriage_rules.h"
 #include "services/text_utils.h"
 #include "test_base.h"
@@ -60,138 +61,43 @@ private Q_SLOTS:
     }
 
     void dateMessage_data() {
-        QTest::addColumn<QString>("day");
-        QTest::addColumn<QString>("month");
-        QTest::addColumn<QString>("year");
-        QTest::addColumn<QString>("message"); // "" = no alert
+        DateRows::addColumns();
 
-        QTest::newRow("empty day") << ""
-                                   << "Février"
-                                   << "2023"
-                                   << "";
-        QTest::newRow("blank day") << "   "
-                                   << "Avril"
-                                   << ""
-                                   << "";
-        QTest::newRow("lone 0") << "0"
-                                << "Mars"
-                                << "" << kRange;
-        QTest::newRow("letters") << "a"
-                                 << "Janvier"
-                                 << "" << kRange;
-        QTest::newRow("digits then letters") << "1a"
-                                             << "Janvier"
-                                             << "" << kRange;
-        QTest::newRow("32") << "32"
-                            << "Janvier"
-                            << "2024" << kRange;
-        QTest::newRow("negative") << "-1"
-                                  << "Janvier"
-                                  << "" << kRange;
-        QTest::newRow("blanks around 5") << " 5 "
-                                         << "Février"
-                                         << "2023"
-                                         << "";
-        QTest::newRow("05") << "05"
-                            << "Janvier"
-                            << ""
-                            << "";
+        DateRows::add("empty day", "", "Février", "2023", "");
+        DateRows::add("blank day", "   ", "Avril", "", "");
+        DateRows::add("lone 0", "0", "Mars", "", kRange);
+        DateRows::add("letters", "a", "Janvier", "", kRange);
+        DateRows::add("digits then letters", "1a", "Janvier", "", kRange);
+        DateRows::add("32", "32", "Janvier", "2024", kRange);
+        DateRows::add("negative", "-1", "Janvier", "", kRange);
+        DateRows::add("blanks around 5", " 5 ", "Février", "2023", "");
+        DateRows::add("05", "05", "Janvier", "", "");
         // The day is read as a whole number while it is typed: a sign or a leading zero is no fault there (the
         // save says that a day is one or two digits).
-        QTest::newRow("+5") << "+5"
-                            << "Janvier"
-                            << ""
-                            << "";
-        QTest::newRow("005") << "005"
-                             << "Janvier"
-                             << ""
-                             << "";
-        QTest::newRow("031") << "031"
-                             << "Mai"
-                             << ""
-                             << "";
-        QTest::newRow("031 Avril") << "031"
-                                   << "Avril"
-                                   << ""
-                                   << "Ce mois ne compte que 30 jours.";
-        QTest::newRow("blanks around +05") << " +05 "
-                                           << "Mars"
-                                           << ""
-                                           << "";
-        QTest::newRow("blank inside") << "0 5"
-                                      << "Mars"
-                                      << "" << kRange;
-        QTest::newRow("0032") << "0032"
-                              << "Mars"
-                              << "" << kRange;
-        QTest::newRow("31 Mai") << "31"
-                                << "Mai"
-                                << ""
-                                << "";
-        QTest::newRow("31 Avril") << "31"
-                                  << "Avril"
-                                  << ""
-                                  << "Ce mois ne compte que 30 jours.";
-        QTest::newRow("31 Juin") << "31"
-                                 << "Juin"
-                                 << "2024"
-                                 << "Ce mois ne compte que 30 jours.";
-        QTest::newRow("31 Septembre") << "31"
-                                      << "Septembre"
-                                      << ""
-                                      << "Ce mois ne compte que 30 jours.";
-        QTest::newRow("31 Novembre") << "31"
-                                     << "Novembre"
-                                     << ""
-                                     << "Ce mois ne compte que 30 jours.";
-        QTest::newRow("30 Novembre") << "30"
-                                     << "Novembre"
-                                     << ""
-                                     << "";
-        QTest::newRow("29 Février 2024") << "29"
-                                         << "Février"
-                                         << "2024"
-                                         << "";
-        QTest::newRow("30 Février 2024") << "30"
-                                         << "Février"
-                                         << "2024"
-                                         << "Février 2024 a 29 jours.";
-        QTest::newRow("29 Février 2023") << "29"
-                                         << "Février"
-                                         << "2023"
-                                         << "Février 2023 a 28 jours.";
-        QTest::newRow("28 Février 2023") << "28"
-                                         << "Février"
-                                         << "2023"
-                                         << "";
-        QTest::newRow("29 Février 1900") << "29"
-                                         << "Février"
-                                         << "1900"
-                                         << "Février 1900 a 28 jours.";
-        QTest::newRow("29 Février 2000") << "29"
-                                         << "Février"
-                                         << "2000"
-                                         << "";
-        QTest::newRow("year with blanks") << "30"
-                                          << "Février"
-                                          << " 2024 "
-                                          << "Février 2024 a 29 jours.";
-        QTest::newRow("29 Février without year") << "29"
-                                                 << "Février"
-                                                 << ""
-                                                 << "";
-        QTest::newRow("30 Février without year") << "30"
-                                                 << "Février"
-                                                 << ""
-                                                 << "Février ne peut pas dépasser 29 jours.";
-        QTest::newRow("29 Février, year of letters") << "29"
-                                                     << "Février"
-                                                     << "deux mille"
-                                                     << "";
-        QTest::newRow("31 Février, year of letters") << "31"
-                                                     << "Février"
-                                                     << "20x4"
-                                                     << "Février ne peut pas dépasser 29 jours.";
+        DateRows::add("+5", "+5", "Janvier", "", "");
+        DateRows::add("005", "005", "Janvier", "", "");
+        DateRows::add("031", "031", "Mai", "", "");
+        DateRows::add("031 Avril", "031", "Avril", "", "Ce mois ne compte que 30 jours.");
+        DateRows::add("blanks around +05", " +05 ", "Mars", "", "");
+        DateRows::add("blank inside", "0 5", "Mars", "", kRange);
+        DateRows::add("0032", "0032", "Mars", "", kRange);
+        DateRows::add("31 Mai", "31", "Mai", "", "");
+        DateRows::add("31 Avril", "31", "Avril", "", "Ce mois ne compte que 30 jours.");
+        DateRows::add("31 Juin", "31", "Juin", "2024", "Ce mois ne compte que 30 jours.");
+        DateRows::add("31 Septembre", "31", "Septembre", "", "Ce mois ne compte que 30 jours.");
+        DateRows::add("31 Novembre", "31", "Novembre", "", "Ce mois ne compte que 30 jours.");
+        DateRows::add("30 Novembre", "30", "Novembre", "", "");
+        DateRows::add("29 Février 2024", "29", "Février", "2024", "");
+        DateRows::add("30 Février 2024", "30", "Février", "2024", "Février 2024 a 29 jours.");
+        DateRows::add("29 Février 2023", "29", "Février", "2023", "Février 2023 a 28 jours.");
+        DateRows::add("28 Février 2023", "28", "Février", "2023", "");
+        DateRows::add("29 Février 1900", "29", "Février", "1900", "Février 1900 a 28 jours.");
+        DateRows::add("29 Février 2000", "29", "Février", "2000", "");
+        DateRows::add("year with blanks", "30", "Février", " 2024 ", "Février 2024 a 29 jours.");
+        DateRows::add("29 Février without year", "29", "Février", "", "");
+        DateRows::add("30 Février without year", "30", "Février", "", "Février ne peut pas dépasser 29 jours.");
+        DateRows::add("29 Février, year of letters", "29", "Février", "deux mille", "");
+        DateRows::add("31 Février, year of letters", "31", "Février", "20x4", "Février ne peut pas dépasser 29 jours.");
     }
     void dateMessage() {
         QFETCH(QString, day);
@@ -300,93 +206,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("epouse");
         QTest::addColumn<QStringList>("problems"); // key=message, in checked order
 
-        QTest::newRow("a real date, both named") << " 5 "
-                                                 << "Mars"
-                                                 << " 2025 "
-                                                 << "A"
-                                                 << "B" << QStringList();
-        QTest::newRow("29 Février 2024") << "29"
-                                         << "Février"
-                                         << "2024"
-                                         << "A"
-                                         << "B" << QStringList();
-        QTest::newRow("nothing typed") << ""
-                                       << "Janvier"
-                                       << ""
-                                       << ""
-                                       << "  "
-                                       << QStringList{"jour_mariage=Requis", "annee_mariage=Requis",
-                                                      "epoux_nom_prenoms=Requis", "epouse_nom_prenoms=Requis"};
-        QTest::newRow("29 Février 2023") << "29"
-                                         << "Février"
-                                         << "2023"
-                                         << "A"
-                                         << "B" << QStringList{"jour_mariage=Février 2023 a 28 jours."};
-        QTest::newRow("31 Avril") << "31"
-                                  << "Avril"
-                                  << "2024"
-                                  << "A"
-                                  << "B" << QStringList{"jour_mariage=Ce mois ne compte que 30 jours."};
-        QTest::newRow("a lone 0") << "0"
-                                  << "Mars"
-                                  << "2024"
-                                  << "A"
-                                  << "B" << QStringList{"jour_mariage=" + kRange};
-        QTest::newRow("a signed day") << "+5"
-                                      << "Mars"
-                                      << "2025"
-                                      << "A"
-                                      << "B" << QStringList{kDayDigits};
-        QTest::newRow("a day of three digits") << "005"
-                                               << "Mars"
-                                               << "2025"
-                                               << "A"
-                                               << "B" << QStringList{kDayDigits};
-        QTest::newRow("a signed day between blanks") << " +05 "
-                                                     << "Mars"
-                                                     << "2025"
-                                                     << "A"
-                                                     << "B" << QStringList{kDayDigits};
-        QTest::newRow("31 with a leading zero") << "031"
-                                                << "Mai"
-                                                << "2025"
-                                                << "A"
-                                                << "B" << QStringList{kDayDigits};
-        QTest::newRow("two digits between blanks") << " 05 "
-                                                   << "Mars"
-                                                   << "2025"
-                                                   << "A"
-                                                   << "B" << QStringList();
-        QTest::newRow("a signed year") << "5"
-                                       << "Mars"
-                                       << "+2025"
-                                       << "A"
-                                       << "B" << QStringList{"annee_mariage=Année sur 4 chiffres"};
-        QTest::newRow("a year of five digits") << "5"
-                                               << "Mars"
-                                               << "02025"
-                                               << "A"
-                                               << "B" << QStringList{"annee_mariage=Année sur 4 chiffres"};
-        QTest::newRow("year of two digits") << "5"
-                                            << "Mars"
-                                            << "24"
-                                            << "A"
-                                            << "B" << QStringList{"annee_mariage=Année sur 4 chiffres"};
-        QTest::newRow("year of letters") << "5"
-                                         << "Mars"
-                                         << "2O24"
-                                         << "A"
-                                         << "B" << QStringList{"annee_mariage=Année sur 4 chiffres"};
-        QTest::newRow("a stored foreign month") << "5"
-                                                << "mars"
-                                                << "2024"
-                                                << "A"
-                                                << "B" << QStringList{"mois_mariage=Requis"};
-        QTest::newRow("no month") << "5"
-                                  << ""
-                                  << "2024"
-                                  << "A"
-                                  << "B" << QStringList{"mois_mariage=Requis"};
+        const auto row = [](const char* tag, const QString& day, const QString& month, const QString& year,
+                            const QString& epoux, const QString& epouse, const QStringList& problems) {
+            QTest::newRow(tag) << day << month << year << epoux << epouse << problems;
+        };
+        row("a real date, both named", " 5 ", "Mars", " 2025 ", "A", "B", {});
+        row("29 Février 2024", "29", "Février", "2024", "A", "B", {});
+        row("nothing typed", "", "Janvier", "", "", "  ",
+            {"jour_mariage=Requis", "annee_mariage=Requis", "epoux_nom_prenoms=Requis", "epouse_nom_prenoms=Requis"});
+        row("29 Février 2023", "29", "Février", "2023", "A", "B", {"jour_mariage=Février 2023 a 28 jours."});
+        row("31 Avril", "31", "Avril", "2024", "A", "B", {"jour_mariage=Ce mois ne compte que 30 jours."});
+        row("a lone 0", "0", "Mars", "2024", "A", "B", {"jour_mariage=" + kRange});
+        row("a signed day", "+5", "Mars", "2025", "A", "B", {kDayDigits});
+        row("a day of three digits", "005", "Mars", "2025", "A", "B", {kDayDigits});
+        row("a signed day between blanks", " +05 ", "Mars", "2025", "A", "B", {kDayDigits});
+        row("31 with a leading zero", "031", "Mai", "2025", "A", "B", {kDayDigits});
+        row("two digits between blanks", " 05 ", "Mars", "2025", "A", "B", {});
+        row("a signed year", "5", "Mars", "+2025", "A", "B", {"annee_mariage=Année sur 4 chiffres"});
+        row("a year of five digits", "5", "Mars", "02025", "A", "B", {"annee_mariage=Année sur 4 chiffres"});
+        row("year of two digits", "5", "Mars", "24", "A", "B", {"annee_mariage=Année sur 4 chiffres"});
+        row("year of letters", "5", "Mars", "2O24", "A", "B", {"annee_mariage=Année sur 4 chiffres"});
+        row("a stored foreign month", "5", "mars", "2024", "A", "B", {"mois_mariage=Requis"});
+        row("no month", "5", "", "2024", "A", "B", {"mois_mariage=Requis"});
     }
     void saveProblems() {
         QFETCH(QString, day);
@@ -413,51 +254,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("iso");
         QTest::addColumn<QString>("document");
-        QTest::newRow("5 Mars 2025") << "5"
-                                     << "Mars"
-                                     << "2025"
-                                     << "2025-03-05"
-                                     << "05/03/2025";
-        QTest::newRow("05") << "05"
-                            << "Mars"
-                            << "2025"
-                            << "2025-03-05"
-                            << "05/03/2025";
-        QTest::newRow("blanks around the parts") << " 5 "
-                                                 << "Mars"
-                                                 << " 2025 "
-                                                 << "2025-03-05"
-                                                 << "05/03/2025";
-        QTest::newRow("7 Août 1998") << "7"
-                                     << "Août"
-                                     << "1998"
-                                     << "1998-08-07"
-                                     << "07/08/1998";
-        QTest::newRow("no day") << ""
-                                << "Janvier"
-                                << "2024"
-                                << "2024-01-00"
-                                << "";
-        QTest::newRow("no year") << "12"
-                                 << "Décembre"
-                                 << ""
-                                 << "-12-12"
-                                 << "";
-        QTest::newRow("blank year") << "12"
-                                    << "Décembre"
-                                    << "  "
-                                    << "-12-12"
-                                    << "";
-        QTest::newRow("three characters kept") << "123"
-                                               << "Janvier"
-                                               << "2024"
-                                               << "2024-01-123"
-                                               << "123/01/2024";
-        QTest::newRow("a foreign month") << "5"
-                                         << "mars"
-                                         << "2024"
-                                         << "2024-00-05"
-                                         << "05/00/2024";
+        const auto row = [](const char* tag, const QString& day, const QString& month, const QString& year,
+                            const QString& iso,
+                            const QString& document) { QTest::newRow(tag) << day << month << year << iso << document; };
+        row("5 Mars 2025", "5", "Mars", "2025", "2025-03-05", "05/03/2025");
+        row("05", "05", "Mars", "2025", "2025-03-05", "05/03/2025");
+        row("blanks around the parts", " 5 ", "Mars", " 2025 ", "2025-03-05", "05/03/2025");
+        row("7 Août 1998", "7", "Août", "1998", "1998-08-07", "07/08/1998");
+        row("no day", "", "Janvier", "2024", "2024-01-00", "");
+        row("no year", "12", "Décembre", "", "-12-12", "");
+        row("blank year", "12", "Décembre", "  ", "-12-12", "");
+        row("three characters kept", "123", "Janvier", "2024", "2024-01-123", "123/01/2024");
+        row("a foreign month", "5", "mars", "2024", "2024-00-05", "05/00/2024");
     }
     void datesComposed() {
         QFETCH(QString, day);

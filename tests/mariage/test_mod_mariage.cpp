@@ -2,7 +2,7 @@
 // gate, the correction's body and its one save per opening, and its documents.
 #include "faults.h"
 #include "screen_test_base.h"
-#include "screen_world.h"
+#include "stored_act_world.h"
 #include "test_registry.h"
 #include "waits.h"
 
@@ -12,7 +12,6 @@
 #include "widgets/document_preview.h"
 #include "widgets/theme.h"
 
-#include <QJsonDocument>
 #include <QTabBar>
 #include <QTest>
 
@@ -44,15 +43,9 @@ QJsonObject storedAct() {
     return data;
 }
 
-QByteArray answerWith(const QJsonObject& data) {
-    return QJsonDocument(QJsonObject{{"status", "success"}, {"data", data}}).toJson();
-}
-
-struct CorrectionWorld : AdminWorld {
-    explicit CorrectionWorld(const QJsonObject& data = storedAct()) : AdminWorld(7) {
-        server.setJsonText(kGet, answerWith(data));
+struct CorrectionWorld : StoredActWorld {
+    explicit CorrectionWorld(const QJsonObject& data = storedAct()) : StoredActWorld(kGet, data, kCopy) {
         server.setJsonText(kUpdate, R"({"status":"success","message":"ok"})");
-        server.setAnswer(kCopy, FakeAnswer{200, "%PDF-1.4 copie", "application/pdf"});
         Database* d = db();
         d->insertOrReplace("mairie_config",
                            {{"mairie_id", 7}, {"nom_mairie", "Mairie de Koudougou"}, {"commune", "Koudougou"}});
@@ -60,10 +53,7 @@ struct CorrectionWorld : AdminWorld {
         d->insertOrReplace("signataires", {{"nom", "SANOU Léa"}, {"fonction", "Maire"}, {"mairie_id", 7}});
     }
     ModMariagePage* openPage(qint64 id = 17) {
-        auto* page = qobject_cast<ModMariagePage*>(ScreenFactory::create("ModMariagePage", {{"mariageId", id}}));
-        nav.open(page);
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("still loading");
-        return page;
+        return openLoaded<ModMariagePage>("ModMariagePage", {{"mariageId", id}});
     }
 };
 

@@ -59,15 +59,18 @@ struct MarriageWorld : AdminWorld {
         auto* page =
             qobject_cast<NouveauMariagePage*>(ScreenFactory::create("NouveauMariagePage", {{"isArchive", archive}}));
         nav.open(page);
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("still loading");
-        return page;
+        return ScreenKit::waitLoaded(page);
     }
 };
 
 struct Kit : ScreenKit {};
 
+using NewActChecks::addDateMomentColumns;
+using NewActChecks::addDateMomentRow;
 using NewActChecks::blur;
+using NewActChecks::DateMoment;
 using NewActChecks::enterDate;
+using NewActChecks::fetchDateMoment;
 
 QWidget* bottomBar(QWidget* page) {
     return page->findChild<QWidget*>("bottomBar");
@@ -185,71 +188,34 @@ private Q_SLOTS:
     }
 
     void dateCheckMoments_data() {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("month");
-        QTest::addColumn<QString>("day");
-        QTest::addColumn<QString>("year");
-        QTest::addColumn<QStringList>("alerts");
+        addDateMomentColumns();
         const QString range = QStringLiteral("Le jour doit être compris entre 1 et 31.");
-        QTest::newRow("31 typed in Avril: the 3 passes, the 31 alerts")
-            << "type-day"
-            << "Avril"
-            << "31"
-            << "" << QStringList{"Ce mois ne compte que 30 jours."};
-        QTest::newRow("05 typed: the lone 0 waits") << "type-day"
-                                                    << "Mars"
-                                                    << "05"
-                                                    << "" << QStringList{};
+        addDateMomentRow("31 typed in Avril: the 3 passes, the 31 alerts", "type-day", "Avril", "31", "",
+                         {"Ce mois ne compte que 30 jours."});
+        addDateMomentRow("05 typed: the lone 0 waits", "type-day", "Mars", "05", "");
         // 0, 03, 031: each reads as a day of the month, none alerts (the save judges how many digits it has).
-        QTest::newRow("031 typed in Mai") << "type-day"
-                                          << "Mai"
-                                          << "031"
-                                          << "" << QStringList{};
-        QTest::newRow("031 typed and left") << "leave-day"
-                                            << "Mai"
-                                            << "031"
-                                            << "" << QStringList{};
-        QTest::newRow("a letter at the first keystroke") << "type-day"
-                                                         << "Mars"
-                                                         << "a"
-                                                         << "" << QStringList{range};
-        QTest::newRow("a lone 0 left") << "leave-day"
-                                       << "Mars"
-                                       << "0"
-                                       << "" << QStringList{range};
-        QTest::newRow("Février chosen after 30") << "choose-month"
-                                                 << "Février"
-                                                 << "30"
-                                                 << "" << QStringList{"Février ne peut pas dépasser 29 jours."};
-        QTest::newRow("year 2023 left") << "leave-year"
-                                        << "Février"
-                                        << "29"
-                                        << "2023" << QStringList{"Février 2023 a 28 jours."};
-        QTest::newRow("window deactivated: no check") << "deactivate-year"
-                                                      << "Février"
-                                                      << "29"
-                                                      << "2023" << QStringList{};
-        QTest::newRow("year typed: no check") << "type-year"
-                                              << "Février"
-                                              << "29"
-                                              << "2023" << QStringList{};
+        addDateMomentRow("031 typed in Mai", "type-day", "Mai", "031", "");
+        addDateMomentRow("031 typed and left", "leave-day", "Mai", "031", "");
+        addDateMomentRow("a letter at the first keystroke", "type-day", "Mars", "a", "", {range});
+        addDateMomentRow("a lone 0 left", "leave-day", "Mars", "0", "", {range});
+        addDateMomentRow("Février chosen after 30", "choose-month", "Février", "30", "",
+                         {"Février ne peut pas dépasser 29 jours."});
+        addDateMomentRow("year 2023 left", "leave-year", "Février", "29", "2023", {"Février 2023 a 28 jours."});
+        addDateMomentRow("window deactivated: no check", "deactivate-year", "Février", "29", "2023");
+        addDateMomentRow("year typed: no check", "type-year", "Février", "29", "2023");
     }
     void dateCheckMoments() {
-        QFETCH(QString, action);
-        QFETCH(QString, month);
-        QFETCH(QString, day);
-        QFETCH(QString, year);
-        QFETCH(QStringList, alerts);
+        const DateMoment m = fetchDateMoment();
         MarriageWorld w;
         auto* page = w.openPage(false);
         Alerts shown;
         shown.expect(3, false);
-        enterDate(page, {"jour_mariage", "mois_mariage", "annee_mariage"}, action, month, day, year);
-        QCOMPARE(shown.messages, alerts);
+        enterDate(page, {"jour_mariage", "mois_mariage", "annee_mariage"}, m);
+        QCOMPARE(shown.messages, m.alerts);
         for (const QString& t : shown.titles)
             QCOMPARE(t, QString("Erreur Date"));
         // Closed beside its button, the alert leaves the day as typed.
-        QCOMPARE(textOf(page, "jour_mariage"), day);
+        QCOMPARE(textOf(page, "jour_mariage"), m.day);
     }
 
     void corrigerEmptiesTheDayWithoutANewCheck() {

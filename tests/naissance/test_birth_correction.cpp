@@ -3,7 +3,7 @@
 // outcomes, the documents' requests, the read-only layout.
 #include "faults.h"
 #include "screen_test_base.h"
-#include "screen_world.h"
+#include "stored_act_world.h"
 #include "test_registry.h"
 
 #include "machinery/screen_factory.h"
@@ -74,8 +74,8 @@ QJsonObject answer(const QJsonObject& data = record()) {
     return {{"status", "success"}, {"data", data}};
 }
 
-struct BirthCorrectionWorld : AdminWorld {
-    BirthCorrectionWorld() : AdminWorld(7) {
+struct BirthCorrectionWorld : StoredActWorld {
+    BirthCorrectionWorld() {
         Database* d = db();
         d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Koudougou"}, {"commune", "Koudougou"}});
         d->insertOrReplace("centres",
@@ -85,11 +85,7 @@ struct BirthCorrectionWorld : AdminWorld {
         server.setJson(QStringLiteral("modele1.php"), QJsonObject{{"status", "x"}});
     }
     template <typename Page> Page* open(const QString& name, const QJsonObject& data = row()) {
-        auto* page = qobject_cast<Page*>(ScreenFactory::create(name, {{"naissanceData", data}}));
-        if (!page) qFatal("screen %s not registered", qPrintable(name));
-        nav.open(page);
-        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 20000)) qFatal("still loading");
-        return page;
+        return openLoaded<Page>(name, {{"naissanceData", data}});
     }
 };
 

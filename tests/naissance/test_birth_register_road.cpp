@@ -2,6 +2,7 @@
 // seeded acts in the register list opened from the drawer, found by the filters, given a mention that is still
 // there after "Actualiser", corrected (the list shows the correction), consulted and printed (copy and
 // extract), deleted; then an agent ("Utilisateur") sees only "Imprimer".
+#include "road_steps.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "test_registry.h"
@@ -37,10 +38,7 @@ class TestBirthRegisterRoad : public ScreenTestBase, public ScreenKit {
     template <typename T> T* current() { return m_world.current<T>(); }
 
     ListeNaissancesPage* openList() {
-        if (!m_world.openFromDrawer("ListeNaissances")) qFatal("no usable drawer entry for the birth list");
-        auto* list = current<ListeNaissancesPage>();
-        if (!QTest::qWaitFor([list] { return !list->isLoading(); }, 30000)) qFatal("list still loading");
-        return list;
+        return RoadSteps::fromDrawer<ListeNaissancesPage>(m_world, "ListeNaissances", 30000);
     }
 
     void back(QWidget* page) { QVERIFY(leaveByBackArrow(page)); }

@@ -1,4 +1,5 @@
 // The birth register's rules without widgets: re-casing, date check, officer rule, request bodies.
+#include "date_rows.h"
 #include "services/birth_rules.h"
 #include "services/doublon_check.h"
 #include "services/text_utils.h"
@@ -70,109 +71,37 @@ private slots:
     }
 
     void dateCoherence_data() {
-        QTest::addColumn<QString>("day");
-        QTest::addColumn<QString>("month");
-        QTest::addColumn<QString>("year");
-        QTest::addColumn<QString>("message"); // "" = no alert
+        DateRows::addColumns();
         const QString range = "Le jour doit être compris entre 1 et 31.";
         const QString month = "Veuillez préciser le mois.";
         const QString feb29 = "Février ne peut pas dépasser 29 jours.";
-        QTest::newRow("empty day") << ""
-                                   << "Inconnu"
-                                   << ""
-                                   << "";
-        QTest::newRow("blank day") << "   "
-                                   << "Février"
-                                   << "2023"
-                                   << "";
-        QTest::newRow("day 0") << "0"
-                               << "Mars"
-                               << "2020" << range;
-        QTest::newRow("day 32") << "32"
-                                << "Janvier"
-                                << "" << range;
-        QTest::newRow("not a number") << "3a"
-                                      << "Janvier"
-                                      << "" << range;
-        QTest::newRow("day 0 before the month rule") << "0"
-                                                     << "Inconnu"
-                                                     << "" << range;
-        QTest::newRow("decimal day") << "5.0"
-                                     << "Mars"
-                                     << "" << range;
-        QTest::newRow("month unknown") << "12"
-                                       << "Inconnu"
-                                       << "2000" << month;
-        QTest::newRow("31 november") << "31"
-                                     << "Novembre"
-                                     << ""
-                                     << "Le mois de Novembre ne compte que 30 jours.";
-        QTest::newRow("31 april, de before a vowel") << "31"
-                                                     << "Avril"
-                                                     << ""
-                                                     << "Le mois de Avril ne compte que 30 jours.";
-        QTest::newRow("31 june") << "31"
-                                 << "Juin"
-                                 << "1999"
-                                 << "Le mois de Juin ne compte que 30 jours.";
-        QTest::newRow("31 september") << "31"
-                                      << "Septembre"
-                                      << "x"
-                                      << "Le mois de Septembre ne compte que 30 jours.";
-        QTest::newRow("30 november") << "30"
-                                     << "Novembre"
-                                     << ""
-                                     << "";
-        QTest::newRow("31 december") << "31"
-                                     << "Décembre"
-                                     << ""
-                                     << "";
-        QTest::newRow("31 august") << "31"
-                                   << "Août"
-                                   << ""
-                                   << "";
-        QTest::newRow("29 feb, no year") << "29"
-                                         << "Février"
-                                         << ""
-                                         << "";
-        QTest::newRow("30 feb, no year") << "30"
-                                         << "Février"
-                                         << "" << feb29;
-        QTest::newRow("30 feb, year not a number") << "30"
-                                                   << "Février"
-                                                   << "deux" << feb29;
-        QTest::newRow("29 feb 2024") << "29"
-                                     << "Février"
-                                     << "2024"
-                                     << "";
-        QTest::newRow("30 feb 2024") << "30"
-                                     << "Février"
-                                     << "2024"
-                                     << "En 2024 (bissextile), Février compte 29 jours.";
-        QTest::newRow("29 feb 2023") << "29"
-                                     << "Février"
-                                     << "2023"
-                                     << "En 2023, Février ne compte que 28 jours.";
-        QTest::newRow("28 feb 2023") << "28"
-                                     << "Février"
-                                     << "2023"
-                                     << "";
-        QTest::newRow("29 feb 1900") << "29"
-                                     << "Février"
-                                     << "1900"
-                                     << "En 1900, Février ne compte que 28 jours.";
-        QTest::newRow("29 feb 2000") << "29"
-                                     << "Février"
-                                     << "2000"
-                                     << "";
-        QTest::newRow("year with zeros and blanks") << "30"
-                                                    << "Février"
-                                                    << " 02024 "
-                                                    << "En 2024 (bissextile), Février compte 29 jours.";
-        QTest::newRow("day with blanks") << " 31 "
-                                         << "Avril"
-                                         << ""
-                                         << "Le mois de Avril ne compte que 30 jours.";
+        DateRows::add("empty day", "", "Inconnu", "", "");
+        DateRows::add("blank day", "   ", "Février", "2023", "");
+        DateRows::add("day 0", "0", "Mars", "2020", range);
+        DateRows::add("day 32", "32", "Janvier", "", range);
+        DateRows::add("not a number", "3a", "Janvier", "", range);
+        DateRows::add("day 0 before the month rule", "0", "Inconnu", "", range);
+        DateRows::add("decimal day", "5.0", "Mars", "", range);
+        DateRows::add("month unknown", "12", "Inconnu", "2000", month);
+        DateRows::add("31 november", "31", "Novembre", "", "Le mois de Novembre ne compte que 30 jours.");
+        DateRows::add("31 april, de before a vowel", "31", "Avril", "", "Le mois de Avril ne compte que 30 jours.");
+        DateRows::add("31 june", "31", "Juin", "1999", "Le mois de Juin ne compte que 30 jours.");
+        DateRows::add("31 september", "31", "Septembre", "x", "Le mois de Septembre ne compte que 30 jours.");
+        DateRows::add("30 november", "30", "Novembre", "", "");
+        DateRows::add("31 december", "31", "Décembre", "", "");
+        DateRows::add("31 august", "31", "Août", "", "");
+        DateRows::add("29 feb, no year", "29", "Février", "", "");
+        DateRows::add("30 feb, no year", "30", "Février", "", feb29);
+        DateRows::add("30 feb, year not a number", "30", "Février", "deux", feb29);
+        DateRows::add("29 feb 2024", "29", "Février", "2024", "");
+        DateRows::add("30 feb 2024", "30", "Février", "2024", "En 2024 (bissextile), Février compte 29 jours.");
+        DateRows::add("29 feb 2023", "29", "Février", "2023", "En 2023, Février ne compte que 28 jours.");
+        DateRows::add("28 feb 2023", "28", "Février", "2023", "");
+        DateRows::add("29 feb 1900", "29", "Février", "1900", "En 1900, Février ne compte que 28 jours.");
+        DateRows::add("29 feb 2000", "29", "Février", "2000", "");
+        DateRows::add("year with zeros and blanks", "30", "Février", " 02024 ",
+                      "En 2024 (bissextile), Février compte 29 jours.");
+        DateRows::add("day with blanks", " 31 ", "Avril", "", "Le mois de Avril ne compte que 30 jours.");
     }
     void dateCoherence() {
         QFETCH(QString, day);

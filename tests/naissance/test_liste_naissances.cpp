@@ -1,6 +1,7 @@
 // The birth register list: fetch, filters, the width break, actions by role, deletion and the marginal mentions.
 #include "faults.h"
 #include "machinery/screen_factory.h"
+#include "register_list_test.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/naissance/liste_naissances.h"
@@ -47,19 +48,18 @@ const QString kMention = QStringLiteral("save_mention.php");
 
 } // namespace
 
-class TestListeNaissances : public RegisterListTestBase {
+class TestListeNaissances : public RegisterListTestOf<ListeNaissancesPage> {
     Q_OBJECT
     using RegisterListKit::mentionDialog; // beside the slot of the same name
 
-    ListeNaissancesPage* openList(Server& server, const QString& role = QStringLiteral("Administrateur")) {
-        return openRegisterList<ListeNaissancesPage>(server, role);
-    }
+public:
+    TestListeNaissances() : RegisterListTestOf(kList, kRows) {}
 
+private:
 private Q_SLOTS:
     void fetchesAndShowsTheRows() {
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         QCOMPARE(server.last(kList).method, QString("GET"));
         QCOMPARE(server.last(kList).queryValue("mairie_id"), QString("42"));
         QVERIFY(logged("Tentative de connexion à : " + server.url(kList) + "?mairie_id=42"));
@@ -159,8 +159,7 @@ private Q_SLOTS:
 
     void filterToggle() {
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         auto* toggle = page->findChild<QToolButton*>("filterToggle");
         auto* panel = page->findChild<QWidget*>("filterPanel");
         QCOMPARE(toggle->text(), QString("Recherche Avancée"));
@@ -185,8 +184,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, centre);
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         page->findChild<QToolButton*>("filterToggle")->click();
         page->findChild<QLineEdit*>("filterCentre")->setText("cma");
         window->resize(width + 200, 900);
@@ -206,8 +204,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QStringList, actions);
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server, role);
+        auto* page = openRows(server, role);
         QCOMPARE(page->actionsShown(), actions);
         QCOMPARE(page->actionRect(0, "deleteButton").isEmpty(), actions.size() == 1);
         // The role is read when the rows are painted.
@@ -217,8 +214,7 @@ private Q_SLOTS:
 
     void printOpensTheConsultationWithTheRow() {
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         if (!ScreenFactory::has("ImprNaissancePage")) {
             act(page, "0112/2024", "printButton");
             QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("Bientôt disponible"), 20000);
@@ -237,8 +233,7 @@ private Q_SLOTS:
         QFETCH(bool, reloads);
         standIn("ModNaissancePage");
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         auto* stub = standInOpenedBy(page, "0012/2024", "editButton");
         QVERIFY(stub);
         QCOMPARE(stub->args.value("naissanceData").toJsonObject(), kRows.at(0).toObject());
@@ -268,8 +263,7 @@ private Q_SLOTS:
 
     void cancelledDeletionSendsNothing() {
         Server server;
-        server.setJson(kList, listAnswer(kRows));
-        auto* page = openList(server);
+        auto* page = openRows(server);
         QString question;
         answerQuestion(&question, "ANNULER");
         act(page, "0012/2024", "deleteButton");

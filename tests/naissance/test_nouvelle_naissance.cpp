@@ -22,16 +22,11 @@ class TestNouvelleNaissance : public ScreenTestBase, public ScreenKit {
     Q_OBJECT
 
 private Q_SLOTS:
-    void openingState_data() {
-        QTest::addColumn<bool>("archive");
-        QTest::newRow("new act") << false;
-        QTest::newRow("archive entry") << true;
-    }
+    void openingState_data() { addArchiveRows(); }
     void openingState() {
         QFETCH(bool, archive);
         BirthWorld w;
-        auto* page = w.openPage(archive);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(archive);
         QCOMPARE(page->findChild<QLabel*>("appBarTitle")->text(),
                  archive ? QString("SAISIE DES ARCHIVES : NAISSANCE") : QString("ENREGISTREMENT D'UNE NAISSANCE"));
         QCOMPARE(edit(page, "identifiant_acte")->text(),
@@ -44,14 +39,8 @@ private Q_SLOTS:
         QCOMPARE(choice(page, "sexe")->value(), QString("Masculin"));
         QCOMPARE(choice(page, "mois_naissance")->currentText(), QString("Inconnu"));
         QCOMPARE(choice(page, "mois_naissance")->count(), 13);
-        // The officer is chosen by the rule in a new act, typed in archive entry; the archive quality shows
-        // nothing chosen, as it is sent.
-        QCOMPARE(page->findChild<ChoiceBox*>("officier_nom") != nullptr, !archive);
-        QCOMPARE(page->findChild<QLineEdit*>("officier_nom_saisi") != nullptr, archive);
-        if (!archive) QCOMPARE(choice(page, "officier_nom")->currentText(), QString("ZONGO Ali"));
-        QCOMPARE(choice(page, "officier_qualite")->value(), archive ? QString() : kDelegue);
-        QCOMPARE(choice(page, "officier_qualite")->currentText(), archive ? QString() : kDelegue);
-        QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
+        checkOpeningOfficer(page, archive, kDelegue);
+        RETURN_IF_FAILED();
         QCOMPARE(saveButton(page)->text(), QString("ENREGISTRER"));
 
         QCOMPARE(visibleSectionTitles(page), (QStringList{"1. RÉFÉRENCES DE L'ACTE", "2. L'ENFANT", "3. LES PARENTS",
@@ -61,8 +50,7 @@ private Q_SLOTS:
     void emptyTablesGiveEmptyChoices() {
         BirthWorld w("Administrateur", false);
         Params::nomMairieEntete = "Entête";
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         QCOMPARE(choice(page, "officier_nom")->count(), 0);
         QCOMPARE(choice(page, "officier_qualite")->value(), QString());
         QCOMPARE(edit(page, "jugement_tribunal")->text(), QString("Tribunal Départemental de Entête"));
@@ -103,8 +91,7 @@ private Q_SLOTS:
         Params::nomMairieEntete = "Entête";
         w.db()->exec("DROP TABLE " + missing);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Erreur SQLite Naissance: "));
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         QCOMPARE(edit(page, "jugement_tribunal")->text(), "Tribunal Départemental de " + townHall);
         QCOMPARE(choice(page, "centre_etat_civil")->count(), centres);
         QCOMPARE(choice(page, "officier_nom")->count(), officers);
@@ -183,15 +170,9 @@ private Q_SLOTS:
 
     void typeSwitchesSectionFour() {
         BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        edit(page, "declarant_nom_prenoms")->setText("KONÉ Ali");
-        choice(page, "type_acte")->choose("Jugement");
-        QVERIFY(edit(page, "jugement_num")->isVisible());
-        QVERIFY(!edit(page, "declarant_nom_prenoms")->isVisible());
-        const QStringList titles = visibleSectionTitles(page);
-        QVERIFY(titles.contains("4. JUGEMENT"));
-        QVERIFY(!titles.contains("4. DÉCLARANT"));
+        auto* page = w.openLoaded(false);
+        checkJudgmentReplacesTheDeclarant(page);
+        RETURN_IF_FAILED();
         const Fields body = page->saveFields();
         QCOMPARE(body.at(1).second, QString("Jugement"));
         QCOMPARE(body.at(26), qMakePair(QString("declarant_nom_prenoms"), QString("KONÉ Ali")));
@@ -236,8 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, year);
         QFETCH(QString, message);
         BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         edit(page, "jour_naissance")->setText(day);
         edit(page, "annee_naissance")->setText(year);
         if (trigger == "year") choice(page, "mois_naissance")->setValue(month);
@@ -265,8 +245,7 @@ private Q_SLOTS:
 
     void dateAlertClosedOtherwiseKeepsDayAndComesBack() {
         BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         edit(page, "jour_naissance")->setText("12");
         blur(edit(page, "annee_naissance")); // unanswered: rejected at once
         blur(edit(page, "annee_naissance"));
@@ -284,8 +263,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, narrow);
         BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         w.stack.resize(width, 700);
         QTRY_COMPARE_WITH_TIMEOUT(page->width(), width, 20000);
         QCOMPARE(page->isNarrow(), narrow);
@@ -307,8 +285,7 @@ private Q_SLOTS:
 
     void documentsCarryTheCurrentForm() {
         BirthWorld w;
-        auto* page = w.openPage(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto* page = w.openLoaded(false);
         edit(page, "nom_prenoms")->setText("ZONGO Awa");
         auto closeWhenAsked = [&w](QString prefix) {
             return [&w, prefix](QDialog* d) {

@@ -38,13 +38,11 @@ private Q_SLOTS:
         });
     }
     void duplicateOutcomes() {
-        QFETCH(QString, registre);
         QFETCH(QByteArray, answer);
         QFETCH(int, status);
         QFETCH(bool, dialog);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r, "Utilisateur");
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r, "Utilisateur");
         o.server().setJsonText(r.scripts.verif, answer.isEmpty() ? found({r.record("ZONGO Ali", {}, {})}) : answer,
                                status);
         // Refused by a user who may not override: nothing posted, no notice, the button still offered.
@@ -60,11 +58,9 @@ private Q_SLOTS:
         });
     }
     void checkFaultsLetTheSaveGoOn() {
-        QFETCH(QString, registre);
         QFETCH(QString, fault);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r, "Utilisateur");
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r, "Utilisateur");
         checkFaultLetsTheSaveGoOn(o.server(), r.scripts, o.page, fault);
     }
 
@@ -85,12 +81,10 @@ private Q_SLOTS:
         });
     }
     void dialogRoleMatrix() {
-        QFETCH(QString, registre);
         QFETCH(QString, role);
         QFETCH(bool, mayOverride);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r, role);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r, role);
         o.server().setJsonText(r.scripts.verif,
                                found({r.record("ZONGO Ali", "", "SANOU Léa"), r.record("KONÉ Awa", "KONÉ Issa", "")}));
         DoublonSeen seen;
@@ -104,19 +98,15 @@ private Q_SLOTS:
 
     void adminClosingTheDialogCancels_data() { addEachRegisterRow(); }
     void adminClosingTheDialogCancels() {
-        QFETCH(QString, registre);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r);
         checkClosingTheDialogCancels(o.server(), r.scripts, o.page, found({r.record("ZONGO Ali", {}, {})}));
     }
 
     void manyRecordsScrollInsideTheDialog_data() { addEachRegisterRow(); }
     void manyRecordsScrollInsideTheDialog() {
-        QFETCH(QString, registre);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r);
         QJsonArray many;
         for (int i = 0; i < 20; ++i)
             many.append(r.record(QString("ENFANT %1").arg(i), "PÈRE", {}));
@@ -137,10 +127,8 @@ private Q_SLOTS:
 
     void closedDuringDialogSendsNothing_data() { addEachRegisterRow(); }
     void closedDuringDialogSendsNothing() {
-        QFETCH(QString, registre);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r);
         // The screen is destroyed while its dialog is open.
         checkClosedDuringDialog(o.server(), r.scripts, o.page, found({r.record("ZONGO Ali", {}, {})}));
     }

@@ -25,10 +25,8 @@ private Q_SLOTS:
         });
     }
     void identifierTapEmptiesOnlyThePrefill() {
-        QFETCH(QString, registre);
         QFETCH(bool, leftFirst);
-        const Opened o = openScreen(registerNamed(registre));
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Opened o = openLoadedScreen(fetchRegister());
         QLineEdit* id = edit(o.page, "identifiant_acte");
         QVERIFY(!id->text().isEmpty());
         QTest::mouseClick(id, Qt::LeftButton);
@@ -51,12 +49,10 @@ private Q_SLOTS:
         });
     }
     void namesRecasedOnBlur() {
-        QFETCH(QString, registre);
         QFETCH(QString, typed);
         QFETCH(QString, recased);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r, "Administrateur", true);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r, "Administrateur", true);
         for (const QString& key : r.nameKeys) {
             QLineEdit* e = edit(o.page, key);
             e->setText(typed);
@@ -77,11 +73,9 @@ private Q_SLOTS:
 
     void declarantTicksCopyOnce_data() { addEachRegisterRow(); }
     void declarantTicksCopyOnce() {
-        QFETCH(QString, registre);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r);
         QWidget* page = o.page;
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
         const QStringList& k = r.parentKeys;
         fill(page, {{k[0], "ZONGO Issa"},
                     {k[1], "Cultivateur"},
@@ -112,11 +106,9 @@ private Q_SLOTS:
 
     void officerPickSetsQuality_data() { addEachRegisterRow(); }
     void officerPickSetsQuality() {
-        QFETCH(QString, registre);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r);
         QWidget* page = o.page;
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
         const QString qualite = NewBirth::kQualite;
         const QString delegue = NewBirth::kDelegue;
         choice(page, "officier_nom")->choose("SANOU Léa");

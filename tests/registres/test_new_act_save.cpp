@@ -27,11 +27,9 @@ private Q_SLOTS:
         });
     }
     void saveBody() {
-        QFETCH(QString, registre);
         QFETCH(bool, archive);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r, "Administrateur", archive);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r, "Administrateur", archive);
         r.fill(o.page, archive);
         saveButton(o.page)->click();
         QTRY_COMPARE_WITH_TIMEOUT(o.server().count(r.scripts.save), 1, 20000);
@@ -54,9 +52,8 @@ private Q_SLOTS:
         });
     }
     void saveFailures() {
-        QFETCH(QString, registre);
         QFETCH(QString, fault);
-        const Register r = registerNamed(registre);
+        const Register r = fetchRegister();
         const QHash<QString, QString> expected{
             {"unreachable", "❌ Erreur: Connexion refusée par le serveur"},
             // The save has no time-out: the late answer is taken.
@@ -77,8 +74,7 @@ private Q_SLOTS:
             {"success_wrong_kinds", r.saved},
         };
         QVERIFY2(expected.contains(fault), qPrintable(fault));
-        const Opened o = openScreen(r);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Opened o = openLoadedScreen(r);
         checkSaveFault(o.server(), r.scripts, o.page, fault, expected.value(fault));
         RETURN_IF_FAILED();
         const bool saved = fault == "timeout" || !faultFails(fault, FaultReads::Status);
@@ -96,10 +92,8 @@ private Q_SLOTS:
 
     void refusalShowsServerMessageAsPlainText_data() { addEachRegisterRow(); }
     void refusalShowsServerMessageAsPlainText() {
-        QFETCH(QString, registre);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r);
         checkRefusalAsPlainText(o.server(), r.scripts, o.page);
         RETURN_IF_FAILED();
         QCOMPARE(saveButton(o.page)->text(), QString("ENREGISTRER"));
@@ -107,10 +101,8 @@ private Q_SLOTS:
 
     void secondPressSendsNothing_data() { addEachRegisterRow(); }
     void secondPressSendsNothing() {
-        QFETCH(QString, registre);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r);
         checkSavingWithSlowCheck(o.server(), r.scripts, o.page);
         RETURN_IF_FAILED();
         // In view whatever the scrolling, and the pressed button visibly off until the save ends.
@@ -129,10 +121,8 @@ private Q_SLOTS:
 
     void closedDuringSaveShowsNothing_data() { addEachRegisterRow(); }
     void closedDuringSaveShowsNothing() {
-        QFETCH(QString, registre);
-        const Register r = registerNamed(registre);
-        const Opened o = openScreen(r);
-        QTRY_VERIFY_WITH_TIMEOUT(!o.page->isLoading(), 20000);
+        const Register r = fetchRegister();
+        const Opened o = openLoadedScreen(r);
         FakeAnswer slow = FakeServer::jsonText(R"({"status":"success"})");
         slow.delayMs = 300;
         o.server().setAnswer(r.scripts.save, slow);

@@ -25,12 +25,7 @@ struct BirthWorld : AdminWorld {
         Database* d = db();
         if (!seed) return;
         d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Koudougou"}, {"commune", "Koudougou"}});
-        d->insertOrReplace("centres",
-                           {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
-        d->insertOrReplace("centres",
-                           {{"nom_centre", "Centre secondaire"}, {"code_centre", "C2"}, {"localisation", "y"}});
-        d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", kDelegue}, {"mairie_id", 7}});
-        d->insertOrReplace("signataires", {{"nom", "SANOU Léa"}, {"fonction", "Maire"}, {"mairie_id", 7}});
+        seedCentresAndSignatories(d, kDelegue);
     }
 
     NouvelleNaissancePage* openPage(bool archive) {
@@ -39,6 +34,8 @@ struct BirthWorld : AdminWorld {
         nav.open(page);
         return page;
     }
+    // The same, once its load has ended.
+    NouvelleNaissancePage* openLoaded(bool archive) { return ScreenKit::waitLoaded(openPage(archive)); }
 };
 
 inline const Scripts kScripts{kVerif, kSave};

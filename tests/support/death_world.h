@@ -69,12 +69,7 @@ struct DeathWorld : AdminWorld {
                                                   {"marge_haut", 5.0},
                                                   {"afficher_timbre", 1}});
         if (!seed) return;
-        d->insertOrReplace("centres",
-                           {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
-        d->insertOrReplace("centres",
-                           {{"nom_centre", "Centre secondaire"}, {"code_centre", "C2"}, {"localisation", "y"}});
-        d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", kDelegue}, {"mairie_id", 7}});
-        d->insertOrReplace("signataires", {{"nom", "SANOU Léa"}, {"fonction", "Maire"}, {"mairie_id", 7}});
+        seedCentresAndSignatories(d, kDelegue);
     }
 
     NouveauDecesPage* openPage(bool archive) {
@@ -83,6 +78,8 @@ struct DeathWorld : AdminWorld {
         nav.open(page);
         return page;
     }
+    // The same, once its load has ended.
+    NouveauDecesPage* openLoaded(bool archive) { return ScreenKit::waitLoaded(openPage(archive)); }
 };
 
 inline const Scripts kScripts{kVerif, kSave};
@@ -127,9 +124,7 @@ inline const QStringList kActTexts{"date_acte",
                                    "jugement_tribunal"};
 
 inline void fillForm(NouveauDecesPage* page, bool archive) {
-    Pairs values;
-    for (const QString& key : kActTexts)
-        values.append(qMakePair(key, " " + key + " "));
+    Pairs values = ownKeys(kActTexts);
     values += Pairs{{"identifiant_acte", " 0025/1995 "},
                     {"jour_deces", " 12 "},
                     // Screen-only fields.

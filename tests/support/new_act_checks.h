@@ -1,11 +1,13 @@
 #pragma once
-// What the tests of the new-act screens (birth, marriage, death) do alike: leaving a field, the duplicate
-// check's answers and its dialog as the agent sees it, and the save pressed against the fake server's answers.
+// What the tests of the new-act screens (birth, marriage, death) do alike: the opening, leaving a field, the date
+// check's moments, the duplicate check's answers and its dialog as the agent sees it, and the save pressed
+// against the fake server's answers.
 // A check fails the running test and returns; the test's remaining lines are its own.
 
 #include "fake_server.h"
 #include "faults.h"
 #include "screen_world.h"
+#include "widgets/controls.h"
 #include "widgets/theme.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -23,6 +26,22 @@ struct Scripts {
     QString verif;
     QString save;
 };
+
+// The centres and signatories of the town hall 7 that the new-act screens offer; ZONGO Ali signs as `delegue`.
+inline void seedCentresAndSignatories(Database* d, const QString& delegue) {
+    d->insertOrReplace("centres", {{"nom_centre", "Centre principal"}, {"code_centre", "C1"}, {"localisation", "x"}});
+    d->insertOrReplace("centres", {{"nom_centre", "Centre secondaire"}, {"code_centre", "C2"}, {"localisation", "y"}});
+    d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", delegue}, {"mairie_id", 7}});
+    d->insertOrReplace("signataires", {{"nom", "SANOU Léa"}, {"fonction", "Maire"}, {"mairie_id", 7}});
+}
+
+// Each field filled with its own key between blanks: every text distinct, blanks kept.
+inline Pairs ownKeys(const QStringList& keys) {
+    Pairs values;
+    for (const QString& key : keys)
+        values.append(qMakePair(key, " " + key + " "));
+    return values;
+}
 
 // The field loses the focus as when the agent tabs away (or the window is left).
 inline void blur(QWidget* w, Qt::FocusReason reason = Qt::TabFocusReason) {
@@ -44,6 +63,28 @@ inline QStringList visibleSectionTitles(QWidget* page) {
     return titles;
 }
 
+// At the opening the officer is chosen by the rule in a new act (ZONGO Ali, who signs as `delegue`) and typed in
+// archive entry, whose quality shows nothing chosen, as it is sent; no save is under way.
+inline void checkOpeningOfficer(QWidget* page, bool archive, const QString& delegue) {
+    QCOMPARE(page->findChild<FormKit::ChoiceBox*>("officier_nom") != nullptr, !archive);
+    QCOMPARE(page->findChild<QLineEdit*>("officier_nom_saisi") != nullptr, archive);
+    if (!archive) QCOMPARE(ScreenKit::choice(page, "officier_nom")->currentText(), QString("ZONGO Ali"));
+    QCOMPARE(ScreenKit::choice(page, "officier_qualite")->value(), archive ? QString() : delegue);
+    QCOMPARE(ScreenKit::choice(page, "officier_qualite")->currentText(), archive ? QString() : delegue);
+    QVERIFY(!page->findChild<QWidget*>("savingBar")->isVisible());
+}
+
+// "Jugement" chosen after the declarant's name: section 4 shows the judgment instead of the declarant.
+inline void checkJudgmentReplacesTheDeclarant(QWidget* page) {
+    ScreenKit::edit(page, "declarant_nom_prenoms")->setText("KONÉ Ali");
+    ScreenKit::choice(page, "type_acte")->choose("Jugement");
+    QVERIFY(ScreenKit::edit(page, "jugement_num")->isVisible());
+    QVERIFY(!ScreenKit::edit(page, "declarant_nom_prenoms")->isVisible());
+    const QStringList titles = visibleSectionTitles(page);
+    QVERIFY(titles.contains("4. JUGEMENT"));
+    QVERIFY(!titles.contains("4. DÉCLARANT"));
+}
+
 inline QAbstractButton* saveButton(QWidget* page) {
     return page->findChild<QAbstractButton*>(QStringLiteral("saveButton"));
 }
@@ -55,23 +96,61 @@ struct DateKeys {
     QString year;
 };
 
+// For a _data() function: the screen opened as a new act and as an archive entry.
+inline void addArchiveRows() {
+    QTest::addColumn<bool>("archive");
+    QTest::newRow("new act") << false;
+    QTest::newRow("archive entry") << true;
+}
+
+// For the date check's moments: what the agent does (see enterDate), the month set before it (choose-month: the
+// month chosen), the day typed (type-day) or already there, the year, and the alerts the screen shows.
+inline void addDateMomentColumns() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QStringList>("alerts");
+}
+inline void addDateMomentRow(const char* tag, const QString& action, const QString& month, const QString& day,
+                             const QString& year, const QStringList& alerts = {}) {
+    QTest::newRow(tag) << action << month << day << year << alerts;
+}
+
+// The running row of the date check's moments.
+struct DateMoment {
+    QString action;
+    QString month;
+    QString day;
+    QString year;
+    QStringList alerts;
+};
+inline DateMoment fetchDateMoment() {
+    QFETCH(QString, action);
+    QFETCH(QString, month);
+    QFETCH(QString, day);
+    QFETCH(QString, year);
+    QFETCH(QStringList, alerts);
+    return {action, month, day, year, alerts};
+}
+
 // Enters the date as a row of the date check's moments says: "type-day" and "type-year" type that field key
 // by key, "choose-month" picks the month last, "leave-day", "leave-year" and "deactivate-year" (the window
 // left) take the focus from the field; every other value is set without a check.
-inline void enterDate(QWidget* page, const DateKeys& k, const QString& action, const QString& month, const QString& day,
-                      const QString& year) {
-    if (action != "choose-month") ScreenKit::choice(page, k.month)->setValue(month);
+inline void enterDate(QWidget* page, const DateKeys& k, const DateMoment& m) {
+    const QString& action = m.action;
+    if (action != "choose-month") ScreenKit::choice(page, k.month)->setValue(m.month);
     if (action == "type-year") {
-        ScreenKit::edit(page, k.day)->setText(day);
-        QTest::keyClicks(ScreenKit::edit(page, k.year), year);
+        ScreenKit::edit(page, k.day)->setText(m.day);
+        QTest::keyClicks(ScreenKit::edit(page, k.year), m.year);
     } else {
-        ScreenKit::edit(page, k.year)->setText(year);
+        ScreenKit::edit(page, k.year)->setText(m.year);
     }
     if (action == "type-day")
-        QTest::keyClicks(ScreenKit::edit(page, k.day), day);
+        QTest::keyClicks(ScreenKit::edit(page, k.day), m.day);
     else if (action != "type-year")
-        ScreenKit::edit(page, k.day)->setText(day);
-    if (action == "choose-month") ScreenKit::choice(page, k.month)->choose(month);
+        ScreenKit::edit(page, k.day)->setText(m.day);
+    if (action == "choose-month") ScreenKit::choice(page, k.month)->choose(m.month);
     if (action == "leave-year") blur(ScreenKit::edit(page, k.year));
     if (action == "deactivate-year") blur(ScreenKit::edit(page, k.year), Qt::ActiveWindowFocusReason);
     if (action == "leave-day") blur(ScreenKit::edit(page, k.day));

@@ -95,9 +95,7 @@ inline Register birth() {
                          "jugement_date",
                          "jugement_tribunal"};
         if (archive) keys << "officier_nom_saisi";
-        Pairs values;
-        for (const QString& key : keys)
-            values.append(qMakePair(key, " " + key + " "));
+        Pairs values = NewActChecks::ownKeys(keys);
         values += Pairs{{"identifiant_acte", " 0025/1995 "},
                         {"sexe", "Féminin"},
                         {"centre_etat_civil", "Centre secondaire"},
@@ -221,13 +219,19 @@ inline void forEachRegister(const std::function<void(const Register&, const QStr
         rows(r, r.name + QStringLiteral(": "));
 }
 
+// The running row's register, named in its column "registre".
+inline Register fetchRegister() {
+    QFETCH(QString, registre);
+    return registerNamed(registre);
+}
+
 // For a _data() function: a QString column "registre" and one row a register.
 inline void addEachRegisterRow() {
     QTest::addColumn<QString>("registre");
     forEachRegister([](const Register& r, const QString&) { QTest::newRow(qPrintable(r.name)) << r.name; });
 }
 
-// A register's screen opened in a world of its own; the test waits for its load.
+// A register's screen opened in a world of its own.
 struct Opened {
     std::shared_ptr<AdminWorld> world;
     RegisterEntryPage* page = nullptr;
@@ -239,6 +243,14 @@ inline Opened openScreen(const Register& r, const QString& role = QStringLiteral
     Opened o;
     o.world = r.world(role);
     o.page = r.open(*o.world, archive);
+    return o;
+}
+
+// The same, once its load has ended.
+inline Opened openLoadedScreen(const Register& r, const QString& role = QStringLiteral("Administrateur"),
+                               bool archive = false) {
+    Opened o = openScreen(r, role, archive);
+    ScreenKit::waitLoaded(o.page);
     return o;
 }
 
