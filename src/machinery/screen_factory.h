@@ -31,9 +31,9 @@ QString screenForType(const QString& typeCode);
 #define VELTARO_CONCAT(a, b) VELTARO_CONCAT_INNER(a, b)
 // In a screen's .cpp: VELTARO_REGISTER_SCREEN("NouvelleNaissancePage", [](const ScreenArgs& a) { return new ...; });
 #define VELTARO_REGISTER_SCREEN(name, maker)                                                                           \
-    static const bool VELTARO_CONCAT(veltaroScreenRegistered_, __LINE__) = ScreenFactory::registerScreen(name, maker)
+    static const bool VELTARO_CONCAT(veltaroScreenRegistered_, __COUNTER__) = ScreenFactory::registerScreen(name, maker)
 
 // After the screen's own registration: VELTARO_REGISTER_TYPE_CODES("ModCelibatPage", "CELIBAT");
 #define VELTARO_REGISTER_TYPE_CODES(name, ...)                                                                         \
-    static const bool VELTARO_CONCAT(veltaroTypeCodesRegistered_, __LINE__) =                                          \
+    static const bool VELTARO_CONCAT(veltaroTypeCodesRegistered_, __COUNTER__) =                                          \
         ScreenFactory::registerTypeCodes(name, QStringList{__VA_ARGS__})

@@ -18,12 +18,11 @@
 #include <QLineEdit>
 #include <QTest>
 
-Q_DECLARE_METATYPE(FakeAnswer)
 using Texts = QHash<QString, QString>;
 
 namespace {
 
-const QJsonObject kAwa{
+const QJsonObject kAwaAgent{
     {"id", 12}, {"nom", "OUEDRAOGO Awa"}, {"identifiant", "awa"}, {"role", "Super-Utilisateur"}, {"code_user", "A01"}};
 
 QJsonObject usersAnswer(const QJsonArray& users) {
@@ -43,7 +42,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("new list") << FakeServer::json(usersAnswer({kAwa, QJsonObject{{"id", 13}, {"nom", "B"}}})) << 2
+        QTest::newRow("new list") << FakeServer::json(usersAnswer({kAwaAgent, QJsonObject{{"id", 13}, {"nom", "B"}}})) << 2
                                   << QString() << QColor();
         QTest::newRow("http 500") << FakeServer::json(usersAnswer({}), 500) << 1 << "Erreur HTTP: 500" << Theme::error;
         QTest::newRow("refusal") << FakeServer::jsonText(R"({"status":"error","message":"Mairie inconnue"})") << 1
@@ -66,7 +65,7 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(QColor, colour);
         AdminWorld w;
-        w.server.setSequence("get_users.php", {FakeServer::json(usersAnswer({kAwa})), second});
+        w.server.setSequence("get_users.php", {FakeServer::json(usersAnswer({kAwaAgent})), second});
         auto* page = w.open<GestionUtilisateursPage>();
         QVERIFY(page->isLoading());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
@@ -130,7 +129,7 @@ private Q_SLOTS:
 
     void editWithoutPasswordSendsEmpty() {
         AdminWorld w;
-        w.server.setJson("get_users.php", usersAnswer({kAwa}));
+        w.server.setJson("get_users.php", usersAnswer({kAwaAgent}));
         w.server.setJson("update_user.php", QJsonObject{{"status", "success"}});
         auto* page = w.open<GestionUtilisateursPage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
@@ -178,13 +177,13 @@ private Q_SLOTS:
                                               << "Obligatoire";
         QTest::newRow("blank password") << QJsonValue() << with("password", "   ") << "password"
                                         << "Obligatoire";
-        QTest::newRow("blank password on edit") << QJsonValue(kAwa) << with("password", "  ") << "password"
+        QTest::newRow("blank password on edit") << QJsonValue(kAwaAgent) << with("password", "  ") << "password"
                                                 << "Obligatoire";
         QTest::newRow("confirmation missing") << QJsonValue() << with("confirm_password", "") << "confirm_password"
                                               << "Obligatoire";
         QTest::newRow("differ by a blank") << QJsonValue() << with("confirm_password", "pw ") << "confirm_password"
                                            << "Les mots de passe ne correspondent pas";
-        QJsonObject foreign = kAwa;
+        QJsonObject foreign = kAwaAgent;
         foreign.insert("role", "Chef de service");
         QTest::newRow("role outside the list") << QJsonValue(foreign) << full << "role"
                                                << "Obligatoire";
@@ -388,7 +387,7 @@ private Q_SLOTS:
         w.server.setJson("get_users.php", usersAnswer({}));
         auto* page = w.open<GestionUtilisateursPage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        QJsonObject noRole = kAwa;
+        QJsonObject noRole = kAwaAgent;
         noRole.remove("role");
         QString shown;
         Dialogs::answerNext([&](QDialog* d) {
@@ -427,7 +426,7 @@ private Q_SLOTS:
         QFETCH(QColor, colour);
         QFETCH(bool, reloads);
         AdminWorld w;
-        w.server.setJson("get_users.php", usersAnswer({kAwa}));
+        w.server.setJson("get_users.php", usersAnswer({kAwaAgent}));
         w.server.setAnswer("create_user.php", answer);
         auto* page = w.open<GestionUtilisateursPage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
@@ -465,7 +464,7 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(QColor, colour);
         AdminWorld w;
-        w.server.setJson("get_users.php", usersAnswer({kAwa}));
+        w.server.setJson("get_users.php", usersAnswer({kAwaAgent}));
         w.server.setAnswer("delete_user.php", answer);
         auto* page = w.open<GestionUtilisateursPage>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
@@ -490,7 +489,7 @@ private Q_SLOTS:
     // The answer of a fetch overtaken by a later one is dropped.
     void supersededFetchIsIgnored() {
         AdminWorld w;
-        FakeAnswer slow = FakeServer::json(usersAnswer({kAwa}));
+        FakeAnswer slow = FakeServer::json(usersAnswer({kAwaAgent}));
         slow.delayMs = 400;
         w.server.setSequence("get_users.php",
                              {slow, FakeServer::json(usersAnswer({QJsonObject{{"id", 1}, {"nom", "Neuf"}},

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-Q_DECLARE_METATYPE(FakeAnswer)
 
 namespace {
 

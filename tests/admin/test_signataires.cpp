@@ -16,7 +16,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-Q_DECLARE_METATYPE(FakeAnswer)
 
 namespace {
 
@@ -31,7 +30,7 @@ QList<Row> localRows(AdminWorld& w) {
     return w.db()->select("SELECT * FROM signataires ORDER BY id");
 }
 
-GestionSignatairesPage* openIdle(AdminWorld& w) {
+GestionSignatairesPage* openSignatories(AdminWorld& w) {
     auto* page = w.open<GestionSignatairesPage>();
     if (!QTest::qWaitFor([&] { return w.server.count("get_signataires.php") >= 1 && !page->isLoading(); }, 20000))
         return nullptr;
@@ -55,7 +54,7 @@ private Q_SLOTS:
         addLocal(w, "SAWADOGO Paul", "Maire", QVariant());
         w.server.setJsonText("get_signataires.php", "[]");
         w.server.setJson("sync_signataires.php", QJsonObject{{"status", "success"}});
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         QCOMPARE(page->findChild<QLabel*>("formTitle")->text(), QString("NOUVEAU SIGNATAIRE"));
         QVERIFY(!page->findChild<QPushButton*>("cancelButton")->isVisible());
@@ -114,7 +113,7 @@ private Q_SLOTS:
         addLocal(w, "SAWADOGO Paul", "Maire");
         w.server.setJsonText("get_signataires.php", "[]");
         w.server.setAnswer("sync_signataires.php", answer);
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         if (stopServer) {
             Api::resetNetwork();
@@ -166,7 +165,7 @@ private Q_SLOTS:
         addLocal(w, "SAWADOGO Paul", "Maire", "Chevalier");
         w.server.setJsonText("get_signataires.php", "[]");
         w.server.setJson("sync_signataires.php", QJsonObject{{"status", "success"}});
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         page->findChild<QAbstractButton*>("editButton")->click();
         QCOMPARE(page->findChild<QLabel*>("formTitle")->text(), QString("MODIFICATION"));
@@ -188,7 +187,7 @@ private Q_SLOTS:
         AdminWorld w;
         addLocal(w, "SAWADOGO Paul", "Maire", QVariant(), "F");
         w.server.setJsonText("get_signataires.php", "[]");
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         page->findChild<QAbstractButton*>("editButton")->click();
         QCOMPARE(page->sexe(), QString("F"));
@@ -204,7 +203,7 @@ private Q_SLOTS:
         addLocal(w, "SAWADOGO Paul", "Maire");
         w.server.setJsonText("get_signataires.php", "[]");
         w.server.setJson("sync_signataires.php", QJsonObject{{"status", "success"}});
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         page->findChild<QAbstractButton*>("editButton")->click();
         w.db()->exec("DELETE FROM signataires");
@@ -221,7 +220,7 @@ private Q_SLOTS:
     void databaseFailureIsSaidAndEndsTheLoading() {
         AdminWorld w;
         w.server.setJsonText("get_signataires.php", "[]");
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         w.db()->exec("DROP TABLE signataires");
         fill(page, "KABORE Awa", "Maire", "");
@@ -253,7 +252,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         AdminWorld w;
         w.server.setJsonText("get_signataires.php", "[]");
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         fill(page, nom, fonction, "");
         page->findChild<QPushButton*>("saveButton")->click();
@@ -271,7 +270,7 @@ private Q_SLOTS:
             {"id":2,"nom":"sawadogo paul","sexe":"M","fonction":"Maire","distinction":""},
             {"id":3,"nom":"SAWADOGO Paul ","sexe":"M","fonction":"Maire"},
             {"id":4,"nom":"OUEDRAOGO Fati","sexe":"F","fonction":"Officier d\u2019Etat Civil"}])");
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         QCOMPARE(w.server.last("get_signataires.php").queryValue("mairie_id"), QString("7"));
         const QList<Row> rows = localRows(w);
@@ -295,7 +294,7 @@ private Q_SLOTS:
         addLocal(w, "Sawadogo Paul", "Maire", "Chevalier", "M");
         addLocal(w, "Kabore Awa", "Adjointe", QVariant(), "F");
         w.server.setJsonText("get_signataires.php", "[]");
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(page->findChildren<QWidget*>("signataireCard").size(), 2, 20000);
         const auto cards = page->findChildren<QWidget*>("signataireCard");
@@ -379,7 +378,7 @@ private Q_SLOTS:
         AdminWorld w;
         addLocal(w, "SAWADOGO Paul", "Maire");
         w.server.setJsonText("get_signataires.php", "[]");
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         const int before = w.server.requests().size();
         QString text;
@@ -399,7 +398,7 @@ private Q_SLOTS:
     void sexRadiosAreRound() {
         AdminWorld w;
         w.server.setJsonText("get_signataires.php", "[]");
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         // The platform draws the dot half see-through over white: a pale green.
         const auto isGreen = [](const QColor& c) { return c.green() > c.red() + 25 && c.green() > c.blue() + 25; };
@@ -429,7 +428,7 @@ private Q_SLOTS:
         QFETCH(bool, narrow);
         AdminWorld w;
         w.server.setJsonText("get_signataires.php", "[]");
-        auto* page = openIdle(w);
+        auto* page = openSignatories(w);
         QVERIFY(page);
         AdminLayout::resizeTo(w, page, width);
         RETURN_IF_FAILED();

@@ -13,7 +13,7 @@
 
 namespace {
 
-FakeAnswer pdf() {
+FakeAnswer viePdf() {
     return FakeAnswer{200, "%PDF-1.4 vie", "application/pdf"};
 }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
         else
             server.setAnswer("get_next_acte_id.php", FakeAnswer{.noAnswer = true});
         server.setJson("save_certificat_vie_individuel.php", QJsonObject{{"status", "success"}, {"id_acte", 60}});
-        server.setAnswer("apercu_vie_individuel_pdf.php", pdf());
+        server.setAnswer("apercu_vie_individuel_pdf.php", viePdf());
         openWindow(server);
         auto* page = openCreation();
         QVERIFY(server.count("get_next_acte_id.php") >= 1); // a dropped GET may be sent again by the network layer
@@ -145,7 +145,7 @@ private Q_SLOTS:
         Server server;
         server.setJson("get_next_acte_id.php", QJsonObject{{"next_id", 57}});
         server.setJson("save_certificat_vie_individuel.php", QJsonObject{{"status", "success"}});
-        server.setAnswer("apercu_vie_individuel_pdf.php", pdf());
+        server.setAnswer("apercu_vie_individuel_pdf.php", viePdf());
         openWindow(server, false);
         Params::nomMairieEntete = "Commune de Pô";
         auto* page = openCreation();
@@ -225,7 +225,7 @@ private Q_SLOTS:
     // letterhead values.
     void correctionPreview() {
         Server server;
-        server.setAnswer("apercu_vie_individuel_pdf.php", pdf());
+        server.setAnswer("apercu_vie_individuel_pdf.php", viePdf());
         openWindow(server, false);
         Params::nomMairieEntete = "Commune de Pô";
         Params::regionMairie = "Centre-Sud";

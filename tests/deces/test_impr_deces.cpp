@@ -19,7 +19,7 @@
 namespace {
 
 const QString kSync = QStringLiteral("sync_deces.php");
-const QString kCopy = QStringLiteral("apercu_deces_pdf.php");
+const QString kImprCopy = QStringLiteral("apercu_deces_pdf.php");
 const QString kExtract = QStringLiteral("modele3_deces_A5.php");
 
 QJsonObject storedAct() {
@@ -50,7 +50,7 @@ QJsonObject storedAct() {
 using NewActChecks::visibleSectionTitles;
 
 struct ConsultationWorld : StoredActWorld {
-    ConsultationWorld() : StoredActWorld(kSync, storedAct(), kCopy) {
+    ConsultationWorld() : StoredActWorld(kSync, storedAct(), kImprCopy) {
         rendersExtract(kExtract);
         Database* d = db();
         d->insertOrReplace("mairie_config", {{"mairie_id", 9}, {"nom_mairie", "Mairie de Koudougou"}});
@@ -149,9 +149,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Dialogs::shownTitles().contains("Extrait A5"), 20000);
         closePreviewWhenLoaded();
         press(page, "copieButton");
-        QVERIFY(w.server.waitForRequest(kCopy));
+        QVERIFY(w.server.waitForRequest(kImprCopy));
         QTRY_VERIFY_WITH_TIMEOUT(Dialogs::shownTitles().contains("Copie Intégrale"), 20000);
-        for (const QString& script : {kExtract, kCopy}) {
+        for (const QString& script : {kExtract, kImprCopy}) {
             const RecordedRequest r = w.server.last(script);
             QCOMPARE(r.fieldKeys(), DeathDocuments::consultationKeys());
             QCOMPARE(r.field("mairie_id"), QString("9")); // the town-hall row's

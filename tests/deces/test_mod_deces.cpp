@@ -22,11 +22,11 @@
 
 namespace {
 
-const QString kSync = QStringLiteral("sync_deces.php");
-const QString kCopy = QStringLiteral("apercu_deces_pdf.php");
+const QString kModSync = QStringLiteral("sync_deces.php");
+const QString kModCopy = QStringLiteral("apercu_deces_pdf.php");
 
 // The stored act as the server gives it back: numbers, 1/0 ticks, yyyy-mm-dd dates.
-QJsonObject storedAct() {
+QJsonObject storedDeath() {
     return QJsonObject{{"id_deces", 41},
                        {"type_acte", "Déclaration"},
                        {"identifiant_acte", "0012/2025"},
@@ -55,7 +55,7 @@ QJsonObject storedAct() {
 using NewActChecks::visibleSectionTitles;
 
 struct CorrectionWorld : StoredActWorld {
-    CorrectionWorld() : StoredActWorld(kSync, storedAct(), kCopy) {
+    CorrectionWorld() : StoredActWorld(kModSync, storedDeath(), kModCopy) {
         rendersExtract("modele3_deces_A5.php");
         Database* d = db();
         d->insertOrReplace("mairie_config", {{"mairie_id", 7}, {"nom_mairie", "Mairie de Koudougou"}});
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void loadsTheStoredActIntoTheForm() {
         CorrectionWorld w;
         ModDecesPage* page = w.openPage();
-        const RecordedRequest get = w.server.last(kSync);
+        const RecordedRequest get = w.server.last(kModSync);
         QCOMPARE(get.queryValue("action"), QString("get"));
         QCOMPARE(get.queryValue("id_deces"), QString("41"));
         QCOMPARE(title(page), QString("MODIFICATION D'UN DÉCÈS"));
@@ -127,7 +127,7 @@ private Q_SLOTS:
     void rowWithoutIdSqlIsReadByIdDeces() {
         CorrectionWorld w;
         ModDecesPage* page = w.openPage({{"id_deces", "8"}, {"id", "0012/2025"}});
-        QCOMPARE(w.server.last(kSync).queryValue("id_deces"), QString("8"));
+        QCOMPARE(w.server.last(kModSync).queryValue("id_deces"), QString("8"));
         // The identifier sent back is the one the server gave.
         QCOMPARE(page->idSql(), QString("41"));
     }
@@ -150,9 +150,9 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QFETCH(bool, declarantShown);
         CorrectionWorld w;
-        QJsonObject act = storedAct();
+        QJsonObject act = storedDeath();
         act.insert("type_acte", type);
-        w.server.setJsonText(kSync, storedActAnswer(act));
+        w.server.setJsonText(kModSync, storedActAnswer(act));
         ModDecesPage* page = w.openPage();
         QCOMPARE(visibleSectionTitles(page), titles);
         QCOMPARE(page->form()->widget("declarant_nom_prenoms")->isVisible(), declarantShown);
@@ -172,20 +172,20 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         CorrectionWorld w;
         w.shortTimeoutsOnTimeoutRow();
-        QJsonObject act = storedAct();
+        QJsonObject act = storedDeath();
         QJsonObject row{{"id_sql", 41}};
         if (fault == "refused")
-            w.server.setJsonText(kSync, R"({"status":"error","message":"Acte introuvable"})");
+            w.server.setJsonText(kModSync, R"({"status":"error","message":"Acte introuvable"})");
         else if (fault == "data_list")
-            w.server.setJsonText(kSync, R"({"status":"success","data":[]})");
+            w.server.setJsonText(kModSync, R"({"status":"success","data":[]})");
         else if (fault == "member_object")
-            act.insert("nom_pere", QJsonObject{{"x", 1}}), w.server.setJsonText(kSync, storedActAnswer(act));
+            act.insert("nom_pere", QJsonObject{{"x", 1}}), w.server.setJsonText(kModSync, storedActAnswer(act));
         else if (fault == "no_id")
-            act.remove("id_deces"), w.server.setJsonText(kSync, storedActAnswer(act));
+            act.remove("id_deces"), w.server.setJsonText(kModSync, storedActAnswer(act));
         else if (fault == "no_row_id")
             row = QJsonObject{{"id", "0012/2025"}};
         else
-            applyFault(w.server, kSync, fault);
+            applyFault(w.server, kModSync, fault);
         ModDecesPage* page = w.openPage(row);
         QVERIFY(!page->isLoaded());
         auto* line = page->findChild<QLabel*>("loadError");
@@ -198,11 +198,11 @@ private Q_SLOTS:
             b->click();
         }
         QCoreApplication::processEvents();
-        QCOMPARE(w.server.count(kCopy), 0);
+        QCOMPARE(w.server.count(kModCopy), 0);
         QVERIFY(Dialogs::shownTitles().isEmpty());
-        for (const RecordedRequest& r : w.server.requests(kSync))
+        for (const RecordedRequest& r : w.server.requests(kModSync))
             QCOMPARE(r.method, QString("GET"));
-        if (fault == "no_row_id") QCOMPARE(w.server.count(kSync), 0);
+        if (fault == "no_row_id") QCOMPARE(w.server.count(kModSync), 0);
     }
 
     void updateSendsTheActAndSaysSo() {
@@ -210,16 +210,16 @@ private Q_SLOTS:
         ModDecesPage* page = w.openPage();
         type(page, "lieu_deces", "  Koudougou  ");
         type(page, "date_acte", " 06/03/2025");
-        w.server.setHandler(kSync, [](const RecordedRequest& r) {
+        w.server.setHandler(kModSync, [](const RecordedRequest& r) {
             return r.method == "POST" ? FakeServer::jsonText(R"({"status":"success","message":"ok"})")
-                                      : FakeServer::jsonText(storedActAnswer(storedAct()));
+                                      : FakeServer::jsonText(storedActAnswer(storedDeath()));
         });
         press(page, "saveButton");
-        QVERIFY(w.server.waitForRequest(kSync, 2));
+        QVERIFY(w.server.waitForRequest(kModSync, 2));
         QTRY_COMPARE_WITH_TIMEOUT(button(page, "saveButton")->text(), QString("MODIFIÉ"), 20000);
         QCOMPARE(lastNoticeText(), QString("✅ Acte mis à jour"));
         QCOMPARE(Notices::last().color, Theme::success);
-        const RecordedRequest post = w.server.last(kSync);
+        const RecordedRequest post = w.server.last(kModSync);
         QCOMPARE(post.fieldKeys(), DeathRules::updateKeys());
         QCOMPARE(post.field("action"), QString("update"));
         QCOMPARE(post.field("id_sql"), QString("41"));
@@ -234,15 +234,15 @@ private Q_SLOTS:
         QVERIFY(page->correctionSent());
 
         // A second update is sent too; a refusal after it keeps "MODIFIÉ" and says why in red.
-        w.server.setJsonText(kSync, R"({"status":"error","message":"Verrou"})");
+        w.server.setJsonText(kModSync, R"({"status":"error","message":"Verrou"})");
         press(page, "saveButton");
-        QVERIFY(w.server.waitForRequest(kSync, 3));
+        QVERIFY(w.server.waitForRequest(kModSync, 3));
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("❌ Erreur : Verrou"), 20000);
         QCOMPARE(Notices::last().color, Theme::error);
         QCOMPARE(button(page, "saveButton")->text(), QString("MODIFIÉ"));
-        w.server.setJsonText(kSync, R"({"status":"error"})");
+        w.server.setJsonText(kModSync, R"({"status":"error"})");
         press(page, "saveButton");
-        QVERIFY(w.server.waitForRequest(kSync, 4));
+        QVERIFY(w.server.waitForRequest(kModSync, 4));
         QTRY_COMPARE_WITH_TIMEOUT(lastNoticeText(), QString("❌ Erreur : Erreur"), 20000);
     }
 
@@ -272,7 +272,7 @@ private Q_SLOTS:
         press(page, "copieButton");
         press(page, "extraitButton");
         QCOMPARE(fieldError(page, key), QString("Requis"));
-        QCOMPARE(w.server.count(kSync), 1);
+        QCOMPARE(w.server.count(kModSync), 1);
         QVERIFY(Dialogs::shownTitles().isEmpty());
     }
 
@@ -280,7 +280,7 @@ private Q_SLOTS:
     // goes off. The declarant's profession and domicile open empty and are never sent.
     void declarantTicksCopyTheLoadedParent() {
         CorrectionWorld w;
-        QJsonObject act = storedAct();
+        QJsonObject act = storedDeath();
         act.insert("profession_pere", "Cultivateur");
         act.insert("domicile_pere", "Secteur 1");
         act.insert("profession_mere", "Ménagère");
@@ -289,7 +289,7 @@ private Q_SLOTS:
         act.insert("declarant_lien_parente", "Oncle");
         act.insert("declarant_profession", "Stocké");
         act.insert("declarant_domicile", "Stocké");
-        w.server.setJsonText(kSync, storedActAnswer(act));
+        w.server.setJsonText(kModSync, storedActAnswer(act));
         ModDecesPage* page = w.openPage();
         QCOMPARE(textOf(page, "declarant_nom_prenoms"), QString("KONÉ Ali"));
         QCOMPARE(textOf(page, "declarant_profession"), QString());
@@ -354,9 +354,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Dialogs::shownTitles().contains("Extrait A5"), 20000);
         closePreviewWhenLoaded();
         press(page, "copieButton");
-        QVERIFY(w.server.waitForRequest(kCopy));
+        QVERIFY(w.server.waitForRequest(kModCopy));
         QTRY_VERIFY_WITH_TIMEOUT(Dialogs::shownTitles().contains("Copie Intégrale"), 20000);
-        const RecordedRequest copy = w.server.last(kCopy);
+        const RecordedRequest copy = w.server.last(kModCopy);
         QCOMPARE(copy.fieldKeys(), DeathDocuments::bodyKeys());
         QCOMPARE(copy.field("marge_haut"), QString("12.5"));
         QCOMPARE(copy.field("id_deces_sql"), QString("41"));

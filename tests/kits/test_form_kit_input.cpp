@@ -50,7 +50,7 @@ void scrollTo(QWidget* page, QWidget* w) {
     QCoreApplication::processEvents();
 }
 
-bool focusOn(QWidget* w) {
+bool takeFocus(QWidget* w) {
     w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
     return QTest::qWaitFor([w] { return w->hasFocus(); }, 20000);
@@ -115,7 +115,7 @@ private Q_SLOTS:
         ChoiceBox* box = choice(page, key);
         box->choose(picked);
         QCOMPARE(box->value(), picked);
-        if (focused) QVERIFY(focusOn(box));
+        if (focused) QVERIFY(takeFocus(box));
         scrollTo(page, box);
         QScrollBar* bar = formScroll(page);
         QVERIFY2(bar->value() < bar->maximum(), "the form cannot scroll further down");
@@ -216,7 +216,7 @@ private Q_SLOTS:
         area.resize(300, 200);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QVERIFY(focusOn(combo));
+        QVERIFY(takeFocus(combo));
         turnWheel(combo, 2);
         QCOMPARE(combo->currentText(), QString("Tous"));
         QVERIFY(area.verticalScrollBar()->value() > 0);

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QTest>
 
-Q_DECLARE_METATYPE(FakeAnswer)
 
 namespace {
 

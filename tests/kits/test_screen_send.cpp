@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kPending = QStringLiteral("Enregistrement en cours");
+const QString kPendingTitle = QStringLiteral("Enregistrement en cours");
 const QString kChanged = QStringLiteral("Mot de passe modifié avec succès");
 
 // A bare screen with a back arrow, whose requests read the answer's body as text.
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QString asked;
         answerQuestion(&asked, "QUITTER");
         probe->findChild<QToolButton*>("backButton")->click();
-        QCOMPARE(Dialogs::shownTitles(), QStringList{kPending});
+        QCOMPARE(Dialogs::shownTitles(), QStringList{kPendingTitle});
         QCOMPARE(nav()->current(), below);
         QVERIFY(probe);
         QVERIFY(server->release("save.php", body(R"("enregistré")")));
@@ -278,15 +278,15 @@ private Q_SLOTS:
                                  << "" << refused << ""
                                  << "Ancien mot de passe incorrect" << Theme::warning << true;
         QTest::newRow("back, quit, success") << "back"
-                                             << "QUITTER" << ok << kPending << kChanged << Theme::success << false;
+                                             << "QUITTER" << ok << kPendingTitle << kChanged << Theme::success << false;
         QTest::newRow("back, quit, refused")
             << "back"
-            << "QUITTER" << refused << kPending << "Ancien mot de passe incorrect" << Theme::warning << false;
+            << "QUITTER" << refused << kPendingTitle << "Ancien mot de passe incorrect" << Theme::warning << false;
         QTest::newRow("back, wait, success") << "back"
-                                             << "ATTENDRE" << ok << kPending << kChanged << Theme::success << false;
+                                             << "ATTENDRE" << ok << kPendingTitle << kChanged << Theme::success << false;
         QTest::newRow("window closed, wait")
             << "close"
-            << "ATTENDRE" << refused << kPending << "Ancien mot de passe incorrect" << Theme::warning << true;
+            << "ATTENDRE" << refused << kPendingTitle << "Ancien mot de passe incorrect" << Theme::warning << true;
         QTest::newRow("screen deleted") << "delete"
                                         << "" << ok << ""
                                         << "" << QColor() << false;

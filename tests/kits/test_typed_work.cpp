@@ -10,7 +10,7 @@
 #include <QCheckBox>
 
 namespace {
-const QString kUnsaved = QStringLiteral("Quitter sans enregistrer ?");
+const QString kUnsavedTitle = QStringLiteral("Quitter sans enregistrer ?");
 } // namespace
 
 class TestTypedWork : public QObject, public ScreenWorld {
@@ -105,12 +105,12 @@ private Q_SLOTS:
         QString asked;
         answerQuestion(&asked, "RESTER");
         back(page);
-        QCOMPARE(Dialogs::shownTitles(), QStringList{kUnsaved});
+        QCOMPARE(Dialogs::shownTitles(), QStringList{kUnsavedTitle});
         QCOMPARE(asked, QString("Les informations saisies seront perdues."));
         QCOMPARE(nav()->current(), page.data());
         answerQuestion(&asked, "QUITTER");
         back(page);
-        QCOMPARE(Dialogs::shownTitles(), (QStringList{kUnsaved, kUnsaved}));
+        QCOMPARE(Dialogs::shownTitles(), (QStringList{kUnsavedTitle, kUnsavedTitle}));
         QCOMPARE(nav()->current(), home);
     }
 
@@ -138,8 +138,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keptOpen");
         const QString dialog = QStringLiteral("Configuration Serveur");
         QTest::newRow("untouched") << false << "" << QStringList{dialog} << false;
-        QTest::newRow("typed, stay") << true << "RESTER" << QStringList{dialog, kUnsaved} << true;
-        QTest::newRow("typed, quit") << true << "QUITTER" << QStringList{dialog, kUnsaved} << false;
+        QTest::newRow("typed, stay") << true << "RESTER" << QStringList{dialog, kUnsavedTitle} << true;
+        QTest::newRow("typed, quit") << true << "QUITTER" << QStringList{dialog, kUnsavedTitle} << false;
     }
     void serverAddressAsksBeforeTypingIsLost() {
         QFETCH(bool, typed);

@@ -12,11 +12,11 @@
 #include <QTest>
 
 namespace {
-const QString kE1 = QStringLiteral("save_extrait_livretE1.php");
-const QString kE2 = QStringLiteral("save_extrait_livretE2.php");
-const QString kE3 = QStringLiteral("save_extrait_livretE3.php");
+const QString kModE1 = QStringLiteral("save_extrait_livretE1.php");
+const QString kModE2 = QStringLiteral("save_extrait_livretE2.php");
+const QString kModE3 = QStringLiteral("save_extrait_livretE3.php");
 const QString kDetails = QStringLiteral("get_details_livret.php");
-const QString kPreview = QStringLiteral("apercu_livret_pdf.php");
+const QString kModPreview = QStringLiteral("apercu_livret_pdf.php");
 
 const QJsonObject kOk{{"status", "success"}};
 } // namespace
@@ -30,9 +30,9 @@ class TestModExtraitLivret : public WorldTestBase<CertificateWorld>, RowListKit 
     void answerAll(Server& server) {
         server.setJson(kDetails, CertificateRows::livretDetails());
         // The correction reads no identifier back: a different one must change nothing.
-        server.setJson(kE1, QJsonObject{{"status", "success"}, {"id_acte", 99}});
-        server.setJson(kE2, kOk);
-        server.setJson(kE3, kOk);
+        server.setJson(kModE1, QJsonObject{{"status", "success"}, {"id_acte", 99}});
+        server.setJson(kModE2, kOk);
+        server.setJson(kModE3, kOk);
     }
     ModExtraitLivretPage* openPage(const QJsonObject& row = CertificateRows::livretRow()) {
         auto* page = new ModExtraitLivretPage(row);
@@ -45,7 +45,7 @@ class TestModExtraitLivret : public WorldTestBase<CertificateWorld>, RowListKit 
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
         press(page, "saveButton");
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 2, 20000);
-        QCOMPARE(server.count(kE1), 1);
+        QCOMPARE(server.count(kModE1), 1);
     }
 
 private Q_SLOTS:
@@ -83,13 +83,13 @@ private Q_SLOTS:
         QCOMPARE(errorUnder(page, "numero_livret"), QString("*"));
         QCOMPARE(errorUnder(page, "civilite"), QString());
         QTest::qWait(50);
-        QCOMPARE(server.count(kE1), 0);
+        QCOMPARE(server.count(kModE1), 0);
         type(page, "numero_livret", "778");
 
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest(kE1));
+        QVERIFY(server.waitForRequest(kModE1));
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
-        const RecordedRequest e1 = server.last(kE1);
+        const RecordedRequest e1 = server.last(kModE1);
         QCOMPARE(e1.fieldKeys(),
                  (QStringList{"id_acte", "mairie_id", "numero_identifiant", "date_delivrance", "numero_livret",
                               "date_livret", "lieu_livret", "civilite", "nom_complet", "date_naissance",
@@ -104,9 +104,9 @@ private Q_SLOTS:
         QTRY_COMPARE(rows(page, "epouses")->rowCount(), 1);
         QCOMPARE(labelOf(card(page, "epouses", 0), "nom_complet"), QString("Nom Épouse 1"));
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest(kE2));
+        QVERIFY(server.waitForRequest(kModE2));
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 2, 20000);
-        QCOMPARE(server.last(kE2).fields,
+        QCOMPARE(server.last(kModE2).fields,
                  (Pairs{{"id_acte", "31"},
                         {"conjoints", R"([{"nom_complet":"KABORÉ Mamou","date_naissance":"1980","lieu_naissance":"",)"
                                       R"("acte_mariage":"","date_mariage":""}])"}}));
@@ -116,8 +116,8 @@ private Q_SLOTS:
         type(card(page, "enfants", 2), "date_naissance", "7/3/2010");
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRER"));
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest(kE3));
-        const RecordedRequest e3 = server.last(kE3);
+        QVERIFY(server.waitForRequest(kModE3));
+        const RecordedRequest e3 = server.last(kModE3);
         QCOMPARE(e3.fieldKeys(), (QStringList{"id_acte", "mairie_id", "enfants"}));
         QCOMPARE(e3.field("id_acte"), QString("31"));
         QCOMPARE(e3.field("enfants"),
@@ -128,17 +128,17 @@ private Q_SLOTS:
                          R"({"nom_complet":"OUÉDRAOGO Issa","date_naissance":"7/3/2010","lieu_naissance":"",)"
                          R"("acte_naissance":"","date_acte_naissance":""}])"));
         // The officer did not change: step 1 is not sent again.
-        QCOMPARE(server.count(kE1), 1);
+        QCOMPARE(server.count(kModE1), 1);
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Modifications enregistrées"), 20000);
         QCOMPARE(nav()->current(), page); // stays open
         QCOMPARE(button(page, "saveButton")->text(), QString("ENREGISTRÉ"));
         QVERIFY(!button(page, "saveButton")->isEnabled());
 
-        server.setAnswer(kPreview, FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        server.setAnswer(kModPreview, FakeAnswer{200, "%PDF-1.4", "application/pdf"});
         closePreviewWhenLoaded();
         press(page, "previewButton");
-        QVERIFY(server.waitForRequest(kPreview));
-        const RecordedRequest preview = server.last(kPreview);
+        QVERIFY(server.waitForRequest(kModPreview));
+        const RecordedRequest preview = server.last(kModPreview);
         QCOMPARE(preview.fieldKeys(),
                  (QStringList{"mairie_nom",         "region",      "province",        "departement", "commune",
                               "code_registre",      "identifiant", "date_delivrance", "num_livret",  "date_livret",
@@ -177,14 +177,14 @@ private Q_SLOTS:
             press(page, "saveButton");
             QCOMPARE(errorUnder(page, "civilite"), QString("*"));
             QVERIFY(waitForNetworkIdle());
-            QCOMPARE(server.count(kE1), 0);
+            QCOMPARE(server.count(kModE1), 0);
             QCOMPARE(page->step(), 0);
             civilite->choose(chosen);
             QCOMPARE(errorUnder(page, "civilite"), QString());
         }
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest(kE1));
-        QCOMPARE(server.last(kE1).field("civilite"), chosen.isEmpty() ? stored : chosen);
+        QVERIFY(server.waitForRequest(kModE1));
+        QCOMPARE(server.last(kModE1).field("civilite"), chosen.isEmpty() ? stored : chosen);
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
     }
 
@@ -227,25 +227,25 @@ private Q_SLOTS:
             choice(page, "officier_signataire")->choose("KABORÉ Issa");
             choice(page, "qualite_signataire")->choose("Officier de l'Etat Civil Délégué");
         }
-        if (step1Refused) server.setJson(kE1, QJsonObject{{"status", "error"}, {"message", "Officier inconnu"}});
+        if (step1Refused) server.setJson(kModE1, QJsonObject{{"status", "error"}, {"message", "Officier inconnu"}});
         server.clearRequests();
         press(page, "saveButton");
         if (step1Refused) {
             QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("❌ Erreur : Officier inconnu"), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(button(page, "saveButton")->isEnabled(), 20000);
-            QCOMPARE(server.count(kE3), 0);
+            QCOMPARE(server.count(kModE3), 0);
             QVERIFY(!page->isSaved());
             QCOMPARE(page->step(), 2);
             return;
         }
-        QVERIFY(server.waitForRequest(kE3));
+        QVERIFY(server.waitForRequest(kModE3));
         QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
         QStringList order;
         for (const RecordedRequest& r : server.requests())
             order << r.script;
-        QCOMPARE(order, (change ? QStringList{kE1, kE3} : QStringList{kE3}));
+        QCOMPARE(order, (change ? QStringList{kModE1, kModE3} : QStringList{kModE3}));
         if (change) {
-            const RecordedRequest e1 = server.last(kE1);
+            const RecordedRequest e1 = server.last(kModE1);
             QCOMPARE(e1.field("id_acte"), QString("31"));
             QCOMPARE(e1.field("nom_officier"), QString("KABORÉ Issa"));
             QCOMPARE(e1.field("qualite_officier"), QString("Officier de l'Etat Civil Délégué"));
@@ -302,7 +302,7 @@ private Q_SLOTS:
         page->_suivant();
         QTest::qWait(50);
         QCOMPARE(page->step(), 0);
-        QCOMPARE(server.count(kE1), 0);
+        QCOMPARE(server.count(kModE1), 0);
     }
 
     // A row without id_acte: the details and every step send it empty.
@@ -318,12 +318,12 @@ private Q_SLOTS:
         QVERIFY(page->isLoadComplete());
         QCOMPARE(server.last(kDetails).fields, (Pairs{{"id_acte", ""}}));
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest(kE1));
-        QCOMPARE(server.last(kE1).field("id_acte"), QString(""));
+        QVERIFY(server.waitForRequest(kModE1));
+        QCOMPARE(server.last(kModE1).field("id_acte"), QString(""));
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
         press(page, "saveButton");
-        QVERIFY(server.waitForRequest(kE2));
-        QCOMPARE(server.last(kE2).fields, (Pairs{{"id_acte", ""}, {"conjoints", "[]"}}));
+        QVERIFY(server.waitForRequest(kModE2));
+        QCOMPARE(server.last(kModE2).fields, (Pairs{{"id_acte", ""}, {"conjoints", "[]"}}));
     }
 };
 

@@ -18,7 +18,7 @@ const QString kRange = QStringLiteral("Le jour doit être compris entre 1 et 31.
 const QString kDayDigits = QStringLiteral("jour_mariage=Jour sur 1 ou 2 chiffres");
 
 // Every key a marriage form holds, each with its own text between blanks; the choices as picked.
-MarriageRules::Values formValues() {
+MarriageRules::Values ruleFormValues() {
     MarriageRules::Values v;
     for (const QString& key : MarriageRules::saveKeys())
         v.insert(key, QStringLiteral(" %1 ").arg(key));
@@ -284,7 +284,7 @@ private Q_SLOTS:
     }
     void saveBody() {
         QFETCH(bool, archive);
-        const Fields body = MarriageRules::saveBody(formValues(), 7, archive);
+        const Fields body = MarriageRules::saveBody(ruleFormValues(), 7, archive);
         QCOMPARE(body.size(), 46);
         QStringList keys;
         for (const auto& [k, v] : body)
@@ -365,7 +365,7 @@ private Q_SLOTS:
     }
 
     void updateBody() {
-        MarriageRules::Values v = formValues();
+        MarriageRules::Values v = ruleFormValues();
         v.insert("jour_mariage", "123");
         v.insert("annee_mariage", "");
         v.insert("mois_mariage", "Janvier");
@@ -391,7 +391,7 @@ private Q_SLOTS:
     }
 
     void documentValues() {
-        const MarriageRules::Values v = MarriageRules::documentValues(formValues());
+        const MarriageRules::Values v = MarriageRules::documentValues(ruleFormValues());
         QCOMPARE(v.value("date_mariage"), QStringLiteral("05/03/2025"));
         QCOMPARE(v.value("epoux_pere_nom"), QStringLiteral(" epoux_pere_nom "));
         QCOMPARE(v.value("temoin_epouse_sexe"), QStringLiteral("X"));

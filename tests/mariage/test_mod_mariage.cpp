@@ -17,12 +17,12 @@
 
 namespace {
 
-const QString kGet = QStringLiteral("get_mariage.php");
+const QString kModGet = QStringLiteral("get_mariage.php");
 const QString kUpdate = QStringLiteral("update_mariage.php");
-const QString kCopy = QStringLiteral("apercu_mariage_pdf.php");
-const QString kDelegue = QStringLiteral("Officier d'Etat Civil Délégué");
+const QString kModCopy = QStringLiteral("apercu_mariage_pdf.php");
+const QString kModDelegue = QStringLiteral("Officier d'Etat Civil Délégué");
 
-QJsonObject storedAct() {
+QJsonObject storedMarriage() {
     QJsonObject data;
     for (const QString& key : MarriageRules::updateKeys())
         data.insert(key, key);
@@ -44,12 +44,12 @@ QJsonObject storedAct() {
 }
 
 struct CorrectionWorld : StoredActWorld {
-    explicit CorrectionWorld(const QJsonObject& data = storedAct()) : StoredActWorld(kGet, data, kCopy) {
+    explicit CorrectionWorld(const QJsonObject& data = storedMarriage()) : StoredActWorld(kModGet, data, kModCopy) {
         server.setJsonText(kUpdate, R"({"status":"success","message":"ok"})");
         Database* d = db();
         d->insertOrReplace("mairie_config",
                            {{"mairie_id", 7}, {"nom_mairie", "Mairie de Koudougou"}, {"commune", "Koudougou"}});
-        d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", kDelegue}, {"mairie_id", 7}});
+        d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", kModDelegue}, {"mairie_id", 7}});
         d->insertOrReplace("signataires", {{"nom", "SANOU Léa"}, {"fonction", "Maire"}, {"mairie_id", 7}});
     }
     ModMariagePage* openPage(qint64 id = 17) {
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void storedActFillsTheTabs() {
         CorrectionWorld w;
         auto* page = w.openPage();
-        QCOMPARE(w.server.last(kGet).queryValue("id_mariage"), QString("17"));
+        QCOMPARE(w.server.last(kModGet).queryValue("id_mariage"), QString("17"));
         QCOMPARE(title(page), QString("MODIFICATION - MARIAGE"));
         QCOMPARE(textOf(page, "jour_mariage"), QString("7"));
         QCOMPARE(choice(page, "mois_mariage")->value(), QString("Août"));
@@ -101,7 +101,7 @@ private Q_SLOTS:
                                                            << "Maire"
                                                            << "Maire";
         QTest::newRow("listed officer, empty quality filled") << "ZONGO Ali"
-                                                              << "" << kDelegue;
+                                                              << "" << kModDelegue;
         QTest::newRow("unlisted officer, empty quality") << "Ancien Maire"
                                                          << ""
                                                          << "";
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, officer);
         QFETCH(QString, quality);
         QFETCH(QString, shownQuality);
-        QJsonObject data = storedAct();
+        QJsonObject data = storedMarriage();
         data.insert("mois_mariage", "");
         data.insert("regime_matrimonial", "Communauté");
         data.insert("officier_nom", officer);
@@ -139,7 +139,7 @@ private Q_SLOTS:
     // and the save stays the one that says what to correct.
     void monthOutsideTheListWaitsForAChoice() {
         QFETCH(QJsonValue, month);
-        QJsonObject data = storedAct();
+        QJsonObject data = storedMarriage();
         data.remove("mois_mariage");
         if (!month.isUndefined()) data.insert("mois_mariage", month);
         CorrectionWorld w(data);
@@ -156,7 +156,7 @@ private Q_SLOTS:
             button(page, name)->click();
         }
         QVERIFY(waitForNetworkIdle());
-        QCOMPARE(w.server.count(kCopy), 0);
+        QCOMPARE(w.server.count(kModCopy), 0);
         QCOMPARE(Dialogs::shownTitles(), QStringList());
 
         // A month of the list turns them on; the copy prints it.
@@ -166,8 +166,8 @@ private Q_SLOTS:
             QVERIFY2(button(page, name)->isEnabled(), name);
         closePreviewWhenLoaded();
         press(page, "copieButton");
-        QCOMPARE(w.server.count(kCopy), 1);
-        QCOMPARE(w.server.last(kCopy).field("date_mariage"), QString("07/08/1998"));
+        QCOMPARE(w.server.count(kModCopy), 1);
+        QCOMPARE(w.server.last(kModCopy).field("date_mariage"), QString("07/08/1998"));
     }
 
     void correctionBody() {
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, filled);
         CorrectionWorld w;
-        w.server.setJsonText(kGet, body, status);
+        w.server.setJsonText(kModGet, body, status);
         auto* page = w.openPage();
         QVERIFY(!page->isLoaded());
         auto* line = page->findChild<QLabel*>("loadError");
@@ -253,7 +253,7 @@ private Q_SLOTS:
         }
         QVERIFY(waitForNetworkIdle());
         QCOMPARE(w.server.count(kUpdate), 0);
-        QCOMPARE(w.server.count(kCopy), 0);
+        QCOMPARE(w.server.count(kModCopy), 0);
         QCOMPARE(Dialogs::shownTitles(), QStringList());
     }
 
@@ -272,13 +272,13 @@ private Q_SLOTS:
             CorrectionWorld w;
             auto* page = w.openPage();
             type(page, "heure_mariage", "11h");
-            w.server.setAnswer(kCopy, FakeAnswer{200, "Erreur PHP", "text/html"});
+            w.server.setAnswer(kModCopy, FakeAnswer{200, "Erreur PHP", "text/html"});
             QString title;
             closePreviewWhenLoaded(nullptr, &title);
             page->setCurrentTab(4);
             press(page, "copieButton");
             QCOMPARE(title, QString("Copie d'Acte de Mariage"));
-            const RecordedRequest r = w.server.last(kCopy);
+            const RecordedRequest r = w.server.last(kModCopy);
             QCOMPARE(r.fieldKeys().size(), 51);
             QCOMPARE(r.field("id_mariage"), QString("17"));
             QCOMPARE(r.field("heure_mariage"), QString("11h"));

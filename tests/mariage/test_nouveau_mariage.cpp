@@ -25,16 +25,16 @@ using FormKit::ChoiceBox;
 namespace {
 
 const QString kSave = QStringLiteral("save_nouveau_mariage.php");
-const QString kCopy = QStringLiteral("apercu_mariage_pdf.php");
+const QString kNewCopy = QStringLiteral("apercu_mariage_pdf.php");
 const QString kOfficier = QStringLiteral("Officier d'Etat Civil");
-const QString kDelegue = QStringLiteral("Officier d'Etat Civil Délégué");
+const QString kNewDelegue = QStringLiteral("Officier d'Etat Civil Délégué");
 const QStringList kTabs{"GÉNÉRAL", "ÉPOUX", "ÉPOUSE", "TÉMOINS", "VALIDATION"};
 
 struct MarriageWorld : AdminWorld {
     explicit MarriageWorld(bool signatories = true) : AdminWorld(7) {
         Params::nomMairieEntete = QStringLiteral("Koudougou (entête)");
         server.setJsonText(kSave, R"({"status":"success","message":"ok","id_mariage":41})");
-        server.setAnswer(kCopy, FakeAnswer{200, "%PDF-1.4 copie", "application/pdf"});
+        server.setAnswer(kNewCopy, FakeAnswer{200, "%PDF-1.4 copie", "application/pdf"});
         server.setAnswer("modele3_mariage_A5.php", FakeAnswer{200, "%PDF-1.4 extrait", "application/pdf"});
         Database* d = db();
         d->insertOrReplace("mairie_config", {{"mairie_id", 7},
@@ -50,7 +50,7 @@ struct MarriageWorld : AdminWorld {
                                               {"marge_haut", 25.0},
                                               {"afficher_logo", 0}});
         if (!signatories) return;
-        d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", kDelegue}, {"mairie_id", 7}});
+        d->insertOrReplace("signataires", {{"nom", "ZONGO Ali"}, {"fonction", kNewDelegue}, {"mairie_id", 7}});
         d->insertOrReplace("signataires",
                            {{"nom", "SANOU Léa"}, {"fonction", "Officier de l'Etat Civil Délégué"}, {"mairie_id", 7}});
     }
@@ -136,8 +136,8 @@ private Q_SLOTS:
         QCOMPARE(choice(page, "officier_nom")->items(), officers);
         const bool preselected = signatories && !archive;
         QCOMPARE(choice(page, "officier_nom")->value(), preselected ? QString("ZONGO Ali") : QString());
-        QCOMPARE(choice(page, "officier_qualite")->value(), preselected ? kDelegue : QString());
-        QCOMPARE(choice(page, "officier_qualite")->currentText(), preselected ? kDelegue : QString());
+        QCOMPARE(choice(page, "officier_qualite")->value(), preselected ? kNewDelegue : QString());
+        QCOMPARE(choice(page, "officier_qualite")->currentText(), preselected ? kNewDelegue : QString());
 
         auto* tabs = page->findChild<QTabBar*>("tabBar");
         QStringList titles;
@@ -259,10 +259,10 @@ private Q_SLOTS:
         choice(page, "officier_nom")->choose("SANOU Léa");
         // The birth register's wording is not this register's: the first quality.
         QCOMPARE(choice(page, "officier_qualite")->value(), kOfficier);
-        choice(page, "officier_qualite")->choose(kDelegue);
-        QCOMPARE(choice(page, "officier_qualite")->value(), kDelegue);
+        choice(page, "officier_qualite")->choose(kNewDelegue);
+        QCOMPARE(choice(page, "officier_qualite")->value(), kNewDelegue);
         choice(page, "officier_nom")->choose("ZONGO Ali");
-        QCOMPARE(choice(page, "officier_qualite")->value(), kDelegue);
+        QCOMPARE(choice(page, "officier_qualite")->value(), kNewDelegue);
         choice(page, "officier_nom")->choose("SANOU Léa");
         QCOMPARE(choice(page, "officier_qualite")->value(), kOfficier);
     }
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(r.field("temoin_epoux_sexe"), QString("M"));
         QCOMPARE(r.field("temoin_epouse_sexe"), QString("F"));
         QCOMPARE(r.field("officier_nom"), archive ? QString() : QString("ZONGO Ali"));
-        QCOMPARE(r.field("officier_qualite"), archive ? QString() : kDelegue);
+        QCOMPARE(r.field("officier_qualite"), archive ? QString() : kNewDelegue);
         QCOMPARE(r.field("identifiant_acte"),
                  archive ? QString() : "0000/" + QString::number(QDate::currentDate().year()));
         QCOMPARE(r.field("is_archive"), archive ? QString("true") : QString("false"));
@@ -453,14 +453,14 @@ private Q_SLOTS:
             d->reject();
         });
         press(page, "copieButton");
-        QCOMPARE(w.server.count(kCopy), 2);
-        const QList<RecordedRequest> copies = w.server.requests(kCopy);
+        QCOMPARE(w.server.count(kNewCopy), 2);
+        const QList<RecordedRequest> copies = w.server.requests(kNewCopy);
         QCOMPARE(copies.at(0).fieldKeys().size(), 51);
         QCOMPARE(copies.at(0).field("heure_mariage"), QString());
         QCOMPARE(copies.at(1).field("heure_mariage"), QString("10h30"));
         QCOMPARE(copies.at(0).field("id_mariage"), QString("0"));
         QCOMPARE(copies.at(0).field("date_mariage"), QString("05/03/2025"));
-        QCOMPARE(copies.at(0).field("fonction_signataire"), kDelegue);
+        QCOMPARE(copies.at(0).field("fonction_signataire"), kNewDelegue);
     }
 
     void extractIsFixedAtThePress() {

@@ -16,8 +16,6 @@ using CertificateRules::member;
 
 namespace {
 const QColor kDefaultNotice{0x32, 0x32, 0x32};
-const QString kEdit = QStringLiteral("Modifier");
-const QString kDelete = QStringLiteral("Supprimer");
 
 RegisterList::Descriptor actesDiversList() {
     using namespace RegisterList;
@@ -125,8 +123,8 @@ RegisterList::Fetched ListeActesDiversPage::readList(const HttpResult& result) {
 }
 
 void ListeActesDiversPage::onAction(const QString& action, const RowRef& ref) {
-    if (action == kEdit) _handleEdit(ref.row);
-    if (action == kDelete) _handleDelete(ref.row);
+    if (action == RegisterList::kEdit) _handleEdit(ref.row);
+    if (action == RegisterList::kDelete) _handleDelete(ref.row);
 }
 
 QCoro::Task<void> ListeActesDiversPage::_handleEdit(QJsonObject row) {

@@ -184,7 +184,7 @@ QList<FormKit::Tab> tabs() {
     Tab epouse{QStringLiteral("ÉPOUSE"), QStringLiteral("♀"),
                spouseLines("epouse_", QStringLiteral("L'ÉPOUSE"), QStringLiteral("PARENTS DE L'ÉPOUSE"))};
     Tab temoins{QStringLiteral("TÉMOINS"), QStringLiteral("☺"),
-                witnessLines("temoin_epoux_", QStringLiteral("TÉMOIN ÉPOUX")) + QList<Line>{divider()} +
+                witnessLines("temoin_epoux_", QStringLiteral("TÉMOIN ÉPOUX")) + QList<FormKit::Line>{divider()} +
                     witnessLines("temoin_epouse_", QStringLiteral("TÉMOIN ÉPOUSE"))};
     Tab validation{QStringLiteral("VALIDATION"),
                    QStringLiteral("✔"),
@@ -197,7 +197,7 @@ QList<FormKit::Tab> tabs() {
 QList<FormKit::Line> consultationLines() {
     using namespace FormKit;
     const auto spouseSection = [](const QString& title, const QString& p) {
-        return QList<Line>{section(title),
+        return QList<FormKit::Line>{section(title),
                            FormKit::fields({p + "nom_prenoms"}),
                            FormKit::fields({p + "profession", p + "domicile"}),
                            FormKit::fields({p + "date_naissance", p + "lieu_naissance"}),
@@ -206,11 +206,11 @@ QList<FormKit::Line> consultationLines() {
                            FormKit::fields({p + "mere_profession", p + "mere_domicile"})};
     };
     const auto witnessLines = [](const QString& title, const QString& p) {
-        return QList<Line>{caption(title, Theme::darkRed), FormKit::fields({p + "sexe"}), FormKit::fields({p + "nom"}),
+        return QList<FormKit::Line>{caption(title, Theme::darkRed), FormKit::fields({p + "sexe"}), FormKit::fields({p + "nom"}),
                            FormKit::fields({p + "date_naiss", p + "lieu_naiss"}),
                            FormKit::fields({p + "profession", p + "domicile"})};
     };
-    QList<Line> out{section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")),
+    QList<FormKit::Line> out{section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")),
                     FormKit::fields({"identifiant_acte", "num_registre"}),
                     FormKit::fields({"date_mariage", "heure_mariage"}), FormKit::fields({"regime_matrimonial"})};
     out += spouseSection(QStringLiteral("2. L'ÉPOUX"), QStringLiteral("epoux_"));

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kDisabled = QStringLiteral("Enregistrement et documents désactivés.");
+const QString kSavingDisabled = QStringLiteral("Enregistrement et documents désactivés.");
 
 } // namespace
 
@@ -60,7 +60,7 @@ QCoro::Task<void> ModMariagePage::_chargerDonnees() {
         setLoadSucceeded();
     } else {
         qDebug().noquote() << QStringLiteral("Erreur ModMariage: ") + failure;
-        setLoadFailed(failure, kDisabled);
+        setLoadFailed(failure, kSavingDisabled);
     }
     refreshDocuments();
 }

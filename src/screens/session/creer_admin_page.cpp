@@ -19,7 +19,7 @@
 #include <chrono>
 
 namespace {
-const QString kRequired = QStringLiteral("Champ obligatoire");
+const QString kFieldRequired = QStringLiteral("Champ obligatoire");
 }
 
 CreerAdminPage::CreerAdminPage(int mairieId, QWidget* parent)
@@ -72,7 +72,7 @@ void CreerAdminPage::_buildField(const QString& key, const QString& label, const
     spec.key = key;
     spec.label = label;
     // Judged on the trimmed text: blanks alone would make an account nobody can sign in to.
-    spec.validator = FormKit::required(kRequired);
+    spec.validator = FormKit::required(kFieldRequired);
     m_form->add({spec});
     m_form->text(key)->setMinimumHeight(38);
     m_form->text(key)->addAction(icon, QLineEdit::LeadingPosition);
