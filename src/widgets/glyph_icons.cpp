@@ -1,9 +1,8 @@
 #include "widgets/glyph_icons.h"
 
-#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
-#include <QPixmap>
 
 namespace GlyphIcons {
 
@@ -46,7 +45,44 @@ QIcon draw(const QString& glyph, const QColor& colour, int size) {
     return QIcon(pix);
 }
 
+struct TextKey {
+    QString glyph;
+    QString font;
+    QRgb colour;
+    qreal ratio;
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.glyph, k.font, k.colour, k.ratio);
+}
+
+QHash<TextKey, QPixmap>& textCache() {
+    static QHash<TextKey, QPixmap> pixmaps;
+    return pixmaps;
+}
+
 } // namespace
+
+QPixmap textPixmap(const QString& glyph, const QFont& font, const QColor& colour, qreal pixelRatio) {
+    if (glyph.isEmpty()) return {};
+    const TextKey key{glyph, font.key(), colour.rgba(), pixelRatio};
+    auto& pixmaps = textCache();
+    if (const auto it = pixmaps.constFind(key); it != pixmaps.constEnd()) return *it;
+    if (pixmaps.size() >= kMaxCached) pixmaps.clear();
+    // The size a plain-text label gives the same text.
+    const QSize size = QFontMetrics(font).size(0, glyph);
+    QPixmap pix(size * pixelRatio);
+    pix.setDevicePixelRatio(pixelRatio);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, glyph);
+    p.end();
+    ++g_drawn;
+    return *pixmaps.insert(key, pix);
+}
 
 QIcon icon(const QString& glyph, const QColor& colour, int size) {
     if (glyph.isEmpty()) return {};

@@ -4,6 +4,7 @@
 #include "widgets/glyph_icons.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 // Glyph icons are drawn once per glyph, colour and size: later asks share the drawn icon, and a different
@@ -47,6 +48,41 @@ private slots:
         QCOMPARE(first.availableSizes().value(0), QSize(40, 40));
         QCOMPARE(larger.availableSizes().value(0), QSize(80, 80));
         QCOMPARE(GlyphIcons::drawnCount(), before + 4);
+    }
+
+    // A label showing the drawn glyph paints what a plain-text label of that glyph, font and colour paints, and
+    // each glyph, font and colour is drawn once.
+    void textPixmapPaintsAsTheLabelWould_data() {
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<int>("px");
+        QTest::newRow("colour emoji") << QStringLiteral("👶") << 38;
+        QTest::newRow("emoji, small") << QStringLiteral("📊") << 16;
+        QTest::newRow("symbol") << QStringLiteral("✎") << 26;
+    }
+    void textPixmapPaintsAsTheLabelWould() {
+        QFETCH(QString, glyph);
+        QFETCH(int, px);
+        QWidget window;
+        auto* asText = new QLabel(glyph, &window);
+        auto* asPicture = new QLabel(&window);
+        asText->setTextFormat(Qt::PlainText);
+        // The size and colour as the menu gives its texts.
+        asText->setStyleSheet(QStringLiteral("font-size:%1px;color:#006400;background:transparent;").arg(px));
+        asText->ensurePolished();
+        const QFont font = asText->font();
+        QCOMPARE(font.pixelSize(), px);
+        const int before = GlyphIcons::drawnCount();
+        const QPixmap drawn = GlyphIcons::textPixmap(glyph, font, QColor(0x00, 0x64, 0x00), 1.0);
+        QCOMPARE(GlyphIcons::textPixmap(glyph, font, QColor(0x00, 0x64, 0x00), 1.0).cacheKey(), drawn.cacheKey());
+        QCOMPARE(GlyphIcons::drawnCount(), before + 1);
+        QVERIFY(GlyphIcons::textPixmap(glyph, font, Qt::red, 1.0).cacheKey() != drawn.cacheKey());
+        asPicture->setPixmap(drawn);
+        QCOMPARE(asPicture->sizeHint(), asText->sizeHint());
+        // Side by side on one window: each painted over the same background.
+        asText->setGeometry(QRect(QPoint(0, 0), asText->sizeHint()));
+        asPicture->setGeometry(QRect(QPoint(0, 100), asPicture->sizeHint()));
+        window.resize(200, 200);
+        QCOMPARE(window.grab(asPicture->geometry()).toImage(), window.grab(asText->geometry()).toImage());
     }
 
     void emptyGlyphGivesNoIcon() {

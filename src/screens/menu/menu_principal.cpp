@@ -7,6 +7,7 @@
 #include "services/autres_parametres.h"
 #include "services/session_sync.h"
 #include "widgets/app_bar.h"
+#include "widgets/glyph_icons.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 #include "widgets/url_opener.h"
@@ -290,6 +291,14 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectNa
     return l;
 }
 
+// A label showing one emoji at the size the menu's width gives it (applyWidth), as a shared picture.
+QLabel* glyphLabel(const QString& glyph, QWidget* parent, const QString& objectName) {
+    auto* l = plainLabel(QString(), parent, objectName);
+    l->setProperty("glyph", glyph);
+    l->setAccessibleName(glyph);
+    return l;
+}
+
 QFrame* separatorLine(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -539,9 +548,18 @@ void MenuPrincipal::applyWidth() {
     }
     for (QLabel* icon : m_statIcons)
         icon->setVisible(wide);
-    for (QLabel* l : m_scaledTexts)
-        l->setStyleSheet(css(l->property(wide ? "widePx" : "narrowPx").toInt(), l->property("color").value<QColor>(),
-                             l->property("bold").toBool(), l->property("italic").toBool()));
+    for (QLabel* l : m_scaledTexts) {
+        const int px = l->property(wide ? "widePx" : "narrowPx").toInt();
+        const QColor color = l->property("color").value<QColor>();
+        const QString glyph = l->property("glyph").toString();
+        if (glyph.isEmpty()) {
+            l->setStyleSheet(css(px, color, l->property("bold").toBool(), l->property("italic").toBool()));
+            continue;
+        }
+        QFont font = l->font();
+        font.setPixelSize(px);
+        l->setPixmap(GlyphIcons::textPixmap(glyph, font, color, l->devicePixelRatioF()));
+    }
     m_header->layout()->setContentsMargins(wide ? 32 : 16, wide ? 28 : 18, wide ? 32 : 16, wide ? 28 : 18);
     m_drawer->setPanelWidth(wide ? drawerWidthWide : drawerWidthNarrow);
     if (m_drawer->isOpen()) openDrawer();
@@ -599,7 +617,7 @@ QWidget* MenuPrincipal::_buildQuickCard(const QString& id, const QString& label,
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* col = new QVBoxLayout(card);
     col->setSpacing(4);
-    auto* iconLabel = plainLabel(icon, card, QStringLiteral("cardIcon"));
+    auto* iconLabel = glyphLabel(icon, card, QStringLiteral("cardIcon"));
     auto* textLabel = plainLabel(label, card, QStringLiteral("cardLabel"));
     for (QLabel* l : {iconLabel, textLabel}) {
         l->setAlignment(Qt::AlignCenter);
@@ -654,7 +672,7 @@ QWidget* MenuPrincipal::_buildStatCard(const QString& id, const QString& label, 
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(12, 6, 12, 6);
     col->setSpacing(2);
-    auto* icon = plainLabel(QStringLiteral("📊"), card, QStringLiteral("statIcon"));
+    auto* icon = glyphLabel(QStringLiteral("📊"), card, QStringLiteral("statIcon"));
     auto* value = plainLabel(QStringLiteral("..."), card, QStringLiteral("statValue"));
     auto* text = plainLabel(label, card, QStringLiteral("statLabel"));
     icon->setProperty("narrowPx", 16);
