@@ -224,3 +224,6 @@ void ChangeTests::changeLeftWhileHeld() {
 }
 
 } // namespace AdminChangeFaults
+
+// Here, not in the target's file of mocs, which would compile them alone without the precompiled header.
+#include "moc_admin_changes.cpp"

@@ -246,3 +246,6 @@ void DocumentTests::closedAndLeftWhileHeld() {
 }
 
 } // namespace DocumentFaults
+
+// Here, not in the target's file of mocs, which would compile them alone without the precompiled header.
+#include "moc_document_faults.cpp"

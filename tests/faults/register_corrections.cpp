@@ -222,3 +222,6 @@ void CorrectionTests::faults() {
 }
 
 } // namespace CorrectionFaults
+
+// Here, not in the target's file of mocs, which would compile them alone without the precompiled header.
+#include "moc_register_corrections.cpp"
