@@ -326,12 +326,15 @@ FakeServer::FakeServer() : d(std::make_unique<Impl>()) {
     svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         // The request object is not const in httplib, only its view here: hiding the multipart
         // type makes httplib keep the raw body, which parseMultipart reads in order.
+        auto& mutableReq = const_cast<httplib::Request&>(req);
+        // Answers go out uncompressed: brotli's buffers, under the sanitizers, cost more than the rest of an
+        // answer (the trial server still compresses its own).
+        mutableReq.headers.erase("Accept-Encoding");
         const std::string type = req.get_header_value("Content-Type");
         std::string lower = type;
         for (char& c : lower)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         if (lower.rfind("multipart/form-data", 0) == 0) {
-            auto& mutableReq = const_cast<httplib::Request&>(req);
             mutableReq.set_header(kOriginalContentType, type);
             mutableReq.headers.erase("Content-Type"); // the header map compares keys case-insensitively
             mutableReq.set_header("Content-Type", "application/octet-stream");
