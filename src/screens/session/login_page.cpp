@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -46,13 +47,21 @@ const QImage& emblemImage() {
     return image;
 }
 
+// Scaled once per height: smoothing the full-size emblem down was a third of the page's building, at every
+// sign-out.
+const QImage& emblemAt(int height) {
+    static QHash<int, QImage> scaled;
+    auto it = scaled.find(height);
+    if (it == scaled.end()) it = scaled.insert(height, emblemImage().scaledToHeight(height, Qt::SmoothTransformation));
+    return *it;
+}
+
 QLabel* emblem(int height, int fallbackHeight, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("armoiries"));
     label->setAlignment(Qt::AlignCenter);
-    const QImage& image = emblemImage();
-    label->setPixmap(image.isNull() ? drawnPixmap(DrawnIcon::PublicBuilding, Qt::white, fallbackHeight)
-                                    : QPixmap::fromImage(image.scaledToHeight(height, Qt::SmoothTransformation)));
+    label->setPixmap(emblemImage().isNull() ? drawnPixmap(DrawnIcon::PublicBuilding, Qt::white, fallbackHeight)
+                                            : QPixmap::fromImage(emblemAt(height)));
     return label;
 }
 
