@@ -17,9 +17,6 @@
 
 namespace {
 
-const QJsonObject kRefusal{{"status", "error"}, {"message", "Refus du serveur"}};
-const FakeAnswer kNotJson{200, "oops", "text/html"};
-
 // The rows of the corrections, signed by a local signatory so that they validate.
 QJsonObject signedRow(QJsonObject row) {
     row["officier_signataire"] = "SOME Ida";
@@ -148,7 +145,7 @@ private Q_SLOTS:
         if (answer == "success")
             QVERIFY(server.release(script));
         else
-            QVERIFY(server.release(script, answer == "refusal" ? FakeServer::json(kRefusal) : kNotJson));
+            QVERIFY(server.release(script, answer == "refusal" ? FakeServer::json(HeldChecks::kRefusal) : HeldChecks::kNotJson));
         QTRY_COMPARE_WITH_TIMEOUT(Notices::history().isEmpty() ? QString() : Notices::last().text, notice, 20000);
         QCOMPARE(Notices::last().color, colour);
         QCOMPARE(Notices::history().size(), 1);

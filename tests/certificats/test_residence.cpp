@@ -13,7 +13,7 @@
 
 namespace {
 
-FakeAnswer pdf() {
+FakeAnswer residencePdf() {
     return FakeAnswer{200, "%PDF-1.4 residence", "application/pdf"};
 }
 
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QFETCH(QString, heldId);
         Server server;
         server.setJson("save_certificat_residence.php", answer);
-        server.setAnswer("apercu_residence_pdf.php", pdf());
+        server.setAnswer("apercu_residence_pdf.php", residencePdf());
         openWindow(server);
         auto* page = openCreation();
         QCOMPARE(title(page), QString("CERTIFICAT DE RÉSIDENCE"));
@@ -209,7 +209,7 @@ private Q_SLOTS:
     // officer is sent although the drop-down shows none.
     void correctionPreview() {
         Server server;
-        server.setAnswer("apercu_residence_pdf.php", pdf());
+        server.setAnswer("apercu_residence_pdf.php", residencePdf());
         openWindow(server);
         auto* page = openCorrection();
         closePreviewWhenLoaded();

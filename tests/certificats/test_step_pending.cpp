@@ -19,8 +19,6 @@
 namespace {
 
 const QJsonObject kOk{{"status", "success"}};
-const QJsonObject kRefusal{{"status", "error"}, {"message", "Refus du serveur"}};
-const FakeAnswer kNotJson{200, "oops", "text/html"};
 
 } // namespace
 
@@ -176,7 +174,7 @@ private Q_SLOTS:
         if (answer == "success")
             QVERIFY(server.release(script));
         else
-            QVERIFY(server.release(script, answer == "refusal" ? FakeServer::json(kRefusal) : kNotJson));
+            QVERIFY(server.release(script, answer == "refusal" ? FakeServer::json(HeldChecks::kRefusal) : HeldChecks::kNotJson));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QVERIFY(waitForNetworkIdle());
         QCOMPARE(page->step(), step);

@@ -9,12 +9,17 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
 
 namespace HeldChecks {
+
+// What a held request is released with when it fails: a refusal, and a page that is not JSON.
+inline const QJsonObject kRefusal{{"status", "error"}, {"message", "Refus du serveur"}};
+inline const FakeAnswer kNotJson{200, "oops", "text/html"};
 
 // Types into every text, picks in every drop-down, ticks every box, taps every date and presses every button
 // of `page` like the agent, but for the buttons named in `usable` (they are only checked to be on): nothing
