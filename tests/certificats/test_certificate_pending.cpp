@@ -145,7 +145,8 @@ private Q_SLOTS:
         if (answer == "success")
             QVERIFY(server.release(script));
         else
-            QVERIFY(server.release(script, answer == "refusal" ? FakeServer::json(HeldChecks::kRefusal) : HeldChecks::kNotJson));
+            QVERIFY(server.release(script, answer == "refusal" ? FakeServer::json(HeldChecks::kRefusal)
+                                                               : HeldChecks::kNotJson));
         QTRY_COMPARE_WITH_TIMEOUT(Notices::history().isEmpty() ? QString() : Notices::last().text, notice, 20000);
         QCOMPARE(Notices::last().color, colour);
         QCOMPARE(Notices::history().size(), 1);

@@ -174,7 +174,8 @@ private Q_SLOTS:
         if (answer == "success")
             QVERIFY(server.release(script));
         else
-            QVERIFY(server.release(script, answer == "refusal" ? FakeServer::json(HeldChecks::kRefusal) : HeldChecks::kNotJson));
+            QVERIFY(server.release(script, answer == "refusal" ? FakeServer::json(HeldChecks::kRefusal)
+                                                               : HeldChecks::kNotJson));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
         QVERIFY(waitForNetworkIdle());
         QCOMPARE(page->step(), step);
