@@ -35,5 +35,5 @@ QString screenForType(const QString& typeCode);
 
 // After the screen's own registration: VELTARO_REGISTER_TYPE_CODES("ModCelibatPage", "CELIBAT");
 #define VELTARO_REGISTER_TYPE_CODES(name, ...)                                                                         \
-    static const bool VELTARO_CONCAT(veltaroTypeCodesRegistered_, __COUNTER__) =                                          \
+    static const bool VELTARO_CONCAT(veltaroTypeCodesRegistered_, __COUNTER__) =                                       \
         ScreenFactory::registerTypeCodes(name, QStringList{__VA_ARGS__})

@@ -42,8 +42,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("new list") << FakeServer::json(usersAnswer({kAwaAgent, QJsonObject{{"id", 13}, {"nom", "B"}}})) << 2
-                                  << QString() << QColor();
+        QTest::newRow("new list") << FakeServer::json(usersAnswer({kAwaAgent, QJsonObject{{"id", 13}, {"nom", "B"}}}))
+                                  << 2 << QString() << QColor();
         QTest::newRow("http 500") << FakeServer::json(usersAnswer({}), 500) << 1 << "Erreur HTTP: 500" << Theme::error;
         QTest::newRow("refusal") << FakeServer::jsonText(R"({"status":"error","message":"Mairie inconnue"})") << 1
                                  << "Mairie inconnue" << Theme::warning;

@@ -282,8 +282,9 @@ private Q_SLOTS:
         QTest::newRow("back, quit, refused")
             << "back"
             << "QUITTER" << refused << kPendingTitle << "Ancien mot de passe incorrect" << Theme::warning << false;
-        QTest::newRow("back, wait, success") << "back"
-                                             << "ATTENDRE" << ok << kPendingTitle << kChanged << Theme::success << false;
+        QTest::newRow("back, wait, success")
+            << "back"
+            << "ATTENDRE" << ok << kPendingTitle << kChanged << Theme::success << false;
         QTest::newRow("window closed, wait")
             << "close"
             << "ATTENDRE" << refused << kPendingTitle << "Ancien mot de passe incorrect" << Theme::warning << true;

@@ -198,21 +198,21 @@ QList<FormKit::Line> consultationLines() {
     using namespace FormKit;
     const auto spouseSection = [](const QString& title, const QString& p) {
         return QList<FormKit::Line>{section(title),
-                           FormKit::fields({p + "nom_prenoms"}),
-                           FormKit::fields({p + "profession", p + "domicile"}),
-                           FormKit::fields({p + "date_naissance", p + "lieu_naissance"}),
-                           FormKit::fields({p + "pere_nom", p + "mere_nom"}),
-                           FormKit::fields({p + "pere_profession", p + "pere_domicile"}),
-                           FormKit::fields({p + "mere_profession", p + "mere_domicile"})};
+                                    FormKit::fields({p + "nom_prenoms"}),
+                                    FormKit::fields({p + "profession", p + "domicile"}),
+                                    FormKit::fields({p + "date_naissance", p + "lieu_naissance"}),
+                                    FormKit::fields({p + "pere_nom", p + "mere_nom"}),
+                                    FormKit::fields({p + "pere_profession", p + "pere_domicile"}),
+                                    FormKit::fields({p + "mere_profession", p + "mere_domicile"})};
     };
     const auto witnessLines = [](const QString& title, const QString& p) {
-        return QList<FormKit::Line>{caption(title, Theme::darkRed), FormKit::fields({p + "sexe"}), FormKit::fields({p + "nom"}),
-                           FormKit::fields({p + "date_naiss", p + "lieu_naiss"}),
-                           FormKit::fields({p + "profession", p + "domicile"})};
+        return QList<FormKit::Line>{caption(title, Theme::darkRed), FormKit::fields({p + "sexe"}),
+                                    FormKit::fields({p + "nom"}), FormKit::fields({p + "date_naiss", p + "lieu_naiss"}),
+                                    FormKit::fields({p + "profession", p + "domicile"})};
     };
-    QList<FormKit::Line> out{section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")),
-                    FormKit::fields({"identifiant_acte", "num_registre"}),
-                    FormKit::fields({"date_mariage", "heure_mariage"}), FormKit::fields({"regime_matrimonial"})};
+    QList<FormKit::Line> out{
+        section(QStringLiteral("1. RÉFÉRENCES DE L'ACTE")), FormKit::fields({"identifiant_acte", "num_registre"}),
+        FormKit::fields({"date_mariage", "heure_mariage"}), FormKit::fields({"regime_matrimonial"})};
     out += spouseSection(QStringLiteral("2. L'ÉPOUX"), QStringLiteral("epoux_"));
     out += spouseSection(QStringLiteral("3. L'ÉPOUSE"), QStringLiteral("epouse_"));
     out << section(QStringLiteral("4. TÉMOINS"));
