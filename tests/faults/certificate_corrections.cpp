@@ -98,7 +98,7 @@ void run(CertificateWorld& w) {
     Server server;
     for (const auto& [script, answer] : c.otherAnswers)
         server.setJson(script, answer);
-    if (fault != "unreachable") applyFault(server, c.script, fault);
+    if (fault != "unreachable") applyFault(server, c.script, fault, c.hasTimeout);
     w.openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
     Params::userRole = "Administrateur";
     auto* page = c.make();
@@ -112,7 +112,7 @@ void run(CertificateWorld& w) {
     }
     if (fault == "unreachable") {
         Api::resetNetwork();
-        applyFault(server, c.script, fault);
+        applyFault(server, c.script, fault, c.hasTimeout);
     }
     if (fault == "timeout" && c.hasTimeout) Api::setTimeoutScale(0.1);
     if (c.button == "deleteButton") ScreenKit::answerDeletion(nullptr, true);

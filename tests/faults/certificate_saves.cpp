@@ -86,7 +86,7 @@ void run(CertificateWorld& w) {
     Server server;
     for (const auto& [script, answer] : e.otherAnswers)
         server.setJsonText(script, answer.toUtf8());
-    if (fault != "unreachable") applyFault(server, e.script, fault);
+    if (fault != "unreachable") applyFault(server, e.script, fault, false);
     w.openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
     // A user who may not override a failed search: the search's failures stop the save.
     Params::userRole = "Super-Utilisateur";
@@ -96,7 +96,7 @@ void run(CertificateWorld& w) {
     fill(page, e);
     if (fault == "unreachable") {
         Api::resetNetwork();
-        applyFault(server, e.script, fault);
+        applyFault(server, e.script, fault, false);
     }
     ScreenKit::press(page, "saveButton");
     QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty() && !page->isSaving(), 20000);

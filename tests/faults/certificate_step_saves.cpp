@@ -100,7 +100,7 @@ void run(CertificateWorld& w) {
     }
     if (s.fills.at(s.step)) s.fills.at(s.step)(page);
     if (fault == "unreachable") Api::resetNetwork();
-    applyFault(server, script, fault);
+    applyFault(server, script, fault, false);
     ScreenKit::press(page, "saveButton");
     QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving() && (page->step() != s.step || !Notices::history().isEmpty()),
                              20000);

@@ -67,7 +67,7 @@ QByteArray makePdf() {
 const QString kTruncatedPdf = QStringLiteral("pdf_truncated");
 
 void answerWith(FakeServer& server, const QString& script, const QString& fault) {
-    if (fault != kTruncatedPdf) return applyFault(server, script, fault);
+    if (fault != kTruncatedPdf) return applyFault(server, script, fault, false);
     const QByteArray pdf = makePdf();
     server.setAnswer(script, FakeAnswer{200, pdf.left(pdf.size() / 2), "application/pdf"});
 }
@@ -107,7 +107,7 @@ PreviewSeen pressAndClose(QWidget* page, const char* button) {
     Dialogs::answerNext([&seen](QDialog* d) {
         auto* p = qobject_cast<DocumentPreview*>(d);
         seen.opened = p != nullptr;
-        // The late answer of the "timeout" row comes after 3 s: the preview has no time-out of its own.
+        // The preview has no time-out of its own: the "timeout" row's late answer is waited for.
         if (p) seen.ended = QTest::qWaitFor([p] { return !p->isLoading(); }, 60000);
         if (seen.ended) {
             seen.hasDocument = p->hasDocument();

@@ -79,7 +79,7 @@ void update(const QString& screen, const QString& fault) {
     ScreenKit::type(page, s.nameKey, typed);
     const bool unreachable = fault == QLatin1String("unreachable");
     if (unreachable) Api::resetNetwork();
-    applyFault(w.server, s.save, fault);
+    applyFault(w.server, s.save, fault, false);
     const qsizetype before = w.server.requests().size();
     QVERIFY(updateUntilOutcome(page));
     // None of these updates has a time-out of its own, and none reads more than the status.

@@ -102,7 +102,7 @@ private Q_SLOTS:
         server.setSequence(l.listScript,
                            {FakeServer::json(listAnswer(l.rows)), FakeServer::json(listAnswer({l.rows.at(1)}))});
         auto* page = openRegisterListNamed(server, l.screen);
-        applyFault(server, l.deleteScript, fault);
+        applyFault(server, l.deleteScript, fault, l.hasTimeout);
         if (fault == "timeout") Api::setTimeoutScale(0.1);
         Notices::clearHistory();
         pressDelete(page, "SUPPRIMER");

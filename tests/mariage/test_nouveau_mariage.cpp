@@ -369,7 +369,7 @@ private Q_SLOTS:
             MarriageWorld w;
             auto* page = w.openPage(false);
             fillValid(page);
-            applyFault(w.server, kSave, fault);
+            applyFault(w.server, kSave, fault, false);
             press(page, "saveButton");
             QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
             const QString failure = expected.value(fault);

@@ -597,6 +597,9 @@ private Q_SLOTS:
         if (laterEndsFirst) {
             QVERIFY(server->releaseNewest("get_stat_dashboard.php", answerOf(later)));
             QTRY_VERIFY_WITH_TIMEOUT(!menu->isLoadingStats(), 20000);
+            // A connection closed without an answer is tried again once: the retry meets the same, not a hold.
+            server->setAnswer("get_stat_dashboard.php", answerOf(earlier));
+            server->unhold("get_stat_dashboard.php");
             QVERIFY(server->release("get_stat_dashboard.php", answerOf(earlier)));
         } else {
             QVERIFY(server->release("get_stat_dashboard.php", answerOf(earlier)));

@@ -176,7 +176,7 @@ private slots:
             } else if (fault == "data_list") {
                 w.server.setJson(kSync, QJsonObject{{"status", "success"}, {"data", QJsonArray{}}});
             } else {
-                applyFault(w.server, kSync, fault);
+                applyFault(w.server, kSync, fault, false);
             }
             FormKit::FormPage* page =
                 correction ? static_cast<FormKit::FormPage*>(w.open<ModNaissancePage>("ModNaissancePage"))

@@ -8,6 +8,12 @@ namespace {
 FaultCase answering(const QString& name, FaultCase::Kind kind, const QByteArray& body) {
     return {name, kind, [body](FakeServer& s, const QString& script) { s.setJsonText(script, body); }};
 }
+// The "timeout" case's answer: a success that comes too late to be waited for.
+FakeAnswer lateAnswer(int delayMs) {
+    FakeAnswer a = FakeServer::jsonText(R"({"status":"success","message":"trop tard"})");
+    a.delayMs = delayMs;
+    return a;
+}
 } // namespace
 
 QList<FaultCase> faultCases() {
@@ -15,11 +21,7 @@ QList<FaultCase> faultCases() {
     return {
         {"unreachable", Kind::Failure, [](FakeServer& s, const QString&) { s.stop(); }},
         {"timeout", Kind::Failure,
-         [](FakeServer& s, const QString& script) {
-             FakeAnswer a = FakeServer::jsonText(R"({"status":"success","message":"trop tard"})");
-             a.delayMs = kFaultTimeoutDelayMs;
-             s.setAnswer(script, a);
-         }},
+         [](FakeServer& s, const QString& script) { s.setAnswer(script, lateAnswer(kFaultTimeoutDelayMs)); }},
         {"http500_html", Kind::Failure,
          [](FakeServer& s, const QString& script) {
              FakeAnswer a;
@@ -85,6 +87,8 @@ bool faultFails(const QString& faultName, FaultReads reads) {
     return true;
 }
 
-void applyFault(FakeServer& server, const QString& script, const QString& faultName) {
+void applyFault(FakeServer& server, const QString& script, const QString& faultName, bool hasTimeout) {
+    if (!hasTimeout && faultName == QLatin1String("timeout"))
+        return server.setAnswer(script, lateAnswer(kLateAnswerDelayMs));
     faultCase(faultName).apply(server, script);
 }

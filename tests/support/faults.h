@@ -31,6 +31,8 @@ enum class FaultReads {
 
 // Delay of the "timeout" case: tests give the request a shorter time-out than this.
 inline constexpr int kFaultTimeoutDelayMs = 3000;
+// Its delay for a request without a time-out of its own: late, with no bound to outlast.
+inline constexpr int kLateAnswerDelayMs = 300;
 
 // Answered at once or late: "unreachable", "timeout", "http500_html", "empty_body", "not_json", "json_null",
 // "json_array", "json_wrong_kinds", "status_error_no_message", "http500_json" (failures); "success_id_empty",
@@ -46,4 +48,6 @@ FaultCase faultCase(const QString& faultName);
 // Whether the named case must fail a request that reads `reads` of a success.
 bool faultFails(const QString& faultName, FaultReads reads);
 // Applies the named case to `script` ("unreachable" stops the whole server); an unknown name fails the test.
-void applyFault(FakeServer& server, const QString& script, const QString& faultName);
+// `hasTimeout` false: the request has no time-out of its own, and the "timeout" case answers it after
+// kLateAnswerDelayMs.
+void applyFault(FakeServer& server, const QString& script, const QString& faultName, bool hasTimeout = true);

@@ -212,6 +212,8 @@ private:
         // an outcome never.
         HELD_EXPECT_FAULT("sent once");
         QCOMPARE(server.count(r.script) - before, 1);
+        // A read sent again later (the menu's dashboard) is answered at once, not held to its time-out.
+        if (r.kind != ScreenRequests::Kind::Outcome) server.unhold(r.script);
         QVERIFY(server.release(r.script));
         QVERIFY(waitForNetworkIdle());
         QCoreApplication::processEvents();

@@ -179,7 +179,7 @@ template <typename Page> void checkDuplicateRefusal(FakeServer& server, const Sc
 // A fault of the duplicate check never stops the save: no dialog, and the act saved unless the server is gone.
 template <typename Page>
 void checkFaultLetsTheSaveGoOn(FakeServer& server, const Scripts& s, Page* page, const QString& fault) {
-    applyFault(server, s.verif, fault);
+    applyFault(server, s.verif, fault, false);
     QVERIFY(saveUntilSettled(page, 10000));
     QVERIFY(Dialogs::shownTitles().isEmpty());
     // Only a stopped server keeps the save itself from arriving.
@@ -267,7 +267,7 @@ void checkClosedDuringDialog(FakeServer& server, const Scripts& s, Page* page, c
 // The save met `fault`: one notice, `notice`; the late answer of a time-out and the odd successes save.
 template <typename Page>
 void checkSaveFault(FakeServer& server, const Scripts& s, Page* page, const QString& fault, const QString& notice) {
-    applyFault(server, s.save, fault);
+    applyFault(server, s.save, fault, false);
     QVERIFY(saveUntilSettled(page, 10000));
     QCOMPARE(Notices::history().size(), 1);
     QCOMPARE(Notices::last().text, notice);

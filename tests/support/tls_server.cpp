@@ -37,6 +37,8 @@ TlsServer::TlsServer(QByteArray answer) : d(std::make_unique<Impl>()) {
         }
         res.set_content(answer.toStdString(), "application/json");
     };
+    // One request to a connection: none is left open for stop() to wait out (httplib keeps one 5 s).
+    d->server->set_keep_alive_max_count(1);
     d->server->Get(".*", handler);
     d->server->Post(".*", handler);
     d->port = d->server->bind_to_any_port("127.0.0.1");
