@@ -8,7 +8,7 @@ namespace {
 FaultCase answering(const QString& name, FaultCase::Kind kind, const QByteArray& body) {
     return {name, kind, [body](FakeServer& s, const QString& script) { s.setJsonText(script, body); }};
 }
-// The "timeout" case's answer: a success that comes too late to be waited for.
+// The "timeout" case's answer: a success that comes late, after a time-out that is shorter, if any.
 FakeAnswer lateAnswer(int delayMs) {
     FakeAnswer a = FakeServer::jsonText(R"({"status":"success","message":"trop tard"})");
     a.delayMs = delayMs;
