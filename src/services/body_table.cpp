@@ -109,7 +109,8 @@ Fields build(const Table& table, const Input& input) {
             value = held;
             break;
         case Source::Trimmed:
-            value = held.trimmed();
+            // A load the agent did not touch goes as it came.
+            value = input.values.asLoaded.contains(name) ? held : held.trimmed();
             break;
         case Source::IdOrZero:
             value = held.isEmpty() ? QStringLiteral("0") : held;

@@ -17,7 +17,7 @@ using FormValues::Values;
 
 enum class Source {
     Typed,          // the form's value as it stands
-    Trimmed,        // the form's value trimmed
+    Trimmed,        // the form's value trimmed, unless it is held as loaded (Values::asLoaded)
     IdOrZero,       // the form's value, "0" while it is empty
     BeforeSlash,    // the form's value up to its first "/" (the whole text when it holds none)
     IsoDate,        // a typed dd/MM/yyyy written yyyy-mm-dd (FrenchDates::_formatFRtoSQL)

@@ -100,6 +100,7 @@ const QStringList& saveKeys() {
 Values actValues(const Values& form, bool isArchive) {
     const Values sent = RegisterRules::sentAct(form, isArchive);
     Values out;
+    out.asLoaded = sent.asLoaded;
     for (const QString& key : actKeys())
         out.insert(key, sent.value(key));
     return out;

@@ -7,7 +7,7 @@ Fields ordered(const Values& values, const QStringList& keys, bool trimmed) {
     out.reserve(keys.size());
     for (const QString& key : keys) {
         const QString v = values.value(key);
-        out.append({key, trimmed ? v.trimmed() : v});
+        out.append({key, trimmed && !values.asLoaded.contains(key) ? v.trimmed() : v});
     }
     return out;
 }

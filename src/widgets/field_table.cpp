@@ -484,7 +484,12 @@ Values Form::snapshot() {
     Values out;
     for (const QString& key : std::as_const(m_order)) {
         const Entry& e = entry(key);
-        out.insert(key, changed(e) ? valueOf(e) : e.origin);
+        if (changed(e)) {
+            out.insert(key, valueOf(e));
+        } else {
+            out.insert(key, e.origin);
+            out.asLoaded.insert(key);
+        }
     }
     return out;
 }

@@ -6,8 +6,8 @@
 // load wrote into it (setValues), or what the server accepted (markSaved). A field is changed while its value
 // differs from its origin, the rules for typed text aside: a typed name whose re-cased form is its
 // origin is no change, and a field edited back to its origin is untouched again. So:
-//  - snapshot() sends an unchanged field as its origin, byte for byte (no trim, no re-casing), and a changed one
-//    as it stands, its name re-cased (the body it goes into trims it);
+//  - snapshot() sends an unchanged field as its origin, byte for byte (no re-casing, and Values::asLoaded keeps
+//    the bodies from trimming it), and a changed one as it stands, its name re-cased (the body trims it);
 //  - re-casing, on focus loss or at a snapshot, rewrites changed fields only: what was loaded stays on screen;
 //  - isChanged() says whether any field differs from what it was filled with (what "modified" follows);
 //  - after an accepted save, markSaved(sent) makes what was sent the origin of those keys, so that a later
@@ -176,7 +176,7 @@ public:
     // left as they were filled.
     void recaseAll();
     // What a save, an update or a document sends: the changed names re-cased (recaseAll), the changed fields as
-    // they stand, the unchanged ones as their origin.
+    // they stand, the unchanged ones as their origin and named in Values::asLoaded (no body trims them).
     Values snapshot();
     Fields fields(const QStringList& keys, bool trimmed = false) const;
     // Runs every validator (or those of `keys`: a step's fields), shows the messages, true when all pass.

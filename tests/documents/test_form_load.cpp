@@ -126,6 +126,19 @@ private slots:
                               {"afficher_autre", "true"}};
         QCOMPARE(body, expected);
     }
+
+    // A value held as the load wrote it goes as it came; the others are trimmed as typed text is, and a copy of
+    // the values keeps the mark.
+    void aValueHeldAsLoadedIsNeverTrimmed() {
+        FormValues::Values held{{"nom", " KABORÉ  Awa "}, {"lieu", " Pô "}};
+        held.asLoaded.insert("nom");
+        FormValues::Values copy = held;
+        copy.insert("id", "7");
+        const Fields expected{{"nom", " KABORÉ  Awa "}, {"lieu", "Pô"}};
+        QCOMPARE(Body::build({Body::trimmed("nom"), Body::trimmed("lieu")}, {copy, {}, {}}), expected);
+        QCOMPARE(FormValues::ordered(copy, {"nom", "lieu"}, true), expected);
+        QCOMPARE(FormValues::ordered(copy, {"nom", "lieu"}), (Fields{{"nom", " KABORÉ  Awa "}, {"lieu", " Pô "}}));
+    }
 };
 
 VELTARO_TEST_GUILESS_MAIN(TestFormLoad)

@@ -99,6 +99,9 @@ private Q_SLOTS:
         QCOMPARE(edit(page, "nom_prenoms")->text(), sentName);
         QCOMPARE(edit(page, "nom_blancs")->text(), sentBlanks);
         QCOMPARE(sent.value("lieu"), QString(" Ouagadougou "));
+        // The bodies are told which values came untouched from the load: they do not trim them.
+        QVERIFY(sent.asLoaded.contains("lieu"));
+        QCOMPARE(sent.asLoaded.contains("nom_prenoms"), !f.form->isChanged("nom_prenoms"));
         QCOMPARE(sent.value("sexe"), QString("Inconnu"));
         QCOMPARE(sent.value("decede"), QString("true"));
         QCOMPARE(f.form->isChanged(), typed && (sentName != stored || sentBlanks != stored));

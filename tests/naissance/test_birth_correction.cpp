@@ -231,7 +231,8 @@ private slots:
                                                       {"annee_naissance", "2024"},
                                                       {"date_naissance_texte", " 6  Mars 2024"},
                                                       {"heure_naissance", "10:30"},
-                                                      {"lieu_naissance", "Koudougou"},
+                                                      // untouched: as loaded, its blank kept
+                                                      {"lieu_naissance", "Koudougou "},
                                                       {"pere_nom_prenoms", "KABORÉ Issa"},
                                                       {"pere_date_naissance", "1980-01-01"},
                                                       {"pere_lieu_naissance", "Pô"},

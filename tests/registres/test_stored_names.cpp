@@ -18,22 +18,13 @@ using namespace PendingForms;
 
 namespace {
 
-// Official names as the registers hold them, which the re-casing of typed names would alter; none is part of
-// another, re-cased or not.
-const QStringList kStoredNames{"DA SILVA Maria",
-                               "de SOUZA Marc",
-                               "KABORÉ née OUÉDRAOGO Awa",
-                               "McKENZIE Paul",
-                               "SAWADOGO  dit Yamba",
-                               "SAWADOGO dit Yamba Paul",
-                               "van der BERG Hans",
-                               "d'ALMEIDA Ali",
-                               "SANOU épouse KONÉ Awa",
-                               "DIALLO Mariam dite MAMOU",
-                               "ZONGO dit le Vieux Salif",
-                               "KY-ZERBO Jean",
-                               "TRAORÉ  Fatou",
-                               "NIKIÉMA Inès de la Croix"};
+// Official names as the registers hold them, which the re-casing or trimming of typed names would alter; none is
+// part of another, re-cased or not.
+const QStringList kStoredNames{
+    "DA SILVA Maria", "de SOUZA Marc",         "KABORÉ née OUÉDRAOGO Awa", " OUÉDRAOGO Rasmané ",
+    "McKENZIE Paul",  "SAWADOGO  dit Yamba",   "SAWADOGO dit Yamba Paul",  "van der BERG Hans",
+    "d'ALMEIDA Ali",  "SANOU épouse KONÉ Awa", "DIALLO Mariam dite MAMOU", "ZONGO dit le Vieux Salif",
+    "KY-ZERBO Jean",  "TRAORÉ  Fatou",         "NIKIÉMA Inès de la Croix"};
 
 // One correction or consultation screen: how it opens, what it loads, what it updates.
 struct StoredScreen {
@@ -151,8 +142,11 @@ void checkNames(const RecordedRequest& r, const QHash<QString, QString>& expecte
                      qPrintable(QStringLiteral("%1: %2 sent «%3», not «%4»").arg(what, key, r.field(key), it.value())));
         const QString wrong = altered.value(key);
         if (wrong.isEmpty()) continue;
+        // A name only trimmed is part of what it came as: there, only the whole of it is wrong.
+        const bool part = it.value().contains(wrong);
         for (const auto& [field, value] : r.fields)
-            QVERIFY2(!value.contains(wrong), qPrintable(QStringLiteral("%1: %2 carries «%3»").arg(what, field, wrong)));
+            QVERIFY2(part ? value != wrong : !value.contains(wrong),
+                     qPrintable(QStringLiteral("%1: %2 carries «%3»").arg(what, field, wrong)));
     }
 }
 
