@@ -113,7 +113,7 @@ private Q_SLOTS:
         closePreviewWhenLoaded();
         press(page, "previewButton");
         const RecordedRequest preview = server.last("apercu_non_divorce_pdf.php");
-        QCOMPARE(preview.field("date_naissance"), QString(" 5/3/1985 "));
+        QCOMPARE(preview.field("date_naissance"), QString("5/3/1985")); // as stored: trimmed
         QCOMPARE(preview.field("date_delivrance"), today);
         QCOMPARE(preview.field("mairie_id"), QString("42"));
         QVERIFY(!preview.fieldKeys().contains("departement"));

@@ -209,7 +209,7 @@ private Q_SLOTS:
         if (answer == "found")
             server.setJson("radar_naissance.php", QJsonObject{{"status", "found"}, {"records", kTwoRecords}});
         else if (answer == "none")
-            server.setJson("radar_naissance.php", QJsonObject{{"status", "found"}, {"records", QJsonArray()}});
+            server.setJson("radar_naissance.php", QJsonObject{{"status", "success"}, {"message", "Aucun acte trouvé"}});
         else if (answer == "error500" || answer == "error")
             server.setJson("radar_naissance.php", QJsonObject{{"status", "error"}, {"message", "SQLSTATE HY000"}},
                            answer == "error" ? 200 : 500);

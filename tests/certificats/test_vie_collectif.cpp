@@ -200,8 +200,9 @@ private Q_SLOTS:
                               "chef_prof", "chef_domicile", "enfants", "officier_signataire", "qualite_signataire",
                               "fonction_signataire", "logo_base64"}));
         QCOMPARE(preview.field("date_delivrance"), QString("05/01/2025"));
-        QCOMPARE(preview.field("chef_nais"), QString(" 5/3/1980 "));
-        QCOMPARE(preview.field("identifiant"), QString(" VC-4/2025 "));
+        // As stored: the typed texts trimmed as the steps sent them.
+        QCOMPARE(preview.field("chef_nais"), QString("5/3/1980"));
+        QCOMPARE(preview.field("identifiant"), QString("VC-4/2025"));
         QCOMPARE(preview.field("fonction_signataire"), QString("Maire"));
         QCOMPARE(preview.field("enfants"),
                  QString("[{\"nom_complet\":\"ZONGO Ali\",\"date_naissance\":\"3/7/2015\",\"lieu_naissance\":\"Pô\","

@@ -249,7 +249,9 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : ScreenBase(
     TabOrder::followLayout(m_formArea);
     applyWidth();
     const auto follow = [this] {
-        freeze(isSaving());
+        // Once saved, a change goes through the certificate's correction: what the screen shows and prints is
+        // what was stored.
+        freeze(isSaving() || isSaved());
         redraw();
     };
     Pending::onBusyChanged(this, [follow](bool) { follow(); });
@@ -286,7 +288,7 @@ void CertificateFrame::watchEdits() {
 }
 
 void CertificateFrame::markEdited() {
-    // Once saved, later edits serve the preview only: nothing is left to save.
+    // Once saved, nothing is left to save.
     if (state() != State::Done) setModified(true);
 }
 
@@ -453,6 +455,43 @@ CertificateRules::Values CertificateFrame::snapshot(const CertificateRules::Valu
     return values(extra);
 }
 
+void CertificateFrame::fillHeld(const CertificateRules::Values& values) {
+    m_form->setValues(values);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (m_form->has(it.key())) m_held.insert(it.key(), m_form->value(it.key()));
+}
+
+void CertificateFrame::holdSent(const CertificateRules::BodyTable& body, const CertificateRules::Values& sent) {
+    using Body::Source;
+    for (const Body::Key& k : body) {
+        const QString name = k.field.isEmpty() ? k.key : k.field;
+        if (!sent.contains(name)) continue;
+        switch (k.source) {
+        case Source::Typed:
+        case Source::IdOrZero:
+        case Source::BeforeSlash:
+        case Source::IsoDate:
+        case Source::TickTrueFalse:
+        case Source::TickOuiNon:
+        case Source::TickOneZero:
+            m_held.insert(name, sent.value(name));
+            break;
+        case Source::Trimmed:
+        case Source::TrimmedIsoDate: {
+            const QString stored = sent.value(name).trimmed();
+            // The field still shows what was sent (it was frozen meanwhile): it shows what was stored instead.
+            if (stored != sent.value(name) && m_form->has(name) && m_form->text(name) &&
+                m_form->value(name) == sent.value(name))
+                m_form->setValue(name, stored);
+            m_held.insert(name, stored);
+            break;
+        }
+        default:
+            break; // not read from the form
+        }
+    }
+}
+
 QString CertificateFrame::text(const QString& key) const {
     return m_form->has(key) ? m_form->value(key) : QString();
 }
@@ -485,7 +524,7 @@ FormLoad::Loaded CertificateFrame::fillFromActe(const QJsonObject& acte) {
     readings += m_config.readings;
     FormLoad::Loaded loaded = FormLoad::load(acte, readings);
     // The held choices are applied as stored, even when the entries lack them.
-    m_form->setValues(loaded.values);
+    fillHeld(loaded.values);
     return loaded;
 }
 
@@ -521,16 +560,19 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
 QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                                          CertificateRules::Values extra) {
     if (isSaving() || isSaved() || !validate()) co_return false;
-    const Fields fields = CertificateRules::buildBody(body, {snapshot(extra), {}});
+    CertificateRules::Values sent = snapshot(extra);
+    const Fields fields = CertificateRules::buildBody(body, {sent, {}});
     const Send::Request<CertificateRules::Outcome> request =
         changeRequest(std::move(script), fields, SendOptions{.refusalFallback = refusalFallback},
                       savedOrError(QStringLiteral("Enregistré avec succès")));
-    co_return co_await store(request);
+    co_return co_await store(request, std::move(body), std::move(sent));
 }
 
-QCoro::Task<bool> CertificateFrame::store(Send::Request<CertificateRules::Outcome> request) {
+QCoro::Task<bool> CertificateFrame::store(Send::Request<CertificateRules::Outcome> request,
+                                          CertificateRules::BodyTable body, CertificateRules::Values sent) {
     const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
     if (!outcome || !outcome->ok()) co_return false;
+    holdSent(body, sent);
     // Only an id that names an act is kept for the preview.
     if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte")))) setIdActe(*id);
     setState(State::Done);

@@ -277,6 +277,15 @@ public:
     // fields too, whichever field holds the focus.
     CertificateRules::Values snapshot(const CertificateRules::Values& extra = {});
     QString text(const QString& key) const;
+    // What the server holds of a field: its value as loaded, or as the last accepted request of the screen sent
+    // it ("" when neither happened).
+    QString heldValue(const QString& key) const { return m_held.value(key); }
+    // Fills the form from the server: what it now shows is what the server holds.
+    void fillHeld(const CertificateRules::Values& values);
+    // The server accepted a request built by `body` from `sent`: what it read of the form is what the server
+    // holds now, a value it trimmed trimmed in its field too, so that the screen and its documents show what was
+    // stored. Recorded as each request is accepted, a sequence of them included.
+    void holdSent(const CertificateRules::BodyTable& body, const CertificateRules::Values& sent);
     bool validate();
     bool isLoading() const { return state() == State::Loading; }
     // A request of the screen is in flight (a save, update, deletion, step, or the search or read before one),
@@ -316,9 +325,11 @@ public:
     // `extra` adds values the form does not hold (a fixed act type, a tick as "1"/"0").
     QCoro::Task<bool> save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                            CertificateRules::Values extra = {});
-    // Sends a creation's save as stated; a success keeps the act its answer names and the screen is Done. True
-    // only on a screen that stayed.
-    QCoro::Task<bool> store(Send::Request<CertificateRules::Outcome> request);
+    // Sends a creation's save as stated (built by `body` from `sent`); a success keeps the act its answer names,
+    // records what the server holds and the screen is Done: its fields read-only from then on. True only on a
+    // screen that stayed.
+    QCoro::Task<bool> store(Send::Request<CertificateRules::Outcome> request, CertificateRules::BodyTable body,
+                            CertificateRules::Values sent);
     // The letterhead of the current form, the officer read from officerField.
     PdfEntete entete(const PdfEnteteFallbacks& fallbacks,
                      const QString& officerField = QStringLiteral("officier_signataire")) const;
@@ -396,6 +407,7 @@ private:
 
     Config m_config;
     FormKit::Form* m_form = nullptr;
+    CertificateRules::Values m_held;
     QLabel* m_title = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_savingBar = nullptr;
@@ -523,6 +535,9 @@ public:
 
 protected:
     void refreshActions() override;
+    // Runs before the update, from the snapshot it will send: true when it may go on. A check that goes on
+    // leaves the screen Sending for the update to follow; one that stops leaves it Ready.
+    virtual QCoro::Task<bool> beforeUpdate(CertificateRules::Values sent);
 
 private:
     CorrectionSpec m_correction;
