@@ -463,15 +463,17 @@ private slots:
         QTest::addColumn<bool>("reached");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("error");
-        const int found = int(NonDivorce::Conjoint::Kind::Found), none = int(NonDivorce::Conjoint::Kind::None),
-                  failed = int(NonDivorce::Conjoint::Kind::Failed);
+        const int found = int(NonDivorce::Conjoint::Kind::Found), failed = int(NonDivorce::Conjoint::Kind::Failed);
         QTest::newRow("found") << 200
                                << QByteArray(R"({"status":"success","data":{"nom_conjoint":"SANOU Mariam",)"
                                              R"("profession":"Couturière","date_naissance":"2010-06-12",)"
                                              R"("lieu_naissance":"Pô"}})")
                                << true << found << "";
-        QTest::newRow("no spouse stored") << 200 << QByteArray(R"({"status":"success"})") << true << none << "";
-        QTest::newRow("null data") << 200 << QByteArray(R"({"status":"success","data":null})") << true << none << "";
+        // A success without the spouse is no read of it.
+        QTest::newRow("no spouse") << 200 << QByteArray(R"({"status":"success"})") << true << failed
+                                   << "réponse du serveur sans conjoint";
+        QTest::newRow("null data") << 200 << QByteArray(R"({"status":"success","data":null})") << true << failed
+                                   << "réponse du serveur sans conjoint";
         QTest::newRow("refused") << 200 << QByteArray(R"({"status":"error","message":"Acte inconnu"})") << true
                                  << failed << "Acte inconnu";
         QTest::newRow("code 500") << 500 << QByteArray(R"({"status":"success","data":{}})") << true << failed

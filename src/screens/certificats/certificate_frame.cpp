@@ -511,11 +511,15 @@ void CertificateFrame::setLoading(bool loading) {
         setState(State::Ready);
 }
 
-void CertificateFrame::showLoadFailure(const QString& cause) {
+void CertificateFrame::showLoadLine(const QString& cause) {
     m_loadError->setText(QStringLiteral("❌ Erreur : chargement impossible (") + cause +
                          QStringLiteral("). Enregistrement et aperçu désactivés."));
     m_loadError->show();
     Notices::error(this, cause);
+}
+
+void CertificateFrame::showLoadFailure(const QString& cause) {
+    showLoadLine(cause);
     setState(State::LoadFailed);
 }
 

@@ -380,6 +380,8 @@ protected:
     void showLoadFailure(const QString& cause);
 
 private:
+    // The red line above the form and the notice of a load that failed.
+    void showLoadLine(const QString& cause);
     // Sends step `index`'s save built from `sent`; a failure is logged and, like a refusal, said in red. On
     // success keeps the act the answer names (when the step says so; an answer that names none is a failure).
     QCoro::Task<bool> sendStep(int index, CertificateRules::Values sent);

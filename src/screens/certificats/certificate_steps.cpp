@@ -394,10 +394,13 @@ QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
         if (!answer) co_return false;
         const QString error = leave.read(*answer, *this);
         setLoading(false);
+        // The step's data is part of the load: without it the later step, its update and its document stay out of
+        // reach (the read may be tried again).
         if (!error.isEmpty()) {
-            Notices::error(this, error);
+            showLoadLine(error);
             co_return false;
         }
+        m_loadError->hide();
         co_return true;
     }
     for (int earlier : std::as_const(resendFirst)) {
