@@ -161,17 +161,24 @@ void Form::buildText(Entry& e) {
     e.box = buildTextField(e.edit, s.labelIn(m_mode), s.icon, m_iconColour, s.hint);
     e.box->setParent(m_owner);
     if (!s.endIcon.isEmpty()) e.edit->addAction(glyphIcon(s.endIcon, Theme::primary), QLineEdit::TrailingPosition);
-    // Typed, picked from the calendar, re-cased or copied: the text changed either way.
-    connect(e.edit, &QLineEdit::textChanged, this, &Form::recheck);
     const QString key = s.key;
+    // Typed, picked from the calendar, re-cased or copied: the text changed either way.
+    connect(e.edit, &QLineEdit::textChanged, this, [this, key] {
+        recheck();
+        if (!m_filling) emit valueChanged(key);
+    });
     if (consulting || s.readOnly) {
         e.edit->setReadOnly(true);
         Theme::setLook(e.edit, "readOnlyField");
         return;
     }
     connect(e.edit, &QLineEdit::textEdited, this, [this, key] { m_fields[key].prefillUntouched = false; });
+    // What was loaded stays as it came: only a changed name is re-cased.
     if (s.recase)
-        connect(e.edit, &FieldEdit::blurred, this, [edit = e.edit, mode = s.recase.mode] { recaseField(edit, mode); });
+        connect(e.edit, &FieldEdit::blurred, this, [this, key] {
+            const Entry& en = m_fields[key];
+            if (changed(en)) recaseField(en.edit, en.spec.recase.mode);
+        });
     if (s.clearPrefillOnTap)
         connect(e.edit, &FieldEdit::tapped, this, [this, key] {
             Entry& en = m_fields[key];
@@ -228,7 +235,10 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.lines->setPlainText(e.spec.initial);
             e.lines->setReadOnly(consulting || s.readOnly);
             e.lines->setFixedHeight(80);
-            connect(e.lines, &QPlainTextEdit::textChanged, this, &Form::recheck);
+            connect(e.lines, &QPlainTextEdit::textChanged, this, [this, key = s.key] {
+                recheck();
+                if (!m_filling) emit valueChanged(key);
+            });
             e.box = new FieldBox(s.labelIn(m_mode), e.lines);
             e.box->setParent(m_owner);
             break;
@@ -242,6 +252,7 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.box->setParent(m_owner);
             connect(e.choice, &ChoiceBox::chosen, this, [this, key = s.key] {
                 recheck();
+                emit valueChanged(key);
                 emit picked(key);
             });
             break;
@@ -260,11 +271,15 @@ void Form::add(const QList<FieldSpec>& specs) {
             e.tick = compactCheckbox(s.labelIn(m_mode), e.spec.initial == QLatin1String("true"), {});
             e.tick->setParent(m_owner);
             e.tick->setObjectName(s.key);
-            connect(e.tick, &QCheckBox::toggled, this, &Form::recheck);
+            connect(e.tick, &QCheckBox::toggled, this, [this, key = s.key] {
+                recheck();
+                if (!m_filling) emit valueChanged(key);
+            });
             e.box = e.tick;
             break;
         }
         if (e.box != e.tick && e.box != e.tag) e.box->setObjectName(s.key + QStringLiteral("Box"));
+        e.origin = valueOf(e);
         m_fields.insert(s.key, e);
         m_order.append(s.key);
     }
@@ -349,7 +364,10 @@ QWidget* Form::lineWidget(const Line& line, const QColor& titleColour) {
 }
 
 QString Form::value(const QString& key) const {
-    const Entry& e = entry(key);
+    return valueOf(entry(key));
+}
+
+QString Form::valueOf(const Entry& e) const {
     if (e.edit) return e.edit->text();
     if (e.lines) return e.lines->toPlainText();
     if (e.choice) return e.choice->value();
@@ -371,18 +389,72 @@ void Form::setValue(const QString& key, const QString& value) {
     } else if (e.choice) {
         e.choice->setValue(value);
         recheck(); // a held value changes no text: nothing else tells
+        if (!m_filling) emit valueChanged(key);
     } else if (e.tag) {
         const bool on = value == QLatin1String("true");
         e.tag->setProperty("ticked", on);
         e.tag->setVisible(on);
+        if (!m_filling) emit valueChanged(key);
     } else if (e.tick) {
         e.tick->setChecked(value == QLatin1String("true"));
     }
 }
 
 void Form::setValues(const Values& values) {
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (has(it.key())) setValue(it.key(), it.value());
+    // The origins are in place before anyone hears of the change: a load is no change.
+    QStringList filled;
+    m_filling = true;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!has(it.key())) continue;
+        setValue(it.key(), it.value());
+        Entry& e = m_fields[it.key()];
+        e.origin = valueOf(e);
+        filled << it.key();
+    }
+    m_filling = false;
+    for (const QString& key : std::as_const(filled))
+        emit valueChanged(key);
+}
+
+QString Form::origin(const QString& key) const {
+    return entry(key).origin;
+}
+
+bool Form::changed(const Entry& e) const {
+    const QString now = valueOf(e);
+    if (now == e.origin) return false;
+    // The program's own re-casing of a typed name is no change of it.
+    if (!e.edit || !e.spec.recase) return true;
+    const std::optional<QString> recased = TextUtils::recased(e.spec.recase.mode, now);
+    return !recased || *recased != e.origin;
+}
+
+bool Form::isChanged(const QString& key) const {
+    return changed(entry(key));
+}
+
+bool Form::isChanged() const {
+    return !changedKeys().isEmpty();
+}
+
+QStringList Form::changedKeys() const {
+    QStringList out;
+    for (const QString& key : m_order)
+        if (changed(entry(key))) out << key;
+    return out;
+}
+
+void Form::markSaved(const Values& sent) {
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+        if (m_fields.contains(it.key())) m_fields[it.key()].origin = it.value();
+}
+
+void Form::markSaved() {
+    for (const QString& key : std::as_const(m_order)) {
+        Entry& e = m_fields[key];
+        // An unchanged field went as its origin: the server holds that.
+        if (changed(e)) e.origin = valueOf(e);
+    }
 }
 
 void Form::setItemsFrom(const QString& list, const QStringList& items) {
@@ -403,13 +475,18 @@ void Form::recaseAll() {
     if (m_mode == Mode::Consultation) return;
     for (const QString& key : std::as_const(m_order)) {
         const Entry& e = entry(key);
-        if (e.edit && e.spec.recase && !e.spec.readOnly) recaseField(e.edit, e.spec.recase.mode);
+        if (e.edit && e.spec.recase && !e.spec.readOnly && changed(e)) recaseField(e.edit, e.spec.recase.mode);
     }
 }
 
 Values Form::snapshot() {
     recaseAll();
-    return values();
+    Values out;
+    for (const QString& key : std::as_const(m_order)) {
+        const Entry& e = entry(key);
+        out.insert(key, changed(e) ? valueOf(e) : e.origin);
+    }
+    return out;
 }
 
 Fields Form::fields(const QStringList& keys, bool trimmed) const {

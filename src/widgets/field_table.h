@@ -1,6 +1,18 @@
 #pragma once
 // The field table: a form described by key (label, kind, validation, re-casing, the modes it shows in), built
 // into the controls and read back by key as one snapshot.
+//
+// What each field was filled with. Every field keeps its origin: its initial text when it was built, what a
+// load wrote into it (setValues), or what the server accepted (markSaved). A field is changed while its value
+// differs from its origin, the rules for typed text aside: a typed name whose re-cased form is its
+// origin is no change, and a field edited back to its origin is untouched again. So:
+//  - snapshot() sends an unchanged field as its origin, byte for byte (no trim, no re-casing), and a changed one
+//    as it stands, its name re-cased (the body it goes into trims it);
+//  - re-casing, on focus loss or at a snapshot, rewrites changed fields only: what was loaded stays on screen;
+//  - isChanged() says whether any field differs from what it was filled with (what "modified" follows);
+//  - after an accepted save, markSaved(sent) makes what was sent the origin of those keys, so that a later
+//    request of a sequence compares against what the server holds now.
+// A new act's form loads nothing: every value it sends was typed, and goes under the rules as it always did.
 
 #include "widgets/controls.h"
 
@@ -137,15 +149,34 @@ public:
     QWidget* lineWidget(const Line& line, const QColor& titleColour);
 
     QString value(const QString& key) const;
-    // Refused for a key the form lacks (an assertion in debug builds, nothing otherwise).
+    // The program's change of a value (a copy, a consequence of a choice): the field's origin stays, so the
+    // value counts as a change when it differs. Refused for a key the form lacks (an assertion in debug builds,
+    // nothing otherwise).
     void setValue(const QString& key, const QString& value);
-    // Sets the keys the form has; other keys are left alone (a loaded record holds more than a form shows).
+    // A load: sets the keys the form has and makes what they now hold their origin; other keys are left alone (a
+    // loaded record holds more than a form shows).
     void setValues(const Values& values);
+    // The values as they stand on screen.
     Values values() const;
-    // Re-cases every name field the agent types into, in its mode, as leaving the field does: what is sent does
-    // not hang on where the focus went (a question asked, a button that takes none, the window left).
+
+    // What the field was filled with: its initial text, the last load, or the last save accepted.
+    QString origin(const QString& key) const;
+    // Whether the field's value differs from its origin under the rules for typed text (see the header).
+    bool isChanged(const QString& key) const;
+    // Whether any field of the form does.
+    bool isChanged() const;
+    QStringList changedKeys() const;
+    // The server accepted `sent` (a snapshot, or the part of one a step sent): its keys' values become their
+    // origin. Without an argument, every field's value as it stands.
+    void markSaved(const Values& sent);
+    void markSaved();
+
+    // Re-cases every name field changed, in its mode, as leaving the field does: what is sent does not hang on
+    // where the focus went (a question asked, a button that takes none, the window left). Unchanged fields are
+    // left as they were filled.
     void recaseAll();
-    // What a save, an update or a document sends: the names re-cased (recaseAll), then values().
+    // What a save, an update or a document sends: the changed names re-cased (recaseAll), the changed fields as
+    // they stand, the unchanged ones as their origin.
     Values snapshot();
     Fields fields(const QStringList& keys, bool trimmed = false) const;
     // Runs every validator (or those of `keys`: a step's fields), shows the messages, true when all pass.
@@ -177,6 +208,8 @@ public:
 Q_SIGNALS:
     // The agent chose an entry or picked a date.
     void picked(const QString& key);
+    // A value changed, by the agent or the program (a load included).
+    void valueChanged(const QString& key);
 
 private:
     struct Entry {
@@ -189,8 +222,11 @@ private:
         QLabel* tag = nullptr; // a tick in Consultation
         bool prefillUntouched = false;
         bool judged = false; // validate() showed a message under it
+        QString origin;      // what the field was filled with (see the header)
     };
     const Entry& entry(const QString& key) const;
+    QString valueOf(const Entry& e) const;
+    bool changed(const Entry& e) const;
     void buildText(Entry& e);
     // The field's message for its value now ("" when it passes).
     QString judge(const QString& key) const;
@@ -204,6 +240,7 @@ private:
     QHash<QString, Entry> m_fields;
     QStringList m_order;
     CrossCheck m_crossCheck;
+    bool m_filling = false; // a load under way: its changes are told once the origins are in place
 };
 
 } // namespace FormKit

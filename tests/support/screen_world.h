@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -90,6 +91,14 @@ struct ScreenKit {
         return e;
     }
     static void type(QWidget* page, const QString& key, const QString& text) { edit(page, key)->setText(text); }
+    // Types over the field's text as the agent does (the field tells an edit of its own), any character
+    // included ("é", which QTest::keyClicks refuses); an empty text erases it.
+    static void typeOver(QWidget* page, const QString& key, const QString& text) {
+        QLineEdit* e = edit(page, key);
+        e->selectAll();
+        QKeyEvent press(QEvent::KeyPress, text.isEmpty() ? Qt::Key_Delete : Qt::Key_unknown, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(e, &press);
+    }
     // Fills a form from a table of key and value, as the agent would, by the kind of each field: a text is
     // typed in whole, a drop-down's entry picked, a tick or a radio button ("true"/"false") set by a click when
     // it differs, a date ("dd/MM/yyyy") set. A key with no such field ends the test.

@@ -233,15 +233,35 @@ void FormPage::setFrozen(bool frozen) {
 
 void FormPage::markCorrectionSent() {
     m_correctionSent = true;
+    // What was sent is what the server holds now: later edits are judged against it.
+    for (const QPointer<Form>& form : std::as_const(m_watched))
+        if (form) form->markSaved();
     setModified(false);
+}
+
+void FormPage::followChanges() {
+    if (isSaved()) return;
+    bool changed = false;
+    for (const QPointer<Form>& form : std::as_const(m_watched))
+        changed = changed || (form && form->property("veltaroTyped").toBool() && form->isChanged());
+    setModified(changed);
 }
 
 void FormPage::watchEdits(Form& form) {
     if (form.mode() == Mode::Consultation || form.property("veltaroWatched").toBool()) return;
     form.setProperty("veltaroWatched", true);
-    const auto typed = [this, alive = lives()] {
-        if (alive() && !isSaved()) setModified(true);
+    m_watched << &form;
+    // Modified while a field differs from what it was filled with; the program's own writes before the agent's
+    // first edit (the references of a new act) are no typed work.
+    QPointer<Form> watched(&form);
+    const auto typed = [this, watched, alive = lives()] {
+        if (!alive() || !watched) return;
+        watched->setProperty("veltaroTyped", true);
+        followChanges();
     };
+    QObject::connect(&form, &Form::valueChanged, this, [this, watched] {
+        if (watched && watched->property("veltaroTyped").toBool()) followChanges();
+    });
     for (const QString& key : form.keys()) {
         switch (form.spec(key).kind) {
         case Kind::Text:

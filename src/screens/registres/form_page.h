@@ -71,8 +71,9 @@ public:
     bool correctionSent() const { return m_correctionSent; }
     // Sets it, the typed work being saved.
     void markCorrectionSent();
-    // Marks the screen as holding typed work at each edit the agent makes to the form (not in consultation,
-    // not once the act is saved); addLines and the tabbed page do it for their form.
+    // Marks the screen as holding typed work while a field of the form differs from what it was filled with (a
+    // load, the last correction sent), from the agent's first edit on (not in consultation, not once the act is
+    // saved); addLines and the tabbed page do it for their form.
     void watchEdits(Form& form);
     // The load gate of correction and consultation screens: a failed or partial load says why in red and keeps
     // the needsLoad buttons off until a load completes. `disabled` names what stays off.
@@ -104,6 +105,7 @@ private:
     void showBody();
     void setFrozen(bool frozen);
     void showState();
+    void followChanges();
     QColor m_colour;
     int m_breakWidth;
     Actions m_actionsPlace;
@@ -122,6 +124,7 @@ private:
     QWidget* m_body = nullptr;
     bool m_bottomBarAllowed = true;
     QList<QPointer<ActionButton>> m_gated;
+    QList<QPointer<Form>> m_watched;
     QHash<QString, Section> m_sections;
 };
 
