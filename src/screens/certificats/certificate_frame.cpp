@@ -439,7 +439,11 @@ void CertificateFrame::setIdActe(const QString& id) {
 }
 
 CertificateRules::Values CertificateFrame::values(const CertificateRules::Values& extra) const {
-    CertificateRules::Values all = m_form->values();
+    return withLists(m_form->values(), extra);
+}
+
+CertificateRules::Values CertificateFrame::withLists(CertificateRules::Values all,
+                                                     const CertificateRules::Values& extra) const {
     for (const ListText& list : m_config.listTexts)
         if (const RowList* rows = rowList(list.rows))
             all.insert(list.key, CertificateRules::listJson(list.members, rows->rows()));
@@ -451,18 +455,13 @@ CertificateRules::Values CertificateFrame::snapshot(const CertificateRules::Valu
     // A name is re-cased when its field loses the focus; a click on a bar button leaves the focus where it was,
     // and a dialog may take it without a blur of its own: what is sent is re-cased here whatever kept it.
     for (FormKit::Form* form : findChildren<FormKit::Form*>())
-        form->recaseAll();
-    return values(extra);
-}
-
-void CertificateFrame::fillHeld(const CertificateRules::Values& values) {
-    m_form->setValues(values);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (m_form->has(it.key())) m_held.insert(it.key(), m_form->value(it.key()));
+        if (form != m_form) form->recaseAll();
+    return withLists(m_form->snapshot(), extra);
 }
 
 void CertificateFrame::holdSent(const CertificateRules::BodyTable& body, const CertificateRules::Values& sent) {
     using Body::Source;
+    CertificateRules::Values held;
     for (const Body::Key& k : body) {
         const QString name = k.field.isEmpty() ? k.key : k.field;
         if (!sent.contains(name)) continue;
@@ -474,7 +473,7 @@ void CertificateFrame::holdSent(const CertificateRules::BodyTable& body, const C
         case Source::TickTrueFalse:
         case Source::TickOuiNon:
         case Source::TickOneZero:
-            m_held.insert(name, sent.value(name));
+            held.insert(name, sent.value(name));
             break;
         case Source::Trimmed:
         case Source::TrimmedIsoDate: {
@@ -483,13 +482,14 @@ void CertificateFrame::holdSent(const CertificateRules::BodyTable& body, const C
             if (stored != sent.value(name) && m_form->has(name) && m_form->text(name) &&
                 m_form->value(name) == sent.value(name))
                 m_form->setValue(name, stored);
-            m_held.insert(name, stored);
+            held.insert(name, stored);
             break;
         }
         default:
             break; // not read from the form
         }
     }
+    m_form->markSaved(held);
 }
 
 QString CertificateFrame::text(const QString& key) const {
@@ -528,7 +528,7 @@ FormLoad::Loaded CertificateFrame::fillFromActe(const QJsonObject& acte) {
     readings += m_config.readings;
     FormLoad::Loaded loaded = FormLoad::load(acte, readings);
     // The held choices are applied as stored, even when the entries lack them.
-    fillHeld(loaded.values);
+    m_form->setValues(loaded.values);
     return loaded;
 }
 

@@ -273,15 +273,14 @@ public:
     void setIdActe(const QString& id);
     // Every field's value by key (texts as typed, choices as held), the id field under "id_acte", then `extra`.
     CertificateRules::Values values(const CertificateRules::Values& extra = {}) const;
-    // The values a request sends (a search, a preview, a save, a step): the names re-cased first, in their
-    // fields too, whichever field holds the focus.
+    // The values a request sends (a search, a preview, a save, a step): the form's snapshot (a field left as it
+    // was filled goes as it came; a changed name re-cased first, in its field too, whichever field holds the
+    // focus), the rows' lists, then `extra`.
     CertificateRules::Values snapshot(const CertificateRules::Values& extra = {});
     QString text(const QString& key) const;
     // What the server holds of a field: its value as loaded, or as the last accepted request of the screen sent
-    // it ("" when neither happened).
-    QString heldValue(const QString& key) const { return m_held.value(key); }
-    // Fills the form from the server: what it now shows is what the server holds.
-    void fillHeld(const CertificateRules::Values& values);
+    // it (the field's origin; "" when neither happened).
+    QString heldValue(const QString& key) const { return m_form->has(key) ? m_form->origin(key) : QString(); }
     // The server accepted a request built by `body` from `sent`: what it read of the form is what the server
     // holds now, a value it trimmed trimmed in its field too, so that the screen and its documents show what was
     // stored. Recorded as each request is accepted, a sequence of them included.
@@ -405,11 +404,12 @@ private:
     QWidget* buildSectionTitle(const QString& title) const;
     // The row's values by the screen's readings; the first member that could not be read otherwise.
     FormLoad::Loaded fillFromActe(const QJsonObject& acte);
+    // `form` with the lists of rows and `extra`.
+    CertificateRules::Values withLists(CertificateRules::Values form, const CertificateRules::Values& extra) const;
     void applyWidth();
 
     Config m_config;
     FormKit::Form* m_form = nullptr;
-    CertificateRules::Values m_held;
     QLabel* m_title = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_savingBar = nullptr;

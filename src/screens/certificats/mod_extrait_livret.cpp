@@ -78,7 +78,7 @@ QString ModExtraitLivretPage::fillFromRow() {
         const QString k = QString::fromLatin1(key);
         values.insert(k, Livret::_formatSQLtoFR(values.value(k)));
     }
-    fillHeld(values);
+    form().setValues(values);
     return row.ok() ? QString() : row.error();
 }
 

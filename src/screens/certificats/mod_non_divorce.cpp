@@ -18,7 +18,7 @@ QString fillSpouse(const HttpResult& r, CertificateFrame& frame) {
         qDebug().noquote() << c.error;
         return c.error;
     }
-    frame.fillHeld(c.values);
+    frame.form().setValues(c.values);
     frame.setBlockShown(true);
     return {};
 }
