@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -196,6 +197,67 @@ private Q_SLOTS:
         // hands the focus back through the window system.)
         if (button != "previewButton" && name->isVisible())
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name.data()));
+    }
+
+    // A correction asks before leaving only when a field differs from what the server holds: a name left alone,
+    // typed back to its text or typed in another case that re-cases to it is no change.
+    void leavingAsksOnlyForARealChange_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("asks");
+        const QStringList screens{"ModCelibatPage",      "ModResidencePage",     "ModNonInscriptionPage",
+                                  "ModNonRemariagePage", "ModVieIndividuelPage", "ModNonDivorcePage",
+                                  "ModVieCollectifPage", "ModExtraitLivretPage"};
+        const QList<QPair<QString, bool>> ways{
+            {"untouched", false}, {"typed then set back", false}, {"typed in lower case", false}, {"changed", true}};
+        for (const QString& screen : screens)
+            for (const auto& [way, asks] : ways)
+                QTest::addRow("%s, %s", qPrintable(screen), qPrintable(way)) << screen << "nom_complet" << way << asks;
+    }
+    void leavingAsksOnlyForARealChange() {
+        QFETCH(QString, screen);
+        QFETCH(QString, field);
+        QFETCH(QString, way);
+        QFETCH(bool, asks);
+        const Screen& s = screens().value(screen);
+        Server server;
+        for (const auto& [answered, json] : s.answers)
+            server.setJsonText(answered, json);
+        openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QPointer<Certificate::CertificateFrame> page = s.make();
+        nav()->open(page);
+        waitLoaded(page.data());
+        QWidget* within = page->config().steps.isEmpty() ? static_cast<QWidget*>(page.data()) : stepPage(page, 0);
+        QLineEdit* name = within->findChild<QLineEdit*>(field);
+        QVERIFY(name && name->isVisible());
+        const QString stored = name->text();
+        QVERIFY(!stored.isEmpty());
+        name->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(name->hasFocus());
+        name->end(false);
+        if (way == "typed then set back") {
+            QTest::keyClicks(name, "x");
+            QVERIFY(Pending::unsaved(page));
+            QTest::keyClick(name, Qt::Key_Backspace);
+        } else if (way == "typed in lower case") {
+            // The stored name in lower case, its accents kept (typed as a paste would).
+            name->selectAll();
+            name->insert(stored.toLower());
+            Q_EMIT name->textEdited(name->text());
+        } else if (way == "changed") {
+            QTest::keyClicks(name, " Rose");
+        }
+        // The focus leaves the field, as it does when the agent goes on.
+        page->findChild<QWidget*>("backButton")->setFocus();
+        QCOMPARE(Pending::unsaved(page), asks);
+        QString question;
+        if (asks) answerQuestion(&question, "QUITTER");
+        page->findChild<QAbstractButton*>("backButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page || nav()->current() != page, 20000);
+        QCOMPARE(question.isEmpty(), !asks);
     }
 };
 

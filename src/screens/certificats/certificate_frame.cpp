@@ -274,22 +274,40 @@ void CertificateFrame::watchEdits() {
         o->setProperty(kWatched, true);
         return true;
     };
+    // Whether an input belongs to a card of the rows rather than to the frame's form.
+    const auto inRows = [](const QObject* o) {
+        for (; o; o = o->parent())
+            if (qobject_cast<const RowList*>(o)) return true;
+        return false;
+    };
+    const auto watch = [this, &once, &inRows](auto* input, auto signal) {
+        if (!once(input)) return;
+        const bool rows = inRows(input);
+        connect(input, signal, this, [this, rows] { markEdited(rows); });
+    };
     for (QLineEdit* edit : m_formArea->findChildren<QLineEdit*>())
-        if (once(edit)) connect(edit, &QLineEdit::textEdited, this, &CertificateFrame::markEdited);
+        watch(edit, &QLineEdit::textEdited);
     for (FormKit::ChoiceBox* box : m_formArea->findChildren<FormKit::ChoiceBox*>())
-        if (once(box)) connect(box, &FormKit::ChoiceBox::chosen, this, &CertificateFrame::markEdited);
+        watch(box, &FormKit::ChoiceBox::chosen);
     for (QCheckBox* tick : m_formArea->findChildren<QCheckBox*>())
-        if (once(tick)) connect(tick, &QCheckBox::clicked, this, &CertificateFrame::markEdited);
+        watch(tick, &QCheckBox::clicked);
     for (QPushButton* b : m_formArea->findChildren<QPushButton*>(QStringLiteral("removeRowButton")))
-        if (once(b)) connect(b, &QPushButton::clicked, this, &CertificateFrame::markEdited);
+        watch(b, &QPushButton::clicked);
     // The forms of the frame and of the rows' cards report the dates picked.
     for (FormKit::Form* form : findChildren<FormKit::Form*>())
-        if (once(form)) connect(form, &FormKit::Form::picked, this, &CertificateFrame::markEdited);
+        if (once(form)) {
+            const bool rows = form != m_form;
+            connect(form, &FormKit::Form::picked, this, [this, rows] { markEdited(rows); });
+        }
 }
 
-void CertificateFrame::markEdited() {
+void CertificateFrame::markEdited(bool rows) {
     // Once saved, nothing is left to save.
-    if (state() != State::Done) setModified(true);
+    if (state() == State::Done) return;
+    // Rows added, removed or typed into stay unsaved work; the form's fields while one differs from what it was
+    // filled with (typed back to it, it is no change).
+    m_rowsEdited = m_rowsEdited || rows;
+    setModified(m_rowsEdited || m_form->isChanged());
 }
 
 QWidget* CertificateFrame::buildSectionTitle(const QString& title) const {

@@ -389,7 +389,8 @@ private:
     void freeze(bool frozen);
     // Every input of the form and its rows marks the work unsaved when the agent changes it.
     void watchEdits();
-    void markEdited();
+    // An edit of the agent's, in the rows' cards (or their number) or in the frame's form.
+    void markEdited(bool rows);
     void buildForm();
     void addLines(QVBoxLayout* layout, const QList<Line>& lines);
     QWidget* buildStepper();
@@ -410,6 +411,7 @@ private:
 
     Config m_config;
     FormKit::Form* m_form = nullptr;
+    bool m_rowsEdited = false;
     QLabel* m_title = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_savingBar = nullptr;

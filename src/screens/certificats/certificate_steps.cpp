@@ -137,7 +137,7 @@ QWidget* CertificateFrame::buildRowsHeading(const QString& title, RowList* rows)
     connect(add, &QPushButton::clicked, rows, [this, rows] {
         if (isSaving() || isSaved()) return;
         rows->addRow();
-        markEdited();
+        markEdited(true);
     });
     line->addWidget(add);
     col->addLayout(line);
@@ -174,7 +174,7 @@ QWidget* CertificateFrame::buildBand() {
     connect(m_addRowButton, &QPushButton::clicked, this, [this] {
         if (isSaving() || isSaved()) return;
         if (RowList* list = m_rowLists.value(m_step)) list->addRow();
-        markEdited();
+        markEdited(true);
     });
     row->addWidget(m_addRowButton);
     return band;
