@@ -101,6 +101,19 @@ const QHash<QString, Screen>& screens() {
 class TestCertificateNames : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
+    // The screen opened in the active window against `server`, its requests answered; null when the window
+    // could not be made active.
+    Certificate::CertificateFrame* openActive(const Screen& s, Server& server) {
+        for (const auto& [answered, json] : s.answers)
+            server.setJsonText(answered, json);
+        openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+        Certificate::CertificateFrame* page = s.make();
+        nav()->open(page);
+        return waitLoaded(page);
+    }
+
 private Q_SLOTS:
     void aNameIsSentReCasedWhateverHoldsTheFocus_data() {
         QTest::addColumn<QString>("screen");
@@ -149,17 +162,11 @@ private Q_SLOTS:
         QFETCH(QString, script);
         const Screen& s = screens().value(screen);
         Server server;
-        for (const auto& [answered, json] : s.answers)
-            server.setJsonText(answered, json);
         server.setAnswer(script.startsWith("apercu_") ? script : QStringLiteral("apercu_none.php"),
                          FakeAnswer{200, "%PDF-1.4", "application/pdf"});
-        openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
         Params::userRole = "Administrateur";
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QPointer<Certificate::CertificateFrame> page = s.make();
-        nav()->open(page);
-        waitLoaded(page.data());
+        QPointer<Certificate::CertificateFrame> page = openActive(s, server);
+        QVERIFY(page);
         if (s.fillFirst) s.fillFirst(page);
         if (step == 1) {
             press(page, s.nextButton);
@@ -222,14 +229,8 @@ private Q_SLOTS:
         QFETCH(bool, asks);
         const Screen& s = screens().value(screen);
         Server server;
-        for (const auto& [answered, json] : s.answers)
-            server.setJsonText(answered, json);
-        openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QPointer<Certificate::CertificateFrame> page = s.make();
-        nav()->open(page);
-        waitLoaded(page.data());
+        QPointer<Certificate::CertificateFrame> page = openActive(s, server);
+        QVERIFY(page);
         QWidget* within = page->config().steps.isEmpty() ? static_cast<QWidget*>(page.data()) : stepPage(page, 0);
         QLineEdit* name = within->findChild<QLineEdit*>(field);
         QVERIFY(name && name->isVisible());
