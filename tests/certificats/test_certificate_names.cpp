@@ -206,6 +206,69 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name.data()));
     }
 
+    // A stored name nobody touched goes back byte for byte, to the update and to the document alike: the
+    // re-casing of typed names leaves it as it came.
+    void anUntouchedStoredNameGoesAsStored_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("button"); // sends the name, on the step that shows it
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("stored");
+        const struct {
+            const char* screen;
+            const char* button;
+            const char* script;
+        } screens[] = {
+            {"ModCelibatPage", "updateButton", "update_celibat.php"},
+            {"ModResidencePage", "updateButton", "update_residence.php"},
+            {"ModNonInscriptionPage", "updateButton", "update_non_inscription.php"},
+            {"ModNonRemariagePage", "updateButton", "update_non_remariage.php"},
+            {"ModVieIndividuelPage", "updateButton", "update_vie_individuel.php"},
+            {"ModNonDivorcePage", "updateButton", "update_non_divorce.php"},
+            {"ModVieCollectifPage", "updateButton", "update_vie_collectif.php"},
+            {"ModExtraitLivretPage", "saveButton", "save_extrait_livretE1.php"},
+        };
+        for (const auto& sc : screens)
+            for (const char* stored : {"McKENZIE Paul", "SANOU épouse KONÉ Awa", "d'ALMEIDA Ali", "van der BERG Hans",
+                                       "DIALLO Mariam dite MAMOU", "SAWADOGO  dit Yamba"})
+                QTest::addRow("%s, %s", sc.screen, stored)
+                    << QString(sc.screen) << QString(sc.button) << QString(sc.script) << QString(stored);
+    }
+    void anUntouchedStoredNameGoesAsStored() {
+        QFETCH(QString, screen);
+        QFETCH(QString, button);
+        QFETCH(QString, script);
+        QFETCH(QString, stored);
+        const Screen& s = screens().value(screen);
+        Server server;
+        server.setAnswer(QStringLiteral("apercu_none.php"), FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        Params::userRole = "Utilisateur";
+        QPointer<Certificate::CertificateFrame> page = openActive(s, server);
+        QVERIFY(page);
+        // The row's name as the server holds it.
+        page->form().setValues({{"nom_complet", stored}});
+        QLineEdit* name = page->findChild<QLineEdit*>("nom_complet");
+        if (!page->config().steps.isEmpty()) name = stepPage(page, 0)->findChild<QLineEdit*>("nom_complet");
+        name->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(name->hasFocus());
+        if (button == "updateButton" && !page->config().steps.isEmpty()) {
+            press(page, s.nextButton);
+            QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving() && !page->isLoading(), 20000);
+        }
+        QCOMPARE(name->text(), stored);
+        QTest::mouseClick(this->button(page, qPrintable(button)), Qt::LeftButton);
+        QVERIFY(server.waitForRequest(script));
+        // Under its key (nom_complet, or nom_complet_titulaire on the residence certificate), as stored.
+        const RecordedRequest sent = server.last(script);
+        const QString key =
+            sent.fieldKeys().contains("nom_complet_titulaire") ? "nom_complet_titulaire" : "nom_complet";
+        QCOMPARE(sent.field(key), stored);
+        // The registers are searched again only for a name that changed.
+        QCOMPARE(server.count("radar_naissance.php"), 0);
+        QVERIFY(waitForNetworkIdle());
+        if (page) QCOMPARE(name->text(), stored);
+    }
+
     // A correction asks before leaving only when a field differs from what the server holds: a name left alone,
     // typed back to its text or typed in another case that re-cases to it is no change.
     void leavingAsksOnlyForARealChange_data() {
