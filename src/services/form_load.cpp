@@ -48,6 +48,7 @@ Loaded load(const QJsonObject& record, const QList<Reading>& readings) {
             out.failedMember = member;
             return out;
         }
+        out.found = out.found || !(v.isUndefined() || v.isNull());
         QString value;
         switch (r.how) {
         case How::Text:
@@ -93,6 +94,10 @@ ActLoad readAct(const HttpResult& result, const QList<Reading>& readings, const 
     out.values = loaded.values;
     if (!loaded.ok()) {
         out.cause = loaded.error();
+        return out;
+    }
+    if (!loaded.found) {
+        out.cause = QStringLiteral("acte absent de la réponse");
         return out;
     }
     if (!idKey.isEmpty() && out.values.value(idKey).isEmpty()) {

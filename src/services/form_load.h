@@ -35,6 +35,7 @@ QList<Reading> texts(const QStringList& keys);
 struct Loaded {
     FormValues::Values values; // what was read before a failure too
     QString failedMember;      // the first member that could not be read; "" when every reading passed
+    bool found = false;        // the record held one of the members read, not null: it is the record sought
     bool ok() const { return failedMember.isEmpty(); }
     // Why the load failed, for the agent.
     QString error() const;
@@ -50,8 +51,9 @@ struct ActLoad {
     FormValues::Values values; // the values read (also those read before a failure)
     QJsonObject record;        // `data`
 };
-// Accepted only for an answer 200 whose status is "success", whose data is an object of scalars and, when
-// idKey is given, whose reading under idKey is not empty (an update could not name the act without it).
+// Accepted only for an answer 200 whose status is "success", whose data is an object of scalars holding one of
+// the members read at least (a "success" without the act is no act) and, when idKey is given, whose reading
+// under idKey is not empty (an update could not name the act without it).
 ActLoad readAct(const HttpResult& result, const QList<Reading>& readings, const QString& idKey = QString());
 // Each member from the record, else from the list's row, else "" (a mention just added from the list may not
 // be in the record yet).

@@ -92,6 +92,11 @@ Outcome read(const HttpResult& answer, const QList<Reading>& readings) {
     }
     const FormLoad::Loaded loaded = FormLoad::load(data.toObject(), readings);
     out.values = loaded.values;
+    if (loaded.ok() && !loaded.found) {
+        // Saved, the blank form would overwrite the act.
+        out.cause = QStringLiteral("acte absent de la réponse");
+        return out;
+    }
     out.complete = loaded.ok();
     out.cause = loaded.error();
     return out;

@@ -27,7 +27,8 @@ struct Outcome {
 };
 
 // The answer of get_mariage.php read with these readings. A transport failure, a status other than 200, an
-// answer that is not an object, a refusal and a data member that is not an object are failed loads.
+// answer that is not an object, a refusal, a data member that is not an object and one that holds none of the
+// members read (a "success" without the act) are failed loads.
 Outcome read(const HttpResult& answer, const QList<FormLoad::Reading>& readings);
 
 // The correction keeps the stored officer and quality; only an empty quality of a listed officer is filled

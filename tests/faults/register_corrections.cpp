@@ -39,6 +39,17 @@ const QMap<QString, Load>& loads() {
     return map;
 }
 
+// Successes that bring no act, beside the shared table: a load exists for its act, so each is a failed load.
+const QMap<QString, QByteArray>& actlessSuccesses() {
+    static const QMap<QString, QByteArray> map{
+        {"success_without_data", R"({"status":"success","message":"Acte trouvé"})"},
+        {"success_data_empty", R"({"status":"success","message":"Acte trouvé","data":{}})"},
+        {"success_data_null", R"({"status":"success","data":null})"},
+        {"success_data_foreign", R"({"status":"success","data":{"inconnu":"x","id_naissance":null}})"},
+    };
+    return map;
+}
+
 FormKit::FormPage* create(const Load& l) {
     auto* page = qobject_cast<FormKit::FormPage*>(ScreenFactory::create(l.factory, l.args));
     if (!page) qFatal("no screen %s", qPrintable(l.factory));
@@ -132,7 +143,10 @@ void updateNeverAnswers(const QString& screen) {
 void failedLoad(const QString& screen, const QString& fault) {
     const Load l = loads().value(screen);
     FormsWorld w;
-    applyFault(w.server, l.script, fault);
+    if (actlessSuccesses().contains(fault))
+        w.server.setJsonText(l.script, actlessSuccesses().value(fault));
+    else
+        applyFault(w.server, l.script, fault);
     FormKit::FormPage* page = create(l);
     w.nav.open(page);
     ScreenKit::waitLoaded(page);
@@ -192,6 +206,10 @@ void addRows(const QString& registre, bool withLoads) {
     for (const QString& screen : answered)
         for (const FaultCase& c : faultCases())
             QTest::newRow(qPrintable(screen + QStringLiteral(" / ") + c.name)) << screen << c.name;
+    // Every register's two loads, whether or not its own tests run the shared table on them.
+    for (const QString& screen : loaded)
+        for (const QString& name : actlessSuccesses().keys())
+            QTest::newRow(qPrintable(screen + QStringLiteral(" / ") + name)) << screen << name;
     for (const QString& screen : QStringList{update} + loaded)
         QTest::newRow(qPrintable(screen + QStringLiteral(" / ") + heldFaultCase().name))
             << screen << heldFaultCase().name;

@@ -1,7 +1,7 @@
 #pragma once
 // The register corrections against the shared fault table. An update that fails says so in red and leaves the
 // correction as typed, its update offered again and the list not told to reload; an odd success is a success.
-// A load that fails says so in red with saving and documents off. An update that never answers lets the agent
+// A load that fails, or answers "success" without the act, says so in red with saving and documents off. An update that never answers lets the agent
 // leave, and its outcome is told on the window before the list hears of it; a load that never answers lets the
 // agent leave at once, and its end changes nothing.
 #include "fault_checks.h"
@@ -11,8 +11,8 @@
 namespace CorrectionFaults {
 
 // For a _data() function: the columns "screen" and "fault", a row per case of the table for the update of
-// `registre` ("birth", "marriage", "death") and, with `loads`, for the loads of its two screens; then the held
-// case of each of these requests.
+// `registre` ("birth", "marriage", "death") and, with `loads`, for the loads of its two screens; the successes
+// without an act for these two loads; then the held case of each of these requests.
 void addRows(const QString& registre, bool withLoads);
 
 // Runs the row of addRows().
