@@ -117,6 +117,20 @@ QList<Line> referenceLines(const QString& title, bool correction) {
     return {section(title), fields({QStringLiteral("numero_identifiant"), QStringLiteral("date_delivrance")})};
 }
 
+bool holdsAct(const QJsonObject& row, const QList<FormLoad::Reading>& readings) {
+    for (const FormLoad::Reading& r : readings) {
+        const QString member = r.member.isEmpty() ? r.key : r.member;
+        if (member == QLatin1String("id_acte")) continue;
+        const QJsonValue v = row.value(member);
+        if (!v.isUndefined() && !v.isNull()) return true;
+    }
+    return false;
+}
+
+QString noActInRow() {
+    return QStringLiteral("acte absent de la ligne de la liste");
+}
+
 OwnWidthRow::OwnWidthRow(const QList<QWidget*>& children, QWidget* parent)
     : FormKit::ResponsiveRow(children, true, parent) {}
 
@@ -561,7 +575,10 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
         m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
         m_signataires = db->select(QStringLiteral("SELECT * FROM signataires"));
         m_form->setItemsFrom(QStringLiteral("signataires"), CertificateRules::officerNames(m_signataires));
-        if (acte) error = fillFromActe(*acte).error();
+        if (acte) {
+            error = fillFromActe(*acte).error();
+            if (error.isEmpty() && !holdsAct(*acte, m_config.readings)) error = noActInRow();
+        }
     } catch (const DatabaseError& e) {
         error = e.message();
     } catch (const std::exception& e) {

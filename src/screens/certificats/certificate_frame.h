@@ -121,6 +121,11 @@ enum class Footer {
 Line ownWidthRow(const QStringList& keys);
 // A correction shares its certificate's fields under some labels of its own.
 void relabel(QList<FieldSpec>& specs, const QHash<QString, QString>& labels);
+// Whether a row of the list holds one of the act's members that `readings` read, besides its identifier (neither
+// absent nor null): a row without any is no act, and a correction built on it would blank the stored one.
+bool holdsAct(const QJsonObject& row, const QList<FormLoad::Reading>& readings);
+// The cause a correction's load gives for such a row.
+QString noActInRow();
 
 // A search of the registers before a save, shown by the duplicate dialog.
 struct RegistrySearch {

@@ -65,21 +65,29 @@ ModExtraitLivretPage::ModExtraitLivretPage(QJsonObject acteData, QWidget* parent
 
 QString ModExtraitLivretPage::fillFromRow() {
     using FormLoad::text;
-    const FormLoad::Loaded row =
-        FormLoad::load(m_acteData, {text(QStringLiteral("id_acte")), text(QStringLiteral("numero_identifiant")),
-                                    text(QStringLiteral("date_delivrance")), text(QStringLiteral("numero_livret")),
-                                    text(QStringLiteral("date_livret")), text(QStringLiteral("lieu_livret")),
-                                    text(QStringLiteral("nom_complet")), text(QStringLiteral("date_naissance")),
-                                    text(QStringLiteral("lieu_naissance")), text(QStringLiteral("profession")),
-                                    text(QStringLiteral("domicile")), text(QStringLiteral("civilite")), text(kOfficer),
-                                    text(kQualite)});
+    const QList<FormLoad::Reading> readings{text(QStringLiteral("id_acte")),
+                                            text(QStringLiteral("numero_identifiant")),
+                                            text(QStringLiteral("date_delivrance")),
+                                            text(QStringLiteral("numero_livret")),
+                                            text(QStringLiteral("date_livret")),
+                                            text(QStringLiteral("lieu_livret")),
+                                            text(QStringLiteral("nom_complet")),
+                                            text(QStringLiteral("date_naissance")),
+                                            text(QStringLiteral("lieu_naissance")),
+                                            text(QStringLiteral("profession")),
+                                            text(QStringLiteral("domicile")),
+                                            text(QStringLiteral("civilite")),
+                                            text(kOfficer),
+                                            text(kQualite)};
+    const FormLoad::Loaded row = FormLoad::load(m_acteData, readings);
     CertificateRules::Values values = row.values;
     for (const char* key : {"date_delivrance", "date_livret", "date_naissance"}) {
         const QString k = QString::fromLatin1(key);
         values.insert(k, Livret::_formatSQLtoFR(values.value(k)));
     }
     form().setValues(values);
-    return row.ok() ? QString() : row.error();
+    if (!row.ok()) return row.error();
+    return holdsAct(m_acteData, readings) ? QString() : noActInRow();
 }
 
 QCoro::Task<void> ModExtraitLivretPage::_chargerDonneesInitiales() {
