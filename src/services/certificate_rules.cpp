@@ -393,7 +393,7 @@ Conjoint readConjoint(const HttpResult& result) {
     }
     const QJsonValue data = o.answer.value(QStringLiteral("data"));
     if (data.isUndefined() || data.isNull()) {
-        c.kind = Conjoint::Kind::None;
+        c.error = QStringLiteral("réponse du serveur sans conjoint");
         return c;
     }
     if (!data.isObject()) {
@@ -696,8 +696,9 @@ Enfants readEnfants(const HttpResult& result) {
         return out;
     }
     const QJsonValue data = o.answer.value(QStringLiteral("data"));
+    // An act stored without children answers an empty list; no list at all is no read.
     if (data.isUndefined() || data.isNull()) {
-        out.ok = true; // an act stored without children
+        out.error = QStringLiteral("réponse du serveur sans liste des enfants");
         return out;
     }
     if (!data.isArray()) {

@@ -133,8 +133,9 @@ const BodyTable& correctionPreviewBody();
 PdfEnteteFallbacks fallbacks();
 
 // get_conjoint.php: the spouse read back by the correction.
+// A success without `data` lacks what the read exists for: a failure, so that no update sends the spouse empty.
 struct Conjoint {
-    enum class Kind { Found, None, Failed };
+    enum class Kind { Found, Failed };
     Kind kind = Kind::Failed;
     Values values; // Found: the marriage fields by key, the date through _formatDateSQLtoFR
     QString error; // Failed: the server's message or what went wrong
@@ -243,8 +244,8 @@ struct Enfants {
     QList<Values> rows; // nom, nais (through _formatDateSQLtoFR), lieu, acte, sexe ("M" when absent)
     QString error;      // why the children could not be read
 };
-// Read only from an answer 200 whose status is "success" and whose data, when present, is a list of objects of
-// scalars; anything else is a failure, so that no update sends children that were not read.
+// Read only from an answer 200 whose status is "success" and whose data is a list of objects of scalars; anything
+// else (no data included) is a failure, so that no update sends children that were not read.
 Enfants readEnfants(const HttpResult& result);
 } // namespace VieCollectif
 

@@ -70,22 +70,31 @@ Search searchOutcome(const HttpResult& answer) {
         s.error = answer.describe();
         return s;
     }
-    // A server that failed the search says so by its status code or by "error": that is no "no match".
-    const bool error = o->value(QStringLiteral("status")).toString() == QLatin1String("error");
-    if (answer.status != 200 || error) {
-        s.error = Json::message(*o, answer.status != 200 ? answer.describe() : QStringLiteral("Erreur serveur"));
+    // Only a search the server says it made is "no match": any other answer is a search that could not be made.
+    if (answer.status != 200) {
+        s.error = Json::message(*o, answer.describe());
         return s;
     }
-    s.kind = Search::Kind::NoMatch;
-    if (o->value(QStringLiteral("status")).toString() != QLatin1String("found")) return s;
+    const QString status = Json::textOr(o->value(QStringLiteral("status")));
+    if (status == QLatin1String("success")) {
+        s.kind = Search::Kind::NoMatch;
+        return s;
+    }
+    if (status != QLatin1String("found")) {
+        s.error = Json::message(*o, QStringLiteral("Erreur serveur"));
+        return s;
+    }
     const QJsonValue records = o->value(QStringLiteral("records"));
     if (!records.isArray()) {
-        s.kind = Search::Kind::Failed;
         s.error = QStringLiteral("réponse sans liste d'actes");
         return s;
     }
     s.records = records.toArray();
-    if (!s.records.isEmpty()) s.kind = Search::Kind::Found;
+    if (s.records.isEmpty()) {
+        s.error = QStringLiteral("réponse « found » sans acte");
+        return s;
+    }
+    s.kind = Search::Kind::Found;
     return s;
 }
 

@@ -47,8 +47,9 @@ struct Search {
     enum class Kind { NoMatch, Found, Failed };
     Kind kind = Kind::Failed;
     QJsonArray records; // Found: at least one
-    // Failed: no answer, a body that is not a JSON object, a status code other than 200, the status "error",
-    // or "found" without a list.
+    // NoMatch only on a JSON object under 200 whose status is "success"; Found on "found" with at least one
+    // record. Failed on anything else: no answer, a body that is not a JSON object, a status code other than
+    // 200, any other status, "found" without a record.
     QString error;
 };
 Search searchOutcome(const HttpResult& answer);

@@ -180,7 +180,8 @@ private Q_SLOTS:
         CertificateRows::checkSavedOnce(server, page, "save_certificat_celibat.php");
         RETURN_IF_FAILED();
 
-        // The preview after the save: the letterhead, the form as typed, no id and no civilité.
+        // The preview after the save: the letterhead, what was stored (the typed texts trimmed as the save sent them),
+        // no id and no civilité.
         closePreviewWhenLoaded();
         press(page, "previewButton");
         QCOMPARE(Dialogs::shownTitles().last(), QString("Aperçu PDF"));
@@ -193,13 +194,13 @@ private Q_SLOTS:
                                     {"departement", "Koudougou"},
                                     {"commune", "Koudougou"},
                                     {"code_registre", "KDG"},
-                                    {"identifiant", " 12/2025 "},
+                                    {"identifiant", "12/2025"},
                                     {"date_delivrance", today},
-                                    {"nom_complet", "KABORÉ Awa"}, // re-cased: the names alone are trimmed
-                                    {"date_naissance", " 1998 "},
-                                    {"lieu_naissance", " Ouagadougou "},
-                                    {"profession", " Commerçante "},
-                                    {"domicile", " Koudougou "},
+                                    {"nom_complet", "KABORÉ Awa"},
+                                    {"date_naissance", "1998"},
+                                    {"lieu_naissance", "Ouagadougou"},
+                                    {"profession", "Commerçante"},
+                                    {"domicile", "Koudougou"},
                                     {"nom_pere", ""},
                                     {"nom_mere", ""},
                                     {"temoin1_nom", "SAWADOGO Paul"},
@@ -208,7 +209,7 @@ private Q_SLOTS:
                                     {"qualite_signataire", "Officier de l'Etat Civil Délégué"},
                                     {"fonction_signataire", "Adjointe"},
                                     {"type_piece", "Permis de conduire"},
-                                    {"piece_num", " B123 "},
+                                    {"piece_num", "B123"},
                                     {"piece_date", ""}};
         QCOMPARE(preview.fields, expectedPreview);
     }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -100,6 +101,19 @@ const QHash<QString, Screen>& screens() {
 class TestCertificateNames : public WorldTestBase<CertificateWorld>, RowListKit {
     Q_OBJECT
 
+    // The screen opened in the active window against `server`, its requests answered; null when the window
+    // could not be made active.
+    Certificate::CertificateFrame* openActive(const Screen& s, Server& server) {
+        for (const auto& [answered, json] : s.answers)
+            server.setJsonText(answered, json);
+        openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+        Certificate::CertificateFrame* page = s.make();
+        nav()->open(page);
+        return waitLoaded(page);
+    }
+
 private Q_SLOTS:
     void aNameIsSentReCasedWhateverHoldsTheFocus_data() {
         QTest::addColumn<QString>("screen");
@@ -148,17 +162,11 @@ private Q_SLOTS:
         QFETCH(QString, script);
         const Screen& s = screens().value(screen);
         Server server;
-        for (const auto& [answered, json] : s.answers)
-            server.setJsonText(answered, json);
         server.setAnswer(script.startsWith("apercu_") ? script : QStringLiteral("apercu_none.php"),
                          FakeAnswer{200, "%PDF-1.4", "application/pdf"});
-        openForTownHall42(server, {{"ZONGO Marc", "Maire"}});
         Params::userRole = "Administrateur";
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QPointer<Certificate::CertificateFrame> page = s.make();
-        nav()->open(page);
-        waitLoaded(page.data());
+        QPointer<Certificate::CertificateFrame> page = openActive(s, server);
+        QVERIFY(page);
         if (s.fillFirst) s.fillFirst(page);
         if (step == 1) {
             press(page, s.nextButton);
@@ -196,6 +204,124 @@ private Q_SLOTS:
         // hands the focus back through the window system.)
         if (button != "previewButton" && name->isVisible())
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name.data()));
+    }
+
+    // A stored name nobody touched goes back byte for byte, to the update and to the document alike: the
+    // re-casing of typed names leaves it as it came.
+    void anUntouchedStoredNameGoesAsStored_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("button"); // sends the name, on the step that shows it
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("stored");
+        const struct {
+            const char* screen;
+            const char* button;
+            const char* script;
+        } screens[] = {
+            {"ModCelibatPage", "updateButton", "update_celibat.php"},
+            {"ModResidencePage", "updateButton", "update_residence.php"},
+            {"ModNonInscriptionPage", "updateButton", "update_non_inscription.php"},
+            {"ModNonRemariagePage", "updateButton", "update_non_remariage.php"},
+            {"ModVieIndividuelPage", "updateButton", "update_vie_individuel.php"},
+            {"ModNonDivorcePage", "updateButton", "update_non_divorce.php"},
+            {"ModVieCollectifPage", "updateButton", "update_vie_collectif.php"},
+            {"ModExtraitLivretPage", "saveButton", "save_extrait_livretE1.php"},
+        };
+        for (const auto& sc : screens)
+            for (const char* stored : {"McKENZIE Paul", "SANOU épouse KONÉ Awa", "d'ALMEIDA Ali", "van der BERG Hans",
+                                       "DIALLO Mariam dite MAMOU", "SAWADOGO  dit Yamba"})
+                QTest::addRow("%s, %s", sc.screen, stored)
+                    << QString(sc.screen) << QString(sc.button) << QString(sc.script) << QString(stored);
+    }
+    void anUntouchedStoredNameGoesAsStored() {
+        QFETCH(QString, screen);
+        QFETCH(QString, button);
+        QFETCH(QString, script);
+        QFETCH(QString, stored);
+        const Screen& s = screens().value(screen);
+        Server server;
+        server.setAnswer(QStringLiteral("apercu_none.php"), FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        Params::userRole = "Utilisateur";
+        QPointer<Certificate::CertificateFrame> page = openActive(s, server);
+        QVERIFY(page);
+        // The row's name as the server holds it.
+        page->form().setValues({{"nom_complet", stored}});
+        QLineEdit* name = page->findChild<QLineEdit*>("nom_complet");
+        if (!page->config().steps.isEmpty()) name = stepPage(page, 0)->findChild<QLineEdit*>("nom_complet");
+        name->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(name->hasFocus());
+        if (button == "updateButton" && !page->config().steps.isEmpty()) {
+            press(page, s.nextButton);
+            QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving() && !page->isLoading(), 20000);
+        }
+        QCOMPARE(name->text(), stored);
+        QTest::mouseClick(this->button(page, qPrintable(button)), Qt::LeftButton);
+        QVERIFY(server.waitForRequest(script));
+        // Under its key (nom_complet, or nom_complet_titulaire on the residence certificate), as stored.
+        const RecordedRequest sent = server.last(script);
+        const QString key =
+            sent.fieldKeys().contains("nom_complet_titulaire") ? "nom_complet_titulaire" : "nom_complet";
+        QCOMPARE(sent.field(key), stored);
+        // The registers are searched again only for a name that changed.
+        QCOMPARE(server.count("radar_naissance.php"), 0);
+        QVERIFY(waitForNetworkIdle());
+        if (page) QCOMPARE(name->text(), stored);
+    }
+
+    // A correction asks before leaving only when a field differs from what the server holds: a name left alone,
+    // typed back to its text or typed in another case that re-cases to it is no change.
+    void leavingAsksOnlyForARealChange_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("asks");
+        const QStringList screens{"ModCelibatPage",      "ModResidencePage",     "ModNonInscriptionPage",
+                                  "ModNonRemariagePage", "ModVieIndividuelPage", "ModNonDivorcePage",
+                                  "ModVieCollectifPage", "ModExtraitLivretPage"};
+        const QList<QPair<QString, bool>> ways{
+            {"untouched", false}, {"typed then set back", false}, {"typed in lower case", false}, {"changed", true}};
+        for (const QString& screen : screens)
+            for (const auto& [way, asks] : ways)
+                QTest::addRow("%s, %s", qPrintable(screen), qPrintable(way)) << screen << "nom_complet" << way << asks;
+    }
+    void leavingAsksOnlyForARealChange() {
+        QFETCH(QString, screen);
+        QFETCH(QString, field);
+        QFETCH(QString, way);
+        QFETCH(bool, asks);
+        const Screen& s = screens().value(screen);
+        Server server;
+        QPointer<Certificate::CertificateFrame> page = openActive(s, server);
+        QVERIFY(page);
+        QWidget* within = page->config().steps.isEmpty() ? static_cast<QWidget*>(page.data()) : stepPage(page, 0);
+        QLineEdit* name = within->findChild<QLineEdit*>(field);
+        QVERIFY(name && name->isVisible());
+        const QString stored = name->text();
+        QVERIFY(!stored.isEmpty());
+        name->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(name->hasFocus());
+        name->end(false);
+        if (way == "typed then set back") {
+            QTest::keyClicks(name, "x");
+            QVERIFY(Pending::unsaved(page));
+            QTest::keyClick(name, Qt::Key_Backspace);
+        } else if (way == "typed in lower case") {
+            // The stored name in lower case, its accents kept (typed as a paste would).
+            name->selectAll();
+            name->insert(stored.toLower());
+            Q_EMIT name->textEdited(name->text());
+        } else if (way == "changed") {
+            QTest::keyClicks(name, " Rose");
+        }
+        // The focus leaves the field, as it does when the agent goes on.
+        page->findChild<QWidget*>("backButton")->setFocus();
+        QCOMPARE(Pending::unsaved(page), asks);
+        QString question;
+        if (asks) answerQuestion(&question, "QUITTER");
+        page->findChild<QAbstractButton*>("backButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page || nav()->current() != page, 20000);
+        QCOMPARE(question.isEmpty(), !asks);
     }
 };
 

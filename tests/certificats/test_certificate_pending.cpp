@@ -179,7 +179,8 @@ private Q_SLOTS:
         // A success is final on a new certificate; anything else gives the form back.
         const bool finalState = stored && request != "update";
         QCOMPARE(page->isSaved(), finalState);
-        QCOMPARE(HeldChecks::formEditable(page, nameKey), true);
+        // Saved, a certificate changes only through its correction.
+        QCOMPARE(HeldChecks::formEditable(page, nameKey), !finalState);
         const char* mainButton = request == "update"     ? "updateButton"
                                  : request == "deletion" ? "deleteButton"
                                                          : "saveButton";
@@ -221,7 +222,7 @@ private Q_SLOTS:
     // the save sends what was searched.
     void nonRegistrationSavesWhatWasSearched() {
         Server server;
-        server.setJson("radar_naissance.php", QJsonObject{{"status", "found"}, {"records", QJsonArray()}});
+        server.setJson("radar_naissance.php", QJsonObject{{"status", "success"}});
         server.setJson("save_non_inscription.php", QJsonObject{{"status", "success"}, {"id_acte", 8}});
         openForTownHall42(server, {{"SOME Ida", "Maire"}});
         Params::userRole = "Utilisateur";

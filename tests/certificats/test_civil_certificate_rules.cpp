@@ -463,15 +463,17 @@ private slots:
         QTest::addColumn<bool>("reached");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("error");
-        const int found = int(NonDivorce::Conjoint::Kind::Found), none = int(NonDivorce::Conjoint::Kind::None),
-                  failed = int(NonDivorce::Conjoint::Kind::Failed);
+        const int found = int(NonDivorce::Conjoint::Kind::Found), failed = int(NonDivorce::Conjoint::Kind::Failed);
         QTest::newRow("found") << 200
                                << QByteArray(R"({"status":"success","data":{"nom_conjoint":"SANOU Mariam",)"
                                              R"("profession":"Couturière","date_naissance":"2010-06-12",)"
                                              R"("lieu_naissance":"Pô"}})")
                                << true << found << "";
-        QTest::newRow("no spouse stored") << 200 << QByteArray(R"({"status":"success"})") << true << none << "";
-        QTest::newRow("null data") << 200 << QByteArray(R"({"status":"success","data":null})") << true << none << "";
+        // A success without the spouse is no read of it.
+        QTest::newRow("no spouse") << 200 << QByteArray(R"({"status":"success"})") << true << failed
+                                   << "réponse du serveur sans conjoint";
+        QTest::newRow("null data") << 200 << QByteArray(R"({"status":"success","data":null})") << true << failed
+                                   << "réponse du serveur sans conjoint";
         QTest::newRow("refused") << 200 << QByteArray(R"({"status":"error","message":"Acte inconnu"})") << true
                                  << failed << "Acte inconnu";
         QTest::newRow("code 500") << 500 << QByteArray(R"({"status":"success","data":{}})") << true << failed
@@ -509,10 +511,24 @@ private slots:
                   failed = int(Doublon::Search::Kind::Failed);
         QTest::newRow("found") << 200 << QByteArray(R"({"status":"found","records":[{"nom_prenoms":"A"},{}]})")
                                << found << 2 << "";
-        QTest::newRow("found, empty list") << 200 << QByteArray(R"({"status":"found","records":[]})") << no << 0 << "";
+        QTest::newRow("found, empty list")
+            << 200 << QByteArray(R"({"status":"found","records":[]})") << failed << 0 << "réponse « found » sans acte";
         QTest::newRow("success") << 200 << QByteArray(R"({"status":"success"})") << no << 0 << "";
-        QTest::newRow("another status") << 200 << QByteArray(R"({"status":"not_found"})") << no << 0 << "";
-        QTest::newRow("no status") << 200 << QByteArray(R"({"records":[{}]})") << no << 0 << "";
+        QTest::newRow("success with records")
+            << 200 << QByteArray(R"({"status":"success","records":[{}]})") << no << 0 << "";
+        // Only "success" says the search was made and found nothing.
+        QTest::newRow("fail") << 200 << QByteArray(R"({"status":"fail","message":"Base indisponible"})") << failed << 0
+                              << "Base indisponible";
+        QTest::newRow("Error, capitalised")
+            << 200 << QByteArray(R"({"status":"Error","message":"SQLSTATE"})") << failed << 0 << "SQLSTATE";
+        QTest::newRow("another status") << 200 << QByteArray(R"({"status":"not_found"})") << failed << 0
+                                        << "Erreur serveur";
+        QTest::newRow("status not a text")
+            << 200 << QByteArray(R"({"status":true})") << failed << 0 << "Erreur serveur";
+        QTest::newRow("a message alone") << 200 << QByteArray(R"({"message":"Aucun acte"})") << failed << 0
+                                         << "Aucun acte";
+        QTest::newRow("empty object") << 200 << QByteArray("{}") << failed << 0 << "Erreur serveur";
+        QTest::newRow("no status") << 200 << QByteArray(R"({"records":[{}]})") << failed << 0 << "Erreur serveur";
         QTest::newRow("error with a message")
             << 200 << QByteArray(R"({"status":"error","message":"SQLSTATE HY000"})") << failed << 0 << "SQLSTATE HY000";
         QTest::newRow("error without a message") << 200 << QByteArray(R"({"status":"error"})") << failed << 0

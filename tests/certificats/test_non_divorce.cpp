@@ -113,7 +113,7 @@ private Q_SLOTS:
         closePreviewWhenLoaded();
         press(page, "previewButton");
         const RecordedRequest preview = server.last("apercu_non_divorce_pdf.php");
-        QCOMPARE(preview.field("date_naissance"), QString(" 5/3/1985 "));
+        QCOMPARE(preview.field("date_naissance"), QString("5/3/1985")); // as stored: trimmed
         QCOMPARE(preview.field("date_delivrance"), today);
         QCOMPARE(preview.field("mairie_id"), QString("42"));
         QVERIFY(!preview.fieldKeys().contains("departement"));
@@ -213,25 +213,25 @@ private Q_SLOTS:
         QCOMPARE(Notices::last().text, QString("✅ Mis à jour réussie"));
     }
 
+    // A spouse read that failed, or answered success without the spouse, keeps the agent on step 1 with the red
+    // line, the update and the document out of reach (an update would send the spouse empty); SUIVANT reads again.
     void spouseReadOutcomes_data() {
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<bool>("blockShown");
-        QTest::addColumn<QString>("notice"); // "" = none
-        QTest::newRow("no spouse stored") << "none" << 1 << false << "";
-        QTest::newRow("refused") << "message" << 0 << false << "❌ Erreur : Acte inconnu";
-        QTest::newRow("code 500") << "http500_json" << 0 << false << "❌ Erreur : Erreur HTTP 500";
-        QTest::newRow("not json") << "not_json" << 0 << false << "❌ Erreur : Réponse invalide du serveur";
-        QTest::newRow("unreachable") << "unreachable" << 0 << false << "❌ Erreur : Connexion refusée par le serveur";
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("success without a spouse") << "none"
+                                                  << "❌ Erreur : réponse du serveur sans conjoint";
+        QTest::newRow("success, null spouse") << "null"
+                                              << "❌ Erreur : réponse du serveur sans conjoint";
+        CertificateRows::addStepReadFailureRows();
     }
     void spouseReadOutcomes() {
         QFETCH(QString, answer);
-        QFETCH(int, step);
-        QFETCH(bool, blockShown);
         QFETCH(QString, notice);
         Server server;
         if (answer == "none")
             server.setJson("get_conjoint.php", QJsonObject{{"status", "success"}});
+        else if (answer == "null")
+            server.setJson("get_conjoint.php", QJsonObject{{"status", "success"}, {"data", QJsonValue::Null}});
         else if (answer == "message")
             server.setJson("get_conjoint.php", QJsonObject{{"status", "error"}, {"message", "Acte inconnu"}});
         else
@@ -242,22 +242,21 @@ private Q_SLOTS:
         nav()->open(page);
         waitLoaded(page);
         press(page, "nextButton");
-        if (notice.isEmpty()) {
-            QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
-        } else {
-            QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
-        }
-        QCOMPARE(page->step(), step);
-        QCOMPARE(page->isBlockShown(), blockShown);
-        if (step == 0) return;
-        // Hidden, the block is not validated and its five keys are sent as "".
-        press(page, "updateButton");
-        QVERIFY(server.waitForRequest("update_non_divorce.php"));
-        const RecordedRequest update = server.last("update_non_divorce.php");
-        for (const char* key :
-             {"nom_conjoint", "profession_conjoint", "domicile_conjoint", "date_mariage", "lieu_mariage"})
-            QCOMPARE(update.field(key), QString(""));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(page->step(), 0);
+        QVERIFY(!page->isBlockShown());
+        QVERIFY(page->findChild<QLabel*>("loadError")->isVisible());
+        QVERIFY(!button(page, "updateButton")->isVisible());
+        QVERIFY(!button(page, "previewButton")->isVisible());
+        if (answer == "unreachable") return;
+        // SUIVANT tries again; the spouse read, the line goes.
+        server.setJson("get_conjoint.php", kSpouse);
+        press(page, "nextButton");
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+        QVERIFY(!page->findChild<QLabel*>("loadError")->isVisible());
+        QCOMPARE(textOf(page, "nom_conjoint"), QString("SANOU Mariam"));
+        QCOMPARE(server.count("update_non_divorce.php"), 0);
     }
 };
 

@@ -52,6 +52,8 @@ QJsonObject inscriptionRow(const QJsonValue& typeActe) {
 
 } // namespace
 
+using Certificate::CertificateFrame;
+
 class TestNonInscription : public WorldTestBase<CertificateWorld> {
     Q_OBJECT
 
@@ -209,7 +211,7 @@ private Q_SLOTS:
         if (answer == "found")
             server.setJson("radar_naissance.php", QJsonObject{{"status", "found"}, {"records", kTwoRecords}});
         else if (answer == "none")
-            server.setJson("radar_naissance.php", QJsonObject{{"status", "found"}, {"records", QJsonArray()}});
+            server.setJson("radar_naissance.php", QJsonObject{{"status", "success"}, {"message", "Aucun acte trouvé"}});
         else if (answer == "error500" || answer == "error")
             server.setJson("radar_naissance.php", QJsonObject{{"status", "error"}, {"message", "SQLSTATE HY000"}},
                            answer == "error" ? 200 : 500);
@@ -249,6 +251,148 @@ private Q_SLOTS:
             QCOMPARE(seen.mid(3),
                      (QStringList{"TRAORÉ Moussa", "3 Mai 1990 — Bobo", "Mairie : Mairie de Bobo (Bobo-Dioulasso)",
                                   "N° 44/1990", "TRAORÉ Moussa", "Mairie :  ()", "N° "}));
+        }
+    }
+
+    // A search means "no match" only when the server says it made it (200, a JSON object, status "success"):
+    // any other answer is a search that could not be made. An "Utilisateur" is stopped with the reason; an
+    // administrator is asked, and cancelling saves nothing. The same on the correction whose name changed.
+    void aSearchNotMadeSavesNothing_data() {
+        QTest::addColumn<bool>("correction");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        const struct {
+            const char* name;
+            QByteArray body;
+            int status;
+            QString reason;
+        } answers[] = {
+            {"fail", R"({"status":"fail","message":"Base indisponible"})", 200, "Base indisponible"},
+            {"Error", R"({"status":"Error","message":"SQLSTATE HY000"})", 200, "SQLSTATE HY000"},
+            {"a message alone", R"({"message":"Aucun acte"})", 200, "Aucun acte"},
+            {"empty object", "{}", 200, "Erreur serveur"},
+            {"found without a record", R"({"status":"found","records":[]})", 200, "réponse « found » sans acte"},
+            {"success under 500", R"({"status":"success"})", 500, "Erreur HTTP 500"},
+            {"not json", "<b>Warning</b>", 200, "Réponse invalide du serveur"},
+        };
+        for (const bool correction : {false, true})
+            for (const char* role : {"Utilisateur", "Administrateur"})
+                for (const auto& a : answers)
+                    QTest::addRow("%s, %s, %s", correction ? "correction" : "creation", role, a.name)
+                        << correction << QString(role) << a.body << a.status << a.reason;
+    }
+    void aSearchNotMadeSavesNothing() {
+        QFETCH(bool, correction);
+        QFETCH(QString, role);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        const QString saveScript = correction ? "update_non_inscription.php" : "save_non_inscription.php";
+        Server server;
+        server.setJsonText("radar_naissance.php", body, status);
+        server.setJson(saveScript, QJsonObject{{"status", "success"}, {"id_acte", 5}});
+        openWindow(server);
+        Params::userRole = role;
+        CertificateFrame* page = nullptr;
+        if (correction) {
+            page = new ModNonInscriptionPage(inscriptionRow("NON_INS_NAISSANCE"));
+            nav()->open(page);
+            waitLoaded(page);
+            type(page, "nom_complet", "AUTRE Personne");
+        } else {
+            page = openCreation();
+            fill(page);
+        }
+        const char* pressed = correction ? "updateButton" : "saveButton";
+        QString question;
+        if (role == "Administrateur") answerQuestion(&question, "ANNULER");
+        press(page, pressed);
+        QVERIFY(server.waitForRequest("radar_naissance.php"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(server.count(saveScript), 0);
+        QCOMPARE(server.last("radar_naissance.php").field("nom_prenoms"),
+                 correction ? QString("AUTRE Personne") : QString("TRAORÉ Moussa"));
+        if (role == "Administrateur") {
+            QCOMPARE(question, "Recherche dans les registres impossible : " + reason +
+                                   ". Voulez-vous tout de même émettre ce certificat de non-inscription ?");
+            QVERIFY(Notices::history().isEmpty());
+        } else {
+            QCOMPARE(Notices::last().text, "❌ Erreur : recherche dans les registres impossible (" + reason + ")");
+            QCOMPARE(Notices::history().size(), 1);
+        }
+        QVERIFY(!page->isSaved());
+        QVERIFY(button(page, pressed)->isEnabled());
+    }
+
+    // The correction searches the registers, with the creation's dialog and role rule, whenever the person's or a
+    // parent's name differs from what the server holds; any other change goes straight to the update.
+    void correctionSearchesWhenANameChanges_data() {
+        QTest::addColumn<QString>("field"); // "" = nothing changed
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("answer"); // the radar dialog's button
+        QTest::addColumn<bool>("updated");
+        QTest::newRow("nothing changed") << ""
+                                         << "Utilisateur"
+                                         << "" << true;
+        QTest::newRow("a parent's home") << "domicile_pere"
+                                         << "Utilisateur"
+                                         << "" << true;
+        QTest::newRow("the person, user stopped") << "nom_complet"
+                                                  << "Utilisateur"
+                                                  << "FERMER" << false;
+        QTest::newRow("the father, user stopped") << "nom_pere"
+                                                  << "Super-Utilisateur"
+                                                  << "FERMER" << false;
+        QTest::newRow("the mother, administrator closes") << "nom_mere"
+                                                          << "Administrateur"
+                                                          << "FERMER" << false;
+        QTest::newRow("the person, administrator overrides") << "nom_complet"
+                                                             << "Administrateur"
+                                                             << "CONFIRMER QUAND MÊME" << true;
+    }
+    void correctionSearchesWhenANameChanges() {
+        QFETCH(QString, field);
+        QFETCH(QString, role);
+        QFETCH(QString, answer);
+        QFETCH(bool, updated);
+        Server server;
+        server.setJson("radar_naissance.php", QJsonObject{{"status", "found"}, {"records", kTwoRecords}});
+        server.setJson("update_non_inscription.php", QJsonObject{{"status", "success"}});
+        openWindow(server);
+        Params::userRole = role;
+        auto* page = new ModNonInscriptionPage(inscriptionRow("NON_INS_NAISSANCE"));
+        nav()->open(page);
+        waitLoaded(page);
+        if (!field.isEmpty()) type(page, field, "SAWADOGO Ali");
+        QStringList seen;
+        if (!answer.isEmpty()) answerRadar(&seen, answer);
+        press(page, "updateButton");
+        if (updated) {
+            QVERIFY(server.waitForRequest("update_non_inscription.php"));
+            QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("✅ Mis à jour réussie"), 20000);
+            if (!field.isEmpty())
+                QCOMPARE(server.last("update_non_inscription.php").field(field), QString("SAWADOGO Ali"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 20000);
+        QVERIFY(waitForNetworkIdle());
+        QCOMPARE(server.count("update_non_inscription.php"), updated ? 1 : 0);
+        QCOMPARE(server.count("radar_naissance.php"), answer.isEmpty() ? 0 : 1);
+        if (answer.isEmpty()) return;
+        QCOMPARE(seen.mid(0, 3), (QStringList{"Radar : 2 acte(s) trouvé(s)", "📡",
+                                              "Des actes de naissance similaires existent dans la base :"}));
+        QCOMPARE(seen.last(), role == "Administrateur" ? QString("override") : QString("locked"));
+        const RecordedRequest radar = server.last("radar_naissance.php");
+        QCOMPARE(radar.fields, (Pairs{{"nom_prenoms", field == "nom_complet" ? "SAWADOGO Ali" : "TRAORÉ Moussa"},
+                                      {"nom_pere", field == "nom_pere" ? "SAWADOGO Ali" : "TRAORÉ Issa"},
+                                      {"nom_mere", field == "nom_mere" ? "SAWADOGO Ali" : "KONÉ Awa"}}));
+        if (updated) {
+            // What the server now holds is searched no more: the same name updated again goes straight on.
+            press(page, "updateButton");
+            QVERIFY(server.waitForRequest("update_non_inscription.php", 2));
+            QCOMPARE(server.count("radar_naissance.php"), 1);
         }
     }
 

@@ -84,8 +84,9 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTitles().last(), QString("Aperçu PDF"));
         const RecordedRequest preview = server.last("apercu_non_remariage_pdf.php");
         QCOMPARE(preview.fields.size(), 24);
-        QCOMPARE(preview.field("identifiant"), QString(" 5/2025 "));
-        QCOMPARE(preview.field("conjoint_nom"), QString("ZONGO Paul")); // a name: re-cased, so trimmed
+        // What was stored: trimmed as the save sent it.
+        QCOMPARE(preview.field("identifiant"), QString("5/2025"));
+        QCOMPARE(preview.field("conjoint_nom"), QString("ZONGO Paul"));
         QCOMPARE(preview.field("phrase_intro"),
                  QString("Nous, ZONGO Marc, Officier de l'Etat Civil de la commune de Koudougou, certifions que :"));
         QCOMPARE(preview.field("logo_base64"), QString(""));

@@ -98,8 +98,8 @@ private Q_SLOTS:
         QCOMPARE(preview.fieldKeys().size(), 24);
         QCOMPARE(preview.fieldKeys().first(), QString("id_acte"));
         QCOMPARE(preview.field("id_acte"), heldId);
-        QCOMPARE(preview.field("identifiant"), QString(" R-12/2025 ")); // as typed
-        QCOMPARE(preview.field("piece_num"), QString(" B123 "));
+        QCOMPARE(preview.field("identifiant"), QString("R-12/2025")); // as stored: trimmed
+        QCOMPARE(preview.field("piece_num"), QString("B123"));
         QCOMPARE(preview.field("fonction_signataire"), QString("Adjointe"));
         QVERIFY(!preview.fieldKeys().contains("civilite"));
         QVERIFY(!preview.fieldKeys().contains("logo_base64"));

@@ -189,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(log().contains(logLine), !logLine.isEmpty());
         const bool saved = request == "last step save" && answer == "success";
         QCOMPARE(page->isSaved(), saved);
-        QVERIFY(HeldChecks::formEditable(page, "nom_complet"));
+        // Saved, the certificate changes only through its correction.
+        QCOMPARE(HeldChecks::formEditable(page, "nom_complet"), !saved);
         if (request == "step 1 save") QCOMPARE(page->idActe(), answer == "success" ? QString("27") : QString());
         if (request == "step read" && answer == "success")
             QCOMPARE(textOf(page, "nom_conjoint"), QString("SANOU Mariam"));

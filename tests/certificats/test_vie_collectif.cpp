@@ -200,8 +200,9 @@ private Q_SLOTS:
                               "chef_prof", "chef_domicile", "enfants", "officier_signataire", "qualite_signataire",
                               "fonction_signataire", "logo_base64"}));
         QCOMPARE(preview.field("date_delivrance"), QString("05/01/2025"));
-        QCOMPARE(preview.field("chef_nais"), QString(" 5/3/1980 "));
-        QCOMPARE(preview.field("identifiant"), QString(" VC-4/2025 "));
+        // As stored: the typed texts trimmed as the steps sent them.
+        QCOMPARE(preview.field("chef_nais"), QString("5/3/1980"));
+        QCOMPARE(preview.field("identifiant"), QString("VC-4/2025"));
         QCOMPARE(preview.field("fonction_signataire"), QString("Maire"));
         QCOMPARE(preview.field("enfants"),
                  QString("[{\"nom_complet\":\"ZONGO Ali\",\"date_naissance\":\"3/7/2015\",\"lieu_naissance\":\"Pô\","
@@ -361,25 +362,19 @@ private Q_SLOTS:
         QCOMPARE(Notices::last().text, QString("✅ Certificat mis à jour"));
     }
 
-    // What the children read gives: a read that failed keeps the agent on step 1 and SUIVANT reads again; an act
-    // without children opens one empty row, which may be removed.
+    // What the children read gives: a read that failed, or answered success without the list, keeps the agent on
+    // step 1 with the red line, and SUIVANT reads again; an act without children (an empty list) opens one empty
+    // row, which may be removed.
     void childrenReadOutcomes_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("notice"); // "" = passes to step 2
         QTest::newRow("success without data") << "no_data"
-                                              << "";
+                                              << "❌ Erreur : réponse du serveur sans liste des enfants";
         QTest::newRow("success, empty list") << "empty"
                                              << "";
-        QTest::newRow("refused") << "message"
-                                 << "❌ Erreur : Acte inconnu";
-        QTest::newRow("code 500") << "http500_json"
-                                  << "❌ Erreur : Erreur HTTP 500";
-        QTest::newRow("not json") << "not_json"
-                                  << "❌ Erreur : Réponse invalide du serveur";
         QTest::newRow("data not a list") << "object"
                                          << "❌ Erreur : liste des enfants illisible";
-        QTest::newRow("unreachable") << "unreachable"
-                                     << "❌ Erreur : Connexion refusée par le serveur";
+        CertificateRows::addStepReadFailureRows();
     }
     void childrenReadOutcomes() {
         QFETCH(QString, answer);
@@ -406,12 +401,14 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
             QCOMPARE(page->step(), 0);
             QVERIFY(!button(page, "updateButton")->isVisible());
+            QVERIFY(page->findChild<QLabel*>("loadError")->isVisible());
             if (answer == "unreachable") return;
             // SUIVANT tries again.
             server.setJson("get_enfants.php", kThreeChildren);
             press(page, "nextButton");
             QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
             QCOMPARE(children(page)->rowCount(), 3);
+            QVERIFY(!page->findChild<QLabel*>("loadError")->isVisible());
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);

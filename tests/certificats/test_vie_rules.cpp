@@ -377,7 +377,10 @@ private slots:
             << true << QStringList{"ZONGO Awa|09/01/2012|Pô|N-1|F", "ZONGO Ali|2015||12|M"};
         QTest::newRow("a sex outside M and F is kept")
             << 200 << QByteArray(R"({"status":"success","data":[{"sexe":"X"}]})") << true << QStringList{"||||X"};
-        QTest::newRow("success without data") << 200 << QByteArray(R"({"status":"success"})") << true << QStringList{};
+        // A success without the list is no read of the children.
+        QTest::newRow("success without data") << 200 << QByteArray(R"({"status":"success"})") << false << QStringList{};
+        QTest::newRow("success, null data")
+            << 200 << QByteArray(R"({"status":"success","data":null})") << false << QStringList{};
         QTest::newRow("success, empty data")
             << 200 << QByteArray(R"({"status":"success","data":[]})") << true << QStringList{};
         QTest::newRow("refused") << 200 << QByteArray(R"({"status":"error","message":"Acte inconnu"})") << false

@@ -59,18 +59,6 @@ QStringList entryNames() {
     return FaultChecks::namesOf(entries(), &Entry::name);
 }
 
-namespace {
-
-// The registry search stops the save only when no JSON object came back; any other answer is "no match".
-bool searchFails(const QString& fault) {
-    // A search not answered with 200 and a status other than "error" could not be made.
-    static const QStringList unread{"unreachable",   "http500_html", "empty_body",   "not_json",
-                                    "json_null",     "json_array",   "http500_json", "status_error_no_message"};
-    return unread.contains(fault);
-}
-
-} // namespace
-
 void fill(QWidget* page, const Entry& e) {
     if (!e.mode.isEmpty()) ScreenKit::press(page, qPrintable(e.mode));
     for (const auto& [key, value] : e.texts)
@@ -100,8 +88,9 @@ void run(CertificateWorld& w) {
     }
     ScreenKit::press(page, "saveButton");
     QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty() && !page->isSaving(), 20000);
+    // A search is "no match" only when the server says it made it: every case that is no success stops the save.
     const bool search = e.script.startsWith("radar_");
-    const bool fails = search ? searchFails(fault) : FaultChecks::failsWithin(fault, FaultReads::Status, false);
+    const bool fails = FaultChecks::failsWithin(fault, FaultReads::Status, false);
     FaultChecks::checkLastNotice(fails, QStringLiteral("✅ Enregistré avec succès"));
     RETURN_IF_FAILED();
     QCOMPARE(Notices::history().size(), 1);

@@ -154,7 +154,7 @@ private Q_SLOTS:
                 "mairie_id",  "identifiant", "date_delivrance", "num_livret",          "date_livret",   "lieu_livret",
                 "chef_nom",   "chef_nais",   "chef_lieu",       "chef_prof",           "chef_domicile", "conjointes",
                 "enfants",    "signataire",  "qualite",         "fonction_signataire", "logo_base64"}));
-        QCOMPARE(preview.field("identifiant"), QString(" LF-3/2025 "));
+        QCOMPARE(preview.field("identifiant"), QString("LF-3/2025")); // as stored: trimmed
         QCOMPARE(preview.field("chef_nais"), QString());
         QCOMPARE(preview.field("conjointes"), wives);
         QCOMPARE(preview.field("enfants"), QString("[]"));

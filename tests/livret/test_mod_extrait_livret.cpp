@@ -2,6 +2,7 @@
 // and children), whose every failure keeps the steps and the preview off; the steps sent under the act's
 // identifier; the officer chosen on step 3 reaching the server through step 1.
 #include "certificate_rows.h"
+#include "fault_checks.h"
 #include "faults.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
@@ -250,6 +251,66 @@ private Q_SLOTS:
             QCOMPARE(e1.field("nom_officier"), QString("KABORÉ Issa"));
             QCOMPARE(e1.field("qualite_officier"), QString("Officier de l'Etat Civil Délégué"));
         }
+    }
+
+    // What the server holds of the officer is recorded as each step is accepted, not once the whole press went
+    // through: after any mix of accepted and refused steps, then a final save, the officer that the server last
+    // accepted is the one shown and printed.
+    void theServerHoldsTheOfficerShownAndPrinted_data() {
+        QTest::addColumn<bool>("step1Accepted");
+        QTest::addColumn<bool>("step3Accepted");
+        QTest::addColumn<bool>("changedBack"); // the agent sets the first officer back before the final save
+        for (const bool step1 : {true, false})
+            for (const bool step3 : {true, false})
+                for (const bool back : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("step 1 %1, step 3 %2, officer %3")
+                                                 .arg(step1 ? "accepted" : "refused", step3 ? "accepted" : "refused",
+                                                      back ? "changed back" : "changed")))
+                        << step1 << step3 << back;
+    }
+    void theServerHoldsTheOfficerShownAndPrinted() {
+        QFETCH(bool, step1Accepted);
+        QFETCH(bool, step3Accepted);
+        QFETCH(bool, changedBack);
+        Server server;
+        answerAll(server);
+        openWindow(server);
+        auto* page = openPage();
+        reachStep3(server, page);
+        // The officer the server holds: the one each accepted step 1 sent.
+        QString held = server.last(kModE1).field("nom_officier");
+        QCOMPARE(held, QString("ZONGO Marc"));
+        const auto pressAndFollow = [&](bool step1Answered) {
+            const int sentBefore = server.count(kModE1);
+            Notices::clearHistory();
+            press(page, "saveButton");
+            QTRY_VERIFY_WITH_TIMEOUT(!Notices::history().isEmpty() && !page->isSaving(), 20000);
+            if (step1Answered && server.count(kModE1) > sentBefore) held = server.last(kModE1).field("nom_officier");
+        };
+
+        choice(page, "officier_signataire")->choose("KABORÉ Issa");
+        if (!step1Accepted) server.setJson(kModE1, QJsonObject{{"status", "error"}, {"message", "Officier inconnu"}});
+        if (!step3Accepted) server.setJson(kModE3, QJsonObject{{"status", "error"}, {"message", "Liste refusée"}});
+        pressAndFollow(step1Accepted);
+        RETURN_IF_FAILED();
+        QCOMPARE(server.count(kModE3), step1Accepted ? 1 : 0);
+        QCOMPARE(page->isSaved(), step1Accepted && step3Accepted);
+        if (!page->isSaved()) {
+            QVERIFY(FaultChecks::isRed(Notices::last().color));
+            if (changedBack) choice(page, "officier_signataire")->choose("ZONGO Marc");
+            answerAll(server);
+            pressAndFollow(true);
+            RETURN_IF_FAILED();
+            QVERIFY(page->isSaved());
+            QCOMPARE(Notices::last().text, QString("✅ Modifications enregistrées"));
+        }
+        const QString shown = choice(page, "officier_signataire")->value();
+        QCOMPARE(held, shown);
+        server.setAnswer(kModPreview, FakeAnswer{200, "%PDF-1.4", "application/pdf"});
+        closePreviewWhenLoaded();
+        press(page, "previewButton");
+        QVERIFY(server.waitForRequest(kModPreview));
+        QCOMPARE(server.last(kModPreview).field("signataire"), shown);
     }
 
     // The wives and children are part of the load: whatever keeps them from being read keeps every step and the

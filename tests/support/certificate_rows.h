@@ -11,6 +11,19 @@
 
 namespace CertificateRows {
 
+// The rows ("answer", "notice") of a step read that fails on the way or is refused ("message": "Acte inconnu"),
+// for the tables of the step corrections' reads.
+inline void addStepReadFailureRows() {
+    QTest::newRow("refused") << "message"
+                             << "❌ Erreur : Acte inconnu";
+    QTest::newRow("code 500") << "http500_json"
+                              << "❌ Erreur : Erreur HTTP 500";
+    QTest::newRow("not json") << "not_json"
+                              << "❌ Erreur : Réponse invalide du serveur";
+    QTest::newRow("unreachable") << "unreachable"
+                                 << "❌ Erreur : Connexion refusée par le serveur";
+}
+
 // A residence certificate as the list hands it to its correction.
 inline QJsonObject residenceRow() {
     return {{"id_acte", 31},

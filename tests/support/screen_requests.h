@@ -490,6 +490,9 @@ inline QList<Request> certificates() {
          "delete_acte_divers.php", Kind::Outcome, confirming("deleteButton", del)},
         {c, "non-registration correction, update", "ModNonInscriptionPage", acte(inscriptionRow),
          "update_non_inscription.php", Kind::Outcome, pressing("updateButton"), "nom_pere"},
+        // A changed name searches the registers before the update.
+        {c, "non-registration correction, search", "ModNonInscriptionPage", acte(inscriptionRow), "radar_naissance.php",
+         Kind::Check, pressing("updateButton", {{"nom_complet", "SAWADOGO Ali"}}), "nom_pere"},
         {c, "non-registration correction, deletion", "ModNonInscriptionPage", acte(inscriptionRow),
          "delete_acte_divers.php", Kind::Outcome, confirming("deleteButton", del)},
         {c, "non-remarriage correction, update", "ModNonRemariagePage", acte(remariageRow), "update_non_remariage.php",

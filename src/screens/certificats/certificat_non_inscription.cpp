@@ -83,6 +83,53 @@ void applyMode(CertificateFrame& frame, const Mode& mode) {
     label(Rules::kPlaceField, mode.placeLabel);
 }
 
+namespace {
+Doublon::Layout radarLayout() {
+    const QString blank = QStringLiteral(" ");
+    Doublon::Line date{{},
+                       {"jour_naissance", "mois_naissance", "annee_naissance", "lieu_naissance"},
+                       {blank, blank, QStringLiteral(" — ")}};
+    date.fallbackKeys = {"jour_deces", "mois_deces", "annee_deces", "lieu_deces"};
+    date.onlyWhenAny = {"jour_naissance", "mois_naissance", "annee_naissance"};
+    Doublon::Line mairie{QStringLiteral("Mairie : "),
+                         {"nom_mairie", "commune"},
+                         {QStringLiteral(" (")},
+                         {},
+                         Doublon::Line::Style::Detail};
+    mairie.suffix = QStringLiteral(")");
+    return {
+        Doublon::Line{{}, {"nom_prenoms"}, {}, {}, Doublon::Line::Style::Title},
+        date,
+        mairie,
+        Doublon::Line{QStringLiteral("N° "), {"identifiant_acte"}, {}, {}, Doublon::Line::Style::Detail},
+    };
+}
+
+} // namespace
+
+RegistrySearch radar(const Mode& mode) {
+    RegistrySearch radar;
+    radar.script = mode.radarScript;
+    radar.body = Rules::radarBody();
+    radar.layout = radarLayout();
+    radar.texts = [word = mode.dialogWord](int count) {
+        Doublon::Texts t;
+        t.title = QStringLiteral("Radar : %1 acte(s) trouvé(s)").arg(count);
+        t.titleGlyph = QStringLiteral("📡");
+        t.intro = QStringLiteral("Des actes de ") + word + QStringLiteral(" similaires existent dans la base :");
+        t.question = QStringLiteral("Voulez-vous tout de même émettre ce certificat de non-inscription ?");
+        t.saveAnyway = QStringLiteral("CONFIRMER QUAND MÊME");
+        t.listHeight = 300;
+        return t;
+    };
+    radar.failedTitle = QStringLiteral("Radar");
+    radar.failedQuestion = QStringLiteral("Recherche dans les registres impossible : %1. Voulez-vous tout de même "
+                                          "émettre ce certificat de non-inscription ?");
+    radar.failedConfirm = QStringLiteral("CONFIRMER QUAND MÊME");
+    radar.failedNotice = QStringLiteral("recherche dans les registres impossible (%1)");
+    return radar;
+}
+
 } // namespace NonInscriptionForm
 
 namespace {
@@ -123,27 +170,6 @@ Config nonInscriptionConfig(CertificatNonInscriptionPage* page) {
     return c;
 }
 
-Doublon::Layout radarLayout() {
-    const QString blank = QStringLiteral(" ");
-    Doublon::Line date{{},
-                       {"jour_naissance", "mois_naissance", "annee_naissance", "lieu_naissance"},
-                       {blank, blank, QStringLiteral(" — ")}};
-    date.fallbackKeys = {"jour_deces", "mois_deces", "annee_deces", "lieu_deces"};
-    date.onlyWhenAny = {"jour_naissance", "mois_naissance", "annee_naissance"};
-    Doublon::Line mairie{QStringLiteral("Mairie : "),
-                         {"nom_mairie", "commune"},
-                         {QStringLiteral(" (")},
-                         {},
-                         Doublon::Line::Style::Detail};
-    mairie.suffix = QStringLiteral(")");
-    return {
-        Doublon::Line{{}, {"nom_prenoms"}, {}, {}, Doublon::Line::Style::Title},
-        date,
-        mairie,
-        Doublon::Line{QStringLiteral("N° "), {"identifiant_acte"}, {}, {}, Doublon::Line::Style::Detail},
-    };
-}
-
 } // namespace
 
 CertificatNonInscriptionPage::CertificatNonInscriptionPage(QWidget* parent)
@@ -182,37 +208,20 @@ QCoro::Task<void> CertificatNonInscriptionPage::_sauvegarder() {
     // the one searched. The screen stays frozen from here to the save's outcome, dialog included.
     const Mode mode = *m_mode;
     const CertificateRules::Values sent = snapshot();
-    RegistrySearch radar;
-    radar.script = mode.radarScript;
-    radar.body = Rules::radarBody();
-    radar.layout = radarLayout();
-    radar.texts = [word = mode.dialogWord](int count) {
-        Doublon::Texts t;
-        t.title = QStringLiteral("Radar : %1 acte(s) trouvé(s)").arg(count);
-        t.titleGlyph = QStringLiteral("📡");
-        t.intro = QStringLiteral("Des actes de ") + word + QStringLiteral(" similaires existent dans la base :");
-        t.question = QStringLiteral("Voulez-vous tout de même émettre ce certificat de non-inscription ?");
-        t.saveAnyway = QStringLiteral("CONFIRMER QUAND MÊME");
-        t.listHeight = 300;
-        return t;
-    };
-    radar.failedTitle = QStringLiteral("Radar");
-    radar.failedQuestion = QStringLiteral("Recherche dans les registres impossible : %1. Voulez-vous tout de même "
-                                          "émettre ce certificat de non-inscription ?");
-    radar.failedConfirm = QStringLiteral("CONFIRMER QUAND MÊME");
-    radar.failedNotice = QStringLiteral("recherche dans les registres impossible (%1)");
+    const RegistrySearch radar = NonInscriptionForm::radar(mode);
     const std::optional<bool> goOn = co_await alive(searchBeforeSave(radar, sent));
     if (!goOn || !*goOn) co_return;
     const OutcomeNotice said = savedOrError(QStringLiteral("Enregistré avec succès"));
+    const CertificateRules::BodyTable body = Rules::saveBody(mode);
     const Send::Request<CertificateRules::Outcome> request = changeRequest(
-        QStringLiteral("save_non_inscription.php"), CertificateRules::buildBody(Rules::saveBody(mode), {sent, {}}),
+        QStringLiteral("save_non_inscription.php"), CertificateRules::buildBody(body, {sent, {}}),
         SendOptions{.refusalFallback = QStringLiteral("Erreur")}, [said](const CertificateRules::Outcome& o) {
             // A refusal carries the server's message alone after the mark.
             if (o.kind == CertificateRules::Outcome::Kind::Refused)
                 return std::optional<Notice>(Notice{QStringLiteral("❌ ") + o.error, Theme::error});
             return said(o);
         });
-    co_await store(request);
+    co_await store(request, body, sent);
 }
 
 Document CertificatNonInscriptionPage::previewDocument() const {

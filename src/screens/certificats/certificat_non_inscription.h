@@ -27,6 +27,8 @@ private:
 namespace NonInscriptionForm {
 QList<Certificate::FieldSpec> fieldSpecs();
 QList<Certificate::Line> lines(bool correction);
+// The search of the registers of the mode before a certificate is saved or its names corrected.
+Certificate::RegistrySearch radar(const CertificateRules::NonInscription::Mode& mode);
 // The event's date and place labelled by the mode.
 void applyMode(Certificate::CertificateFrame& frame, const CertificateRules::NonInscription::Mode& mode);
 } // namespace NonInscriptionForm

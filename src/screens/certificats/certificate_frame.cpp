@@ -117,6 +117,20 @@ QList<Line> referenceLines(const QString& title, bool correction) {
     return {section(title), fields({QStringLiteral("numero_identifiant"), QStringLiteral("date_delivrance")})};
 }
 
+bool holdsAct(const QJsonObject& row, const QList<FormLoad::Reading>& readings) {
+    for (const FormLoad::Reading& r : readings) {
+        const QString member = r.member.isEmpty() ? r.key : r.member;
+        if (member == QLatin1String("id_acte")) continue;
+        const QJsonValue v = row.value(member);
+        if (!v.isUndefined() && !v.isNull()) return true;
+    }
+    return false;
+}
+
+QString noActInRow() {
+    return QStringLiteral("acte absent de la ligne de la liste");
+}
+
 OwnWidthRow::OwnWidthRow(const QList<QWidget*>& children, QWidget* parent)
     : FormKit::ResponsiveRow(children, true, parent) {}
 
@@ -249,7 +263,9 @@ CertificateFrame::CertificateFrame(Config config, QWidget* parent) : ScreenBase(
     TabOrder::followLayout(m_formArea);
     applyWidth();
     const auto follow = [this] {
-        freeze(isSaving());
+        // Once saved, a change goes through the certificate's correction: what the screen shows and prints is
+        // what was stored.
+        freeze(isSaving() || isSaved());
         redraw();
     };
     Pending::onBusyChanged(this, [follow](bool) { follow(); });
@@ -272,22 +288,40 @@ void CertificateFrame::watchEdits() {
         o->setProperty(kWatched, true);
         return true;
     };
+    // Whether an input belongs to a card of the rows rather than to the frame's form.
+    const auto inRows = [](const QObject* o) {
+        for (; o; o = o->parent())
+            if (qobject_cast<const RowList*>(o)) return true;
+        return false;
+    };
+    const auto watch = [this, &once, &inRows](auto* input, auto signal) {
+        if (!once(input)) return;
+        const bool rows = inRows(input);
+        connect(input, signal, this, [this, rows] { markEdited(rows); });
+    };
     for (QLineEdit* edit : m_formArea->findChildren<QLineEdit*>())
-        if (once(edit)) connect(edit, &QLineEdit::textEdited, this, &CertificateFrame::markEdited);
+        watch(edit, &QLineEdit::textEdited);
     for (FormKit::ChoiceBox* box : m_formArea->findChildren<FormKit::ChoiceBox*>())
-        if (once(box)) connect(box, &FormKit::ChoiceBox::chosen, this, &CertificateFrame::markEdited);
+        watch(box, &FormKit::ChoiceBox::chosen);
     for (QCheckBox* tick : m_formArea->findChildren<QCheckBox*>())
-        if (once(tick)) connect(tick, &QCheckBox::clicked, this, &CertificateFrame::markEdited);
+        watch(tick, &QCheckBox::clicked);
     for (QPushButton* b : m_formArea->findChildren<QPushButton*>(QStringLiteral("removeRowButton")))
-        if (once(b)) connect(b, &QPushButton::clicked, this, &CertificateFrame::markEdited);
+        watch(b, &QPushButton::clicked);
     // The forms of the frame and of the rows' cards report the dates picked.
     for (FormKit::Form* form : findChildren<FormKit::Form*>())
-        if (once(form)) connect(form, &FormKit::Form::picked, this, &CertificateFrame::markEdited);
+        if (once(form)) {
+            const bool rows = form != m_form;
+            connect(form, &FormKit::Form::picked, this, [this, rows] { markEdited(rows); });
+        }
 }
 
-void CertificateFrame::markEdited() {
-    // Once saved, later edits serve the preview only: nothing is left to save.
-    if (state() != State::Done) setModified(true);
+void CertificateFrame::markEdited(bool rows) {
+    // Once saved, nothing is left to save.
+    if (state() == State::Done) return;
+    // Rows added, removed or typed into stay unsaved work; the form's fields while one differs from what it was
+    // filled with (typed back to it, it is no change).
+    m_rowsEdited = m_rowsEdited || rows;
+    setModified(m_rowsEdited || m_form->isChanged());
 }
 
 QWidget* CertificateFrame::buildSectionTitle(const QString& title) const {
@@ -437,7 +471,11 @@ void CertificateFrame::setIdActe(const QString& id) {
 }
 
 CertificateRules::Values CertificateFrame::values(const CertificateRules::Values& extra) const {
-    CertificateRules::Values all = m_form->values();
+    return withLists(m_form->values(), extra);
+}
+
+CertificateRules::Values CertificateFrame::withLists(CertificateRules::Values all,
+                                                     const CertificateRules::Values& extra) const {
     for (const ListText& list : m_config.listTexts)
         if (const RowList* rows = rowList(list.rows))
             all.insert(list.key, CertificateRules::listJson(list.members, rows->rows()));
@@ -449,8 +487,41 @@ CertificateRules::Values CertificateFrame::snapshot(const CertificateRules::Valu
     // A name is re-cased when its field loses the focus; a click on a bar button leaves the focus where it was,
     // and a dialog may take it without a blur of its own: what is sent is re-cased here whatever kept it.
     for (FormKit::Form* form : findChildren<FormKit::Form*>())
-        form->recaseAll();
-    return values(extra);
+        if (form != m_form) form->recaseAll();
+    return withLists(m_form->snapshot(), extra);
+}
+
+void CertificateFrame::holdSent(const CertificateRules::BodyTable& body, const CertificateRules::Values& sent) {
+    using Body::Source;
+    CertificateRules::Values held;
+    for (const Body::Key& k : body) {
+        const QString name = k.field.isEmpty() ? k.key : k.field;
+        if (!sent.contains(name)) continue;
+        switch (k.source) {
+        case Source::Typed:
+        case Source::IdOrZero:
+        case Source::BeforeSlash:
+        case Source::IsoDate:
+        case Source::TickTrueFalse:
+        case Source::TickOuiNon:
+        case Source::TickOneZero:
+            held.insert(name, sent.value(name));
+            break;
+        case Source::Trimmed:
+        case Source::TrimmedIsoDate: {
+            const QString stored = sent.value(name).trimmed();
+            // The field still shows what was sent (it was frozen meanwhile): it shows what was stored instead.
+            if (stored != sent.value(name) && m_form->has(name) && m_form->text(name) &&
+                m_form->value(name) == sent.value(name))
+                m_form->setValue(name, stored);
+            held.insert(name, stored);
+            break;
+        }
+        default:
+            break; // not read from the form
+        }
+    }
+    m_form->markSaved(held);
 }
 
 QString CertificateFrame::text(const QString& key) const {
@@ -472,11 +543,15 @@ void CertificateFrame::setLoading(bool loading) {
         setState(State::Ready);
 }
 
-void CertificateFrame::showLoadFailure(const QString& cause) {
+void CertificateFrame::showLoadLine(const QString& cause) {
     m_loadError->setText(QStringLiteral("❌ Erreur : chargement impossible (") + cause +
                          QStringLiteral("). Enregistrement et aperçu désactivés."));
     m_loadError->show();
     Notices::error(this, cause);
+}
+
+void CertificateFrame::showLoadFailure(const QString& cause) {
+    showLoadLine(cause);
     setState(State::LoadFailed);
 }
 
@@ -500,7 +575,10 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
         m_mairie = mairies.isEmpty() ? std::nullopt : std::optional<Row>(mairies.first());
         m_signataires = db->select(QStringLiteral("SELECT * FROM signataires"));
         m_form->setItemsFrom(QStringLiteral("signataires"), CertificateRules::officerNames(m_signataires));
-        if (acte) error = fillFromActe(*acte).error();
+        if (acte) {
+            error = fillFromActe(*acte).error();
+            if (error.isEmpty() && !holdsAct(*acte, m_config.readings)) error = noActInRow();
+        }
     } catch (const DatabaseError& e) {
         error = e.message();
     } catch (const std::exception& e) {
@@ -521,16 +599,19 @@ QCoro::Task<bool> CertificateFrame::load(std::optional<QJsonObject> acte) {
 QCoro::Task<bool> CertificateFrame::save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                                          CertificateRules::Values extra) {
     if (isSaving() || isSaved() || !validate()) co_return false;
-    const Fields fields = CertificateRules::buildBody(body, {snapshot(extra), {}});
+    CertificateRules::Values sent = snapshot(extra);
+    const Fields fields = CertificateRules::buildBody(body, {sent, {}});
     const Send::Request<CertificateRules::Outcome> request =
         changeRequest(std::move(script), fields, SendOptions{.refusalFallback = refusalFallback},
                       savedOrError(QStringLiteral("Enregistré avec succès")));
-    co_return co_await store(request);
+    co_return co_await store(request, std::move(body), std::move(sent));
 }
 
-QCoro::Task<bool> CertificateFrame::store(Send::Request<CertificateRules::Outcome> request) {
+QCoro::Task<bool> CertificateFrame::store(Send::Request<CertificateRules::Outcome> request,
+                                          CertificateRules::BodyTable body, CertificateRules::Values sent) {
     const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
     if (!outcome || !outcome->ok()) co_return false;
+    holdSent(body, sent);
     // Only an id that names an act is kept for the preview.
     if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte")))) setIdActe(*id);
     setState(State::Done);

@@ -121,6 +121,11 @@ enum class Footer {
 Line ownWidthRow(const QStringList& keys);
 // A correction shares its certificate's fields under some labels of its own.
 void relabel(QList<FieldSpec>& specs, const QHash<QString, QString>& labels);
+// Whether a row of the list holds one of the act's members that `readings` read, besides its identifier (neither
+// absent nor null): a row without any is no act, and a correction built on it would blank the stored one.
+bool holdsAct(const QJsonObject& row, const QList<FormLoad::Reading>& readings);
+// The cause a correction's load gives for such a row.
+QString noActInRow();
 
 // A search of the registers before a save, shown by the duplicate dialog.
 struct RegistrySearch {
@@ -273,10 +278,18 @@ public:
     void setIdActe(const QString& id);
     // Every field's value by key (texts as typed, choices as held), the id field under "id_acte", then `extra`.
     CertificateRules::Values values(const CertificateRules::Values& extra = {}) const;
-    // The values a request sends (a search, a preview, a save, a step): the names re-cased first, in their
-    // fields too, whichever field holds the focus.
+    // The values a request sends (a search, a preview, a save, a step): the form's snapshot (a field left as it
+    // was filled goes as it came; a changed name re-cased first, in its field too, whichever field holds the
+    // focus), the rows' lists, then `extra`.
     CertificateRules::Values snapshot(const CertificateRules::Values& extra = {});
     QString text(const QString& key) const;
+    // What the server holds of a field: its value as loaded, or as the last accepted request of the screen sent
+    // it (the field's origin; "" when neither happened).
+    QString heldValue(const QString& key) const { return m_form->has(key) ? m_form->origin(key) : QString(); }
+    // The server accepted a request built by `body` from `sent`: what it read of the form is what the server
+    // holds now, a value it trimmed trimmed in its field too, so that the screen and its documents show what was
+    // stored. Recorded as each request is accepted, a sequence of them included.
+    void holdSent(const CertificateRules::BodyTable& body, const CertificateRules::Values& sent);
     bool validate();
     bool isLoading() const { return state() == State::Loading; }
     // A request of the screen is in flight (a save, update, deletion, step, or the search or read before one),
@@ -316,9 +329,11 @@ public:
     // `extra` adds values the form does not hold (a fixed act type, a tick as "1"/"0").
     QCoro::Task<bool> save(QString script, CertificateRules::BodyTable body, QString refusalFallback,
                            CertificateRules::Values extra = {});
-    // Sends a creation's save as stated; a success keeps the act its answer names and the screen is Done. True
-    // only on a screen that stayed.
-    QCoro::Task<bool> store(Send::Request<CertificateRules::Outcome> request);
+    // Sends a creation's save as stated (built by `body` from `sent`); a success keeps the act its answer names,
+    // records what the server holds and the screen is Done: its fields read-only from then on. True only on a
+    // screen that stayed.
+    QCoro::Task<bool> store(Send::Request<CertificateRules::Outcome> request, CertificateRules::BodyTable body,
+                            CertificateRules::Values sent);
     // The letterhead of the current form, the officer read from officerField.
     PdfEntete entete(const PdfEnteteFallbacks& fallbacks,
                      const QString& officerField = QStringLiteral("officier_signataire")) const;
@@ -369,6 +384,8 @@ protected:
     void showLoadFailure(const QString& cause);
 
 private:
+    // The red line above the form and the notice of a load that failed.
+    void showLoadLine(const QString& cause);
     // Sends step `index`'s save built from `sent`; a failure is logged and, like a refusal, said in red. On
     // success keeps the act the answer names (when the step says so; an answer that names none is a failure).
     QCoro::Task<bool> sendStep(int index, CertificateRules::Values sent);
@@ -377,7 +394,8 @@ private:
     void freeze(bool frozen);
     // Every input of the form and its rows marks the work unsaved when the agent changes it.
     void watchEdits();
-    void markEdited();
+    // An edit of the agent's, in the rows' cards (or their number) or in the frame's form.
+    void markEdited(bool rows);
     void buildForm();
     void addLines(QVBoxLayout* layout, const QList<Line>& lines);
     QWidget* buildStepper();
@@ -392,10 +410,13 @@ private:
     QWidget* buildSectionTitle(const QString& title) const;
     // The row's values by the screen's readings; the first member that could not be read otherwise.
     FormLoad::Loaded fillFromActe(const QJsonObject& acte);
+    // `form` with the lists of rows and `extra`.
+    CertificateRules::Values withLists(CertificateRules::Values form, const CertificateRules::Values& extra) const;
     void applyWidth();
 
     Config m_config;
     FormKit::Form* m_form = nullptr;
+    bool m_rowsEdited = false;
     QLabel* m_title = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_savingBar = nullptr;
@@ -523,6 +544,9 @@ public:
 
 protected:
     void refreshActions() override;
+    // Runs before the update, from the snapshot it will send: true when it may go on. A check that goes on
+    // leaves the screen Sending for the update to follow; one that stops leaves it Ready.
+    virtual QCoro::Task<bool> beforeUpdate(CertificateRules::Values sent);
 
 private:
     CorrectionSpec m_correction;

@@ -91,10 +91,18 @@ void CertificateCorrection::refreshActions() {
     m_previewButton->setEnabled(isLoaded() && !isSaving());
 }
 
+QCoro::Task<bool> CertificateCorrection::beforeUpdate(CertificateRules::Values) {
+    co_return true;
+}
+
 QCoro::Task<void> CertificateCorrection::_sauvegarderModification() {
     if (isSaving() || !isLoaded() || !validate()) co_return;
     const CorrectionUpdate update = m_correction.update;
-    const Fields body = CertificateRules::buildBody(update.body, {snapshot(), {}});
+    // One snapshot for the check before the update and the update itself.
+    const CertificateRules::Values sent = snapshot();
+    const std::optional<bool> goOn = co_await alive(beforeUpdate(sent));
+    if (!goOn || !*goOn) co_return;
+    const Fields body = CertificateRules::buildBody(update.body, {sent, {}});
     Send::Request<CertificateRules::Outcome> request =
         changeRequest(update.script, body, update.options, [update](const CertificateRules::Outcome& o) {
             if (o.ok()) return Notices::successNotice(update.successNotice);
@@ -115,7 +123,9 @@ QCoro::Task<void> CertificateCorrection::_sauvegarderModification() {
         co_return;
     }
     const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
-    if (outcome && outcome->ok()) setModified(false);
+    if (!outcome || !outcome->ok()) co_return;
+    holdSent(update.body, sent);
+    setModified(false);
 }
 
 void CertificateCorrection::_afficherApercuPDF() {

@@ -135,9 +135,9 @@ QWidget* CertificateFrame::buildRowsHeading(const QString& title, RowList* rows)
     add->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:28px;border:none;background:transparent;}")
                            .arg(Theme::success.name()));
     connect(add, &QPushButton::clicked, rows, [this, rows] {
-        if (isSaving()) return;
+        if (isSaving() || isSaved()) return;
         rows->addRow();
-        markEdited();
+        markEdited(true);
     });
     line->addWidget(add);
     col->addLayout(line);
@@ -172,9 +172,9 @@ QWidget* CertificateFrame::buildBand() {
     m_addRowButton->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;font-size:28px;border:none;background:transparent;}").arg(kOrange.name()));
     connect(m_addRowButton, &QPushButton::clicked, this, [this] {
-        if (isSaving()) return;
+        if (isSaving() || isSaved()) return;
         if (RowList* list = m_rowLists.value(m_step)) list->addRow();
-        markEdited();
+        markEdited(true);
     });
     row->addWidget(m_addRowButton);
     return band;
@@ -246,7 +246,7 @@ void CertificateFrame::refreshSteps() {
     // A step without a band title shows no band; rows under their own heading are added from there.
     m_band->setVisible(!s.bandTitle.isEmpty());
     m_addRowButton->setVisible(m_rowLists.value(m_step) != nullptr && s.rowsHeading.isEmpty());
-    m_addRowButton->setEnabled(!isSaving());
+    m_addRowButton->setEnabled(!isSaving() && !isSaved());
     for (int i = 0; i < m_blocks.size(); ++i) {
         if (m_blocks.at(i)) m_blocks.at(i)->setVisible(m_blockShown);
         if (m_blockHints.at(i)) m_blockHints.at(i)->setVisible(!m_blockShown);
@@ -394,10 +394,13 @@ QCoro::Task<bool> CertificateFrame::leaveStep(QList<int> resendFirst) {
         if (!answer) co_return false;
         const QString error = leave.read(*answer, *this);
         setLoading(false);
+        // The step's data is part of the load: without it the later step, its update and its document stay out of
+        // reach (the read may be tried again).
         if (!error.isEmpty()) {
-            Notices::error(this, error);
+            showLoadLine(error);
             co_return false;
         }
+        m_loadError->hide();
         co_return true;
     }
     for (int earlier : std::as_const(resendFirst)) {
@@ -446,6 +449,8 @@ QCoro::Task<bool> CertificateFrame::sendStep(int index, CertificateRules::Values
     const Send::Request<CertificateRules::Outcome> request = stepRequest(index, sent);
     const std::optional<CertificateRules::Outcome> outcome = co_await send(request);
     if (!outcome || !outcome->ok()) co_return false;
+    // Recorded now, whatever the later steps of the press answer.
+    holdSent(m_config.steps.at(index).leave.body, sent);
     if (givesId)
         if (const auto id = CertificateRules::namedActe(outcome->answer.value(QStringLiteral("id_acte"))))
             setIdActe(*id);

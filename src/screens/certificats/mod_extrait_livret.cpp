@@ -65,21 +65,29 @@ ModExtraitLivretPage::ModExtraitLivretPage(QJsonObject acteData, QWidget* parent
 
 QString ModExtraitLivretPage::fillFromRow() {
     using FormLoad::text;
-    const FormLoad::Loaded row =
-        FormLoad::load(m_acteData, {text(QStringLiteral("id_acte")), text(QStringLiteral("numero_identifiant")),
-                                    text(QStringLiteral("date_delivrance")), text(QStringLiteral("numero_livret")),
-                                    text(QStringLiteral("date_livret")), text(QStringLiteral("lieu_livret")),
-                                    text(QStringLiteral("nom_complet")), text(QStringLiteral("date_naissance")),
-                                    text(QStringLiteral("lieu_naissance")), text(QStringLiteral("profession")),
-                                    text(QStringLiteral("domicile")), text(QStringLiteral("civilite")), text(kOfficer),
-                                    text(kQualite)});
+    const QList<FormLoad::Reading> readings{text(QStringLiteral("id_acte")),
+                                            text(QStringLiteral("numero_identifiant")),
+                                            text(QStringLiteral("date_delivrance")),
+                                            text(QStringLiteral("numero_livret")),
+                                            text(QStringLiteral("date_livret")),
+                                            text(QStringLiteral("lieu_livret")),
+                                            text(QStringLiteral("nom_complet")),
+                                            text(QStringLiteral("date_naissance")),
+                                            text(QStringLiteral("lieu_naissance")),
+                                            text(QStringLiteral("profession")),
+                                            text(QStringLiteral("domicile")),
+                                            text(QStringLiteral("civilite")),
+                                            text(kOfficer),
+                                            text(kQualite)};
+    const FormLoad::Loaded row = FormLoad::load(m_acteData, readings);
     CertificateRules::Values values = row.values;
     for (const char* key : {"date_delivrance", "date_livret", "date_naissance"}) {
         const QString k = QString::fromLatin1(key);
         values.insert(k, Livret::_formatSQLtoFR(values.value(k)));
     }
     form().setValues(values);
-    return row.ok() ? QString() : row.error();
+    if (!row.ok()) return row.error();
+    return holdsAct(m_acteData, readings) ? QString() : noActInRow();
 }
 
 QCoro::Task<void> ModExtraitLivretPage::_chargerDonneesInitiales() {
@@ -124,26 +132,16 @@ QCoro::Task<bool> ModExtraitLivretPage::_fetchSousTableaux() {
     co_return true;
 }
 
-ModExtraitLivretPage::Officer ModExtraitLivretPage::officer() const {
-    return {text(kOfficer), text(kQualite)};
-}
-
 QCoro::Task<void> ModExtraitLivretPage::_suivant() {
     if (!m_complete || isSaving() || isSaved()) co_return;
-    const Officer current = officer();
-    if (step() == 0) {
-        const std::optional<bool> sent = co_await alive(next());
-        if (sent && *sent) m_sentOfficer = current;
-        co_return;
-    }
     // The document shows the officer on screen: the server must hold the same one before step 3 is sent, and
-    // both go from the values of this press.
-    const bool resend = step() == 2 && m_sentOfficer != current;
+    // both go from the values of this press. What it holds is what the last accepted step 1 sent (or the row),
+    // whatever the steps after it answered.
+    const bool resend = step() == 2 && (heldValue(kOfficer) != text(kOfficer) || heldValue(kQualite) != text(kQualite));
     // Named first: g++ 12 mishandles the temporaries of a co_await expression.
     QList<int> first;
     if (resend) first << 0;
-    const std::optional<bool> sent = co_await alive(next(first));
-    if (sent && *sent && resend) m_sentOfficer = current;
+    co_await alive(next(first));
 }
 
 void ModExtraitLivretPage::_afficherApercuPDF() {

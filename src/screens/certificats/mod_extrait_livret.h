@@ -24,15 +24,6 @@ private:
     // member could not be read.
     QString fillFromRow();
     QCoro::Task<bool> _fetchSousTableaux();
-    // The officer pair that the server holds since the last accepted step 1.
-    struct Officer {
-        QString nom;
-        QString qualite;
-        bool operator==(const Officer&) const = default;
-    };
-    Officer officer() const;
-
     QJsonObject m_acteData;
     bool m_complete = false;
-    std::optional<Officer> m_sentOfficer;
 };

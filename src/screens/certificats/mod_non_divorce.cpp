@@ -10,22 +10,17 @@ using namespace Certificate;
 
 namespace {
 
-// The spouse read on leaving step 1: found, it fills the marriage block and shows it; none stored leaves the
-// block as it was; a read that failed keeps the agent on step 1.
+// The spouse read on leaving step 1 fills the marriage block and shows it; a read that failed, or brought no
+// spouse, keeps the agent on step 1, so that no update sends a spouse it did not read.
 QString fillSpouse(const HttpResult& r, CertificateFrame& frame) {
     const CertificateRules::NonDivorce::Conjoint c = CertificateRules::NonDivorce::readConjoint(r);
-    switch (c.kind) {
-    case CertificateRules::NonDivorce::Conjoint::Kind::Found:
-        frame.form().setValues(c.values);
-        frame.setBlockShown(true);
-        return {};
-    case CertificateRules::NonDivorce::Conjoint::Kind::None:
-        return {};
-    case CertificateRules::NonDivorce::Conjoint::Kind::Failed:
-        break;
+    if (c.kind != CertificateRules::NonDivorce::Conjoint::Kind::Found) {
+        qDebug().noquote() << c.error;
+        return c.error;
     }
-    qDebug().noquote() << c.error;
-    return c.error;
+    frame.form().setValues(c.values);
+    frame.setBlockShown(true);
+    return {};
 }
 
 Config modNonDivorceConfig() {

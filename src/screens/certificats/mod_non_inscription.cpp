@@ -72,6 +72,16 @@ ModNonInscriptionPage::ModNonInscriptionPage(QJsonObject acteData, QWidget* pare
                             acteData, parent),
       m_mode(modeOfRow(acteData)) {}
 
+QCoro::Task<bool> ModNonInscriptionPage::beforeUpdate(CertificateRules::Values sent) {
+    // The mode is the row's and cannot change here; the names can.
+    bool changed = false;
+    for (const char* key : {"nom_complet", "nom_pere", "nom_mere"})
+        changed = changed || sent.value(QLatin1String(key)) != heldValue(QLatin1String(key));
+    if (!changed) co_return true;
+    const RegistrySearch search = NonInscriptionForm::radar(m_mode);
+    co_return co_await searchBeforeSave(search, sent);
+}
+
 VELTARO_REGISTER_SCREEN(QStringLiteral("ModNonInscriptionPage"), [](const ScreenArgs& args) {
     return new ModNonInscriptionPage(args.value(QStringLiteral("acteData")).toJsonObject());
 });

@@ -11,6 +11,11 @@ public:
 
     QString _typeNonInscription() const { return m_mode.value; }
 
+protected:
+    // A name the registers are searched by, changed from what the server holds, is searched again as at the
+    // certificate's save.
+    QCoro::Task<bool> beforeUpdate(CertificateRules::Values sent) override;
+
 private:
     CertificateRules::NonInscription::Mode m_mode;
 };
