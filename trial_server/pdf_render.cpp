@@ -93,7 +93,9 @@ void drawLetterhead(PageCursor& cursor, const DocumentSpec& spec, double scale) 
     // The town hall's name is usually stored as "Mairie de …" already.
     const QString mairie = h.mairieNom.trimmed().toUpper();
     if (!mairie.isEmpty())
-        addLeft(mairie == QLatin1String("MAIRIE") || mairie.startsWith(QLatin1String("MAIRIE ")) ? mairie : QStringLiteral("MAIRIE DE ") + mairie);
+        addLeft(mairie == QLatin1String("MAIRIE") || mairie.startsWith(QLatin1String("MAIRIE "))
+                    ? mairie
+                    : QStringLiteral("MAIRIE DE ") + mairie);
     addLeft(QStringLiteral("SERVICE DE L'ETAT CIVIL"));
     if (!h.codeRegistre.trimmed().isEmpty())
         left.emplace_back(QStringLiteral("Code registre : ") + h.codeRegistre, font(7.5 * scale));

@@ -141,7 +141,8 @@ void VeiledDialog::hideEvent(QHideEvent* e) {
     disconnect(m_focusWatch);
     // Back where the agent was, unless the focus went elsewhere meanwhile.
     QWidget* focus = m_host->focusWidget();
-    if (m_focusBefore && (!focus || focus == this || isAncestorOf(focus))) m_focusBefore->setFocus(Qt::OtherFocusReason);
+    if (m_focusBefore && (!focus || focus == this || isAncestorOf(focus)))
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
 }
 

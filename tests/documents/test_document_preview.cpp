@@ -367,17 +367,23 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("birth copy") << "apercu_naissance_pdf.php" << "0012/2024"
+        QTest::newRow("birth copy") << "apercu_naissance_pdf.php"
+                                    << "0012/2024"
                                     << "copie_naissance_0012-2024.pdf";
-        QTest::newRow("marriage extract A5") << "modele3_mariage_A5.php" << "7/2025"
+        QTest::newRow("marriage extract A5") << "modele3_mariage_A5.php"
+                                             << "7/2025"
                                              << "extrait_mariage_7-2025.pdf";
-        QTest::newRow("birth extract") << "modele1.php" << "15"
+        QTest::newRow("birth extract") << "modele1.php"
+                                       << "15"
                                        << "extrait_naissance_15.pdf";
-        QTest::newRow("celibacy") << "apercu_celibat_pdf.php" << "C-8/2025"
+        QTest::newRow("celibacy") << "apercu_celibat_pdf.php"
+                                  << "C-8/2025"
                                   << "certificat_celibat_C-8-2025.pdf";
-        QTest::newRow("booklet") << "apercu_livret_pdf.php" << "3/2025"
+        QTest::newRow("booklet") << "apercu_livret_pdf.php"
+                                 << "3/2025"
                                  << "extrait_livret_famille_3-2025.pdf";
-        QTest::newRow("a number that would climb folders") << "apercu_deces_pdf.php" << "../../x y"
+        QTest::newRow("a number that would climb folders") << "apercu_deces_pdf.php"
+                                                           << "../../x y"
                                                            << "copie_deces_x-y.pdf";
     }
     void proposedNameSaysTheDocument() {

@@ -44,12 +44,15 @@ private Q_SLOTS:
             const QImage veiledImage = window->grab().toImage();
             // Beside the card the screen shows through, darker: neither black nor untouched.
             const QRect card(veiled->card()->mapTo(window.get(), QPoint(0, 0)), veiled->card()->size());
-            for (const QPoint p : {QPoint(5, window->height() / 2), QPoint(window->width() - 5, window->height() - 5)}) {
+            for (const QPoint p :
+                 {QPoint(5, window->height() / 2), QPoint(window->width() - 5, window->height() - 5)}) {
                 QVERIFY(!card.contains(p));
                 const int under = before.pixelColor(p).lightness();
                 const int shown = veiledImage.pixelColor(p).lightness();
-                QVERIFY2(shown > 40 && shown < under - 40,
-                         qPrintable(QString("%1: %2 under the veil, %3 before").arg(QString::number(p.x())).arg(shown).arg(under)));
+                QVERIFY2(
+                    shown > 40 && shown < under - 40,
+                    qPrintable(
+                        QString("%1: %2 under the veil, %3 before").arg(QString::number(p.x())).arg(shown).arg(under)));
                 QVERIFY(qAbs(shown - under * (255 - 110) / 255) <= 12);
             }
             // The card itself is white.

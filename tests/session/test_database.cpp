@@ -235,8 +235,7 @@ private Q_SLOTS:
         original.close();
 
         QVERIFY(db()->hasTable("centres"));
-        const QStringList aside =
-            QDir(env->data()).entryList({"veltaro_v11.db.endommage-*"}, QDir::Files, QDir::Name);
+        const QStringList aside = QDir(env->data()).entryList({"veltaro_v11.db.endommage-*"}, QDir::Files, QDir::Name);
         const QString notice = helper.takeSetAsideNotice();
         if (!setAside) {
             QVERIFY(aside.isEmpty());

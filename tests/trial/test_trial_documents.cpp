@@ -31,11 +31,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("copy, stored with Mairie") << "apercu_naissance_pdf.php" << "Mairie de Koudougou"
+        QTest::newRow("copy, stored with Mairie") << "apercu_naissance_pdf.php"
+                                                  << "Mairie de Koudougou"
                                                   << "MAIRIE DE KOUDOUGOU";
-        QTest::newRow("certificate, stored with Mairie") << "apercu_celibat_pdf.php" << " mairie d'Ouahigouya"
+        QTest::newRow("certificate, stored with Mairie") << "apercu_celibat_pdf.php"
+                                                         << " mairie d'Ouahigouya"
                                                          << "MAIRIE D'OUAHIGOUYA";
-        QTest::newRow("extract, the bare name") << "modele1_mariage.php" << "Ziniaré"
+        QTest::newRow("extract, the bare name") << "modele1_mariage.php"
+                                                << "Ziniaré"
                                                 << "MAIRIE DE ZINIARÉ";
     }
     void letterheadNamesTheTownHallOnce() {

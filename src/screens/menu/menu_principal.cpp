@@ -854,8 +854,8 @@ QWidget* MenuPrincipal::buildAbout(bool wide) {
         // Without a browser nothing would happen at all: the agent gets the address to open elsewhere.
         connect(link, &QPushButton::clicked, this, [this, download] {
             if (!UrlOpener::open(download))
-                Notices::error(this,
-                               QStringLiteral("aucun navigateur n'a pu ouvrir la mise à jour. Son adresse : ") + download);
+                Notices::error(this, QStringLiteral("aucun navigateur n'a pu ouvrir la mise à jour. Son adresse : ") +
+                                         download);
         });
         row->addWidget(link);
     }
