@@ -41,7 +41,7 @@ void clickButton(QDialog* d, const QString& text) {
 namespace Dialogs {
 
 VeiledDialog::VeiledDialog(QWidget* parent, const QString& cardName)
-    : QDialog(parent), m_host(parent ? parent->window() : nullptr) {
+    : QDialog(parent), m_host(parent && parent->window()->isVisible() ? parent->window() : nullptr) {
     m_card = new QFrame(this);
     m_card->setObjectName(cardName);
     if (!m_host) {
@@ -89,12 +89,16 @@ bool VeiledDialog::eventFilter(QObject* watched, QEvent* e) {
 bool VeiledDialog::focusNextPrevChild(bool next) {
     if (!m_host) return QDialog::focusNextPrevChild(next);
     // Tab goes round the card, never to the window beneath.
+    return focusOnCard(next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool VeiledDialog::focusOnCard(bool next, Qt::FocusReason reason) {
     QWidget* start = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
     for (QWidget* w = start;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (w == start) return false;
         if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            w->setFocus(reason);
             return true;
         }
     }
@@ -105,7 +109,11 @@ void VeiledDialog::keepFocus(QWidget* now) {
     // Another veil over this one holds its own focus.
     for (QWidget* up = now; up; up = up->parentWidget())
         if (qobject_cast<VeiledDialog*>(up)) return;
-    if (!focusNextPrevChild(true)) setFocus(Qt::OtherFocusReason);
+    QWidget* back = focusWidget();
+    if (back && isAncestorOf(back) && back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
+    else if (!focusOnCard(true, Qt::ActiveWindowFocusReason))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void VeiledDialog::mousePressEvent(QMouseEvent* e) {
@@ -132,7 +140,9 @@ void VeiledDialog::showEvent(QShowEvent* e) {
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus(now); });
     QWidget* focus = QApplication::focusWidget();
     if (focus && !isAncestorOf(focus) && focus->window() == m_host) m_focusBefore = focus;
-    if (!isAncestorOf(m_host->focusWidget()) && !focusNextPrevChild(true)) setFocus(Qt::OtherFocusReason);
+    // As a window's activation does: a field taking the focus this way keeps its text unselected.
+    if (!isAncestorOf(m_host->focusWidget()) && !focusOnCard(true, Qt::ActiveWindowFocusReason))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void VeiledDialog::hideEvent(QHideEvent* e) {

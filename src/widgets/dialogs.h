@@ -17,8 +17,8 @@ namespace Dialogs {
 // that window, drawn by it: no compositor is needed and no window manager sees it. While it shows, the window
 // beneath takes no click, no key and none of its shortcuts, and the focus stays on the card, as a modal
 // window's neighbours do; the click beside the card closes the dialog as its cancel does, through reject(): a
-// dialog whose request is under way refuses it there. Opened with no window behind it, it is a plain dialog
-// around its card.
+// dialog whose request is under way refuses it there. Opened with no window shown behind it, it is a plain
+// dialog around its card.
 class VeiledDialog : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +40,8 @@ private:
     void cover();
     // Takes the focus back when something beneath the veil took it.
     void keepFocus(QWidget* now);
+    // Gives the focus to the next (or previous) control of the card; false when it has none.
+    bool focusOnCard(bool next, Qt::FocusReason reason);
     QPointer<QWidget> m_host;
     QFrame* m_card = nullptr;
     QPointer<QWidget> m_focusBefore;

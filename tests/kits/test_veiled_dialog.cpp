@@ -71,6 +71,7 @@ private Q_SLOTS:
         QVERIFY(page);
         bool tabbedInside = false;
         bool closedByEscape = false;
+        bool focusKept = false;
         Dialogs::answerNext([&](QDialog* d) {
             auto* field = d->findChild<QLineEdit*>("nom_centre");
             QVERIFY(field);
@@ -83,6 +84,14 @@ private Q_SLOTS:
                 QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : d->focusWidget();
                 tabbedInside = tabbedInside && now && d->isAncestorOf(now);
             }
+            // Something beneath taking the focus gives it back to the card, where the agent was.
+            if (window->isActiveWindow()) {
+                field->setFocus(Qt::OtherFocusReason);
+                page->findChild<QPushButton*>("addButton")->setFocus(Qt::OtherFocusReason);
+                focusKept = QApplication::focusWidget() == field;
+            } else {
+                focusKept = true;
+            }
             // The screen's own Escape (its back arrow) does not fire: the dialog closes, the screen stays.
             QWidget* focus = d->focusWidget();
             QTest::keyClick(focus ? focus : d, Qt::Key_Escape);
@@ -91,6 +100,7 @@ private Q_SLOTS:
         });
         tap(page->findChild<QPushButton*>("addButton"));
         QVERIFY(tabbedInside);
+        QVERIFY(focusKept);
         QVERIFY(closedByEscape);
         QCOMPARE(nav()->current(), static_cast<QWidget*>(page));
         QCOMPARE(server.count("create_centre.php"), 0);

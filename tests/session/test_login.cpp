@@ -178,6 +178,7 @@ private Q_SLOTS:
     // agent told in orange; the login goes on.
     void aDamagedLocalFileDoesNotStopTheLogin() {
         {
+            QVERIFY(QDir().mkpath(env->data()));
             QFile f(env->data() + "/veltaro_v11.db");
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("<html>pas une base</html>\n").repeated(100));
