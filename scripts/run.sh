@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the trial server and the workstation pointed at it,
-# in a trial profile of its own (preferences and local database kept in .trial/).
+# in a trial profile of its own: preferences in .trial/profile/veltaro.ini, local database in
+# .trial/profile/share/VELTARO/ (moved there from .trial/profile/Documents/ by the workstation, once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh

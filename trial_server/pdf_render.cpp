@@ -90,7 +90,12 @@ void drawLetterhead(PageCursor& cursor, const DocumentSpec& spec, double scale) 
     addLeft(h.region.toUpper());
     addLeft(h.province.toUpper());
     if (!h.commune.trimmed().isEmpty()) addLeft(QStringLiteral("COMMUNE DE ") + h.commune.toUpper());
-    if (!h.mairieNom.trimmed().isEmpty()) addLeft(QStringLiteral("MAIRIE DE ") + h.mairieNom.toUpper());
+    // The town hall's name is usually stored as "Mairie de …" already.
+    const QString mairie = h.mairieNom.trimmed().toUpper();
+    if (!mairie.isEmpty())
+        addLeft(mairie == QLatin1String("MAIRIE") || mairie.startsWith(QLatin1String("MAIRIE "))
+                    ? mairie
+                    : QStringLiteral("MAIRIE DE ") + mairie);
     addLeft(QStringLiteral("SERVICE DE L'ETAT CIVIL"));
     if (!h.codeRegistre.trimmed().isEmpty())
         left.emplace_back(QStringLiteral("Code registre : ") + h.codeRegistre, font(7.5 * scale));

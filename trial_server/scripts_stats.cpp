@@ -75,8 +75,12 @@ QJsonObject marriages(Store& store, qint64 mairieId, int year, int month) {
                           : store.select("SELECT data FROM actes WHERE registre = 'mariage' AND mairie_id = ? AND "
                                          "periode_annee = ?",
                                          {mairieId, year});
-    for (const Row& r : rows)
-        (r.value("data").toString().contains(QLatin1String("olygam")) ? poly : mono)++;
+    // Only the regime says polygamy: the same word in a profession or a place is no regime.
+    for (const Row& r : rows) {
+        const QJsonObject data = QJsonDocument::fromJson(r.value("data").toString().toUtf8()).object();
+        const QString regime = data.value(QLatin1String("regime_matrimonial")).toString();
+        (regime.contains(QLatin1String("polygam"), Qt::CaseInsensitive) ? poly : mono)++;
+    }
     return {{"monogamie", mono}, {"polygamie", poly}, {"total", mono + poly}};
 }
 

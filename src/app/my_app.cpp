@@ -53,22 +53,28 @@ void MyApp::placeOnScreen() {
         available << s->availableGeometry();
     const int primary = int(screens.indexOf(QGuiApplication::primaryScreen()));
     m_placement = WindowPlacement::place(available, primary, WindowPlacement::load(), kFrameAllowance, minimumSize());
-    // move() places the frame, resize() the inside: the title bar lands where it was.
-    move(m_placement.framePos);
-    resize(m_placement.size);
+    if (m_placement.inside) {
+        // By its inside, as the frame stood around it when the window closed.
+        setGeometry(QRect(m_placement.framePos + *m_placement.inside, m_placement.size));
+    } else {
+        // move() places the frame, resize() the inside: the title bar lands where it was.
+        move(m_placement.framePos);
+        resize(m_placement.size);
+    }
     if (m_placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MyApp::keepPlacement() {
+    // Once closed the window has no frame any more: what it was closed with is kept already.
+    if (!isVisible()) return;
     const bool maximized = isMaximized();
-    if (!maximized) {
-        m_placement.framePos = pos();
-        m_placement.size = size();
-    } else if (const QRect normal = normalGeometry(); normal.isValid()) {
-        // Maximized, the window keeps the inside it had before: its frame stood around it as it stands now.
+    // Maximized, the window keeps the inside it had before: its frame stood around it as it stands now.
+    const QRect inside = maximized ? normalGeometry() : geometry();
+    if (inside.isValid()) {
         const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        m_placement.framePos = normal.topLeft() - QPoint(frame.left(), frame.top());
-        m_placement.size = normal.size();
+        m_placement.inside = QPoint(frame.left(), frame.top());
+        m_placement.framePos = inside.topLeft() - *m_placement.inside;
+        m_placement.size = inside.size();
     }
     m_placement.maximized = maximized;
     WindowPlacement::save(m_placement);

@@ -2,6 +2,7 @@
 
 #include "machinery/navigator.h"
 
+#include <QDialog>
 #include <QStackedWidget>
 
 #include <QTimer>
@@ -68,7 +69,8 @@ QWidget* screenOf(QWidget* w) {
     for (QWidget* cur = w; cur; cur = cur->parentWidget()) {
         if (Navigator* nav = Navigator::instance(); nav && cur->parentWidget() == static_cast<QWidget*>(nav->stack()))
             return cur;
-        if (cur->isWindow()) return cur;
+        // A dialog drawn inside the window is a window of its own here, as the other dialogs are.
+        if (cur->isWindow() || qobject_cast<QDialog*>(cur)) return cur;
     }
     return w;
 }

@@ -67,6 +67,12 @@ QString AppConfig::downloadUrlWindows() {
            QStringLiteral("/veltaro/downloads/veltaro_setup.exe");
 }
 
+QString AppConfig::downloadUrlDebian() {
+    if (g_serverIp.isEmpty()) return {};
+    return currentScheme() + QStringLiteral("://") + g_serverIp + QStringLiteral("/veltaro/downloads/veltaro_") +
+           QStringLiteral(VELTARO_DEB_ARCH) + QStringLiteral(".deb");
+}
+
 QString AppConfig::normaliseAddress(const QString& typed) {
     QString s = typed.trimmed();
     s.remove(QStringLiteral("http://"));

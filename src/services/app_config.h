@@ -17,6 +17,9 @@ public:
     // "" while no server address is set; otherwise scheme://address/veltaro/api.
     static QString baseUrl();
     static QString downloadUrlWindows();
+    // What the update link opens on this Debian workstation: the package of its architecture in the same folder
+    // of the server, scheme://address/veltaro/downloads/veltaro_<architecture>.deb ("" without an address).
+    static QString downloadUrlDebian();
     // "https" when the address holds an ASCII letter, "http" otherwise.
     static QString schemeFor(const QString& address);
     // Trims and removes every "http://" and "https://".

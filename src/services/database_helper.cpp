@@ -270,7 +270,7 @@ DatabaseHelper::~DatabaseHelper() {
 }
 
 QString DatabaseHelper::path() const {
-    return QDir(Paths::documentsDir()).filePath(fileName());
+    return Paths::databaseFile(fileName());
 }
 
 void DatabaseHelper::initDB(sqlite3* raw) {

@@ -16,7 +16,10 @@ qint64 areaOf(const QRect& r) {
 
 Placement place(const QList<QRect>& available, int primary, std::optional<Placement> stored, QMargins frame,
                 QSize least) {
-    Placement result{.framePos = {}, .size = kPreferredSize, .maximized = stored && stored->maximized};
+    Placement result{.framePos = {},
+                     .size = kPreferredSize,
+                     .maximized = stored && stored->maximized,
+                     .inside = stored ? stored->inside : std::nullopt};
     if (stored && stored->size.isValid() && !stored->size.isEmpty()) result.size = stored->size;
     if (available.isEmpty()) {
         if (stored) result.framePos = stored->framePos;
@@ -61,9 +64,13 @@ std::optional<Placement> load() {
         if (!ok) return std::nullopt;
     }
     if (values[2] <= 0 || values[3] <= 0) return std::nullopt;
+    bool left = false, top = false;
+    const QPoint inside(s.value(QStringLiteral("cadre_gauche")).toInt(&left),
+                        s.value(QStringLiteral("cadre_haut")).toInt(&top));
     return Placement{.framePos = {values[0], values[1]},
                      .size = {values[2], values[3]},
-                     .maximized = s.value(QStringLiteral("maximisee"), false).toBool()};
+                     .maximized = s.value(QStringLiteral("maximisee"), false).toBool(),
+                     .inside = left && top ? std::optional<QPoint>(inside) : std::nullopt};
 }
 
 void save(const Placement& placement) {
@@ -74,6 +81,13 @@ void save(const Placement& placement) {
     s.setValue(QStringLiteral("largeur"), placement.size.width());
     s.setValue(QStringLiteral("hauteur"), placement.size.height());
     s.setValue(QStringLiteral("maximisee"), placement.maximized);
+    if (placement.inside) {
+        s.setValue(QStringLiteral("cadre_gauche"), placement.inside->x());
+        s.setValue(QStringLiteral("cadre_haut"), placement.inside->y());
+    } else {
+        s.remove(QStringLiteral("cadre_gauche"));
+        s.remove(QStringLiteral("cadre_haut"));
+    }
     s.endGroup();
     s.sync();
 }

@@ -18,6 +18,10 @@ struct Placement {
     QPoint framePos;
     QSize size;
     bool maximized = false;
+    // Where the inside's corner stood in the frame the window manager drew, when known: the window is then put
+    // back by its inside, which every window manager places where asked (a frame asked for before it is drawn
+    // lands where each manager reads it).
+    std::optional<QPoint> inside;
     bool operator==(const Placement&) const = default;
 };
 

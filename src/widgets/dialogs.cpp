@@ -3,6 +3,7 @@
 #include "widgets/theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -23,6 +24,7 @@ QQueue<Dialogs::Answer> g_answers;
 QQueue<QString> g_files;
 bool g_rejectUnanswered = false;
 QStringList g_titles;
+QStringList g_proposedFiles;
 
 void clickButton(QDialog* d, const QString& text) {
     for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
@@ -39,7 +41,7 @@ void clickButton(QDialog* d, const QString& text) {
 namespace Dialogs {
 
 VeiledDialog::VeiledDialog(QWidget* parent, const QString& cardName)
-    : QDialog(parent), m_host(parent ? parent->window() : nullptr) {
+    : QDialog(parent), m_host(parent && parent->window()->isVisible() ? parent->window() : nullptr) {
     m_card = new QFrame(this);
     m_card->setObjectName(cardName);
     if (!m_host) {
@@ -48,8 +50,9 @@ VeiledDialog::VeiledDialog(QWidget* parent, const QString& cardName)
         plain->addWidget(m_card);
         return;
     }
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // A child of the window it covers, drawn with it: a see-through window of its own turns black without a
+    // compositor, and a window manager may frame and move it.
+    setParent(m_host, Qt::Widget);
     m_card->setAttribute(Qt::WA_StyledBackground, true);
     m_card->setStyleSheet(QStringLiteral("#%1{background:white;border-radius:8px;}").arg(cardName));
     auto* veil = new QVBoxLayout(this);
@@ -64,9 +67,53 @@ VeiledDialog::VeiledDialog(QWidget* parent, const QString& cardName)
     cover();
 }
 
+VeiledDialog::~VeiledDialog() {
+    // The widget's own teardown moves the focus: this part of it is gone by then.
+    disconnect(m_focusWatch);
+}
+
+bool VeiledDialog::event(QEvent* e) {
+    // Keys typed on the card are the card's: no shortcut of the window beneath (its Escape, its F5) fires.
+    if (m_host && e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    return QDialog::event(e);
+}
+
 bool VeiledDialog::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_host && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) cover();
+    if (watched == m_host && e->type() == QEvent::Resize) cover();
     return QDialog::eventFilter(watched, e);
+}
+
+bool VeiledDialog::focusNextPrevChild(bool next) {
+    if (!m_host) return QDialog::focusNextPrevChild(next);
+    // Tab goes round the card, never to the window beneath.
+    return focusOnCard(next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool VeiledDialog::focusOnCard(bool next, Qt::FocusReason reason) {
+    QWidget* start = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
+    for (QWidget* w = start;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == start) return false;
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(reason);
+            return true;
+        }
+    }
+}
+
+void VeiledDialog::keepFocus(QWidget* now) {
+    if (!isVisible() || !now || now == this || isAncestorOf(now) || now->window() != m_host) return;
+    // Another veil over this one holds its own focus.
+    for (QWidget* up = now; up; up = up->parentWidget())
+        if (qobject_cast<VeiledDialog*>(up)) return;
+    QWidget* back = focusWidget();
+    if (back && isAncestorOf(back) && back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
+    else if (!focusOnCard(true, Qt::ActiveWindowFocusReason))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void VeiledDialog::mousePressEvent(QMouseEvent* e) {
@@ -84,8 +131,33 @@ void VeiledDialog::paintEvent(QPaintEvent* e) {
     painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
+void VeiledDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_host) return;
+    cover();
+    raise();
+    disconnect(m_focusWatch);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus(now); });
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !isAncestorOf(focus) && focus->window() == m_host) m_focusBefore = focus;
+    // As a window's activation does: a field taking the focus this way keeps its text unselected.
+    if (!isAncestorOf(m_host->focusWidget()) && !focusOnCard(true, Qt::ActiveWindowFocusReason))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void VeiledDialog::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    if (!m_host) return;
+    disconnect(m_focusWatch);
+    // Back where the agent was, unless the focus went elsewhere meanwhile.
+    QWidget* focus = m_host->focusWidget();
+    if (m_focusBefore && (!focus || focus == this || isAncestorOf(focus)))
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
+}
+
 void VeiledDialog::cover() {
-    if (m_host) setGeometry(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
+    if (m_host) setGeometry(m_host->rect());
 }
 
 int exec(QDialog* dialog) {
@@ -178,6 +250,7 @@ QString openFile(QWidget* parent, const QString& title, const QString& filter) {
 
 QString saveFile(QWidget* parent, const QString& title, const QString& proposedName, const QString& filter) {
     g_titles << title;
+    g_proposedFiles << proposedName;
     if (!g_files.isEmpty()) return g_files.dequeue();
     if (g_rejectUnanswered) return {};
     return QFileDialog::getSaveFileName(parent, title, proposedName, filter);
@@ -207,10 +280,15 @@ QStringList shownTitles() {
     return g_titles;
 }
 
+QStringList proposedFiles() {
+    return g_proposedFiles;
+}
+
 void clearTestState() {
     g_answers.clear();
     g_files.clear();
     g_titles.clear();
+    g_proposedFiles.clear();
 }
 
 FormButtons addFormButtons(QDialog* dialog, QBoxLayout* column, QWidget* parent, const QString& cancelText,

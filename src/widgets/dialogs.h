@@ -13,26 +13,39 @@ class QPushButton;
 class QWidget;
 
 namespace Dialogs {
-// A dialog drawn as a white card on a see-through veil over the whole window it opens on. A modal window's
-// neighbours get no clicks, so the veil takes the click beside the card and closes the dialog as its cancel
-// does, through reject(): a dialog whose request is under way refuses it there. Opened with no window behind
-// it, it is a plain dialog around its card.
+// A dialog drawn as a white card on a see-through veil over the whole window it opens on. The veil is a child of
+// that window, drawn by it: no compositor is needed and no window manager sees it. While it shows, the window
+// beneath takes no click, no key and none of its shortcuts, and the focus stays on the card, as a modal
+// window's neighbours do; the click beside the card closes the dialog as its cancel does, through reject(): a
+// dialog whose request is under way refuses it there. Opened with no window shown behind it, it is a plain
+// dialog around its card.
 class VeiledDialog : public QDialog {
     Q_OBJECT
 public:
     explicit VeiledDialog(QWidget* parent, const QString& cardName = QStringLiteral("dialogCard"));
+    ~VeiledDialog() override;
     // Holds the dialog's content.
     QFrame* card() const { return m_card; }
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void cover();
+    // Takes the focus back when something beneath the veil took it.
+    void keepFocus(QWidget* now);
+    // Gives the focus to the next (or previous) control of the card; false when it has none.
+    bool focusOnCard(bool next, Qt::FocusReason reason);
     QPointer<QWidget> m_host;
     QFrame* m_card = nullptr;
+    QPointer<QWidget> m_focusBefore;
+    QMetaObject::Connection m_focusWatch; // while shown
 };
 
 // Runs the dialog modally and returns its result code. A queued test answer runs inside the
@@ -73,5 +86,7 @@ void setRejectUnanswered(bool reject);
 int pendingAnswers();
 // Titles of the dialogs opened so far (tests).
 QStringList shownTitles();
+// The names the file pickers proposed so far (tests).
+QStringList proposedFiles();
 void clearTestState();
 } // namespace Dialogs

@@ -2,6 +2,7 @@
 
 #include "machinery/pending.h"
 #include "machinery/screen.h"
+#include "services/document_names.h"
 #include "services/json_read.h"
 #include "services/text_utils.h"
 #include "widgets/app_bar.h"
@@ -188,6 +189,7 @@ QCoro::Task<void> DocumentPreview::reload() {
     // The page layout is the server's: the orientation only decides when to ask again.
     const std::optional<HttpResult> sent = co_await m_sender->send(request);
     if (!sent) co_return;
+    m_fileName = DocumentNames::proposedFileName(request.script, request.body);
     const HttpResult& r = *sent;
     if (!r.answered()) {
         showError(r.describe());
@@ -322,18 +324,23 @@ void DocumentPreview::saveAs() {
     if (!m_hasDocument) return;
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(docs);
-    const QString path =
-        Dialogs::saveFile(this, QStringLiteral("Enregistrer sous…"),
-                          QDir(docs).filePath(QStringLiteral("document.pdf")), QStringLiteral("Documents PDF (*.pdf)"));
-    if (path.isEmpty()) return;
-    const QString named = TextUtils::withPdfSuffix(path);
-    // The picker asked about the name as typed: a file under the completed name is not replaced unasked.
-    if (named != path && QFileInfo::exists(named) &&
-        !Dialogs::confirm(this, QStringLiteral("Enregistrer sous…"),
-                          QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?")
-                              .arg(QFileInfo(named).fileName()),
-                          QStringLiteral("REMPLACER"), QStringLiteral("ANNULER"), Dialogs::Look::Danger))
-        return;
+    QString proposed = QDir(docs).filePath(m_fileName);
+    QString named;
+    for (;;) {
+        const QString path = Dialogs::saveFile(this, QStringLiteral("Enregistrer sous…"), proposed,
+                                               QStringLiteral("Documents PDF (*.pdf)"));
+        if (path.isEmpty()) return;
+        named = TextUtils::withPdfSuffix(path);
+        // The picker asked about the name as typed: a file under the completed name is not replaced unasked,
+        // and "ANNULER" there goes back to the picker for another name.
+        if (named == path || !QFileInfo::exists(named) ||
+            Dialogs::confirm(this, QStringLiteral("Enregistrer sous…"),
+                             QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?")
+                                 .arg(QFileInfo(named).fileName()),
+                             QStringLiteral("REMPLACER"), QStringLiteral("ANNULER"), Dialogs::Look::Danger))
+            break;
+        proposed = named;
+    }
     QSaveFile file(named);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_bytes) != m_bytes.size() || !file.commit()) {
         Notices::error(this, file.errorString());

@@ -79,6 +79,7 @@ private:
     DocumentRequest m_request;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QByteArray m_bytes;
+    QString m_fileName = QStringLiteral("document.pdf"); // what "Enregistrer sous…" proposes for the document shown
     bool m_loading = false;
     bool m_hasDocument = false;
     bool m_awaitingLoad = false;

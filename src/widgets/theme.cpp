@@ -45,7 +45,7 @@ QPushButton[flat="true"] { background: transparent; color: #1B5E20; }
 QLineEdit, QComboBox, QTextEdit, QPlainTextEdit, QSpinBox, QDateEdit {
     background: white; border: 1px solid #B0BEC5; border-radius: 6px; padding: 6px; }
 QLineEdit:focus, QComboBox:focus, QTextEdit:focus { border: 2px solid #1B5E20; }
-QCheckBox::indicator:checked { background: #1B5E20; }
+QCheckBox::indicator:checked { background: #1B5E20; image: url(:/coche.png); }
 QToolButton { color: #1B5E20; }
 QHeaderView::section { background: #1B5E20; color: white; padding: 4px; border: none; }
 QComboBox QAbstractItemView { background: white; color: #212121; selection-background-color: #C8E6C9; selection-color: #1B5E20; }

@@ -584,7 +584,7 @@ private Q_SLOTS:
         Server server;
         QVERIFY(QCoro::waitFor(AppConfig::saveIP(server.address())));
         // A folder where the database file should be: the local database cannot open.
-        QVERIFY(QDir(env->documents()).mkpath(DatabaseHelper::fileName()));
+        QVERIFY(QDir(env->data()).mkpath(DatabaseHelper::fileName()));
         window = std::make_unique<MyApp>();
         window->show();
         if (!correction) {

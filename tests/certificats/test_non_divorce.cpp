@@ -120,6 +120,59 @@ private Q_SLOTS:
         QVERIFY(!preview.fieldKeys().contains("profession_conjoint"));
     }
 
+    // The hint in place of the hidden marriage block keeps 40 px above and below its text; the creation screen
+    // centres it, the correction screen leaves it at the left.
+    void blockHintKeepsItsSpace_data() {
+        QTest::addColumn<bool>("correction");
+        QTest::newRow("creation") << false;
+        QTest::newRow("correction") << true;
+    }
+    void blockHintKeepsItsSpace() {
+        QFETCH(bool, correction);
+        Server server;
+        server.setJson("get_conjoint.php", kSpouse);
+        QLabel* hint = nullptr;
+        if (correction) {
+            openWindow(server);
+            auto* page = new ModNonDivorcePage(CertificateRows::divorceRow());
+            nav()->open(page);
+            waitLoaded(page);
+            press(page, "nextButton");
+            QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(visible(page, "block"), 20000);
+            press(page, "blockToggle");
+            hint = page->findChild<QLabel*>("blockHint");
+        } else {
+            auto* page = openCreation(server);
+            fillStep1(page);
+            press(page, "saveButton");
+            QTRY_COMPARE_WITH_TIMEOUT(page->step(), 1, 20000);
+            hint = page->findChild<QLabel*>("blockHint");
+        }
+        QVERIFY(hint);
+        QTRY_VERIFY(hint->isVisible() && hint->height() > 80);
+        const QImage image = hint->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The text's ink: every pixel unlike the label's background.
+        const QRgb background = image.pixel(0, 0);
+        int top = image.height(), bottom = -1, left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        QVERIFY2(bottom >= 0, "no text drawn");
+        QVERIFY2(top >= 40, qPrintable(QString::number(top)));
+        QVERIFY2(image.height() - 1 - bottom >= 40, qPrintable(QString::number(image.height() - 1 - bottom)));
+        const int spaceRight = image.width() - 1 - right;
+        if (correction)
+            QVERIFY2(left < 10 && spaceRight > 100, qPrintable(QString("%1 %2").arg(left).arg(spaceRight)));
+        else
+            QVERIFY2(qAbs(left - spaceRight) <= 4 && left > 50, qPrintable(QString("%1 %2").arg(left).arg(spaceRight)));
+    }
+
     void theBlockShownIsValidated() {
         Server server;
         server.setJson("save_non_divorceE2.php", QJsonObject{{"status", "success"}});

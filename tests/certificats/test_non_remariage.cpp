@@ -3,6 +3,7 @@
 #include "screen_test_base.h"
 #include "screen_world.h"
 #include "screens/certificats/certificat_non_remariage.h"
+#include "screens/certificats/mod_non_inscription.h"
 #include "screens/certificats/mod_non_remariage.h"
 #include "test_registry.h"
 #include "widgets/theme.h"
@@ -145,6 +146,46 @@ private Q_SLOTS:
         server.setJson("update_non_remariage.php", QJsonObject{{"status", "error"}, {"message", "Acte verrouillé"}});
         press(page, "updateButton");
         QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, QString("❌ Erreur : Acte verrouillé"), 20000);
+    }
+
+    // A deletion the server refuses, or whose answer cannot be read, follows the house rule in red on the
+    // corrections of non-remarriage and of non-registration.
+    void failedDeletionSaysErreur_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("notice");
+        for (const char* screen : {"non-remariage", "non-inscription"}) {
+            QTest::addRow("%s, refused", screen) << screen << "refused"
+                                                 << "❌ Erreur : Acte introuvable";
+            QTest::addRow("%s, not json", screen) << screen << "not_json"
+                                                  << "❌ Erreur : Réponse invalide du serveur";
+        }
+    }
+    void failedDeletionSaysErreur() {
+        QFETCH(QString, screen);
+        QFETCH(QString, answer);
+        QFETCH(QString, notice);
+        Server server;
+        if (answer == "refused")
+            server.setJson("delete_acte_divers.php", QJsonObject{{"status", "error"}, {"message", "Acte introuvable"}});
+        else
+            applyFault(server, "delete_acte_divers.php", answer);
+        openWindow(server);
+        QJsonObject row = remariageRow();
+        if (screen == "non-inscription") row.insert("type_acte", "NON_INS_NAISSANCE");
+        auto* page = screen == "non-remariage"
+                         ? static_cast<Certificate::CertificateFrame*>(new ModNonRemariagePage(row))
+                         : new ModNonInscriptionPage(row);
+        nav()->open(page);
+        waitLoaded(page);
+        QString question;
+        answerDeletion(&question, true);
+        press(page, "deleteButton");
+        QVERIFY(server.waitForRequest("delete_acte_divers.php"));
+        QCOMPARE(server.last("delete_acte_divers.php").field("id_acte"), QString("12"));
+        QTRY_COMPARE_WITH_TIMEOUT(Notices::last().text, notice, 20000);
+        QCOMPARE(Notices::last().color, Theme::error);
+        QCOMPARE(nav()->current(), static_cast<QWidget*>(page));
     }
 
     void correctionPreviewAndDeletion() {

@@ -259,7 +259,7 @@ private slots:
         QVERIFY(preview.findChild<QPushButton*>("printButton")->isHidden());
     }
 
-    void savesAsDocumentPdf() {
+    void savesAsTheNameChosen() {
         m_server->setAnswer("apercu_naissance_pdf.php", pdfAnswer(m_pdf));
         DocumentPreview preview(request(true));
         preview.show();
@@ -272,6 +272,8 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), m_pdf);
         QCOMPARE(Dialogs::shownTitles().last(), QStringLiteral("Enregistrer sous…"));
+        // No act number was sent: the name says what the document is.
+        QCOMPARE(Dialogs::proposedFiles(), QStringList{m_env->documents() + "/copie_naissance.pdf"});
 
         // Cancelling the file picker writes nothing.
         QFile::remove(target);
@@ -301,6 +303,7 @@ private slots:
         QTest::newRow("completed name there, replaced") << "acte_kabore"
                                                         << "acte_kabore.pdf"
                                                         << "REMPLACER" << true;
+        // "ANNULER" goes back to the picker, which the agent closes.
         QTest::newRow("completed name there, kept") << "acte_kabore"
                                                     << "acte_kabore.pdf"
                                                     << "ANNULER" << false;
@@ -331,6 +334,75 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), written ? m_pdf : QByteArray("earlier"));
         if (written) QCOMPARE(Notices::last().text, "✅ Document enregistré : " + target);
+    }
+
+    // "ANNULER" on the question about a file already there goes back to the picker, on the name typed, and the
+    // document is saved under the name chosen then; the earlier file stays as it was.
+    void annulerGoesBackToThePicker() {
+        m_server->setAnswer("apercu_naissance_pdf.php", pdfAnswer(m_pdf));
+        DocumentPreview preview(request(true));
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+        const QString docs = m_env->documents();
+        QFile earlier(docs + "/acte_kabore.pdf");
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        Dialogs::answerNextFile(docs + "/acte_kabore");
+        Dialogs::answerNextWithButton("ANNULER");
+        Dialogs::answerNextFile(docs + "/acte_kabore_bis");
+        QTest::mouseClick(preview.findChild<QPushButton*>("saveAsButton"), Qt::LeftButton);
+        QCOMPARE(Dialogs::pendingAnswers(), 0);
+        QCOMPARE(Dialogs::shownTitles(), QStringList(3, QStringLiteral("Enregistrer sous…")));
+        QCOMPARE(Dialogs::proposedFiles(), (QStringList{docs + "/copie_naissance.pdf", docs + "/acte_kabore.pdf"}));
+        QCOMPARE(QDir(docs).entryList(QDir::Files), (QStringList{"acte_kabore.pdf", "acte_kabore_bis.pdf"}));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        QCOMPARE(Notices::last().text, "✅ Document enregistré : " + docs + "/acte_kabore_bis.pdf");
+    }
+
+    // The name proposed says the document's kind and its act's number, as sent.
+    void proposedNameSaysTheDocument_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("birth copy") << "apercu_naissance_pdf.php"
+                                    << "0012/2024"
+                                    << "copie_naissance_0012-2024.pdf";
+        QTest::newRow("marriage extract A5") << "modele3_mariage_A5.php"
+                                             << "7/2025"
+                                             << "extrait_mariage_7-2025.pdf";
+        QTest::newRow("birth extract") << "modele1.php"
+                                       << "15"
+                                       << "extrait_naissance_15.pdf";
+        QTest::newRow("celibacy") << "apercu_celibat_pdf.php"
+                                  << "C-8/2025"
+                                  << "certificat_celibat_C-8-2025.pdf";
+        QTest::newRow("booklet") << "apercu_livret_pdf.php"
+                                 << "3/2025"
+                                 << "extrait_livret_famille_3-2025.pdf";
+        QTest::newRow("a number that would climb folders") << "apercu_deces_pdf.php"
+                                                           << "../../x y"
+                                                           << "copie_deces_x-y.pdf";
+    }
+    void proposedNameSaysTheDocument() {
+        QFETCH(QString, script);
+        QFETCH(QString, number);
+        QFETCH(QString, proposed);
+        const QString key = script.startsWith("apercu_celibat") || script.startsWith("apercu_livret")
+                                ? "numero_identifiant"
+                                : "identifiant_acte";
+        m_server->setAnswer(script, pdfAnswer(m_pdf));
+        DocumentRequest r = request(false);
+        r.script = script;
+        r.body = DocumentRequest::fixed(Fields{{"nom_prenoms", "KABORE Awa"}, {key, number}});
+        DocumentPreview preview(r);
+        preview.show();
+        preview.reload();
+        QVERIFY(waitLoaded(preview));
+        QTest::mouseClick(preview.findChild<QPushButton*>("saveAsButton"), Qt::LeftButton);
+        QCOMPARE(Dialogs::proposedFiles(), QStringList{m_env->documents() + "/" + proposed});
     }
 
     void opensModallyOverTheWindowAndCloses() {

@@ -251,7 +251,7 @@ private Q_SLOTS:
         QString message;
         Dialogs::answerNext([&](QDialog* d) {
             message = d->findChild<QLabel*>("alerteMessage")->text();
-            coversTheWindow = d->geometry() == QRect(w.stack.mapToGlobal(QPoint(0, 0)), w.stack.size());
+            coversTheWindow = !d->isWindow() && d->parentWidget() == &w.stack && d->geometry() == w.stack.rect();
             if (action == "corriger") {
                 QTest::mouseClick(d->findChild<QPushButton*>("corrigerButton"), Qt::LeftButton);
             } else if (action == "escape") {

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -174,6 +176,45 @@ private Q_SLOTS:
         // The line is drawn in the divider's text colour.
         QCOMPARE(host.window->findChild<QFrame*>("divider")->palette().color(QPalette::WindowText),
                  QColor(0xCF, 0xD8, 0xDC));
+    }
+
+    // A tick ticked is its colour with a white check mark inside: a filled square alone reads as nothing.
+    void tickedShowsACheckMark_data() {
+        QTest::addColumn<QString>("tick");
+        QTest::addColumn<QColor>("ground");
+        QTest::newRow("tick line") << "jumeau" << Theme::primary;
+        QTest::newRow("parent header") << "pere_inconnu" << Theme::error;
+    }
+    void tickedShowsACheckMark() {
+        QFETCH(QString, tick);
+        QFETCH(QColor, ground);
+        Host host;
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QCheckBox* box = nullptr;
+        for (QCheckBox* b : host.form->widget(tick)->findChildren<QCheckBox*>())
+            box = b;
+        if (auto* self = qobject_cast<QCheckBox*>(host.form->widget(tick))) box = self;
+        QVERIFY(box);
+        const auto count = [box, ground](bool ticked) {
+            box->setChecked(ticked);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QImage image = box->grab(indicator).toImage().convertToFormat(QImage::Format_RGB32);
+            int white = 0, coloured = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    white += c.lightness() > 240;
+                    coloured += c == ground;
+                }
+            return QPair<int, int>(white, coloured);
+        };
+        const auto [white, coloured] = count(true);
+        QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
+        QVERIFY2(white > 8, qPrintable(QString::number(white)));
+        // Unticked, no colour fills it.
+        QCOMPARE(count(false).second, 0);
     }
 
     // The cheap shadow paints what QGraphicsDropShadowEffect paints, small or large, odd sizes or even.

@@ -118,6 +118,21 @@ private Q_SLOTS:
         QVERIFY(!unknown.json.value("message").toString().isEmpty());
     }
 
+    // Sheet 1 and the annual report read the regime: the word in a profession or a place is no polygamy.
+    void polygamyIsTheRegimes() {
+        Fields mono = newAct("OUÉDRAOGO Jean", "2", "Avril", "2018", "Monogamie biens communs");
+        for (auto& [key, value] : mono) {
+            if (key.endsWith("profession")) value = "Médiateur des foyers polygames";
+            if (key.endsWith("domicile")) value = "Secteur Polygamie";
+        }
+        QVERIFY(save(mono) > 0);
+        QVERIFY(save(newAct("SANOU Paul", "9", "Avril", "2018", "Polygamie biens séparés")) > 0);
+        QVERIFY(save(newAct("KONÉ Ali", "9", "Avril", "2018", "")) > 0);
+        const QJsonObject expected{{"monogamie", 2}, {"polygamie", 1}, {"total", 3}};
+        QCOMPARE(get("get_stat_fiche1.php?mairie_id=1&annee=2018&mois=4").json.value("mariages").toObject(), expected);
+        QCOMPARE(get("get_stat_annuelle.php?mairie_id=1&annee=2018").json.value("mariages").toObject(), expected);
+    }
+
     void anotherTownHallsListIsEmpty() {
         QVERIFY(save(newAct("OUÉDRAOGO Jean", "5", "Mars", "2024", "")) > 0);
         const Answer other = get("get_liste_mariages.php?mairie_id=2");

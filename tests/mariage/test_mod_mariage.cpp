@@ -93,6 +93,23 @@ private Q_SLOTS:
         QCOMPARE(textOf(page, "identifiant_acte"), QString("identifiant_acte"));
     }
 
+    // Under 800 pixels the rows stack, and the bottom bar's buttons keep their full size.
+    void narrowWindowKeepsFullSizeButtons() {
+        CorrectionWorld w;
+        auto* page = w.openPage();
+        for (int width : {600, 800, 1000}) {
+            w.stack.resize(width, 700);
+            QTRY_COMPARE(page->width(), width);
+            QCOMPARE(page->isStacked(), width <= 800);
+            const QList<FormKit::ActionButton*> buttons = page->findChildren<FormKit::ActionButton*>();
+            QVERIFY(!buttons.isEmpty());
+            for (FormKit::ActionButton* b : buttons) {
+                QVERIFY2(b->minimumSize().width() >= 150 && b->minimumSize().height() >= 55, qPrintable(b->text()));
+                if (b->isVisible()) QVERIFY(b->width() >= 150 && b->height() >= 55);
+            }
+        }
+    }
+
     void storedValuesOutsideTheListsStay_data() {
         QTest::addColumn<QString>("officer");
         QTest::addColumn<QString>("quality");

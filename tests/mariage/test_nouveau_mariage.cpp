@@ -174,6 +174,11 @@ private Q_SLOTS:
             QCOMPARE(page->isStacked(), width <= 800);
             for (FormKit::ResponsiveRow* row : page->findChildren<FormKit::ResponsiveRow*>())
                 QCOMPARE(row->isNarrow(), width <= 800);
+            // The bottom bar's buttons keep their full size on a narrow window.
+            for (const char* name : {"extraitButton", "copieButton", "saveButton"}) {
+                const QSize least = page->findChild<QPushButton*>(name)->minimumSize();
+                QVERIFY2(least.width() >= 150 && least.height() >= 55, name);
+            }
         }
     }
 

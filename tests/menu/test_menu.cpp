@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
@@ -796,10 +798,22 @@ private Q_SLOTS:
         auto* link = menu->drawer()->findChild<QPushButton*>("updateLink");
         QVERIFY(link);
         QCOMPARE(link->text(), QString("Vérifier les mises à jour"));
+        const qsizetype noticesBefore = Notices::history().size();
         QTest::mouseClick(link, Qt::LeftButton);
-        QCOMPARE(UrlOpener::lastUrl().toString(), AppConfig::downloadUrlWindows());
-        QCOMPARE(UrlOpener::lastUrl().toString(),
-                 "http://" + server->address() + "/veltaro/downloads/veltaro_setup.exe");
+        // The Debian package of this workstation, beside the server's other installers.
+        QCOMPARE(UrlOpener::lastUrl().toString(), AppConfig::downloadUrlDebian());
+        QVERIFY(QRegularExpression("^http://" + QRegularExpression::escape(server->address()) +
+                                   "/veltaro/downloads/veltaro_[a-z0-9]+\\.deb$")
+                    .match(UrlOpener::lastUrl().toString())
+                    .hasMatch());
+        QCOMPARE(Notices::history().size(), noticesBefore);
+        // No browser to open it: the agent is told in French, with the address.
+        UrlOpener::setRecordedAnswer(false);
+        const auto answer = qScopeGuard([] { UrlOpener::setRecordedAnswer(true); });
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(Notices::last().text, "❌ Erreur : aucun navigateur n'a pu ouvrir la mise à jour. Son adresse : " +
+                                           AppConfig::downloadUrlDebian());
+        QCOMPARE(Notices::last().color, Theme::error);
     }
 
     void cachedLogoComesFirst() {

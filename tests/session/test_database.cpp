@@ -87,8 +87,8 @@ private Q_SLOTS:
     }
 
     void newFileGetsWholeSchema() {
-        QVERIFY(!QFile::exists(env->documents() + "/veltaro_v11.db"));
-        QCOMPARE(helper.path(), env->documents() + "/veltaro_v11.db");
+        QVERIFY(!QFile::exists(env->data() + "/veltaro_v11.db"));
+        QCOMPARE(helper.path(), env->data() + "/veltaro_v11.db");
         db();
         QVERIFY(QFile::exists(helper.path()));
         const QList<Row> objects = db()->select(
@@ -235,8 +235,7 @@ private Q_SLOTS:
         original.close();
 
         QVERIFY(db()->hasTable("centres"));
-        const QStringList aside =
-            QDir(env->documents()).entryList({"veltaro_v11.db.endommage-*"}, QDir::Files, QDir::Name);
+        const QStringList aside = QDir(env->data()).entryList({"veltaro_v11.db.endommage-*"}, QDir::Files, QDir::Name);
         const QString notice = helper.takeSetAsideNotice();
         if (!setAside) {
             QVERIFY(aside.isEmpty());
@@ -246,7 +245,7 @@ private Q_SLOTS:
         }
         QCOMPARE(aside.size(), 1);
         QVERIFY(QRegularExpression("^veltaro_v11\\.db\\.endommage-\\d{8}-\\d{6}$").match(aside.first()).hasMatch());
-        QFile kept(QDir(env->documents()).filePath(aside.first()));
+        QFile kept(QDir(env->data()).filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), before);
         QVERIFY2(notice.startsWith("⚠️ La base locale était endommagée : elle a été mise de côté (" +
@@ -263,7 +262,7 @@ private Q_SLOTS:
     // nothing is moved.
     void unwritablePlaceIsSaidInFrench_data() {
         QTest::addColumn<QString>("cause");
-        QTest::newRow("documents folder is a file") << "folder is a file";
+        QTest::newRow("data folder is a file") << "folder is a file";
         QTest::newRow("read-only folder") << "read-only folder";
         QTest::newRow("read-only file") << "read-only file";
     }
@@ -273,15 +272,16 @@ private Q_SLOTS:
         const QByteArray saved = qgetenv("VELTARO_PROFILE_DIR");
         qputenv("VELTARO_PROFILE_DIR", profile.path().toUtf8());
         const auto restore = qScopeGuard([&] {
-            QFile::setPermissions(profile.path() + "/Documents",
+            QFile::setPermissions(profile.path() + "/share/VELTARO",
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             if (saved.isNull())
                 qunsetenv("VELTARO_PROFILE_DIR");
             else
                 qputenv("VELTARO_PROFILE_DIR", saved);
         });
-        const QString folder = profile.path() + "/Documents";
+        const QString folder = profile.path() + "/share/VELTARO";
         if (cause == u"folder is a file") {
+            QVERIFY(QDir().mkpath(profile.path() + "/share"));
             QFile f(folder);
             QVERIFY(f.open(QIODevice::WriteOnly));
         } else {

@@ -178,7 +178,8 @@ private Q_SLOTS:
     // agent told in orange; the login goes on.
     void aDamagedLocalFileDoesNotStopTheLogin() {
         {
-            QFile f(env->documents() + "/veltaro_v11.db");
+            QVERIFY(QDir().mkpath(env->data()));
+            QFile f(env->data() + "/veltaro_v11.db");
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("<html>pas une base</html>\n").repeated(100));
         }
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(told);
         QCOMPARE(db()->select("SELECT nom_mairie FROM mairie_config").value(0).value("nom_mairie").toString(),
                  QString("Mairie de Pô"));
-        QCOMPARE(QDir(env->documents()).entryList({"veltaro_v11.db.endommage-*"}).size(), 1);
+        QCOMPARE(QDir(env->data()).entryList({"veltaro_v11.db.endommage-*"}).size(), 1);
     }
 
     void anEarlierSessionRowIsReplaced() {

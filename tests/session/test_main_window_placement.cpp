@@ -92,6 +92,32 @@ private Q_SLOTS:
         QTRY_COMPARE(w->size(), frame.size() - QSize(4, 4)); // the offscreen frame is 2 px wide
     }
 
+    // The inside comes back where it was at every start, whatever frame the window manager draws around it.
+    void sameInsideOverThreeStarts() {
+        MyApp* w = start();
+        w->move(210, 0);
+        w->resize(900, 600);
+        QTRY_COMPARE(w->pos(), QPoint(210, 0));
+        const QRect inside = w->geometry();
+        for (int run = 0; run < 3; ++run) {
+            stop();
+            w = start();
+            QCOMPARE(w->geometry(), inside);
+        }
+    }
+
+    // Closing ends the process once the last window is gone, after the window kept its place: the window,
+    // without its frame by then, writes nothing more.
+    void nothingKeptOnceClosed() {
+        MyApp* w = start();
+        QVERIFY(w->close());
+        const WindowPlacement::Placement sentinel{.framePos = {77, 66}, .size = {901, 602}, .maximized = false};
+        WindowPlacement::save(sentinel);
+        QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+        QCOMPARE(WindowPlacement::load(), std::optional(sentinel));
+        window.reset();
+    }
+
     // "FERMER L'APPLICATION" ends the process with the window still open.
     void keptWhenTheApplicationEnds() {
         MyApp* w = start();

@@ -48,6 +48,10 @@ QString TestEnv::documents() const {
     return m_dir.path() + QStringLiteral("/Documents");
 }
 
+QString TestEnv::data() const {
+    return m_dir.path() + QStringLiteral("/.local/share/VELTARO");
+}
+
 void initTestProcess() {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }

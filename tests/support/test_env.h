@@ -17,6 +17,7 @@ public:
 
     QString home() const;
     QString documents() const; // $HOME/Documents, already created
+    QString data() const;      // $HOME/.local/share/VELTARO, where the local database lives
 
 private:
     QTemporaryDir m_dir;

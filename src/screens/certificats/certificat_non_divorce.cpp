@@ -84,6 +84,7 @@ Config nonDivorceConfig() {
              .lines = {fields({"officier_signataire", "qualite_signataire"})},
              .block = NonDivorceForm::marriageBlock(false),
              .blockHint = "Cliquer sur le bouton (+) pour ajouter les informations du mariage.",
+             .blockHintCentred = true,
              .leave = saveStep(QStringLiteral("save_non_divorceE2.php"), NonDivorce::step2Body())},
     };
     return c;

@@ -99,6 +99,7 @@ struct Step {
     QList<Line> lines;
     QList<Line> block;               // the band's (+) shows it, (−) hides it; validated only while shown, always sent
     QString blockHint;               // in its place while it is hidden
+    bool blockHintCentred = false;
     std::optional<RowListSpec> rows; // above the lines
     QString rowsHeading;             // a heading line above the rows with their own add button, instead of the band's
     StepLeave leave;

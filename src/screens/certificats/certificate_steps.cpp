@@ -197,8 +197,9 @@ void CertificateFrame::buildSteps(QVBoxLayout* into) {
             hint->setObjectName(QStringLiteral("blockHint"));
             hint->setTextFormat(Qt::PlainText);
             hint->setWordWrap(true);
-            hint->setContentsMargins(0, 40, 0, 40);
-            hint->setStyleSheet(QStringLiteral("QLabel{color:grey;font-style:italic;}"));
+            if (s.blockHintCentred) hint->setAlignment(Qt::AlignCenter);
+            // In the style sheet: a style sheet on a label sets its box, contents margins included.
+            hint->setStyleSheet(QStringLiteral("QLabel{color:grey;font-style:italic;margin:40px 0px;}"));
             col->addWidget(hint);
             block = new QWidget(page);
             block->setObjectName(QStringLiteral("block"));

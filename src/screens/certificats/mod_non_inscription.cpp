@@ -56,7 +56,7 @@ Config modNonInscriptionConfig(const Mode& mode) {
 CorrectionSpec modNonInscriptionSpec(const Mode& mode) {
     return {.deletion = DeletionTexts{.question = QStringLiteral("Voulez-vous supprimer définitivement l'acte de "),
                                       .successNotice = QStringLiteral("✅ Acte supprimé"),
-                                      .errorPrefix = QStringLiteral("Erreur : ")},
+                                      .errorPrefix = QStringLiteral("❌ Erreur : ")},
             .document = {QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_non_inscription_pdf.php"),
                          Rules::correctionPreviewBody(mode), Rules::fallbacks()},
             .update = {.script = QStringLiteral("update_non_inscription.php"),

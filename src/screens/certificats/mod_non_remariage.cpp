@@ -34,7 +34,7 @@ Config modNonRemariageConfig() {
 
 CorrectionSpec modNonRemariageSpec() {
     return {.deletion = DeletionTexts{.question = QStringLiteral("Voulez-vous supprimer l'acte de "),
-                                      .errorPrefix = QStringLiteral("Erreur : ")},
+                                      .errorPrefix = QStringLiteral("❌ Erreur : ")},
             .document = {QStringLiteral("Aperçu PDF"), QStringLiteral("apercu_non_remariage_pdf.php"),
                          CertificateRules::NonRemariage::correctionPreviewBody(),
                          CertificateRules::NonRemariage::correctionFallbacks()},

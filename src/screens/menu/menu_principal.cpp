@@ -842,7 +842,7 @@ QWidget* MenuPrincipal::buildAbout(bool wide) {
     version->setStyleSheet(css(wide ? 13 : 12, QColor(0x61, 0x61, 0x61)));
     row->addWidget(version);
     row->addStretch(1);
-    const QString download = AppConfig::downloadUrlWindows();
+    const QString download = AppConfig::downloadUrlDebian();
     if (!download.isEmpty()) {
         auto* link = new QPushButton(QStringLiteral("Vérifier les mises à jour"), about);
         link->setObjectName(QStringLiteral("updateLink"));
@@ -851,7 +851,12 @@ QWidget* MenuPrincipal::buildAbout(bool wide) {
                                            "text-decoration:underline;font-weight:normal;font-size:%2px;}")
                                 .arg(Theme::info.name())
                                 .arg(wide ? 13 : 12));
-        connect(link, &QPushButton::clicked, this, [download] { UrlOpener::open(download); });
+        // Without a browser nothing would happen at all: the agent gets the address to open elsewhere.
+        connect(link, &QPushButton::clicked, this, [this, download] {
+            if (!UrlOpener::open(download))
+                Notices::error(this, QStringLiteral("aucun navigateur n'a pu ouvrir la mise à jour. Son adresse : ") +
+                                         download);
+        });
         row->addWidget(link);
     }
     return about;

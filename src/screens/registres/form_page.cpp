@@ -31,7 +31,8 @@
 namespace FormKit {
 
 FormPage::FormPage(const QString& title, const QColor& colour, int breakWidth, QWidget* parent, Actions actions)
-    : ScreenBase(parent), m_colour(colour), m_breakWidth(breakWidth), m_actionsPlace(actions) {
+    : ScreenBase(parent), m_colour(colour), m_breakWidth(breakWidth), m_actionsPlace(actions),
+      m_actionFloor(actions == Actions::FixedBar ? QSize(140, 50) : QSize()) {
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("FormKit--FormPage{background:#F0F2F0;}"));
     auto* root = new QVBoxLayout(this);
@@ -180,7 +181,7 @@ bool FormPage::revealFirstError(const Form& form) {
 ActionButton* FormPage::addAction(const QString& label, const QString& glyph, const QColor& colour,
                                   std::function<void()> onPress, bool needsLoad) {
     ActionButton* b = actionButton(label, glyph, colour, std::move(onPress), m_narrow);
-    if (m_actionsPlace == Actions::FixedBar) b->setFloor(QSize(140, 50));
+    b->setFloor(m_actionFloor);
     m_actions->layout()->addWidget(b);
     if (needsLoad) {
         m_gated << b;

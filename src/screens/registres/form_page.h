@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -29,7 +30,7 @@ class FormPage : public ScreenBase {
     Q_OBJECT
 public:
     // Where the action buttons stand: centred below the last section, or in a bar fixed at the bottom of the
-    // window (buttons at least 140 x 50, hidden while loading).
+    // window (buttons at least 140 x 50 there, hidden while loading).
     enum class Actions { InColumn, FixedBar };
     FormPage(const QString& title, const QColor& colour, int breakWidth = 700, QWidget* parent = nullptr,
              Actions actions = Actions::InColumn);
@@ -98,6 +99,8 @@ protected:
     void setBody(QWidget* body);
     // The fixed bar shows only while this allows it (and no load runs): a tabbed form shows it on one tab.
     void allowBottomBar(bool allowed);
+    // The least size of the action buttons added from now on, whatever the width of the window.
+    void setActionFloor(const QSize& floor) { m_actionFloor = floor; }
 
 private:
     void applyNarrow(bool narrow);
@@ -109,6 +112,7 @@ private:
     QColor m_colour;
     int m_breakWidth;
     Actions m_actionsPlace;
+    QSize m_actionFloor;
     bool m_narrow = false;
     bool m_frozen = false;
     bool m_correctionSent = false;

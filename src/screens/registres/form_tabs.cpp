@@ -24,6 +24,8 @@ TabbedFormPage::TabbedFormPage(const QString& title, const QColor& colour, const
                                QWidget* parent)
     // FormPage stacks below its break width: one more than the widest stacked page.
     : FormPage(title, colour, stackWidth + 1, parent, Actions::FixedBar), m_titleColour(titleColour) {
+    // Tabbed forms keep their full-size buttons on a narrow window too.
+    setActionFloor(QSize(150, 55));
     m_tabBar = new QTabBar;
     m_tabBar->setObjectName(QStringLiteral("tabBar"));
     // Five titles do not fit a narrow window: the bar scrolls rather than squeezing them.
