@@ -6,6 +6,7 @@
 
 #include "widgets/field_table.h"
 
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -37,6 +38,26 @@ QList<ScreenRequests::Request> refusalRows() {
                      CertificateRows::fillCollectiveHead)
         << firstStep("family booklet, first step", "ExtraitLivretFamillePage", "save_extrait_livretE1.php",
                      CertificateRows::fillLivretStep1);
+    // The booklet's wives and children: a card added on their step, its dates judged with it.
+    const auto addCard = [](QWidget* page) {
+        for (QPushButton* b : page->findChildren<QPushButton*>(QStringLiteral("addRowButton")))
+            if (b->isVisibleTo(page)) ScreenKit::tap(b);
+    };
+    const ScreenRequests::Answers steps{{"save_extrait_livretE1.php", R"({"status":"success","id_acte":59})"},
+                                        {"save_extrait_livretE2.php", R"({"status":"success"})"}};
+    ScreenRequests::Request wife{QStringLiteral("certificates"),
+                                 QStringLiteral("family booklet, a wife"),
+                                 QStringLiteral("ExtraitLivretFamillePage"),
+                                 {},
+                                 QStringLiteral("save_extrait_livretE2.php"),
+                                 Kind::Outcome};
+    wife.send = ScreenRequests::throughSteps({CertificateRows::fillLivretStep1, addCard});
+    wife.answers = steps;
+    ScreenRequests::Request child = wife;
+    child.name = QStringLiteral("family booklet, a child");
+    child.script = QStringLiteral("save_extrait_livretE3.php");
+    child.send = ScreenRequests::throughSteps({CertificateRows::fillLivretStep1, {}, addCard});
+    out << wife << child;
     return out;
 }
 
