@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -228,8 +229,28 @@ ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent) {
         m_value = itemText(index);
         // Drops a shown foreign value once the agent has picked a real entry.
         if (count() != m_items.size()) rebuild();
+        m_unsettled = m_keying;
         emit chosen(m_value);
+        if (!m_unsettled) emit settled(m_value);
     });
+}
+
+void ChoiceBox::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_unsettled) {
+        m_unsettled = false;
+        emit settled(m_value);
+    }
+    m_keying = true;
+    QComboBox::keyPressEvent(e);
+    m_keying = false;
+}
+
+void ChoiceBox::focusOutEvent(QFocusEvent* e) {
+    QComboBox::focusOutEvent(e);
+    // Its own list opening or the window losing activation is no leaving.
+    if (!m_unsettled || e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    m_unsettled = false;
+    emit settled(m_value);
 }
 
 void ChoiceBox::setItems(const QStringList& items) {

@@ -27,6 +27,8 @@
 #include "services/text_utils.h"
 
 class QBoxLayout;
+class QFocusEvent;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -140,11 +142,20 @@ public:
     void choose(const QString& value);
 Q_SIGNALS:
     void chosen(const QString& value);
+    // The agent settled on the value: picked in the list (mouse or Enter), or, after the arrow keys or a typed
+    // letter moved it on the closed box, Enter or the box left. What a value passed over must not trigger.
+    void settled(const QString& value);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void rebuild();
     QStringList m_items;
     QString m_value;
+    bool m_keying = false;    // a key on the closed box is being handled
+    bool m_unsettled = false; // the keys moved the value since it was last settled
 };
 
 // Label above an outlined field with its icon, 15 pixels below; a red line for a validation message.

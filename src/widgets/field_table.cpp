@@ -12,7 +12,6 @@
 #include "widgets/theme_looks.h"
 #include <QAction>
 #include <QBoxLayout>
-#include <QCalendarWidget>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
@@ -119,31 +118,6 @@ Line custom(std::function<QWidget*(Form&)> make) {
     return l;
 }
 
-std::optional<QDate> pickDate(QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("datePicker"));
-    dialog.setWindowTitle(QStringLiteral("Choisir une date"));
-    auto* col = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
-    calendar->setSelectedDate(QDate::currentDate());
-    col->addWidget(calendar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("ANNULER"), &dialog);
-    cancel->setFlat(true);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    col->addLayout(buttons);
-    if (Dialogs::exec(&dialog) != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
-}
-
 namespace {
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 } // namespace
@@ -186,29 +160,69 @@ void Form::buildText(Entry& e) {
             en.prefillUntouched = false;
             en.edit->clear();
         });
-    if (s.kind != Kind::Date && !s.calendar) return;
-    if (s.kind == Kind::Date)
-        e.edit->setReadOnly(true);
-    else
-        Theme::setLook(e.edit, "calendarField");
+    using Rule = FrenchDates::Entry;
+    const std::optional<Rule> rule = entryOf(s);
+    if (rule == Rule::Date || rule == Rule::DateOrYear) {
+        e.date = new DateEntry(e.edit, *rule, FrenchDates::pastOnly(key), !s.required);
+        connect(e.date, &DateEntry::committed, this, [this, key] { dateCommitted(key); });
+        connect(e.date, &DateEntry::picked, this, [this, key] {
+            m_fields[key].prefillUntouched = false;
+            emit picked(key);
+        });
+    } else if (rule == Rule::Hour) {
+        connect(e.edit, &FieldEdit::blurred, this, [this, key] { dateCommitted(key); });
+        connect(e.edit, &QLineEdit::returnPressed, this, [this, key] { dateCommitted(key); });
+    }
+    if ((s.kind != Kind::Date && !s.calendar) || !e.date) return;
+    if (s.kind != Kind::Date) Theme::setLook(e.edit, "calendarField");
     QAction* calendar =
         e.edit->addAction(glyphIcon(QStringLiteral("📅"), s.kind == Kind::Date ? m_iconColour : Theme::primary),
                           QLineEdit::TrailingPosition);
     calendar->setObjectName(key + QStringLiteral("Calendar"));
     // Queued: the picker's own event loop must not run inside the tap or the action.
-    connect(
-        calendar, &QAction::triggered, this, [this, key] { pickInto(key); }, Qt::QueuedConnection);
-    if (s.kind == Kind::Date)
-        connect(
-            e.edit, &FieldEdit::tapped, this, [this, key] { pickInto(key); }, Qt::QueuedConnection);
+    connect(calendar, &QAction::triggered, e.date, &DateEntry::pick, Qt::QueuedConnection);
+    if (s.kind == Kind::Date) connect(e.edit, &FieldEdit::tapped, e.date, &DateEntry::pick, Qt::QueuedConnection);
 }
 
-void Form::pickInto(const QString& key) {
-    QPointer<Form> self(this);
-    const std::optional<QDate> date = pickDate(m_owner);
-    if (!self || !date) return;
-    setValue(key, date->toString(kDateFormat));
-    emit picked(key);
+std::optional<FrenchDates::Entry> Form::entryOf(const FieldSpec& s) const {
+    if (s.entry) return s.entry;
+    if (s.kind == Kind::Date) return FrenchDates::Entry::Date;
+    if (s.calendar) return FrenchDates::Entry::DateOrYear;
+    return std::nullopt;
+}
+
+QString Form::entryProblem(const QString& key, const QString& trimmed) const {
+    const std::optional<FrenchDates::Entry> rule = entryOf(entry(key).spec);
+    if (!rule) return {};
+    using Rule = FrenchDates::Entry;
+    switch (*rule) {
+    case Rule::Date:
+    case Rule::DateOrYear:
+        return FrenchDates::dateProblem(trimmed, *rule, FrenchDates::pastOnly(key));
+    case Rule::Hour:
+        return FrenchDates::hourProblem(trimmed);
+    case Rule::EventDay:
+    case Rule::EventYear: {
+        // jour_x, mois_x, annee_x: the day says an impossible date, the year one that lies ahead.
+        const QString event = key.section(u'_', 1);
+        const auto held = [this](const QString& k) { return has(k) ? value(k) : QString(); };
+        const QString problem =
+            FrenchDates::eventDateProblem(held(QStringLiteral("jour_") + event), held(QStringLiteral("mois_") + event),
+                                          held(QStringLiteral("annee_") + event));
+        const QString mine = *rule == Rule::EventDay ? FrenchDates::kDateInvalide : FrenchDates::kDateFuture;
+        return problem == mine ? problem : QString();
+    }
+    }
+    return {};
+}
+
+void Form::dateCommitted(const QString& key) {
+    Entry& e = m_fields[key];
+    const QString message = entryProblem(key, value(key).trimmed());
+    auto* box = qobject_cast<FieldBox*>(e.box);
+    if (!box || message.isEmpty()) return;
+    box->setError(message);
+    e.judged = true;
 }
 
 void Form::add(const QList<FieldSpec>& specs) {
@@ -503,6 +517,7 @@ QString Form::judge(const QString& key) const {
     const QString trimmed = value(key).trimmed();
     QString message = e.spec.required && trimmed.isEmpty() ? m_requiredText : QString();
     if (message.isEmpty() && e.spec.validator) message = e.spec.validator(trimmed);
+    if (message.isEmpty()) message = entryProblem(key, trimmed);
     if (message.isEmpty() && m_crossCheck) message = m_crossCheck(*this).value(key);
     return message;
 }
@@ -512,12 +527,28 @@ bool Form::validate(const QStringList& keys) {
     for (const QString& key : keys.isEmpty() ? m_order : keys) {
         if (!m_fields.contains(key)) continue;
         Entry& e = m_fields[key];
-        if (!e.spec.validator && !e.spec.required && !m_crossCheck) continue;
+        if (!e.spec.validator && !e.spec.required && !m_crossCheck && !entryOf(e.spec)) continue;
         const QString message = judge(key);
         auto* box = qobject_cast<FieldBox*>(e.box);
         if (box) box->setError(message);
         e.judged = box && !message.isEmpty();
         ok = ok && message.isEmpty();
+    }
+    return ok;
+}
+
+bool Form::validateEntries() {
+    if (m_mode == Mode::Consultation) return true;
+    bool ok = true;
+    for (const QString& key : std::as_const(m_order)) {
+        Entry& e = m_fields[key];
+        const QString message = entryProblem(key, value(key).trimmed());
+        if (message.isEmpty()) continue;
+        ok = false;
+        if (auto* box = qobject_cast<FieldBox*>(e.box)) {
+            box->setError(message);
+            e.judged = true;
+        }
     }
     return ok;
 }

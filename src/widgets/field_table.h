@@ -15,6 +15,7 @@
 // A new act's form loads nothing: every value it sends was typed, and goes under the rules as it always did.
 
 #include "widgets/controls.h"
+#include "widgets/date_entry.h"
 
 namespace FormKit {
 
@@ -27,7 +28,7 @@ enum class Kind {
     Text,      // one line of free text
     Choice,    // drop-down holding its value
     Tick,      // check box, "true"/"false"
-    Date,      // read-only dd/MM/yyyy, a tap or its calendar opens the date picker
+    Date,      // dd/MM/yyyy typed (slashes optional) or picked: a tap or its calendar opens the date picker
     MultiLine, // several lines of free text
 };
 // How a text field is re-cased when the agent leaves it; true stands for the registers' usual re-casing.
@@ -61,6 +62,9 @@ struct FieldSpec {
     QMap<Mode, QString> labels;     // the label in a mode where it differs
     QList<Mode> modes;              // the modes that show the field; empty = every mode
     QString endIcon;                // a glyph at the text's end that is decoration only (opens nothing)
+    // What the text must read as before it is sent; unset: a date for Kind::Date, a date or a year for a
+    // calendar field, any text otherwise. A date of an event (FrenchDates::pastOnly) cannot lie ahead.
+    std::optional<FrenchDates::Entry> entry;
 
     QString labelIn(Mode mode) const { return labels.value(mode, label); }
     bool shownIn(Mode mode) const { return modes.isEmpty() || modes.contains(mode); }
@@ -112,9 +116,6 @@ Line divider();
 Line parentHeader(const QString& caption, const QString& tickKey, const QColor& colour = QColor());
 Line tickLine(const QString& prefix, const QStringList& tickKeys);
 Line custom(std::function<QWidget*(Form&)> make);
-
-// The date picker (1 January 1900 to 1 January 2100), opening on today; nullopt when cancelled.
-std::optional<QDate> pickDate(QWidget* parent);
 
 // Builds the fields of a table and reads them back. Widgets are parented to the owner until placed in rows.
 // In Consultation every field is read-only and starts empty (no initial value, today's date or hint: it shows
@@ -181,6 +182,8 @@ public:
     Fields fields(const QStringList& keys, bool trimmed = false) const;
     // Runs every validator (or those of `keys`: a step's fields), shows the messages, true when all pass.
     bool validate(const QStringList& keys = {});
+    // Judges only the dates and hours (FieldSpec::entry): what a document checks before it is asked for.
+    bool validateEntries();
     // Checks that read the texts as typed or several fields at once (key -> message, "" when it passes). They
     // are judged with each field's own, so their messages go as soon as the field passes too.
     using CrossCheck = std::function<QHash<QString, QString>(const Form& form)>;
@@ -223,6 +226,7 @@ private:
         bool prefillUntouched = false;
         bool judged = false; // validate() showed a message under it
         QString origin;      // what the field was filled with (see the header)
+        DateEntry* date = nullptr;
     };
     const Entry& entry(const QString& key) const;
     QString valueOf(const Entry& e) const;
@@ -232,7 +236,12 @@ private:
     QString judge(const QString& key) const;
     // Judges again the fields whose validate() message still shows (a validator may read other fields).
     void recheck();
-    void pickInto(const QString& key);
+    // What the field's text must read as (see FieldSpec::entry).
+    std::optional<FrenchDates::Entry> entryOf(const FieldSpec& s) const;
+    // The date or hour rule's message for the field's trimmed text.
+    QString entryProblem(const QString& key, const QString& trimmed) const;
+    // A date committed (typed then left, picked): its message shows at once.
+    void dateCommitted(const QString& key);
     QWidget* m_owner;
     QColor m_iconColour;
     Mode m_mode;

@@ -126,6 +126,14 @@ private Q_SLOTS:
         QCOMPARE(w.nav.current(), page);
 
         Notices::clearHistory();
+        // A refused or failed save opens the form again with what was typed, the agent's typing still: leaving it
+        // asks first.
+        const bool formAgain = change != "delete" && outcome != "success";
+        if (formAgain)
+            Dialogs::answerNext([](QDialog* d) {
+                Dialogs::answerNextWithButton("QUITTER");
+                d->reject();
+            });
         if (outcome == "success")
             QVERIFY(w.server.release(c.script, FakeServer::json(QJsonObject{{"status", "success"}})));
         else if (outcome == "refusal")
@@ -151,9 +159,9 @@ private Q_SLOTS:
         QVERIFY(waitForNetworkIdle());
         QVERIFY(controlsOn(page));
         QCOMPARE(w.server.count(list), outcome == "success" ? 2 : 1);
-        // A refused or failed save opens the form again with what was typed (rejected here).
-        const bool formAgain = change != "delete" && outcome != "success";
-        QCOMPARE(Dialogs::shownTitles().size(), asked + 1 + (formAgain ? 1 : 0));
+        QTRY_COMPARE_WITH_TIMEOUT(Dialogs::pendingAnswers(), 0, 20000);
+        QCOMPARE(Dialogs::shownTitles().size(), asked + 1 + (formAgain ? 2 : 0));
+        if (formAgain) QCOMPARE(Dialogs::shownTitles().last(), QString("Quitter sans enregistrer ?"));
         QCOMPARE(w.server.count(c.script), 1);
     }
 

@@ -777,11 +777,14 @@ private Q_SLOTS:
             auto* shown = d->findChild<QLabel*>("formMessage");
             again->insert("message", shown ? shown->text() : QString("<none>"));
             again->insert("style", shown ? shown->styleSheet() : QString());
+            // What fills it is the agent's typing: leaving it asks first.
+            Dialogs::answerNextWithButton("QUITTER");
             d->reject();
         });
         page->findChild<QAbstractButton*>("addButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(Dialogs::shownTitles().size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Dialogs::shownTitles().size(), 3, 20000);
         QCOMPARE(Dialogs::shownTitles().value(1), Dialogs::shownTitles().value(0));
+        QCOMPARE(Dialogs::shownTitles().value(2), QString("Quitter sans enregistrer ?"));
         for (auto it = typed.cbegin(); it != typed.cend(); ++it)
             QCOMPARE(again->value(it.key()), it.value());
         QCOMPARE(again->value(choiceKey), choice);

@@ -7,6 +7,7 @@
 
 #include "app/my_app.h"
 #include "screens/admin/gestion_signataires.h"
+#include "services/text_utils.h"
 #include "widgets/theme.h"
 
 #include <QLineEdit>
@@ -15,7 +16,6 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
-
 
 namespace {
 
@@ -95,6 +95,22 @@ private Q_SLOTS:
         QCOMPARE(page->rows().first().value("nom").toString(), QString("KABORE Awa"));
         QVERIFY(page->findChild<QLineEdit*>("nom")->text().isEmpty());
         QCOMPARE(page->sexe(), QString("M"));
+    }
+
+    // The name typed is re-cased as an act's names are (the same function), so documents print it alike.
+    void typedNameIsRecasedAsAnActsNames() {
+        AdminWorld w;
+        w.server.setJsonText("get_signataires.php", "[]");
+        w.server.setJson("sync_signataires.php", QJsonObject{{"status", "success"}});
+        auto* page = openSignatories(w);
+        QVERIFY(page);
+        const QString typed = QStringLiteral("sawadogo-n'diaye  aïssata ");
+        fill(page, typed, "Maire", "");
+        page->findChild<QPushButton*>("saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count("sync_signataires.php"), 1, 20000);
+        QCOMPARE(w.server.last("sync_signataires.php").field("nom"), TextUtils::formatName(typed));
+        QCOMPARE(localRows(w).first().value("nom").toString(), TextUtils::formatName(typed));
+        QVERIFY(TextUtils::formatName(typed) != typed.trimmed());
     }
 
     void failedPushIsSaidInOrange_data() {

@@ -344,7 +344,7 @@ private Q_SLOTS:
         auto* page = openCreation();
         auto* calendar = page->findChild<QAction*>("piece_dateCalendar");
         QVERIFY(calendar);
-        QVERIFY(page->findChild<QLineEdit*>("piece_date")->isReadOnly());
+        QVERIFY(!page->findChild<QLineEdit*>("piece_date")->isReadOnly()); // typed too
         Dialogs::answerNext([](QDialog* d) {
             auto* cal = d->findChild<QCalendarWidget*>("calendar");
             QCOMPARE(cal->selectedDate(), QDate::currentDate());

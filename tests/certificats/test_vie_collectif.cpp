@@ -80,6 +80,11 @@ class TestVieCollectif : public WorldTestBase<CertificateWorld> {
     // The first child's card removed: `left` cards stay, numbered again from 1. The caller ends on
     // RETURN_IF_FAILED().
     static void removeFirstChild(QWidget* page, int left) {
+        // A card that holds a text goes once the question is answered.
+        bool holdsText = false;
+        for (QLineEdit* e : children(page)->card(0)->findChildren<QLineEdit*>())
+            holdsText = holdsText || !e->text().trimmed().isEmpty();
+        if (holdsText) Dialogs::answerNextWithButton("QUITTER");
         tap(children(page)->card(0)->findChild<QPushButton*>("removeRowButton"));
         QTRY_COMPARE(children(page)->rowCount(), left);
         if (left > 0) QCOMPARE(childLabel(page, 0), QString("Nom Enfant 1"));

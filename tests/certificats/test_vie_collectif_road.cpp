@@ -76,6 +76,7 @@ private Q_SLOTS:
         QVERIFY(passToChildren(correction));
         QCOMPARE(childrenShown(correction),
                  (QStringList{"ZONGO Awa|09/01/2012|F|N-1", "ZONGO Ali|2014|M|N-2", "ZONGO Issa|30/08/2016|M|N-3"}));
+        Dialogs::answerNextWithButton("QUITTER"); // a filled card goes once asked
         tap(children(correction)->card(1)->findChild<QPushButton*>("removeRowButton"));
         QTRY_COMPARE(children(correction)->rowCount(), 2);
         choice(correction, "officier_signataire")->choose("KABORÉ Issa");

@@ -54,6 +54,8 @@ private Q_SLOTS:
         QCOMPARE(labelOf(list, 2, "nom"), QString("Nom Enfant 3"));
         list.card(1)->findChild<FormKit::ChoiceBox*>("sexe")->choose("F");
 
+        // Each card holds a name: it goes once the question is answered.
+        Dialogs::answerNextWithButton("QUITTER");
         tap(list.card(0)->findChild<QPushButton*>("removeRowButton"));
         QTRY_COMPARE(list.rowCount(), 2);
         QCOMPARE(labelOf(list, 0, "nom"), QString("Nom Enfant 1"));
@@ -64,7 +66,10 @@ private Q_SLOTS:
         QCOMPARE(field(list, 1, "nom")->text(), QString("ZONGO Issa"));
 
         // Any row may go, the last one included.
+        Dialogs::answerNextWithButton("QUITTER");
         tap(list.card(1)->findChild<QPushButton*>("removeRowButton"));
+        QTRY_COMPARE(list.rowCount(), 1);
+        Dialogs::answerNextWithButton("QUITTER");
         tap(list.card(0)->findChild<QPushButton*>("removeRowButton"));
         QTRY_COMPARE(list.rowCount(), 0);
         QVERIFY(list.validate());

@@ -120,7 +120,9 @@ private Q_SLOTS:
     // The moments of the check on the screen; the rules' messages are tested with the rules.
     void dateCheckMoments_data() {
         addDateMomentColumns();
-        addDateMomentRow("31 typed in Avril", "type-day", "Avril", "31", "",
+        // Keys typed are never judged: an alert open under the typing would take the next keys.
+        addDateMomentRow("31 typed in Avril: it waits for the day to be left", "type-day", "Avril", "31", "");
+        addDateMomentRow("31 left in Avril", "leave-day", "Avril", "31", "",
                          {"Le mois de Avril ne compte que 30 jours."});
         addDateMomentRow("05 typed: the lone 0 raises nothing", "type-day", "Mars", "05", "");
         addDateMomentRow("day typed before the month: it waits for the month", "type-day", "Inconnu", "12", "");
@@ -174,14 +176,18 @@ private Q_SLOTS:
         edit(page, "annee_deces")->setText("2020");
         Dialogs::answerNextWithButton("CORRIGER");
         QTest::keyClicks(edit(page, "jour_deces"), "31");
+        QCOMPARE(Dialogs::shownTitles(), QStringList{});
+        QTest::keyClick(edit(page, "jour_deces"), Qt::Key_Return);
         QCOMPARE(Dialogs::shownTitles(), QStringList{"Date incohérente"});
         QCOMPARE(edit(page, "jour_deces")->text(), QString());
         QCOMPARE(choice(page, "mois_deces")->value(), QString("Avril"));
         QCOMPARE(edit(page, "annee_deces")->text(), QString("2020"));
-        // The save never checks the date.
+        // The save refuses the impossible day under "Jour", without an alert, and sends nothing.
         edit(page, "jour_deces")->setText("31");
         button(page, "saveButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page->isSaved(), 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(fieldError(page, "jour_deces"), QString("Date invalide"));
+        QVERIFY(!page->isSaved());
         QCOMPARE(Dialogs::shownTitles().size(), 1);
     }
 };

@@ -91,7 +91,7 @@ QHash<QString, QString> typed(const Entry& e) {
 }
 
 // Sends the entry's change like the agent: the form filled and saved, or the deletion confirmed. A form that
-// opens again records what it shows in `again` and is cancelled.
+// opens again records what it shows in `again` and is cancelled, its question answered "QUITTER".
 void change(AdminListPage* page, const Entry& e, const Shown& again) {
     if (e.act == Act::Delete) {
         Dialogs::answerNextWithButton(QStringLiteral("OUI, SUPPRIMER"));
@@ -112,6 +112,8 @@ void change(AdminListPage* page, const Entry& e, const Shown& again) {
             again->insert(it.key(), d->findChild<QLineEdit*>(it.key())->text());
         auto* message = d->findChild<QLabel*>("formMessage");
         again->insert("message", message ? message->text() : QStringLiteral("<none>"));
+        // Refilled with the agent's typing, it asks before the typing goes.
+        Dialogs::answerNextWithButton(QStringLiteral("QUITTER"));
         d->reject();
     });
     ScreenKit::tap(page->findChild<QAbstractButton*>(e.act == Act::Create ? "addButton" : "editButton"));

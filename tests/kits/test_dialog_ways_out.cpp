@@ -162,6 +162,9 @@ private Q_SLOTS:
             auto* detail = d->findChild<QPlainTextEdit*>("mentionDetail");
             detail->setPlainText("Jugement n° 12");
             detail->moveCursor(QTextCursor::End);
+            // A way out that would drop the typed text asks first.
+            QString asked;
+            if (outcome == "cancels") answerQuestion(&asked, "QUITTER");
             if (action == "beside")
                 QTest::mouseClick(page->view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
             else
@@ -169,6 +172,7 @@ private Q_SLOTS:
             QCOMPARE(sentTo(server, "save_mention.php", saves), saves ? 1 : 0);
             if (saves) QCOMPARE(server.last("save_mention.php").field("texte"), QString("[5/3/2025] : Jugement n° 12"));
             if (saves) QTRY_VERIFY_WITH_TIMEOUT(!d, 20000);
+            QCOMPARE(asked.isEmpty(), outcome != "cancels");
             closed = !d || !d->isVisible();
             if (outcome == "stays") {
                 QVERIFY(d && d->isVisible());

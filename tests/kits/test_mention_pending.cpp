@@ -116,6 +116,8 @@ private Q_SLOTS:
             // The dialog is the agent's again.
             QTRY_VERIFY_WITH_TIMEOUT(!detail->isReadOnly() && type->isEnabled(), 20000);
             QVERIFY(dialog->findChild<QPushButton*>("cancelButton")->isEnabled());
+            // Its text is still typed: closing it asks first.
+            Dialogs::answerNextWithButton("QUITTER");
             dialog->reject();
             QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000);
         }

@@ -111,6 +111,7 @@ private Q_SLOTS:
             type(card(page, "epouses", i), "nom_complet", names.at(i));
         type(card(page, "epouses", 1), "date_naissance", "1975");
         type(card(page, "epouses", 1), "acte_mariage", " M-12 ");
+        Dialogs::answerNextWithButton("QUITTER"); // a filled card goes once asked
         tap(card(page, "epouses", 0)->findChild<QPushButton*>("removeRowButton"));
         QTRY_COMPARE(rows(page, "epouses")->rowCount(), 2);
         QCOMPARE(labelOf(card(page, "epouses", 0), "nom_complet"), QString("Nom Épouse 1"));

@@ -144,6 +144,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(card(correction, "enfants", 0), "date_acte_naissance"), QString("20/06/2001"));
         QVERIFY(next(correction, [correction] { return correction->step() == 1; }));
         QVERIFY(next(correction, [correction] { return correction->step() == 2; }));
+        Dialogs::answerNextWithButton("QUITTER"); // a filled card goes once asked
         tap(card(correction, "enfants", 1)->findChild<QPushButton*>("removeRowButton"));
         QTRY_COMPARE(rows(correction, "enfants")->rowCount(), 2);
         choice(correction, "officier_signataire")->choose("KABORÉ Issa");

@@ -101,6 +101,7 @@ private Q_SLOTS:
         QCOMPARE(page->idActe(), QString("31"));
 
         // The first wife removed, a third child added.
+        Dialogs::answerNextWithButton("QUITTER"); // a filled card goes once asked
         tap(card(page, "epouses", 0)->findChild<QPushButton*>("removeRowButton"));
         QTRY_COMPARE(rows(page, "epouses")->rowCount(), 1);
         QCOMPARE(labelOf(card(page, "epouses", 0), "nom_complet"), QString("Nom Épouse 1"));

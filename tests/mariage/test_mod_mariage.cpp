@@ -32,6 +32,7 @@ QJsonObject storedMarriage() {
     data.insert("annee_mariage", "1998");
     data.insert("date_mariage", "1998-08-07");
     data.insert("regime_matrimonial", "Monogamie biens séparés");
+    data.insert("heure_mariage", "10h30"); // a real hour: the update sends no other
     data.insert("epoux_date_naissance", "1970-05-17");
     data.insert("epouse_date_naissance", "0000-00-00");
     data.insert("temoin_epoux_date_naiss", "17/05/1960");

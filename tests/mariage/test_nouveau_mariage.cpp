@@ -195,13 +195,15 @@ private Q_SLOTS:
     void dateCheckMoments_data() {
         addDateMomentColumns();
         const QString range = QStringLiteral("Le jour doit être compris entre 1 et 31.");
-        addDateMomentRow("31 typed in Avril: the 3 passes, the 31 alerts", "type-day", "Avril", "31", "",
-                         {"Ce mois ne compte que 30 jours."});
+        // Keys typed are never judged: an alert open under the typing would take the next keys.
+        addDateMomentRow("31 typed in Avril: it waits for the day to be left", "type-day", "Avril", "31", "");
+        addDateMomentRow("31 left in Avril", "leave-day", "Avril", "31", "", {"Ce mois ne compte que 30 jours."});
         addDateMomentRow("05 typed: the lone 0 waits", "type-day", "Mars", "05", "");
         // 0, 03, 031: each reads as a day of the month, none alerts (the save judges how many digits it has).
         addDateMomentRow("031 typed in Mai", "type-day", "Mai", "031", "");
         addDateMomentRow("031 typed and left", "leave-day", "Mai", "031", "");
-        addDateMomentRow("a letter at the first keystroke", "type-day", "Mars", "a", "", {range});
+        addDateMomentRow("a letter typed: it waits too", "type-day", "Mars", "a", "");
+        addDateMomentRow("a letter left", "leave-day", "Mars", "a", "", {range});
         addDateMomentRow("a lone 0 left", "leave-day", "Mars", "0", "", {range});
         addDateMomentRow("Février chosen after 30", "choose-month", "Février", "30", "",
                          {"Février ne peut pas dépasser 29 jours."});
@@ -230,6 +232,8 @@ private Q_SLOTS:
         Alerts shown;
         shown.expect(2, true);
         QTest::keyClicks(edit(page, "jour_mariage"), "31");
+        QCOMPARE(shown.messages, QStringList{}); // keys typed are not judged
+        QTest::keyClick(edit(page, "jour_mariage"), Qt::Key_Return);
         QCOMPARE(shown.messages, QStringList{"Ce mois ne compte que 30 jours."});
         QCOMPARE(textOf(page, "jour_mariage"), QString());
         QCOMPARE(choice(page, "mois_mariage")->value(), QString("Avril"));

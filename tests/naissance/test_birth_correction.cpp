@@ -128,7 +128,7 @@ private slots:
         QVERIFY(page->isLoaded());
         QVERIFY(!page->findChild<QLabel*>("loadError")->isVisible());
         QCOMPARE(textOf(page, "date_acte"), QString("05/03/2024"));
-        QVERIFY(edit(page, "date_acte")->isReadOnly()); // a date field
+        QVERIFY(!edit(page, "date_acte")->isReadOnly()); // a date field: typed or picked
         QCOMPARE(textOf(page, "num_registre"), QString("45"));
         QCOMPARE(textOf(page, "jour_naissance"), QString("5"));
         QCOMPARE(textOf(page, "annee_naissance"), QString("2024"));

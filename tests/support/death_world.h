@@ -123,8 +123,15 @@ inline const QStringList kActTexts{"date_acte",
                                    "jugement_date",
                                    "jugement_tribunal"};
 
+// The date and hour fields hold real ones, each its own: the documents and the save take no other.
+inline const Pairs kActDates{
+    {"date_acte", " 01/02/2003 "}, {"heure_deces", " 10:11 "}, {"jugement_date", " 02/02/2003 "}};
+
 inline void fillForm(NouveauDecesPage* page, bool archive) {
     Pairs values = ownKeys(kActTexts);
+    for (auto& [key, value] : values)
+        for (const auto& [dateKey, date] : kActDates)
+            if (key == dateKey) value = date;
     values += Pairs{{"identifiant_acte", " 0025/1995 "},
                     {"jour_deces", " 12 "},
                     // Screen-only fields.
@@ -145,7 +152,7 @@ inline void fillForm(NouveauDecesPage* page, bool archive) {
 inline Fields filledActFields(bool archive) {
     Fields f{{"type_acte", "Déclaration"},
              {"identifiant_acte", " 0025/1995 "},
-             {"date_acte", " date_acte "},
+             {"date_acte", " 01/02/2003 "},
              {"num_registre", " num_registre "},
              {"centre_etat_civil", "Centre secondaire"},
              {"nom_prenoms", "NOM_PRENOMS"},
@@ -155,7 +162,7 @@ inline Fields filledActFields(bool archive) {
              {"jour_deces", " 12 "},
              {"mois_deces", "Mars"},
              {"annee_deces", " annee_deces "},
-             {"heure_deces", " heure_deces "},
+             {"heure_deces", " 10:11 "},
              {"lieu_deces", " lieu_deces "},
              {"profession_defunt", " profession_defunt "},
              {"domicile_defunt", " domicile_defunt "},
@@ -177,7 +184,7 @@ inline Fields filledActFields(bool archive) {
              {"declarant_nom_prenoms", "DECLARANT_NOM_PRENOMS"},
              {"declarant_lien_parente", " declarant_lien_parente "},
              {"jugement_num", " jugement_num "},
-             {"jugement_date", " jugement_date "},
+             {"jugement_date", " 02/02/2003 "},
              {"jugement_tribunal", " jugement_tribunal "},
              {"officier_nom", archive ? " SANOU Léa " : "ZONGO Ali"},
              {"officier_qualite", archive ? "" : kDelegue}};

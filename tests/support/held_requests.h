@@ -31,6 +31,8 @@ class HeldRequestsTestBase : public ScreenTestBase, public ScreenWorld {
 protected:
     enum class Way { Answered, Back, WindowClosed, Deleted };
 
+    // The fake server of the test in hand (the trial server behind it).
+    FakeServer& heldServer() { return *m_server; }
     // "row, way" or "row, way: check" → why the screen breaks the rule there.
     virtual QHash<QString, QString> faults() const { return {}; }
 
@@ -214,6 +216,14 @@ private:
         QCOMPARE(server.count(r.script) - before, 1);
         // A read sent again later (the menu's dashboard) is answered at once, not held to its time-out.
         if (r.kind != ScreenRequests::Kind::Outcome) server.unhold(r.script);
+        // A form the server refused opens again with the agent's typing (the trial server keeps what an earlier
+        // row created): its way out asks first, and "QUITTER" ends it. Any other dialog is rejected as before.
+        if (r.kit == QLatin1String("administration"))
+            Dialogs::answerNext([](QDialog* d) {
+                if (d->objectName() == QLatin1String("formDialog"))
+                    Dialogs::answerNextWithButton(QStringLiteral("QUITTER"));
+                d->reject();
+            });
         QVERIFY(server.release(r.script));
         QVERIFY(waitForNetworkIdle());
         QCoreApplication::processEvents();

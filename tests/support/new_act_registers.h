@@ -96,6 +96,13 @@ inline Register birth() {
                          "jugement_tribunal"};
         if (archive) keys << "officier_nom_saisi";
         Pairs values = NewActChecks::ownKeys(keys);
+        // The date and hour fields hold real ones, each its own: the documents and the save take no other.
+        const QHash<QString, QString> dates{{"date_acte", " 01/02/2003 "},
+                                            {"jour_naissance", " 12 "},
+                                            {"heure_naissance", " 10:11 "},
+                                            {"jugement_date", " 02/02/2003 "}};
+        for (auto& [key, value] : values)
+            value = dates.value(key, value);
         values += Pairs{{"identifiant_acte", " 0025/1995 "},
                         {"sexe", "Féminin"},
                         {"centre_etat_civil", "Centre secondaire"},
@@ -110,16 +117,16 @@ inline Register birth() {
             {"mairie_id", "7"},
             {"type_acte", "Déclaration"},
             {"identifiant_acte", " 0025/1995 "},
-            {"date_acte", " date_acte "},
+            {"date_acte", " 01/02/2003 "},
             {"num_registre", " num_registre "},
             {"centre_etat_civil", "Centre secondaire"},
             {"nom_prenoms", "NOM_PRENOMS"},
             {"sexe", "Féminin"},
-            {"jour_naissance", " jour_naissance "},
+            {"jour_naissance", " 12 "},
             {"mois_naissance", "Mars"},
             {"annee_naissance", " annee_naissance "},
-            {"date_naissance_texte", " jour_naissance  Mars  annee_naissance "},
-            {"heure_naissance", " heure_naissance "},
+            {"date_naissance_texte", " 12  Mars  annee_naissance "},
+            {"heure_naissance", " 10:11 "},
             {"lieu_naissance", " lieu_naissance "},
             {"pere_nom_prenoms", "PERE_NOM_PRENOMS"},
             {"pere_date_naissance", " pere_date_naissance "},
@@ -138,7 +145,7 @@ inline Register birth() {
             {"declarant_profession", " declarant_profession "},
             {"declarant_domicile", " declarant_domicile "},
             {"jugement_num", " jugement_num "},
-            {"jugement_date", " jugement_date "},
+            {"jugement_date", " 02/02/2003 "},
             {"jugement_tribunal", " jugement_tribunal "},
             {"officier_nom", archive ? "OFFICIER_NOM_SAISI" : "ZONGO Ali"},
             {"officier_qualite", archive ? "" : kDelegue},
@@ -149,7 +156,7 @@ inline Register birth() {
                {"identifiant_acte", "0025/1995"},
                {"nom_prenoms", "NOM_PRENOMS"},
                {"sexe", "Féminin"},
-               {"jour_naissance", "jour_naissance"},
+               {"jour_naissance", "12"},
                {"mois_naissance", "Mars"},
                {"annee_naissance", "annee_naissance"},
                {"pere_nom_prenoms", "PERE_NOM_PRENOMS"},

@@ -87,8 +87,10 @@ std::optional<FormKit::Values> runFormDialog(ScreenBase* screen, const QString& 
     for (const FormKit::FieldSpec& s : fields)
         col->addWidget(form.widget(s.key));
     if (prepare) prepare(form);
-    // From here on what the agent types is at stake; what the form was filled with is not.
+    // From here on what the agent types is at stake; what the form was filled with is not, unless it is what
+    // the agent typed before the server refused it.
     screen->watchTyping(card);
+    if (!notice.text.isEmpty()) screen->setModified(true);
 
     const Dialogs::FormButtons formButtons =
         Dialogs::addFormButtons(&dialog, col, card, QStringLiteral("ANNULER"), QStringLiteral("ENREGISTRER"));

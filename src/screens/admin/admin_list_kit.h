@@ -45,8 +45,9 @@ using CrossCheck = FormKit::Form::CrossCheck;
 // A modal form on a veil over `screen`: the fields in order, "ANNULER" and "ENREGISTRER" (Enter's button); the
 // values as typed once every check passes, nullopt when cancelled (also by Escape or a click beside it), which
 // asks "Quitter sans enregistrer ?" first once the agent typed in it, as leaving the screen would (what the form
-// was filled with does not count). `prepare` runs once the fields exist (echo modes and the like). A notice with
-// text (the server's refusal of what was typed before) shows under the title, in its colour.
+// was filled with does not count, unless a refusal refilled it with the agent's own typing). `prepare` runs once
+// the fields exist (echo modes and the like). A notice with text (the server's refusal of what was typed before)
+// shows under the title, in its colour.
 std::optional<FormKit::Values> runFormDialog(ScreenBase* screen, const QString& title,
                                              const QList<FormKit::FieldSpec>& fields, CrossCheck crossCheck = {},
                                              std::function<void(FormKit::Form&)> prepare = {},

@@ -34,6 +34,7 @@ GestionSignatairesPage::GestionSignatairesPage(QWidget* parent)
     m_form = new FormKit::Form(this, Theme::primary);
     const auto required = FormKit::required(QStringLiteral("Champ requis"));
     m_form->add({
+        // Re-cased as an act's names are: the documents print the officer by this name.
         FieldSpec{QStringLiteral("nom"),
                   QStringLiteral("Nom et Prénom *"),
                   Kind::Text,
@@ -41,7 +42,7 @@ GestionSignatairesPage::GestionSignatairesPage(QWidget* parent)
                   {},
                   {},
                   {},
-                  false,
+                  true,
                   false,
                   required},
         FieldSpec{QStringLiteral("fonction"),
@@ -180,10 +181,11 @@ QCoro::Task<void> GestionSignatairesPage::_refreshData() {
 QCoro::Task<void> GestionSignatairesPage::_enregistrer() {
     if (!m_form->validate()) co_return;
     beginLoading();
-    Row row{{QStringLiteral("nom"), m_form->value(QStringLiteral("nom")).trimmed()},
+    const FormKit::Values typed = m_form->snapshot();
+    Row row{{QStringLiteral("nom"), typed.value(QStringLiteral("nom")).trimmed()},
             {QStringLiteral("sexe"), m_sexe},
-            {QStringLiteral("fonction"), m_form->value(QStringLiteral("fonction")).trimmed()},
-            {QStringLiteral("distinction"), m_form->value(QStringLiteral("distinction")).trimmed()},
+            {QStringLiteral("fonction"), typed.value(QStringLiteral("fonction")).trimmed()},
+            {QStringLiteral("distinction"), typed.value(QStringLiteral("distinction")).trimmed()},
             {QStringLiteral("is_active"), 1},
             {QStringLiteral("is_synced"), 0}}; // an edit too waits for the server to take it
     if (m_editingId) row.insert(QStringLiteral("id"), *m_editingId);

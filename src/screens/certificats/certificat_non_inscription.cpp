@@ -28,12 +28,13 @@ QList<FieldSpec> fieldSpecs() {
                 .items = {"Masculin", "Féminin"},
                 .required = true},
                holderNameField(),
-               // No calendar and no check of its form: a bare year is a date here.
+               // No calendar: a bare year, or any text that is no d/m/y, is a date here.
                {.key = Rules::kDateField,
                 .label = Rules::naissance().dateLabel,
                 .icon = "📅",
                 .hint = "JJ/MM/AAAA ou Année",
-                .required = true},
+                .required = true,
+                .entry = FrenchDates::Entry::DateOrYear},
                {.key = Rules::kPlaceField, .label = Rules::naissance().placeLabel, .icon = "📍", .required = true},
                {.key = "nom_pere", .label = "Nom du Père", .icon = "👨", .recase = true},
                {.key = "pere_decede", .label = "Décédé", .kind = Kind::Tick},

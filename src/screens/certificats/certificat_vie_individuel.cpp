@@ -13,7 +13,12 @@ QList<FieldSpec> fields(bool correction) {
          << VieCertificats::field("date_delivrance", correction) << VieCertificats::field("civilite", correction)
          << VieCertificats::field("nom_complet", correction)
          // A plain text: a bare year or a full date.
-         << FieldSpec{.key = "date_naissance", .label = "Né(e) le", .icon = "🎂", .hint = "JJ/MM/AAAA", .required = true}
+         << FieldSpec{.key = "date_naissance",
+                      .label = "Né(e) le",
+                      .icon = "🎂",
+                      .hint = "JJ/MM/AAAA",
+                      .required = true,
+                      .entry = FrenchDates::Entry::DateOrYear}
          << VieCertificats::field("lieu_naissance", correction) << VieCertificats::field("profession", correction)
          << FieldSpec{.key = "domicile", .label = "Domicile actuel", .icon = "🏠", .required = true}
          << VieCertificats::field("type_piece", correction) << VieCertificats::field("piece_num", correction)

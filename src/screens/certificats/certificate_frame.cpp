@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDebug>
 #include <QDialog>

@@ -43,7 +43,7 @@ void CertificateEntry::_afficherApercuPDF() {
             Notices::show(this, QStringLiteral("⚠️ Veuillez enregistrer avant l'aperçu"), Theme::defaultNotice);
         return;
     }
-    if (m_entry.previewValidates && !validate()) return;
+    if (m_entry.previewValidates ? !validate() : !form().validateEntries()) return;
     preview(previewDocument(), previewExtra());
 }
 

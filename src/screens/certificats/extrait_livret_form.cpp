@@ -22,6 +22,7 @@ FieldSpec flexibleDate(const QString& key, const QString& label) {
     FieldSpec f = text(key, label);
     f.hint = kDateHint;
     f.endIcon = QStringLiteral("📅");
+    f.entry = FrenchDates::Entry::DateOrYear;
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/certificats/row_list.h"
 
+#include "machinery/navigator.h"
 #include "widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -35,13 +36,19 @@ void RowList::addRow(const CertificateRules::Values& values) {
     remove->setFlat(true);
     remove->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:20px;border:none;}").arg(Theme::error.name()));
     QPointer<QWidget> card(widget);
-    // Queued: the card goes away outside its own button's click.
+    // Queued: the card goes away outside its own button's click. A filled card goes only once the agent
+    // answered the question: what was typed in it would be lost.
     connect(
         remove, &QPushButton::clicked, this,
         [this, card] {
             if (!card) return;
-            for (int i = 0; i < m_cards.size(); ++i)
-                if (m_cards.at(i).widget == card) removeRow(i);
+            for (int i = 0; i < m_cards.size(); ++i) {
+                if (m_cards.at(i).widget != card) continue;
+                if (filled(i) && (!Navigator::askUnsaved(this) || !card)) return;
+                for (int j = 0; j < m_cards.size(); ++j)
+                    if (m_cards.at(j).widget == card) removeRow(j);
+                return;
+            }
         },
         Qt::QueuedConnection);
 
@@ -75,6 +82,17 @@ void RowList::addRow(const CertificateRules::Values& values) {
     m_layout->addWidget(widget);
     renumber();
     Q_EMIT rowsChanged();
+}
+
+bool RowList::filled(int index) const {
+    const FormKit::Form* form = m_cards.at(index).form;
+    for (const QString& key : form->keys()) {
+        const FormKit::FieldSpec& spec = form->spec(key);
+        const QString initial =
+            spec.kind == FormKit::Kind::Tick && spec.initial.isEmpty() ? QStringLiteral("false") : spec.initial;
+        if (form->value(key).trimmed() != initial.trimmed()) return true;
+    }
+    return false;
 }
 
 void RowList::removeRow(int index) {

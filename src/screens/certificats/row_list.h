@@ -45,6 +45,8 @@ private:
         FormKit::Form* form = nullptr;
     };
     void renumber();
+    // Some field of the card holds other than its field's default (typed or loaded).
+    bool filled(int index) const;
 
     RowListSpec m_spec;
     QVBoxLayout* m_layout = nullptr;

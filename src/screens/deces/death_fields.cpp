@@ -117,6 +117,18 @@ QList<FieldSpec> fields(Mode mode, bool isArchive) {
         dateImp.today = true;
         out << dateImp;
     }
+    using Entry = FrenchDates::Entry;
+    FormKit::typedAs(out, {{"date_acte", Entry::Date},
+                           {"jugement_date", Entry::Date},
+                           {"date_impression", Entry::Date},
+                           {"date_mariage", Entry::DateOrYear},
+                           {"date_naissance_defunt", Entry::DateOrYear},
+                           {"date_naissance_pere", Entry::DateOrYear},
+                           {"date_naissance_mere", Entry::DateOrYear},
+                           {"heure_naissance_defunt", Entry::Hour},
+                           {"heure_deces", Entry::Hour},
+                           {"jour_deces", Entry::EventDay},
+                           {"annee_deces", Entry::EventYear}});
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "machinery/screen_factory.h"
 #include "screens/deces/death_fields.h"
+#include "screens/registres/date_alert.h"
 #include "screens/registres/document_openers.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -103,12 +104,11 @@ void NouveauDecesPage::buildForm() {
 
     bindTypeAndOfficer();
     f.onChosen("situation_matrimoniale", [this](const QString& situation) { setSituation(situation); });
-    // Every event of the date fields goes to the rules, which decide when the death date is checked.
-    f.onEdited("jour_deces", [this](const QString&) { onDateEvent(DateEvent::DayEdited); });
-    f.onBlur("jour_deces", [this] { onDateEvent(DateEvent::DayLeft); });
-    f.onChosen("mois_deces", [this](const QString&) { onDateEvent(DateEvent::MonthChosen); });
-    f.onEdited("annee_deces", [this](const QString&) { onDateEvent(DateEvent::YearEdited); });
-    f.onBlur("annee_deces", [this] { onDateEvent(DateEvent::YearLeft); });
+    // The death date is checked on what the agent settled, never on a key typed or a month passed over: an
+    // alert open under the typing would take the next keys.
+    DateAlert::onCommitted(f, "jour_deces", [this] { onDateEvent(DateEvent::DayLeft); });
+    DateAlert::onSettled(f, "mois_deces", [this] { onDateEvent(DateEvent::MonthChosen); });
+    DateAlert::onCommitted(f, "annee_deces", [this] { onDateEvent(DateEvent::YearLeft); });
     DeathFields::bindDeclarantTicks(f);
 }
 
@@ -147,10 +147,12 @@ void NouveauDecesPage::actSaved(const QJsonObject& answer) {
 }
 
 void NouveauDecesPage::_afficherCopiePDF() {
+    if (!entriesSendable()) return;
     DeathDocuments::_afficherCopiePDF(this, DeathDocuments::newActTitles(), [this] { return _buildPdfBody(); });
 }
 
 void NouveauDecesPage::_afficherExtraitPDF() {
+    if (!entriesSendable()) return;
     DeathDocuments::_afficherExtraitPDF(
         this, DeathDocuments::newActTitles(), [this](const Row& row) { m_extrait = row; },
         [this] { return _buildPdfBody(); });

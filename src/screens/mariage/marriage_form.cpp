@@ -160,6 +160,16 @@ QList<FieldSpec> fields(Screen screen, std::function<MarriageRules::Values()> cu
         << choice("officier_qualite", QStringLiteral("Qualité"), QStringLiteral("★"), MarriageRules::qualities())
         << only(dateImpression, entry);
     if (screen == Screen::Consultation) return out;
+    using Entry = FrenchDates::Entry;
+    QHash<QString, Entry> entries{{"date_impression", Entry::Date},
+                                  {"heure_mariage", Entry::Hour},
+                                  {"jour_mariage", Entry::EventDay},
+                                  {"annee_mariage", Entry::EventYear}};
+    for (const QString& side : {QStringLiteral("epoux_"), QStringLiteral("epouse_")}) {
+        entries.insert(side + "date_naissance", Entry::DateOrYear);
+        entries.insert(QStringLiteral("temoin_") + side + "date_naiss", Entry::DateOrYear);
+    }
+    FormKit::typedAs(out, entries);
 
     // The save refuses an impossible date and unnamed spouses; the date's parts are judged together.
     for (FieldSpec& s : out)

@@ -17,13 +17,11 @@ MarriagePage::MarriagePage(MarriageForm::Screen screen, QWidget* parent)
 
     FormKit::Form& f = *m_form;
     f.onChosen("officier_nom", [this](const QString& name) { _majQualiteDepuisSignataire(name); });
-    f.onEdited("jour_mariage", [this](const QString&) { onDateEvent(DateEvent::DayEdited); });
-    f.onBlur("jour_mariage", [this] { onDateEvent(DateEvent::DayLeft); });
-    f.onChosen("mois_mariage", [this](const QString&) {
-        refreshDocuments();
-        onDateEvent(DateEvent::MonthChosen);
-    });
-    f.onBlur("annee_mariage", [this] { onDateEvent(DateEvent::YearLeft); });
+    // The date is checked on what the agent settled, never on a key typed or a month passed over.
+    DateAlert::onCommitted(f, "jour_mariage", [this] { onDateEvent(DateEvent::DayLeft); });
+    f.onChosen("mois_mariage", [this](const QString&) { refreshDocuments(); });
+    DateAlert::onSettled(f, "mois_mariage", [this] { onDateEvent(DateEvent::MonthChosen); });
+    DateAlert::onCommitted(f, "annee_mariage", [this] { onDateEvent(DateEvent::YearLeft); });
 }
 
 QCoro::Task<std::optional<QStringList>> MarriagePage::readReferences() {
@@ -57,7 +55,7 @@ void MarriagePage::_alerteDate(const QString& message) {
             return DateAlert::show(this, message, QStringLiteral("Erreur Date"), QStringLiteral("CORRIGER"),
                                    DateAlert::Style::Plain);
         }))
-        m_form->setValue(QStringLiteral("jour_mariage"), QString());
+        DateAlert::clearDay(*m_form, QStringLiteral("jour_mariage"));
 }
 
 void MarriagePage::gateDocuments(const QList<FormKit::ActionButton*>& buttons) {
@@ -91,12 +89,14 @@ Fields MarriagePage::_buildBodyData() {
 
 void MarriagePage::_afficherCopiePDF() {
     if (!documentsAllowed()) return;
+    if (!m_form->validateEntries()) return;
     MarriageDocuments::_afficherCopiePDF(this, MarriageDocuments::look(m_documents),
                                          [this] { return _buildBodyData(); });
 }
 
 void MarriagePage::_afficherExtraitPDF() {
     if (!documentsAllowed()) return;
+    if (!m_form->validateEntries()) return;
     // Built once the template is chosen, which only a live screen hears.
     MarriageDocuments::_afficherExtraitPDF(
         this, MarriageDocuments::look(m_documents), [this](const ExtraitTemplate& choice) {

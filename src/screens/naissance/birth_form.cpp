@@ -126,6 +126,15 @@ QList<FieldSpec> fields(Mode mode, bool isArchive) {
             if (kDatesInCorrection.contains(s.key)) s.kind = Kind::Date;
         }
     }
+    using Entry = FrenchDates::Entry;
+    FormKit::typedAs(out, {{"date_acte", Entry::Date},
+                           {"jugement_date", Entry::Date},
+                           {"date_impression", Entry::Date},
+                           {"pere_date_naissance", Entry::DateOrYear},
+                           {"mere_date_naissance", Entry::DateOrYear},
+                           {"heure_naissance", Entry::Hour},
+                           {"jour_naissance", Entry::EventDay},
+                           {"annee_naissance", Entry::EventYear}});
     return out;
 }
 

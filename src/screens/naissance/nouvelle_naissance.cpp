@@ -2,6 +2,7 @@
 
 #include "machinery/screen_factory.h"
 #include "screens/naissance/birth_form.h"
+#include "screens/registres/date_alert.h"
 #include "screens/registres/document_openers.h"
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
@@ -53,8 +54,8 @@ void NouvelleNaissancePage::buildForm() {
         {QStringLiteral("COPIE INTÉGRALE"), QStringLiteral("🖨"), Theme::blueGrey}, [this] { _afficherApercuPDF(); },
         titleColour(m_isArchive));
     bindTypeAndOfficer();
-    f.onChosen("mois_naissance", [this](const QString&) { _verifierCoherenceDate(); });
-    f.onBlur("annee_naissance", [this] { _verifierCoherenceDate(); });
+    DateAlert::onSettled(f, "mois_naissance", [this] { _verifierCoherenceDate(); });
+    DateAlert::onCommitted(f, "annee_naissance", [this] { _verifierCoherenceDate(); });
     BirthForm::bindDeclarantTicks(f);
 }
 
@@ -84,10 +85,12 @@ Fields NouvelleNaissancePage::saveBody(const FormKit::Values& values) const {
 }
 
 void NouvelleNaissancePage::_afficherApercuPDF() {
+    if (!entriesSendable()) return;
     BirthDocuments::_afficherApercuPDF(this, {saveFields(), m_mairie, m_extrait, m_signataires});
 }
 
 void NouvelleNaissancePage::_afficherExtraitPDF() {
+    if (!entriesSendable()) return;
     BirthDocuments::_afficherExtraitPDF(this, {saveFields(), m_mairie, m_extrait, m_signataires});
 }
 

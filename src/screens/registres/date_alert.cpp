@@ -1,16 +1,51 @@
 #include "screens/registres/date_alert.h"
 
 #include "widgets/dialogs.h"
+#include "widgets/field_table.h"
 #include "widgets/theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <optional>
 
 namespace DateAlert {
+
+namespace {
+// The keys typed while the alert is open belong to the form: they go on to the field the agent is in behind
+// it (the window's focus widget, which a Tab there moves on), Enter answers "CORRIGER" and Escape closes.
+class KeysToForm : public QObject {
+public:
+    KeysToForm(QDialog* alert, QWidget* window) : QObject(alert), m_alert(alert), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Escape) return false;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (e->type() == QEvent::KeyPress) m_alert->accept();
+            return true;
+        }
+        QWidget* target = m_window ? m_window->focusWidget() : nullptr;
+        if (!target) return true;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QApplication::sendEvent(target, &copy);
+        return true;
+    }
+
+private:
+    QDialog* m_alert;
+    QPointer<QWidget> m_window;
+};
+} // namespace
 
 bool show(QWidget* parent, const QString& message, const QString& title, const QString& button, Style style) {
     const QString weight = style == Style::Bold ? QStringLiteral("bold") : QStringLiteral("normal");
@@ -41,11 +76,42 @@ bool show(QWidget* parent, const QString& message, const QString& title, const Q
     corriger->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:%2;}")
                                 .arg(Theme::primary.name(), weight));
     QObject::connect(corriger, &QPushButton::clicked, dialog.data(), &QDialog::accept);
+    // A Space typed for the form must not press it.
+    corriger->setFocusPolicy(Qt::NoFocus);
     row->addWidget(corriger);
     col->addLayout(row);
+    auto* keys = new KeysToForm(dialog, parent ? parent->window() : nullptr);
+    dialog->installEventFilter(keys);
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        w->installEventFilter(keys);
     const bool corrected = Dialogs::exec(dialog) == QDialog::Accepted;
     delete dialog.data();
     return corrected;
+}
+
+void onCommitted(FormKit::Form& form, const QString& key, std::function<void()> fn) {
+    // The field left just after Enter settled the same text settles nothing new: no second alert.
+    auto entered = std::make_shared<std::optional<QString>>();
+    FormKit::FieldEdit* edit = form.text(key);
+    form.onBlur(key, [edit, entered, fn] {
+        const bool same = *entered == edit->text();
+        entered->reset();
+        if (!same) fn();
+    });
+    QObject::connect(edit, &QLineEdit::returnPressed, &form, [edit, entered, fn] {
+        *entered = edit->text();
+        fn();
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, &form, [entered] { entered->reset(); });
+}
+
+void onSettled(FormKit::Form& form, const QString& key, std::function<void()> fn) {
+    QObject::connect(form.choice(key), &FormKit::ChoiceBox::settled, &form, [fn] { fn(); });
+}
+
+void clearDay(FormKit::Form& form, const QString& dayKey) {
+    form.setValue(dayKey, QString());
+    form.text(dayKey)->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace DateAlert

@@ -13,7 +13,6 @@
 #include "widgets/theme_looks.h"
 #include <QAction>
 #include <QBoxLayout>
-#include <QCalendarWidget>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QLabel>
@@ -266,6 +265,7 @@ void FormPage::watchEdits(Form& form) {
     for (const QString& key : form.keys()) {
         switch (form.spec(key).kind) {
         case Kind::Text:
+        case Kind::Date:
             form.onEdited(key, [typed](const QString&) { typed(); });
             break;
         case Kind::Choice:
@@ -274,7 +274,6 @@ void FormPage::watchEdits(Form& form) {
         case Kind::Tick:
             form.onToggled(key, [typed](bool) { typed(); });
             break;
-        case Kind::Date:
         case Kind::MultiLine:
             break;
         }

@@ -121,14 +121,11 @@ int TabbedFormPage::validate() {
             if (line.type != Line::Type::Fields) continue;
             for (const QString& key : line.keys) {
                 if (!m_form->has(key)) continue;
-                const FieldSpec& spec = m_form->spec(key);
-                const QString trimmed = m_form->value(key).trimmed();
-                const bool fails =
-                    (spec.required && trimmed.isEmpty()) || (spec.validator && !spec.validator(trimmed).isEmpty());
-                if (!fails) continue;
+                // validate() just wrote each failing field's message under it.
+                auto* box = qobject_cast<FieldBox*>(m_form->widget(key));
+                if (!box || box->error().isEmpty()) continue;
                 setCurrentTab(i);
-                QWidget* input = m_form->widget(key);
-                if (auto* box = qobject_cast<FieldBox*>(input)) input = box->input();
+                QWidget* input = box->input();
                 if (input) input->setFocus(Qt::OtherFocusReason);
                 return i;
             }

@@ -1,5 +1,6 @@
 #include "screens/registres/mention_dialog.h"
 
+#include "machinery/navigator.h"
 #include "machinery/screen.h"
 #include "screens/registres/register_list_page.h"
 #include "services/json_read.h"
@@ -285,7 +286,17 @@ QCoro::Task<std::optional<MentionDialog::Saved>> MentionDialog::take(RegisterLis
 }
 
 void MentionDialog::reject() {
-    if (!m_saving) QDialog::reject();
+    if (m_saving || m_asking) return;
+    if (!m_detail->toPlainText().trimmed().isEmpty()) {
+        m_asking = true;
+        const QPointer<MentionDialog> self(this);
+        const bool quit = Navigator::askUnsaved(this);
+        if (!self) return;
+        m_asking = false;
+        // A save may have started meanwhile: its outcome must stay on screen.
+        if (!quit || m_saving) return;
+    }
+    QDialog::reject();
 }
 
 void MentionDialog::refetched() {
@@ -310,7 +321,7 @@ bool MentionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || inside(this, w) || !isVisible()) return false;
+    if (!w || inside(this, w) || !isVisible() || m_asking) return false;
     // The click beside the dialog closes it (not while it saves) and goes no further.
     if (type == QEvent::MouseButtonPress) reject();
     return true;

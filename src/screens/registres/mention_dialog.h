@@ -54,7 +54,7 @@ public:
     void save();
 
     // Closing (Escape, "ANNULER", a click beside it) is refused while a save runs: its outcome and the typed
-    // text stay on screen.
+    // text stay on screen. A typed text goes only once the agent answered "Quitter sans enregistrer ?".
     void reject() override;
 
 protected:
@@ -88,6 +88,7 @@ private:
     quint64 m_generation = 0;
     bool m_saving = false;
     bool m_waitingForFetch = false; // a save that timed out: off until the list shows the server's mentions
+    bool m_asking = false;          // the question before the typed text goes is open
 
     QVBoxLayout* m_history = nullptr;
     QComboBox* m_type = nullptr;

@@ -60,13 +60,19 @@ QCoro::Task<void> RegisterEntryPage::readReferences() {
     if (isLoading()) setState(State::Ready);
 }
 
+bool RegisterEntryPage::entriesSendable() {
+    if (m_form->validateEntries()) return true;
+    revealFirstError(*m_form);
+    return false;
+}
+
 void RegisterEntryPage::_majQualiteDepuisSignataire(const QString& name) {
     m_form->setValue(QStringLiteral("officier_nom"), name);
     m_form->setValue(QStringLiteral("officier_qualite"), BirthRules::qualityForOfficer(m_signataires, name));
 }
 
 void RegisterEntryPage::_alerteDate(const QString& message) {
-    if (ask([this, &message] { return DateAlert::show(this, message); })) m_form->setValue(m_config.dayKey, QString());
+    if (ask([this, &message] { return DateAlert::show(this, message); })) DateAlert::clearDay(*m_form, m_config.dayKey);
 }
 
 Send::Request<QJsonArray> RegisterEntryPage::_verifierDoublon(const FormKit::Values& values) const {

@@ -77,6 +77,8 @@ protected:
     // The server's answer to a successful save.
     virtual void actSaved(const QJsonObject& answer) { Q_UNUSED(answer) }
 
+    // A document is asked for only with real dates and hours; the first one refused is shown.
+    bool entriesSendable();
     void _majQualiteDepuisSignataire(const QString& name);
     void _alerteDate(const QString& message);
     // The duplicate check of these values (the snapshot the save will send).
