@@ -113,7 +113,7 @@ void VeiledDialog::keepFocus(QWidget* now) {
     if (back && isAncestorOf(back) && back->isVisible() && back->isEnabled())
         back->setFocus(Qt::OtherFocusReason);
     else if (!focusOnCard(true, Qt::ActiveWindowFocusReason))
-        setFocus(Qt::OtherFocusReason);
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void VeiledDialog::mousePressEvent(QMouseEvent* e) {
@@ -140,9 +140,10 @@ void VeiledDialog::showEvent(QShowEvent* e) {
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus(now); });
     QWidget* focus = QApplication::focusWidget();
     if (focus && !isAncestorOf(focus) && focus->window() == m_host) m_focusBefore = focus;
-    // As a window's activation does: a field taking the focus this way keeps its text unselected.
+    // As a window's activation does: a field taking the focus this way keeps its text unselected, and the field
+    // that loses it is not left by the agent (no re-casing, no date judged, no second alert).
     if (!isAncestorOf(m_host->focusWidget()) && !focusOnCard(true, Qt::ActiveWindowFocusReason))
-        setFocus(Qt::OtherFocusReason);
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void VeiledDialog::hideEvent(QHideEvent* e) {

@@ -18,11 +18,14 @@
 namespace DateAlert {
 
 namespace {
-// The keys typed while the alert is open belong to the form: they go on to the field the agent is in behind
-// it (the window's focus widget, which a Tab there moves on), Enter answers "CORRIGER" and Escape closes.
+// The keys typed while the alert is open belong to the form: they go on to the field the agent was in behind it
+// (a Tab there moves on to the next field), Enter answers "CORRIGER" and Escape closes. The veil keeps the
+// window's focus on its card, so the field behind is followed here, not through the window's focus.
 class KeysToForm : public QObject {
 public:
-    KeysToForm(QDialog* alert, QWidget* window) : QObject(alert), m_alert(alert), m_window(window) {}
+    KeysToForm(QDialog* alert, QWidget* window)
+        : QObject(alert), m_alert(alert), m_target(window ? window->focusWidget() : nullptr) {}
+    QWidget* target() const { return behind(m_target) ? m_target.data() : nullptr; }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
@@ -34,16 +37,30 @@ protected:
             if (e->type() == QEvent::KeyPress) m_alert->accept();
             return true;
         }
-        QWidget* target = m_window ? m_window->focusWidget() : nullptr;
-        if (!target) return true;
+        QWidget* field = target();
+        if (!field) return true;
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (e->type() == QEvent::KeyPress) moveOn(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
-        QApplication::sendEvent(target, &copy);
+        QApplication::sendEvent(field, &copy);
         return true;
     }
 
 private:
+    bool behind(const QWidget* w) const { return w && w != m_alert && !m_alert->isAncestorOf(w); }
+    void moveOn(bool next) {
+        for (QWidget* w = next ? m_target->nextInFocusChain() : m_target->previousInFocusChain(); w && w != m_target;
+             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (behind(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                m_target = w;
+                return;
+            }
+        }
+    }
     QDialog* m_alert;
-    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_target;
 };
 } // namespace
 
@@ -85,7 +102,10 @@ bool show(QWidget* parent, const QString& message, const QString& title, const Q
     for (QWidget* w : dialog->findChildren<QWidget*>())
         w->installEventFilter(keys);
     const bool corrected = Dialogs::exec(dialog) == QDialog::Accepted;
+    // Where the agent's keys went while it showed is where the agent is.
+    QPointer<QWidget> field = dialog ? keys->target() : nullptr;
     delete dialog.data();
+    if (field && !corrected) field->setFocus(Qt::OtherFocusReason);
     return corrected;
 }
 
