@@ -40,7 +40,8 @@ protected:
         QWidget* field = target();
         if (!field) return true;
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            if (e->type() == QEvent::KeyPress) moveOn(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (e->type() == QEvent::KeyPress) moveOn(next);
             return true;
         }
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
