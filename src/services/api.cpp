@@ -228,6 +228,19 @@ QNetworkAccessManager* Api::network() {
 }
 
 void Api::resetNetwork() {
+    // A reply deleted with its manager never says it finished, and whoever awaits it would wait for ever,
+    // holding its coroutines: the running ones end as aborted first, and their awaiting coroutines, resumed
+    // from the event loop, run to their end (each deletes its reply last).
+    for (int round = 0; g_network && round < 20; ++round) {
+        QList<QPointer<QNetworkReply>> running;
+        for (QNetworkReply* reply : g_network->findChildren<QNetworkReply*>())
+            running << reply;
+        if (running.isEmpty()) break;
+        for (const QPointer<QNetworkReply>& reply : std::as_const(running))
+            if (reply && reply->isRunning()) reply->abort();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     delete g_network.data();
 }
 

@@ -450,7 +450,8 @@ QCoro::Task<void> LoginPage::_connexion() {
         _showError(QStringLiteral("ACCÈS REFUSÉ : Mairie non autorisée."));
         break;
     case Session::LoginVerdict::Kind::Accepted: {
-        if (!co_await alive(Session::_synchronisationSession(mairieId))) co_return;
+        const auto synced = co_await alive(Session::_synchronisationSession(mairieId));
+        if (!synced) co_return;
         std::optional<QString> localError;
         try {
             const std::optional<Database*> db = co_await alive(DatabaseHelper::instance().database());
