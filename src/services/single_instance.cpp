@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace {
 // The profile's own name: its folder's path, hashed (a socket's name is short).
@@ -52,10 +53,14 @@ bool SingleInstance::acquire() {
 }
 
 bool SingleInstance::callFirst() {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(3000)) return false;
-    return socket.waitForReadyRead(3000) && socket.readLine().trimmed() == "ok";
+    // The first may have taken its lock an instant before it listens, and answers once its window is built.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(m_name);
+        if (socket.waitForConnected(1000)) return socket.waitForReadyRead(10000) && socket.readLine().trimmed() == "ok";
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 QString SingleInstance::alreadyOpenMessage(bool broughtForward) {

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,40 @@ private Q_SLOTS:
         stale.close();
         SingleInstance afterCrash(one.path());
         QVERIFY(afterCrash.acquire());
+    }
+
+    // The workstation itself: a second start of the same profile says so and ends, the first goes on.
+    void theWorkstationStartedTwice() {
+        QTemporaryDir profile;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELTARO_PROFILE_DIR", profile.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Killed at the end: its leak check is not this test's.
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(VELTARO_APP_BIN, {});
+        QVERIFY(first.waitForStarted());
+        const auto stopFirst = qScopeGuard([&] {
+            first.kill();
+            first.waitForFinished();
+        });
+        // Its lock is taken before its window is built.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(profile.path()).filePath("veltaro.lock")), 60000);
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(VELTARO_APP_BIN, {});
+        const auto stopSecond = qScopeGuard([&] {
+            second.kill();
+            second.waitForFinished();
+        });
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const QString said = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(said.contains("VELTARO est déjà ouvert pour ce compte : sa fenêtre a été ramenée au premier plan."),
+                 qPrintable(said));
+        QCOMPARE(first.state(), QProcess::Running);
     }
 };
 
