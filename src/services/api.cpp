@@ -109,12 +109,12 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
     co_await qCoro(reply).waitForFinished();
     timer.stop();
 
-    // An aborted reply is closed: its answer is not read.
+    // An aborted reply, or one that ended on a transport error, is closed: there is no answer to read.
     const bool stopped = abort.isAborted() || timedOut || !refusedRedirect.isEmpty();
     if (!stopped) {
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        result.body = reply->readAll();
+        if (reply->isOpen()) result.body = reply->readAll();
     }
     result.errorString = reply->errorString();
     if (!refusedRedirect.isEmpty()) {
