@@ -1,6 +1,10 @@
 #include "app/my_app.h"
+#include "services/paths.h"
+#include "services/single_instance.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <cstring>
@@ -18,8 +22,23 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("VELTARO"));
     // The menu entry the window belongs to (its icon in the task bar under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("veltaro"));
+    // One workstation per profile: a second would share the local database and the preferences.
+    SingleInstance single(QFileInfo(Paths::preferencesFile()).absolutePath());
+    if (!single.acquire()) {
+        const bool forward = single.callFirst();
+        const QString said = SingleInstance::alreadyOpenMessage(forward);
+        std::fprintf(stderr, "%s\n", said.toUtf8().constData());
+        if (!forward) QMessageBox::information(nullptr, QStringLiteral("VELTARO"), said);
+        return 0;
+    }
     MyApp::installLocaleAndTheme();
     std::unique_ptr<MyApp> window;
+    QObject::connect(&single, &SingleInstance::anotherStart, [&window] {
+        if (!window || !window->isVisible()) return;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+    });
     MyApp::startUp(&window);
     return app.exec();
 }

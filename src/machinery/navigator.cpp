@@ -3,6 +3,7 @@
 #include "machinery/pending.h"
 #include "widgets/dialogs.h"
 
+#include <QCoreApplication>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -37,6 +38,10 @@ Navigator::Navigator(QStackedWidget* stack, QObject* parent) : QObject(parent), 
 
 Navigator::~Navigator() {
     if (g_instance == this) g_instance = nullptr;
+    // Screens gone with the window hand their result to whoever awaits them now: their queued wake-up would
+    // go with the entries, and the waiting flows would hold their coroutines for ever.
+    for (ScreenEntry* entry : findChildren<ScreenEntry*>(Qt::FindDirectChildrenOnly))
+        QCoreApplication::sendPostedEvents(entry, QEvent::MetaCall);
 }
 
 Navigator* Navigator::instance() {

@@ -518,7 +518,8 @@ Fields extractPushFields(const Row& stored, int mairieId) {
 QCoro::Task<std::optional<Row>> fetchExtractConfig(int mairieId) {
     // The same storing as at start-up and in the menu: row 1, members the table lacks dropped, a row saved
     // here pushed first.
-    if (!co_await Startup::fetchServerExtractConfig(mairieId, 5000)) co_return std::nullopt;
+    const auto fetched = co_await Startup::fetchServerExtractConfig(mairieId, 5000);
+    if (!fetched) co_return std::nullopt;
     try {
         // What the row now holds, in the column types (reals as reals), is what the form shows.
         Database* db = co_await DatabaseHelper::instance().database();

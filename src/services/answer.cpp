@@ -6,7 +6,9 @@ namespace Answer {
 
 Outcome read(const HttpResult& result, const Rule& rule) {
     const auto failure = [&] {
-        return Outcome{Tone::Failure, rule.failureText.isEmpty() ? result.describe() : rule.failureText, {}};
+        // A refused redirect is said as such: the agent has something to check.
+        const bool ownText = !rule.failureText.isEmpty() && !result.redirected();
+        return Outcome{Tone::Failure, ownText ? rule.failureText : result.describe(), {}};
     };
     if (!result.answered() || (rule.http200Only && result.status != 200)) return failure();
     // Only a JSON object answers: null, a list or a scalar is no word from the server.

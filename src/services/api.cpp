@@ -33,6 +33,13 @@ QString charsetOf(const QString& contentType) {
     return {};
 }
 
+// Scheme, host and port: what the server's address names. Qt fills the default port when none is written.
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto port = [](const QUrl& u) { return u.port(u.scheme() == u"https" ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
                             int timeoutMs, AbortHandle abort, TimeoutKind kind = TimeoutKind::WholeRequest) {
     HttpResult result;
@@ -49,7 +56,9 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         result.errorString = QStringLiteral("Requête annulée");
         co_return result;
     }
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is judged here: only a GET stays free to move, and only within the server's origin. A POST
+    // would carry its body (a login's digest, a password) elsewhere, or be turned into a GET.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = nullptr;
     if (multipart) {
         reply = Api::network()->post(request, multipart);
@@ -60,6 +69,16 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         reply = Api::network()->post(request, body);
     }
     abort.attach(reply);
+    QString refusedRedirect;
+    const bool mayMove = verb == "GET" && !multipart;
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [&refusedRedirect, reply, mayMove, url](const QUrl& to) {
+        if (mayMove && sameOrigin(url, to)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        refusedRedirect = to.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+        reply->abort();
+    });
     // Never ignored: the errors are only kept, so the agent is told the certificate was the cause.
     QStringList tlsErrors;
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&tlsErrors](const QList<QSslError>& errors) {
@@ -90,11 +109,21 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
     co_await qCoro(reply).waitForFinished();
     timer.stop();
 
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    result.body = reply->readAll();
+    // An aborted reply, or one that ended on a transport error, is closed: there is no answer to read.
+    const bool stopped = abort.isAborted() || timedOut || !refusedRedirect.isEmpty();
+    if (!stopped) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        if (reply->isOpen()) result.body = reply->readAll();
+    }
     result.errorString = reply->errorString();
-    if (abort.isAborted()) {
+    if (!refusedRedirect.isEmpty()) {
+        result.failure = HttpResult::Failure::Redirected;
+        result.redirectTarget = refusedRedirect;
+        result.errorString = QStringLiteral("Redirection refusée vers ") + refusedRedirect;
+        qWarning().noquote() << QStringLiteral("🚨 Redirection refusée (%1) vers %2")
+                                    .arg(request.url().toString(QUrl::RemoveQuery), refusedRedirect);
+    } else if (abort.isAborted()) {
         result.failure = HttpResult::Failure::Aborted;
         result.errorString = QStringLiteral("Requête annulée");
     } else if (timedOut) {
@@ -176,6 +205,9 @@ QString HttpResult::describe() const {
         return QStringLiteral("Délai d'attente dépassé");
     case Failure::Aborted:
         return QStringLiteral("Requête annulée");
+    case Failure::Redirected:
+        return QStringLiteral("le serveur a répondu par une redirection vers une autre adresse (") + redirectTarget +
+               u')';
     case Failure::Network:
         if (!certificateError.isEmpty())
             return QStringLiteral("certificat du serveur refusé (") + certificateError + u')';
@@ -196,6 +228,19 @@ QNetworkAccessManager* Api::network() {
 }
 
 void Api::resetNetwork() {
+    // A reply deleted with its manager never says it finished, and whoever awaits it would wait for ever,
+    // holding its coroutines: the running ones end as aborted first, and their awaiting coroutines, resumed
+    // from the event loop, run to their end (each deletes its reply last).
+    for (int round = 0; g_network && round < 20; ++round) {
+        QList<QPointer<QNetworkReply>> running;
+        for (QNetworkReply* reply : g_network->findChildren<QNetworkReply*>())
+            running << reply;
+        if (running.isEmpty()) break;
+        for (const QPointer<QNetworkReply>& reply : std::as_const(running))
+            if (reply && reply->isRunning()) reply->abort();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     delete g_network.data();
 }
 

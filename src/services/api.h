@@ -34,6 +34,7 @@ struct HttpResult {
         Timeout,           // the request's time-out fired
         Network,           // any other transport failure (host not found, TLS, reset...)
         Aborted,           // the caller stopped it (a later fetch superseded it)
+        Redirected,        // a redirect that was not followed: to another origin, or of a POST
     };
     Failure failure = Failure::Network;
     int status = 0; // HTTP status, 0 when no answer
@@ -41,11 +42,13 @@ struct HttpResult {
     QString contentType;
     QString errorString;      // transport error, for logs and notices
     QString certificateError; // the TLS errors that refused the server's certificate ("" when none)
+    QString redirectTarget;   // where a redirect that was not followed pointed ("" when none)
 
     bool answered() const { return failure == Failure::None; }
     bool http200() const { return answered() && status == 200; }
     bool timedOut() const { return failure == Failure::Timeout; }
     bool aborted() const { return failure == Failure::Aborted; }
+    bool redirected() const { return failure == Failure::Redirected; }
     // Body decoded by the charset of the content type (UTF-8 when none is given).
     QString text() const;
     // The body as UTF-8: the bytes themselves unless the content type names another charset.

@@ -13,6 +13,10 @@ QString sqliteError(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+[[noreturn]] void throwSqlite(sqlite3* db) {
+    throw DatabaseError::fromSqlite(sqlite3_extended_errcode(db), sqliteError(db));
+}
+
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
     ~Statement() { sqlite3_finalize(stmt); }
@@ -51,7 +55,7 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params) {
             }
             }
         }
-        if (rc != SQLITE_OK) throw DatabaseError(sqliteError(db));
+        if (rc != SQLITE_OK) throwSqlite(db);
     }
 }
 
@@ -152,22 +156,180 @@ void guardedGroup(Database& db, std::initializer_list<const char*> statements, c
     }
 }
 
+// The same statement, harmless when its table or index exists.
+QString ifNotExists(const char* sql) {
+    QString s = QString::fromUtf8(sql);
+    if (!s.contains(u"IF NOT EXISTS"))
+        s.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS "));
+    return s;
+}
+
+// Every statement of a new file, tables first, in the order of creation.
+QList<QString> wholeSchema() {
+    QList<QString> all;
+    for (const char* sql : kCreateBase)
+        all << ifNotExists(sql);
+    all << ifNotExists(kCreateSession);
+    for (const char* sql : kCreateActesTables)
+        all << ifNotExists(sql);
+    return all;
+}
+
+struct WantedColumn {
+    QString table;
+    QString name;
+    QString type;
+    QString defaultValue; // as SQL, "" for none
+};
+
+// The columns of this version, read from the schema of a new file built in memory.
+const QList<WantedColumn>& wantedColumns() {
+    static const QList<WantedColumn> columns = [] {
+        QList<WantedColumn> out;
+        sqlite3* mem = nullptr;
+        if (sqlite3_open(":memory:", &mem) != SQLITE_OK) {
+            sqlite3_close(mem);
+            return out;
+        }
+        Database reference(mem);
+        for (const QString& sql : wholeSchema())
+            reference.exec(sql);
+        for (const Row& t : reference.select(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))) {
+            const QString table = t.value(QStringLiteral("name")).toString();
+            for (const Row& c :
+                 reference.select(QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"), {table}))
+                out << WantedColumn{table, c.value(QStringLiteral("name")).toString(),
+                                    c.value(QStringLiteral("type")).toString(),
+                                    c.value(QStringLiteral("dflt_value")).toString()};
+        }
+        sqlite3_close(mem);
+        return out;
+    }();
+    return columns;
+}
+
+bool holdsTables(Database& db) {
+    return !db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))
+                .isEmpty();
+}
+
+// A file that lost its version number (a dump read back, a copy by another tool): the version its tables
+// show, from the marks each upgrade step leaves.
+int versionFromTables(Database& db) {
+    if (!db.hasTable(QStringLiteral("actes_divers"))) return 6;
+    if (!db.columns(QStringLiteral("actes_divers")).contains(QStringLiteral("type_piece"))) return 7;
+    const QStringList mairie =
+        db.hasTable(QStringLiteral("mairie_config")) ? db.columns(QStringLiteral("mairie_config")) : QStringList();
+    if (!mairie.contains(QStringLiteral("logo_data"))) return 8;
+    if (!db.hasTable(QStringLiteral("session_utilisateur"))) return 9;
+    if (!mairie.contains(QStringLiteral("contact_orange"))) return 10;
+    return 11;
+}
+
+// After the upgrade steps: every table this version uses exists, with every column it reads and writes. A
+// column is added without NOT NULL (SQLite refuses that on a table with rows) and without a default that is
+// not a constant.
+void completeSchema(Database& db, bool columnsToo) {
+    const QList<QString> all = wholeSchema();
+    for (const QString& sql : all)
+        if (sql.startsWith(u"CREATE TABLE")) db.exec(sql);
+    if (!columnsToo) return;
+    QString table;
+    QStringList present;
+    for (const WantedColumn& c : wantedColumns()) {
+        if (c.table != table) {
+            table = c.table;
+            present = db.columns(table);
+        }
+        if (present.contains(c.name, Qt::CaseInsensitive)) continue;
+        QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                          .arg(Database::quoteIdentifier(c.table), Database::quoteIdentifier(c.name), c.type);
+        if (!c.defaultValue.isEmpty() && !c.defaultValue.startsWith(u"CURRENT_"))
+            sql += QStringLiteral(" DEFAULT ") + c.defaultValue;
+        db.exec(sql);
+        qDebug().noquote() << QStringLiteral("Colonne %1.%2 ajoutée.").arg(c.table, c.name);
+    }
+    for (const QString& sql : all)
+        if (sql.startsWith(u"CREATE INDEX")) db.exec(sql);
+}
+
+sqlite3* openFile(const QString& file) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const DatabaseError error = raw ? DatabaseError::fromSqlite(sqlite3_extended_errcode(raw), sqliteError(raw))
+                                        : DatabaseError(QStringLiteral("impossible d'ouvrir la base locale"));
+        sqlite3_close(raw);
+        throw error;
+    }
+    // Another program holding the file (a backup, a second workstation) is waited for, not refused at once.
+    sqlite3_busy_timeout(raw, DatabaseHelper::busyTimeoutMs);
+    return raw;
+}
+
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
 } // namespace
 
+// ---------------------------------------------------------------- DatabaseError
+
+DatabaseError DatabaseError::fromSqlite(int code, const QString& sqliteMessage) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return DatabaseError(QStringLiteral("disque plein (%1)").arg(sqliteMessage), code);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DatabaseError(QStringLiteral("fichier occupé par un autre programme (%1)").arg(sqliteMessage), code);
+    default:
+        return DatabaseError(sqliteMessage, code);
+    }
+}
+
+bool DatabaseError::diskFull() const {
+    return (m_code & 0xff) == SQLITE_FULL;
+}
+
+bool DatabaseError::busy() const {
+    return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED;
+}
+
+bool DatabaseError::shapeFault() const {
+    switch (m_code & 0xff) {
+    case SQLITE_ERROR:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_SCHEMA:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString DatabaseError::localDescription() const {
+    if (diskFull() || busy()) return QStringLiteral("base de données locale : ") + m_message;
+    return QStringLiteral("base de données locale (%1)").arg(m_message);
+}
+
 // ---------------------------------------------------------------- Database
+
+void Database::rollbackKeepingError() {
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 QList<Row> Database::select(const QString& sql, const QVariantList& params) {
     Statement s;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
-        throw DatabaseError(sqliteError(m_db));
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK) throwSqlite(m_db);
     bindAll(m_db, s.stmt, params);
     QList<Row> rows;
     const int n = sqlite3_column_count(s.stmt);
     for (;;) {
         const int rc = sqlite3_step(s.stmt);
         if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throw DatabaseError(sqliteError(m_db));
+        if (rc != SQLITE_ROW) throwSqlite(m_db);
         Row row;
         for (int i = 0; i < n; ++i)
             row.insert(QString::fromUtf8(sqlite3_column_name(s.stmt, i)), columnValue(s.stmt, i));
@@ -179,13 +341,12 @@ QList<Row> Database::select(const QString& sql, const QVariantList& params) {
 int Database::exec(const QString& sql, const QVariantList& params) {
     Statement s;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
-        throw DatabaseError(sqliteError(m_db));
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK) throwSqlite(m_db);
     bindAll(m_db, s.stmt, params);
     int rc;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) throw DatabaseError(sqliteError(m_db));
+    if (rc != SQLITE_DONE) throwSqlite(m_db);
     return sqlite3_changes(m_db);
 }
 
@@ -204,7 +365,7 @@ bool Database::hasTable(const QString& table) {
 }
 
 void Database::requireTable(const QString& table) {
-    if (!hasTable(table)) throw DatabaseError(QStringLiteral("no such table: %1").arg(table));
+    if (!hasTable(table)) throw DatabaseError(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
 }
 
 QStringList Database::columns(const QString& table) {
@@ -277,8 +438,15 @@ void DatabaseHelper::initDB(sqlite3* raw) {
     Database db(raw);
     db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     db.transaction([&] {
-        const int v =
+        const int stored =
             db.select(QStringLiteral("PRAGMA user_version")).value(0).value(QStringLiteral("user_version")).toInt();
+        int v = stored;
+        if (v == 0 && holdsTables(db)) {
+            v = versionFromTables(db);
+            qDebug().noquote() << QStringLiteral("Base locale sans numéro de version : ses tables sont celles de la "
+                                                 "version %1.")
+                                      .arg(v);
+        }
         if (v == 0) {
             for (const char* sql : kCreateBase)
                 db.exec(QString::fromUtf8(sql));
@@ -305,7 +473,10 @@ void DatabaseHelper::initDB(sqlite3* raw) {
                               "ALTER TABLE mairie_config ADD COLUMN contact_telecel TEXT DEFAULT ''"},
                              "Colonnes contacts déjà présentes.");
         }
-        if (v != schemaVersion) db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+        // Earlier workstations stamped a file 11 without the tables its steps skipped. A newer version's file
+        // keeps its columns as they are.
+        completeSchema(db, v <= schemaVersion);
+        if (stored != schemaVersion) db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
         // Older workstations kept the login digest here; nothing reads the column, and the digest alone signs in.
         if (db.hasTable(QStringLiteral("utilisateurs")))
             db.exec(QStringLiteral("UPDATE utilisateurs SET password = '' WHERE password <> ''"));
@@ -320,7 +491,7 @@ QString DatabaseHelper::takeSetAsideNotice() {
     return std::exchange(m_setAsideNotice, QString());
 }
 
-sqlite3* DatabaseHelper::openWritable() {
+sqlite3* DatabaseHelper::openWritable(bool* created) {
     const QString file = path();
     const QString folder = QFileInfo(file).absolutePath();
     const QFileInfo folderInfo(folder);
@@ -328,26 +499,24 @@ sqlite3* DatabaseHelper::openWritable() {
     if (!folderInfo.isDir() || !folderInfo.isWritable()) throw DatabaseError(unwritableMessage(folder, false));
     if (QFileInfo::exists(file) && !QFileInfo(file).isWritable()) throw DatabaseError(unwritableMessage(folder, true));
 
-    const auto openFile = [&file]() {
-        sqlite3* raw = nullptr;
-        if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
-            const QString err = raw ? sqliteError(raw) : QStringLiteral("impossible d'ouvrir la base locale");
-            sqlite3_close(raw);
-            throw DatabaseError(err);
-        }
-        return raw;
-    };
-    sqlite3* raw = openFile();
+    *created = !QFileInfo::exists(file);
+    sqlite3* raw = openFile(file);
     if (!isDamaged(raw)) return raw;
     sqlite3_close(raw);
+    setAside();
+    *created = true;
+    return openFile(file);
+}
 
+void DatabaseHelper::setAside() {
+    const QString file = path();
+    const QString folder = QFileInfo(file).absolutePath();
     // Renamed, never deleted: someone may want to look at it. Its journal goes with it, or the new file would
     // be "recovered" from it.
     const QString aside = setAsideName(QDateTime::currentDateTime());
     const QString asidePath = QDir(folder).filePath(aside);
     if (!QFile::rename(file, asidePath)) throw DatabaseError(unwritableMessage(folder, false));
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const char* suffix : kCompanions) {
         const QString companion = file + QLatin1StringView(suffix);
         if (QFile::exists(companion)) QFile::rename(companion, asidePath + QLatin1StringView(suffix));
     }
@@ -357,18 +526,38 @@ sqlite3* DatabaseHelper::openWritable() {
                        "et une nouvelle base a été créée. Ses données seront rechargées du serveur à "
                        "la connexion.")
             .arg(aside, QDir::toNativeSeparators(folder));
-    return openFile();
 }
 
 Database* DatabaseHelper::open() {
     if (m_database) return m_database;
     sqlite3_initialize();
-    sqlite3* raw = openWritable();
+    bool created = false;
+    sqlite3* raw = openWritable(&created);
+    // A file this open created holds nothing yet: one it could not fill (a full disk) is not left behind.
+    const auto initOrDrop = [&](sqlite3* handle) {
+        try {
+            initDB(handle);
+        } catch (...) {
+            sqlite3_close(handle);
+            if (created) {
+                QFile::remove(path());
+                for (const char* suffix : kCompanions)
+                    QFile::remove(path() + QLatin1StringView(suffix));
+            }
+            throw;
+        }
+    };
     try {
-        initDB(raw);
-    } catch (...) {
-        sqlite3_close(raw);
-        throw;
+        initOrDrop(raw);
+    } catch (const DatabaseError& e) {
+        // Tables this version cannot upgrade: the file goes aside like a damaged one, its data come back
+        // from the server at the next login.
+        if (created || !e.shapeFault()) throw;
+        qWarning().noquote() << QStringLiteral("⚠️ Base locale impossible à mettre à jour (%1)").arg(e.message());
+        setAside();
+        created = true;
+        raw = openFile(path());
+        initOrDrop(raw);
     }
     m_db = raw;
     m_database = new Database(raw);

@@ -18,11 +18,25 @@ using Row = QVariantMap;
 
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    // code: SQLite's extended result code, 0 when the refusal is the program's own.
+    explicit DatabaseError(const QString& message, int code = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
+    // SQLite's error for `code`, in French where the agent has something to do (a full disk, a lock).
+    static DatabaseError fromSqlite(int code, const QString& sqliteMessage);
     QString message() const { return m_message; }
+    int code() const { return m_code; }
+    bool diskFull() const;
+    // The file is held by another program (after the busy time-out).
+    bool busy() const;
+    // The file's schema is not what this version can use (a table or column missing or in the way): the
+    // disk, the lock and the rights are not the cause.
+    bool shapeFault() const;
+    // "base de données locale : disque plein (…)", else "base de données locale (…)", for a red notice.
+    QString localDescription() const;
 
 private:
     QString m_message;
+    int m_code;
 };
 
 // The open handle. Every statement binds its values; identifiers are checked and quoted.
@@ -36,16 +50,17 @@ public:
     bool hasTable(const QString& table);
     // Column names of a table, in their order (PRAGMA table_info).
     QStringList columns(const QString& table);
-    // Runs fn inside one transaction: commits when it returns, rolls back and rethrows when it throws.
+    // Runs fn inside one transaction: commits when it returns, rolls back and rethrows when it throws. The write
+    // lock is taken at the start, so another program's lock is waited out there (the busy time-out).
     template <typename Fn> void transaction(Fn&& fn) {
-        exec(QStringLiteral("BEGIN"));
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
             fn();
+            exec(QStringLiteral("COMMIT"));
         } catch (...) {
-            exec(QStringLiteral("ROLLBACK"));
+            rollbackKeepingError();
             throw;
         }
-        exec(QStringLiteral("COMMIT"));
     }
     // Insert-or-replace; every key must be a column of the table.
     qint64 insertOrReplace(const QString& table, const Row& row);
@@ -58,6 +73,9 @@ public:
 
 private:
     void requireTable(const QString& table);
+    // Rolls back a transaction SQLite still holds open; one SQLite already rolled back (a full disk) is left.
+    // Its own failure never replaces the error being thrown.
+    void rollbackKeepingError();
     sqlite3* m_db;
 };
 
@@ -65,6 +83,8 @@ class DatabaseHelper {
 public:
     static DatabaseHelper& instance();
     static constexpr int schemaVersion = 11;
+    // How long a statement waits for another program's lock on the file before it fails.
+    static constexpr int busyTimeoutMs = 5000;
     static QString fileName() { return QStringLiteral("veltaro_v11.db"); }
     QString path() const;
 
@@ -83,8 +103,9 @@ public:
     QCoro::Task<int> deleteAll(QString table);
 
     // Synchronous open used by the coroutines above. The file only copies server data: one that is not a
-    // database or fails its integrity check is set aside (renamed, never deleted) and a new one is created;
-    // a file or folder that cannot be written is refused with a French message naming the folder.
+    // database, fails its integrity check or whose tables cannot be brought to this version is set aside
+    // (renamed, never deleted) and a new one is created; a file or folder that cannot be written is refused
+    // with a French message naming the folder. A file this open created and could not fill is removed.
     Database* open();
     // The orange notice of a file set aside by this process's open, once ("" when there is none).
     QString takeSetAsideNotice();
@@ -98,7 +119,10 @@ private:
     ~DatabaseHelper();
     void initDB(sqlite3* db);
     // Opens the file, setting a damaged one aside first; throws DatabaseError when it cannot be written.
-    sqlite3* openWritable();
+    // `created`: the file did not exist before.
+    sqlite3* openWritable(bool* created);
+    // Renames the file and its journal beside it and prepares the orange notice.
+    void setAside();
     sqlite3* m_db = nullptr;
     QString m_setAsideNotice;
     Database* m_database = nullptr;

@@ -2,6 +2,7 @@
 
 #include "services/api.h"
 #include "services/json_read.h"
+#include "services/text_utils.h"
 
 #include <cstring>
 #include <numeric>
@@ -214,9 +215,14 @@ QVariant Model::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         const QStringList lines = cellLines(index.row(), index.column());
         // A second line that is empty is not shown.
-        return lines.size() > 1 && lines.last().isEmpty() ? lines.first() : lines.join(u'\n');
+        return TextUtils::displayed(lines.size() > 1 && lines.last().isEmpty() ? lines.first() : lines.join(u'\n'));
     }
-    if (role == LinesRole) return cellLines(index.row(), index.column());
+    if (role == LinesRole) {
+        QStringList lines = cellLines(index.row(), index.column());
+        for (QString& line : lines)
+            line = TextUtils::displayed(line);
+        return lines;
+    }
     if (role == BusyRole) return isBusyRow(index.row());
     return {};
 }

@@ -62,7 +62,8 @@ QCoro::Task<bool> pushPendingExtractConfig(int mairieId, int timeoutMs) {
     } catch (const DatabaseError&) {
         co_return false;
     }
-    if (!co_await AdminRules::pushExtractConfig(mairieId, timeoutMs)) co_return false;
+    const auto pushed = co_await AdminRules::pushExtractConfig(mairieId, timeoutMs);
+    if (!pushed) co_return false;
     try {
         Database* db = co_await DatabaseHelper::instance().database();
         co_return !extractRowPending(*db, mairieId);
@@ -73,7 +74,8 @@ QCoro::Task<bool> pushPendingExtractConfig(int mairieId, int timeoutMs) {
 
 QCoro::Task<bool> fetchServerExtractConfig(int mairieId, int timeoutMs) {
     // Asked after the push, so that the answer holds what was pushed.
-    if (!co_await pushPendingExtractConfig(mairieId, timeoutMs)) co_return false;
+    const auto pushed = co_await pushPendingExtractConfig(mairieId, timeoutMs);
+    if (!pushed) co_return false;
     const HttpResult r =
         co_await Api::get(Api::url(QStringLiteral("get_extrait_config.php?mairie_id=%1").arg(mairieId)), timeoutMs);
     co_return co_await takeServerExtractConfig(r);

@@ -1,5 +1,7 @@
 #include "services/text_utils.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QStringList>
 
@@ -70,6 +72,20 @@ std::optional<QString> recased(Recase mode, const QString& text) {
 QString withPdfSuffix(const QString& path) {
     if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) return path;
     return path + QStringLiteral(".pdf");
+}
+
+namespace {
+bool isDirectionControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+} // namespace
+
+QString displayed(const QString& text) {
+    if (std::none_of(text.cbegin(), text.cend(), isDirectionControl)) return text;
+    QString shown = text;
+    shown.removeIf(isDirectionControl);
+    return shown;
 }
 
 } // namespace TextUtils

@@ -26,4 +26,9 @@ std::optional<QString> recased(Recase mode, const QString& text);
 // The path a document is saved under: ".pdf" added unless the name already ends in it (in any case), so that
 // the file opens in a PDF reader; "acte.v2" becomes "acte.v2.pdf".
 QString withPdfSuffix(const QString& path);
+
+// Server text as the screens show it: without the direction embeddings, overrides and isolates
+// (U+202A-U+202E, U+2066-U+2069), which would reorder what is read ("ALI" shown as "ILA"). What is stored and
+// sent keeps them.
+QString displayed(const QString& text);
 } // namespace TextUtils

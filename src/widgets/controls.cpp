@@ -341,7 +341,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, bool wordWrap) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wordWrap);
-    label->setText(text);
+    label->setText(TextUtils::displayed(text));
     return label;
 }
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QString g_testPrintFile;
 
@@ -43,6 +46,26 @@ constexpr int kMaxErrorLength = 300;
 
 bool canPrint() {
     return !g_testPrintFile.isEmpty() || !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+// Control bytes, or bytes that are mostly no UTF-8, would show as nothing the agent can read. A page in another
+// charset that it does not name keeps its few accents as replacement marks and stays readable.
+bool readable(const QString& text) {
+    const bool control = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u < 0xA0);
+    });
+    return !control && text.count(QChar::ReplacementCharacter) * 4 <= text.size();
+}
+
+// What can be said of an answer that is no text: its type, its size and its HTTP status.
+QString unreadableSummary(const HttpResult& r) {
+    QStringList parts;
+    const QString type = r.contentType.section(u';', 0, 0).trimmed();
+    if (!type.isEmpty() && readable(type)) parts << type;
+    parts << QStringLiteral("%1 octets").arg(QLocale().toString(qlonglong(r.body.size())));
+    if (r.status != 200) parts << QStringLiteral("HTTP %1").arg(r.status);
+    return QStringLiteral("document illisible (") + parts.join(QStringLiteral(", ")) + u')';
 }
 } // namespace
 
@@ -249,7 +272,7 @@ void DocumentPreview::showError(const QString& detail) {
     m_hasDocument = false;
     m_awaitingLoad = false;
     m_document->close();
-    m_error->setText(QStringLiteral("❌ Erreur : ") + detail);
+    m_error->setText(QStringLiteral("❌ Erreur : ") + TextUtils::displayed(detail));
     m_pages->setCurrentWidget(m_error);
     updateActions();
     Q_EMIT loadFinished();
@@ -268,10 +291,11 @@ QString DocumentPreview::answerSummary(const HttpResult& r) {
     // A script that refuses answers in JSON: its message is what the agent reads, not the JSON around it.
     if (const std::optional<QJsonObject> o = r.jsonObject(); o && !Json::isSuccess(*o)) {
         const QString said = Json::message(*o, QString()).simplified();
-        if (!said.isEmpty()) return clipped(said);
+        if (!said.isEmpty()) return readable(said) ? clipped(said) : unreadableSummary(r);
     }
-    // An error page's markup is dropped line by line, so that its first line stays its first line.
     const QString text = r.text();
+    if (!readable(text)) return unreadableSummary(r);
+    // An error page's markup is dropped line by line, so that its first line stays its first line.
     const bool html = r.contentType.contains(u"html", Qt::CaseInsensitive) || text.trimmed().startsWith(u'<');
     static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r]"));
     for (const QString& line : text.split(lineBreak)) {

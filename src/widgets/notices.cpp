@@ -1,5 +1,6 @@
 #include "widgets/notices.h"
 
+#include "services/text_utils.h"
 #include "widgets/theme.h"
 
 #include <QAbstractScrollArea>
@@ -100,7 +101,7 @@ void show(QWidget* anyWidgetOfWindow, const QString& text, const QColor& color, 
     QWidget* window = anyWidgetOfWindow->window();
     auto* band = window->findChild<NoticeBand*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly);
     if (!band) band = new NoticeBand(window);
-    band->present(text, color, durationMs);
+    band->present(TextUtils::displayed(text), color, durationMs);
 }
 
 Notice successNotice(const QString& text) {

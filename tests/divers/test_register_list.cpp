@@ -209,6 +209,21 @@ private Q_SLOTS:
         QCOMPARE(nameLines("Sawadogo aminata ÉLOÏSE", false), (QStringList{"SAWADOGO", "Aminata éloïse"}));
     }
 
+    // Direction overrides, embeddings and isolates in a name from the server do not reorder what the list
+    // shows; the row keeps them, as it came.
+    void directionControlsAreNotShown() {
+        Column nom{QStringLiteral("NOM & PRÉNOMS"), Cell::Name, QStringLiteral("nom")};
+        Column upper{QStringLiteral("BÉNÉFICIAIRE")};
+        upper.key = QStringLiteral("nom");
+        upper.upper = true;
+        Model m({nom, upper}, {}, QStringLiteral("id_sql"));
+        const QString stored = QString::fromUtf8("\u202Eoga\u202C ILA \u2067Erobak\u2069 \u202Aawa\u202B\u202D");
+        m.setRows(storeOf({QJsonObject{{"nom", stored}}}));
+        QCOMPARE(m.index(0, 1).data().toString(), QString("OGA ILA EROBAK AWA"));
+        QCOMPARE(m.index(0, 0).data(Model::LinesRole).toStringList(), (QStringList{"OGA", "Ila erobak awa"}));
+        QCOMPARE(m.cellLines(0, 1), QStringList{stored.toUpper()});
+    }
+
     void aMemberSetByIdRepaintsItsRow() {
         Model m({Column{QStringLiteral("M"), Cell::Text, QStringLiteral("mention_mariage")}}, birthFilters(),
                 QStringLiteral("id_sql"));

@@ -145,6 +145,15 @@ private slots:
         QTest::newRow("JSON, test off") << false << 200
                                         << QByteArray(R"({"status":"error","message":"<b>Acte</b> absent"})")
                                         << QByteArray("application/json") << "❌ Erreur : <b>Acte</b> absent";
+        QTest::newRow("control bytes, test on")
+            << true << 200 << QByteArray("\x01\x02\x1b[31m\x7f", 7) << QByteArray("text/plain")
+            << "❌ Erreur : document illisible (text/plain, 7 octets)";
+        QTest::newRow("an image, test off")
+            << false << 500 << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << QByteArray("image/png")
+            << "❌ Erreur : document illisible (image/png, 10 octets, HTTP 500)";
+        QTest::newRow("direction override, test off")
+            << false << 404 << QString("Acte \u202Eabsent\u202C du registre").toUtf8() << QByteArray("text/plain")
+            << "❌ Erreur : Acte absent du registre";
         QTest::newRow("JSON without message, test off")
             << false << 200 << QByteArray(R"({"status":"error"})") << QByteArray("application/json")
             << R"(❌ Erreur : {"status":"error"})";

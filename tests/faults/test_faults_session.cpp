@@ -9,6 +9,7 @@
 #include "widgets/theme.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -228,6 +229,9 @@ private Q_SLOTS:
             const QList<Row> accounts = localAccounts();
             QCOMPARE(accounts.size(), 1);
             QCOMPARE(accounts.first().value("identifiant").toString(), QString("akabore"));
+            // The form gives way to the login screen after its pause: none is left pending at the end.
+            QPointer<QWidget> created(page);
+            QTRY_VERIFY_WITH_TIMEOUT(!created || nav()->current() != created, 20000);
         }
     }
 

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QJsonArray>
+#include <QPointer>
 #include <QTest>
 
 using Texts = QHash<QString, QString>;
@@ -194,6 +195,9 @@ private Q_SLOTS:
             QTest::keyClick(confirm, Qt::Key_Return);
             QCOMPARE(sentTo(server, "create_admin.php", saves), 1);
             QCOMPARE(server.last("create_admin.php").field("identifiant"), QString("admin.po"));
+            // The form gives way to the login screen after its pause: none is left pending at the end.
+            QPointer<QWidget> created(page);
+            QTRY_VERIFY_WITH_TIMEOUT(!created || nav()->current() != created, 20000);
         } else if (dialog == "certificate deletion") {
             QVERIFY(openWindow(server.address(), 42, "Mairie de Pô", QSize(1200, 900)));
             auto* page = new ModCelibatPage(CertificateRows::celibatRow());

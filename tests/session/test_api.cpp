@@ -1,5 +1,6 @@
 #include "fake_server.h"
 #include "faults.h"
+#include "services/answer.h"
 #include "services/api.h"
 #include "services/app_config.h"
 #include "services/json_read.h"
@@ -111,6 +112,79 @@ private Q_SLOTS:
             QVERIFY(o);
             QCOMPARE(o->value("nom").toString(), QString("Préfecture"));
         }
+    }
+
+    // Only a GET within the server's origin follows a redirect: no other address receives anything, and a
+    // POST's body is neither sent again nor turned into a GET.
+    void redirectsStayHome_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("followed");
+        for (const int status : {301, 302, 303, 307, 308}) {
+            for (const QString method : {"GET", "POST", "multipart"}) {
+                for (const QString target : {"other host", "other port", "other name, same server", "other scheme",
+                                             "same origin", "same origin, relative"}) {
+                    const bool followed = method == "GET" && target.startsWith("same origin");
+                    QTest::addRow("%d %s to %s", status, qPrintable(method), qPrintable(target))
+                        << status << method << target << followed;
+                }
+            }
+        }
+    }
+    void redirectsStayHome() {
+        QFETCH(int, status);
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        FakeServer elsewhere;
+        const QString path = "/veltaro/api/there.php";
+        const QString home = "http://127.0.0.1:" + QString::number(server->port());
+        const QString location =
+            target == "other host"                ? "http://localhost:" + QString::number(elsewhere.port()) + path
+            : target == "other port"              ? elsewhere.url("there.php")
+            : target == "other name, same server" ? "http://localhost:" + QString::number(server->port()) + path
+            : target == "other scheme"            ? "https://127.0.0.1:" + QString::number(server->port()) + path
+            : target == "same origin"             ? home + path
+                                                  : path;
+        FakeAnswer moved;
+        moved.status = status;
+        moved.body = "<html>Moved</html>";
+        moved.contentType = "text/html";
+        moved.location = location.toUtf8();
+        server->setAnswer("login.php", moved);
+        const QJsonObject there{{"status", "success"}, {"ici", "ailleurs"}};
+        server->setJson("there.php", there);
+        elsewhere.setJson("there.php", there);
+
+        const Fields fields{{"identifiant", "admin"}, {"password", "0123abcd"}, {"mairie_id", "1"}};
+        const QString url = Api::url("login.php");
+        const HttpResult r = method == "GET"    ? QCoro::waitFor(Api::get(url, 5000))
+                             : method == "POST" ? QCoro::waitFor(Api::postForm(url, fields, 5000))
+                                                : QCoro::waitFor(Api::postMultipart(url, fields, std::nullopt, 5000));
+        QCOMPARE(elsewhere.requests().size(), 0);
+        // A POST goes once; Qt may ask a GET again on a connection the server closed meanwhile.
+        if (method == "GET")
+            QVERIFY(server->count("login.php") >= 1);
+        else
+            QCOMPARE(server->count("login.php"), 1);
+        if (followed) {
+            QVERIFY(r.http200());
+            QCOMPARE(r.jsonObject(), std::optional<QJsonObject>(there));
+            QCOMPARE(server->count("there.php"), 1);
+            QCOMPARE(server->last("there.php").method, QString("GET"));
+            return;
+        }
+        QCOMPARE(server->count("there.php"), 0);
+        QCOMPARE(r.failure, HttpResult::Failure::Redirected);
+        QVERIFY(r.body.isEmpty());
+        const QString said = QString("le serveur a répondu par une redirection vers une autre adresse (%1)")
+                                 .arg(location.startsWith('/') ? home + path : location);
+        QCOMPARE(r.describe(), said);
+        // A screen's own text for a lost connection does not hide where the answer pointed.
+        Answer::Rule rule;
+        rule.failureText = "Erreur de connexion";
+        QCOMPARE(Answer::read(r, rule).text, said);
     }
 
     // Every bad answer comes back as a value the caller can test; nothing throws or crashes. The odd successes

@@ -1,3 +1,4 @@
+#include "full_disk.h"
 #include "services/database_helper.h"
 #include "test_base.h"
 #include "test_env.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <memory>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 // Builds a database file at an older schema version, the way an older workstation left it.
@@ -45,6 +47,23 @@ void makeOldFile(const QString& path, int version, bool withContacts = false) {
 }
 
 QStringList logLines;
+
+void rawExec(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    QVERIFY(sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK);
+    QVERIFY2(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK, qPrintable(sql));
+    sqlite3_close(db);
+}
+
+// The error a task throws, "" when it throws none.
+template <typename T> QCoro::Task<std::optional<DatabaseError>> errorOf(QCoro::Task<T> task) {
+    try {
+        co_await std::move(task);
+    } catch (const DatabaseError& e) {
+        co_return e;
+    }
+    co_return std::nullopt;
+}
 
 // QCoro::waitFor never returns from a task that throws: catch inside a coroutine instead.
 template <typename T> QCoro::Task<bool> throwsDbError(QCoro::Task<T> task) {
@@ -256,6 +275,167 @@ private Q_SLOTS:
         QCOMPARE(userVersion(), 11);
         QVERIFY(QCoro::waitFor(helper.readAll("signataires")).isEmpty());
         QCoro::waitFor(helper.insert("centres", {{"nom_centre", "A"}, {"code_centre", "C1"}, {"localisation", ""}}));
+    }
+
+    // Whatever shape a file comes in, it opens at this version with every table and column a new file has,
+    // keeping what it held; one whose tables cannot be brought there is set aside whole and a new one made.
+    void localFiles_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("version 0 with the tables of version 11") << "dump" << 0 << false;
+        QTest::newRow("version 0 with the tables of version 6") << "old" << 0 << false;
+        QTest::newRow("version 0 with the tables of version 10") << "old10" << 0 << false;
+        for (int v = 1; v <= 10; ++v)
+            QTest::addRow("version %d without extrait_config", v) << "old" << v << false;
+        QTest::newRow("version 11 without extrait_config") << "old" << 11 << false;
+        QTest::newRow("version 0 with a view where a table goes") << "view" << 0 << true;
+    }
+    void localFiles() {
+        QFETCH(QString, shape);
+        QFETCH(int, version);
+        QFETCH(bool, setAside);
+        QMap<QString, QStringList> wanted;
+        for (const Row& t : db()->select("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                                         "'sqlite_%'"))
+            wanted.insert(t.value("name").toString(), db()->columns(t.value("name").toString()));
+        helper.closeForTests();
+        QVERIFY(QFile::remove(helper.path()));
+
+        const QString path = helper.path();
+        if (shape == u"dump") {
+            QCoro::waitFor(helper.insert("mairie_config", {{"mairie_id", 4}, {"nom_mairie", "Mairie de Koudougou"}}));
+            helper.closeForTests();
+            rawExec(path, "PRAGMA user_version = 0");
+        } else if (shape == u"old" || shape == u"old10") {
+            makeOldFile(path, shape == u"old10" ? 10 : qMax(version, 1));
+            rawExec(path, QString("PRAGMA user_version = %1").arg(version));
+        } else {
+            rawExec(path, "CREATE TABLE mairie_config (mairie_id INTEGER PRIMARY KEY, nom_mairie TEXT); "
+                          "INSERT INTO mairie_config VALUES (4, 'Mairie de Koudougou'); "
+                          "CREATE VIEW centres AS SELECT 1 AS nom_centre");
+        }
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        QCOMPARE(userVersion(), 11);
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+            QVERIFY2(db()->hasTable(it.key()), qPrintable(it.key()));
+            for (const QString& column : it.value())
+                QVERIFY2(db()->columns(it.key()).contains(column), qPrintable(it.key() + "." + column));
+        }
+        // What the agent's work needs of the file goes in.
+        QCoro::waitFor(helper.insert("extrait_config", {{"id", 1}, {"format_extrait", "A4"}}));
+        QCoro::waitFor(helper.insert("session_utilisateur", {{"user_id", 12}, {"mairie_id", 4}, {"nom", "A"}}));
+        QCoro::waitFor(helper.insert("centres", {{"nom_centre", "A"}, {"code_centre", "C1"}, {"localisation", "B"}}));
+        const QString notice = helper.takeSetAsideNotice();
+        const QStringList aside = QDir(env->documents()).entryList({"veltaro_v11.db.endommage-*"}, QDir::Files);
+        if (!setAside) {
+            QCOMPARE(notice, QString());
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(db()->select("SELECT nom_mairie FROM mairie_config").value(0).value("nom_mairie").toString(),
+                     QString("Mairie de Koudougou"));
+            return;
+        }
+        QVERIFY2(notice.startsWith("⚠️ La base locale était endommagée"), qPrintable(notice));
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QDir(env->documents()).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+    }
+
+    // A full disk is said as such, in French, with SQLite's own words after it: a ROLLBACK that finds no
+    // transaction does not hide it, what was stored stays, and a file the open could not fill is not left.
+    void fullDisk_data() {
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("no room to create the file") << false;
+        QTest::newRow("no room in an existing file") << true;
+    }
+    void fullDisk() {
+        QFETCH(bool, fileExists);
+        const QString path = helper.path();
+        if (fileExists) {
+            QCoro::waitFor(helper.insert("signataires", {{"nom", "OUEDRAOGO Awa"}, {"fonction", "Maire"}}));
+            helper.closeForTests();
+        }
+        std::optional<DatabaseError> error;
+        {
+            FullDisk disk;
+            if (!fileExists) {
+                error = QCoro::waitFor(errorOf(helper.database()));
+                QVERIFY(!QFile::exists(path));
+                QVERIFY(QDir(env->documents()).entryList(QDir::Files).isEmpty());
+            } else {
+                QCOMPARE(QCoro::waitFor(helper.query("signataires")).size(), 1);
+                const auto inTransaction = [&]() -> QCoro::Task<void> {
+                    db()->transaction([&] {
+                        db()->exec("DELETE FROM signataires");
+                        db()->insertOrReplace("signataires", {{"nom", "KABORE Issa"}, {"fonction", "Adjoint"}});
+                    });
+                    co_return;
+                };
+                error = QCoro::waitFor(errorOf(inTransaction()));
+                QVERIFY(error);
+                QVERIFY(error->diskFull());
+                error = QCoro::waitFor(errorOf(
+                    helper.insert("centres", {{"nom_centre", "A"}, {"code_centre", "C1"}, {"localisation", "B"}})));
+            }
+            QVERIFY(disk.refusedWrites() > 0);
+        }
+        QVERIFY(error);
+        QVERIFY(error->diskFull());
+        QVERIFY2(error->localDescription().startsWith("base de données locale : disque plein ("),
+                 qPrintable(error->localDescription()));
+        QVERIFY2(!error->message().contains("rollback"), qPrintable(error->message()));
+        // Room again: the file opens, with what it held.
+        const QList<Row> kept = QCoro::waitFor(helper.query("signataires"));
+        QCOMPARE(kept.size(), fileExists ? 1 : 0);
+        if (fileExists) QCOMPARE(kept.first().value("nom").toString(), QString("OUEDRAOGO Awa"));
+    }
+
+    // Another program holding the file is waited for a few seconds; one that keeps it is said in French.
+    void lockHeldByAnother_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("held while the file opens, then let go") << "open" << true;
+        QTest::newRow("held while a row is written, then let go") << "write" << true;
+        QTest::newRow("held past the wait") << "write" << false;
+    }
+    void lockHeldByAnother() {
+        QFETCH(QString, when);
+        QFETCH(bool, released);
+        QCoro::waitFor(helper.insert("signataires", {{"nom", "A"}, {"fonction", "Maire"}}));
+        if (when == u"open") helper.closeForTests();
+        sqlite3* other = nullptr;
+        QVERIFY(sqlite3_open(helper.path().toUtf8().constData(), &other) == SQLITE_OK);
+        const auto closeOther = qScopeGuard([&] { sqlite3_close(other); });
+        const char* hold = when == u"open" ? "BEGIN EXCLUSIVE; INSERT INTO signataires (nom, fonction) VALUES "
+                                             "('B', 'Adjoint')"
+                                           : "BEGIN IMMEDIATE; INSERT INTO signataires (nom, fonction) VALUES "
+                                             "('B', 'Adjoint')";
+        QCOMPARE(sqlite3_exec(other, hold, nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread letGo;
+        if (released)
+            letGo = std::thread([other] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            });
+        const std::optional<DatabaseError> error =
+            QCoro::waitFor(errorOf(helper.insert("signataires", {{"nom", "C"}, {"fonction", "Adjoint"}})));
+        if (letGo.joinable()) letGo.join();
+        if (released) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+            QCOMPARE(QCoro::waitFor(helper.query("signataires")).size(), 3);
+            return;
+        }
+        QVERIFY(error);
+        QVERIFY(error->busy());
+        QCOMPARE(error->localDescription(),
+                 QString("base de données locale : fichier occupé par un autre programme (database is locked)"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        QCOMPARE(QCoro::waitFor(helper.query("signataires")).size(), 1);
     }
 
     // A folder or a file that cannot be written is said in French, naming the folder and what to check;

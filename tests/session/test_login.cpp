@@ -2,6 +2,7 @@
 // settings button that prepares a new workstation.
 #include "answer_or_fault.h"
 #include "faults.h"
+#include "full_disk.h"
 #include "machinery/screen_factory.h"
 #include "screen_test_base.h"
 #include "screen_world.h"
@@ -20,6 +21,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 const QString kUnreachable = QStringLiteral("Impossible de joindre le serveur.");
@@ -196,6 +198,80 @@ private Q_SLOTS:
         QCOMPARE(db()->select("SELECT nom_mairie FROM mairie_config").value(0).value("nom_mairie").toString(),
                  QString("Mairie de Pô"));
         QCOMPARE(QDir(env->data()).entryList({"veltaro_v11.db.endommage-*"}).size(), 1);
+    }
+
+    // A redirect of the login elsewhere, a local file of an older shape, a full disk: each ends in a login that
+    // works or a French message that says why, and nothing reaches another address.
+    void unusualPlacesEndInALoginOrAFrenchMessage_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("shown"); // "" for a login that works
+        QTest::newRow("login redirected to another host")
+            << "redirect"
+            << "❌ Erreur : le serveur a répondu par une redirection vers une autre adresse (";
+        QTest::newRow("local file at version 0 holding its tables") << "version 0"
+                                                                    << "";
+        QTest::newRow("local file at version 5 without extrait_config") << "version 5"
+                                                                        << "";
+        QTest::newRow("full disk") << "full disk"
+                                   << "❌ Erreur : base de données locale : disque plein (";
+    }
+    void unusualPlacesEndInALoginOrAFrenchMessage() {
+        QFETCH(QString, place);
+        QFETCH(QString, shown);
+        const QString file = env->documents() + "/veltaro_v11.db";
+        const auto run = [&](const char* sql) {
+            sqlite3* raw = nullptr;
+            QVERIFY(sqlite3_open(file.toUtf8().constData(), &raw) == SQLITE_OK);
+            QVERIFY2(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql);
+            sqlite3_close(raw);
+        };
+        if (place == "version 0") {
+            db()->insertOrReplace("signataires", {{"nom", "ZONGO Marc"}, {"fonction", "Maire"}});
+            DatabaseHelper::instance().closeForTests();
+            run("PRAGMA user_version = 0");
+        } else if (place == "version 5") {
+            run("CREATE TABLE mairie_config (mairie_id INTEGER PRIMARY KEY, nom_mairie TEXT, logo_path TEXT); "
+                "CREATE TABLE signataires (id INTEGER PRIMARY KEY AUTOINCREMENT, mairie_id INTEGER, nom TEXT NOT "
+                "NULL, sexe TEXT, fonction TEXT NOT NULL, distinction TEXT, is_active INTEGER DEFAULT 1, is_synced "
+                "INTEGER DEFAULT 0); PRAGMA user_version = 5");
+        }
+        Server server;
+        FakeServer elsewhere;
+        server.setJsonText("login.php", acceptedAnswer(R"({"id":12,"mairie_id":3,"nom":"KABORÉ Awa"})"));
+        server.setJsonText("get_session_data.php", R"({"mairie_config":{"mairie_id":3,"nom_mairie":"Mairie de Pô"}})");
+        if (place == "redirect") {
+            FakeAnswer moved;
+            moved.status = 307;
+            moved.location = elsewhere.url("login.php").toUtf8();
+            server.setAnswer("login.php", moved);
+            shown += elsewhere.url("login.php") + ")";
+        }
+        openWindow(&server);
+        std::optional<FullDisk> disk;
+        if (place == "full disk") {
+            DatabaseHelper::instance().closeForTests();
+            disk.emplace();
+        }
+        login("akabore", "s3cret");
+        disk.reset();
+        QCOMPARE(elsewhere.requests().size(), 0);
+        if (shown.isEmpty()) {
+            QVERIFY(onMenu());
+            QCOMPARE(db()->select("SELECT user_id FROM session_utilisateur").value(0).value("user_id").toInt(), 12);
+            QCOMPARE(db()->select("SELECT nom_mairie FROM mairie_config").value(0).value("nom_mairie").toString(),
+                     QString("Mairie de Pô"));
+            QVERIFY(db()->hasTable("extrait_config"));
+            QCOMPARE(QDir(env->documents()).entryList({"veltaro_v11.db.endommage-*"}).size(), 0);
+            if (place == "version 0")
+                QCOMPARE(db()->select("SELECT nom FROM signataires").value(0).value("nom").toString(),
+                         QString("ZONGO Marc"));
+            return;
+        }
+        QVERIFY2(Notices::last().text.startsWith(shown), qPrintable(Notices::last().text));
+        QCOMPARE(Notices::last().color, Theme::darkRed);
+        QVERIFY(page());
+        QVERIFY(!onMenu());
+        QCOMPARE(find<QLineEdit>("identifiantField")->text(), QString("akabore"));
     }
 
     void anEarlierSessionRowIsReplaced() {

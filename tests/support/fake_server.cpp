@@ -317,6 +317,7 @@ struct FakeServer::Impl {
             return;
         }
         res.status = answer.status;
+        if (!answer.location.isEmpty()) res.set_header("Location", answer.location.toStdString());
         res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
     }
 };

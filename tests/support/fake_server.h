@@ -42,6 +42,7 @@ struct FakeAnswer {
     QByteArray contentType = "application/json";
     int delayMs = 0;       // wait before answering; cut short by stop()
     bool noAnswer = false; // close the connection without writing any HTTP answer
+    QByteArray location;   // a Location header (redirects), none when empty
 };
 
 // Fake central server on 127.0.0.1 and a free port, listening from construction to stop()/destruction.

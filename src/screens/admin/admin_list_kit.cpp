@@ -2,6 +2,7 @@
 
 #include "machinery/navigator.h"
 #include "services/autres_parametres.h"
+#include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/notices.h"
@@ -145,9 +146,9 @@ void clearLayout(QLayout* layout) {
     }
 }
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(TextUtils::displayed(text)) {
     setTextFormat(Qt::PlainText);
-    setText(text);
+    setText(m_full);
     setToolTip(text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }

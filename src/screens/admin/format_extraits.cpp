@@ -269,7 +269,8 @@ QCoro::Task<void> FormatExtraitsPage::_enregistrerConfig() {
             co_await DatabaseHelper::instance().insert(QStringLiteral("extrait_config"), row);
             Startup::applyExtractSelection(row);
         };
-        if (!co_await alive(store())) co_return;
+        const auto stored = co_await alive(store());
+        if (!stored) co_return;
         setModified(false);
         Notices::success(this, QStringLiteral("Configuration enregistrée"));
         _synchroniserVersServeur();

@@ -160,7 +160,8 @@ void GestionSignatairesPage::applyWidth(int width) {
 
 QCoro::Task<void> GestionSignatairesPage::_initialisation() {
     beginLoading();
-    if (!co_await alive(_refreshData())) co_return;
+    const auto shown = co_await alive(_refreshData());
+    if (!shown) co_return;
     endLoading();
     _telechargerDuServeur();
 }
@@ -194,8 +195,9 @@ QCoro::Task<void> GestionSignatairesPage::_enregistrer() {
         try {
             if (!row.contains(QStringLiteral("id"))) {
                 co_await DatabaseHelper::instance().insert(QStringLiteral("signataires"), row);
-            } else if (co_await DatabaseHelper::instance().update(row) == 0) {
-                co_return QStringLiteral("le signataire modifié n'existe plus");
+            } else {
+                const int changed = co_await DatabaseHelper::instance().update(row);
+                if (changed == 0) co_return QStringLiteral("le signataire modifié n'existe plus");
             }
         } catch (const DatabaseError& e) {
             co_return e.message();
@@ -209,7 +211,8 @@ QCoro::Task<void> GestionSignatairesPage::_enregistrer() {
         _resetForm();
     else
         Notices::error(this, failure);
-    if (!co_await alive(_refreshData())) co_return;
+    const auto shown = co_await alive(_refreshData());
+    if (!shown) co_return;
     endLoading();
     if (!failure.isEmpty()) co_return;
 
@@ -251,7 +254,8 @@ QCoro::Task<void> GestionSignatairesPage::_telechargerDuServeur() {
         if (!r->ok)
             Notices::error(this, QStringLiteral("téléchargement des signataires impossible (") + r->error + u')');
     } while (m_downloadAgain);
-    if (!co_await alive(_refreshData())) co_return;
+    const auto shown = co_await alive(_refreshData());
+    if (!shown) co_return;
     m_downloading = false;
     endLoading();
 }
@@ -283,7 +287,8 @@ QCoro::Task<void> GestionSignatairesPage::_confirmerSuppression(Row row) {
     if (!AdminKit::confirmDanger(this, text, QStringLiteral("SUPPRIMER"), QStringLiteral("ANNULER"))) co_return;
     const qint64 id = row.value(QStringLiteral("id")).toLongLong();
     try {
-        if (!co_await alive(DatabaseHelper::instance().remove(id))) co_return;
+        const auto removed = co_await alive(DatabaseHelper::instance().remove(id));
+        if (!removed) co_return;
     } catch (const DatabaseError& e) {
         Notices::error(this, e.message());
         co_return;

@@ -84,7 +84,8 @@ QCoro::Task<void> CertificatVieIndividuelPage::_initialiserPage() {
     if (!loaded || !*loaded) co_return; // a failed local read skips the prediction
     // The form shows only once the prediction has been answered.
     setLoading(true);
-    if (!co_await alive(_fetchNextId())) co_return;
+    const auto fetched = co_await alive(_fetchNextId());
+    if (!fetched) co_return;
     setLoading(false);
 }
 

@@ -139,7 +139,8 @@ QCoro::Task<void> ListeActesDiversPage::_handleEdit(QJsonObject row) {
     correcting(true);
     ScreenArgs args;
     args.insert(QStringLiteral("acteData"), row);
-    if (!co_await openScreen(*screen, args)) co_return;
+    const auto opened = co_await openScreen(*screen, args);
+    if (!opened) co_return;
     correcting(false);
     // Whatever the screen hands back, the list is read again.
     co_await fetch();

@@ -721,7 +721,8 @@ QCoro::Task<void> MenuPrincipal::openScreen(Link link, Audience audience) {
     Navigator* nav = Navigator::instance();
     QWidget* screen = nav ? ScreenFactory::create(link.screen, link.args) : nullptr;
     if (!screen) co_return;
-    if (!co_await alive(nav->push(screen))) co_return;
+    const auto returned = co_await alive(nav->push(screen));
+    if (!returned) co_return;
     if (link.refreshOnReturn) co_await _syncDataFromServer();
 }
 

@@ -110,7 +110,8 @@ QCoro::Task<void> CreerAdminPage::_enregistrerAdmin() {
     setModified(false);
     // Shown but inert until the return: a second click would post the account again.
     card()->setEnabled(false);
-    if (!co_await alive(QCoro::sleepFor(std::chrono::milliseconds(returnDelayMs)))) co_return;
+    const auto waited = co_await alive(QCoro::sleepFor(std::chrono::milliseconds(returnDelayMs)));
+    if (!waited) co_return;
     Navigator* nav = Navigator::instance();
     if (nav && nav->current() == this) {
         if (QWidget* login = ScreenFactory::create(QStringLiteral("LoginPage"))) nav->replaceAll(login);

@@ -438,9 +438,10 @@ QCoro::Task<void> LoginPage::_connexion() {
     const Session::LoginVerdict verdict = Session::readLoginAnswer(answer, mairieId);
     switch (verdict.kind) {
     case Session::LoginVerdict::Kind::Unreadable:
-        // A refused certificate is not an unreachable server: the agent has something to check.
-        _showError(answer.certificateError.isEmpty() ? QStringLiteral("Impossible de joindre le serveur.")
-                                                     : QStringLiteral("❌ Erreur : ") + answer.describe());
+        // A refused certificate or redirect is not an unreachable server: the agent has something to check.
+        _showError(answer.certificateError.isEmpty() && !answer.redirected()
+                       ? QStringLiteral("Impossible de joindre le serveur.")
+                       : QStringLiteral("❌ Erreur : ") + answer.describe());
         break;
     case Session::LoginVerdict::Kind::Refused:
         _showError(verdict.message);
@@ -449,7 +450,8 @@ QCoro::Task<void> LoginPage::_connexion() {
         _showError(QStringLiteral("ACCÈS REFUSÉ : Mairie non autorisée."));
         break;
     case Session::LoginVerdict::Kind::Accepted: {
-        if (!co_await alive(Session::_synchronisationSession(mairieId))) co_return;
+        const auto synced = co_await alive(Session::_synchronisationSession(mairieId));
+        if (!synced) co_return;
         std::optional<QString> localError;
         try {
             const std::optional<Database*> db = co_await alive(DatabaseHelper::instance().database());
@@ -457,11 +459,11 @@ QCoro::Task<void> LoginPage::_connexion() {
             showSetAsideNotice();
             Session::recordSession(**db, verdict.user, mairieId);
         } catch (const DatabaseError& e) {
-            localError = e.message();
+            localError = e.localDescription();
         }
         if (localError) {
             // The server said yes: this is the workstation's own database, not the network.
-            _showError(QStringLiteral("❌ Erreur : base de données locale (%1)").arg(*localError));
+            _showError(QStringLiteral("❌ Erreur : ") + *localError);
             break;
         }
         Navigator* nav = Navigator::instance();
