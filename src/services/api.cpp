@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
 namespace {
 QPointer<QNetworkAccessManager> g_network;
@@ -33,8 +34,38 @@ QString charsetOf(const QString& contentType) {
     return {};
 }
 
+// A streamed body goes a slice at a time: the window answers between two.
+constexpr qint64 kSlice = 512 * 1024;
+
+struct Pour {
+    BodyStream stream;
+    QString contentType;
+    bool decided = false;
+    bool on = false;
+    bool queued = false;
+};
+
+void pourSome(const std::shared_ptr<Pour>& pour, QNetworkReply* reply) {
+    if (!pour->decided) {
+        pour->decided = true;
+        pour->on = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+        pour->contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    }
+    if (!pour->on) return;
+    const QByteArray piece = reply->read(kSlice);
+    if (!piece.isEmpty()) pour->stream(pour->contentType, piece);
+    if (reply->bytesAvailable() > 0 && !pour->queued) {
+        pour->queued = true;
+        QTimer::singleShot(0, reply, [pour, reply] {
+            pour->queued = false;
+            pourSome(pour, reply);
+        });
+    }
+}
+
 QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                            int timeoutMs, AbortHandle abort, TimeoutKind kind = TimeoutKind::WholeRequest) {
+                            int timeoutMs, AbortHandle abort, TimeoutKind kind = TimeoutKind::WholeRequest,
+                            BodyStream stream = {}) {
     HttpResult result;
     const QUrl url = request.url();
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
@@ -87,12 +118,30 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         }
         timer.start();
     }
+    std::shared_ptr<Pour> pour;
+    if (stream) {
+        pour = std::make_shared<Pour>();
+        pour->stream = std::move(stream);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [pour, reply] { pourSome(pour, reply); });
+    }
     co_await qCoro(reply).waitForFinished();
     timer.stop();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    result.body = reply->readAll();
+    if (pour) {
+        pourSome(pour, reply);
+        // What is left goes on in slices, the event loop turning between them.
+        while (pour->on && reply->bytesAvailable() > 0 && !abort.isAborted()) {
+            QTimer turn;
+            turn.setSingleShot(true);
+            turn.start(0);
+            co_await qCoro(turn).waitForTimeout();
+            pourSome(pour, reply);
+        }
+        pour->on = false;
+    }
+    if (!pour || !pour->decided || reply->bytesAvailable() > 0) result.body = reply->readAll();
     result.errorString = reply->errorString();
     if (abort.isAborted()) {
         result.failure = HttpResult::Failure::Aborted;
@@ -125,11 +174,14 @@ QString HttpResult::text() const {
     return decoder.decode(body);
 }
 
-QByteArray HttpResult::utf8Body() const {
+bool HttpResult::isUtf8() const {
     const QString cs = charsetOf(contentType);
-    if (cs.isEmpty() || cs.compare(u"utf-8", Qt::CaseInsensitive) == 0 || cs.compare(u"utf8", Qt::CaseInsensitive) == 0)
-        return body;
-    return text().toUtf8();
+    return cs.isEmpty() || cs.compare(u"utf-8", Qt::CaseInsensitive) == 0 ||
+           cs.compare(u"utf8", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray HttpResult::utf8Body() const {
+    return isUtf8() ? body : text().toUtf8();
 }
 
 std::optional<QJsonValue> HttpResult::json() const {
@@ -243,9 +295,9 @@ void AbortHandle::attach(QNetworkReply* reply) const {
     d->reply = reply;
 }
 
-QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs, AbortHandle abort, TimeoutKind kind) {
+QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs, AbortHandle abort, TimeoutKind kind, BodyStream stream) {
     QNetworkRequest request{QUrl(url)};
-    co_return co_await run(request, "GET", {}, nullptr, timeoutMs, abort, kind);
+    co_return co_await run(request, "GET", {}, nullptr, timeoutMs, abort, kind, std::move(stream));
 }
 
 QCoro::Task<HttpResult> Api::postForm(QString url, Fields fields, int timeoutMs, AbortHandle abort) {
