@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -46,6 +47,12 @@ double residentMiB() {
     const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
     std::fclose(f);
     return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// What the heap holds, in MiB: the list's own memory, whatever the allocator keeps resident besides.
+double heapMiB() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The highest resident memory since the last reset, in MiB; the reset makes the next reading start from now.
@@ -95,6 +102,7 @@ bool runOne(const Bench::ListCase& list, int acts) {
     auto* counter = new Bench::PaintCounter;
     page->view()->viewport()->installEventFilter(counter);
     const double before = residentMiB();
+    const double heapBefore = heapMiB();
     double shownMs = 0;
     qint64 size = 0;
     {
@@ -119,8 +127,9 @@ bool runOne(const Bench::ListCase& list, int acts) {
 
     ok = typeKeystrokes(list, page, *counter) == acts && ok;
     const double after = residentMiB();
-    std::printf("  resident memory added: %.1f MiB (%.0f bytes per act)\n", after - before,
-                bytesPerAct(after - before, acts));
+    const double heap = heapMiB() - heapBefore;
+    std::printf("  memory held: %.1f MiB (%.0f bytes per act); resident memory added: %.1f MiB\n", heap,
+                bytesPerAct(heap, acts), after - before);
     ok = ok && before > 0 && after > 0;
     std::fflush(stdout);
     delete page;
@@ -220,6 +229,7 @@ bool runAgainstServer(const Bench::ListCase& list, int acts) {
     for (const char* when : {"first", "again"}) {
         resetPeak();
         const double before = residentMiB();
+        const double heapBefore = heapMiB();
         const double peakBefore = peakMiB();
         QElapsedTimer clock;
         clock.start();
@@ -250,15 +260,14 @@ bool runAgainstServer(const Bench::ListCase& list, int acts) {
                     when, opening.firstRowsMs, opening.firstRowsMs * ratio, opening.openedMs, opening.openedMs * ratio,
                     shownRows, opening.longestStallMs);
         ok = ok && shownRows == acts && opening.openedMs >= 0;
-        if (std::string_view(when) == "first") {
-            ok = ok && typeKeystrokes(list, page, *counter) == shownRows;
-            const double after = residentMiB();
-            std::printf("  resident memory added: %.1f MiB (%.0f bytes per act), at most %.1f MiB while opening "
-                        "(%.0f bytes per act)\n",
-                        after - before, bytesPerAct(after - before, acts), peak - peakBefore,
-                        bytesPerAct(peak - peakBefore, acts));
-            ok = ok && before > 0 && after > 0;
-        }
+        if (std::string_view(when) == "first") ok = ok && typeKeystrokes(list, page, *counter) == shownRows;
+        const double after = residentMiB();
+        const double heap = heapMiB() - heapBefore;
+        std::printf("  memory held: %.1f MiB (%.0f bytes per act); resident memory added: %.1f MiB, at most "
+                    "%.1f MiB while opening (%.0f bytes per act)\n",
+                    heap, bytesPerAct(heap, acts), after - before, peak - peakBefore,
+                    bytesPerAct(peak - peakBefore, acts));
+        ok = ok && before > 0 && after > 0;
         std::fflush(stdout);
         delete page;
         delete counter;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -52,8 +53,14 @@ void pourSome(const std::shared_ptr<Pour>& pour, QNetworkReply* reply) {
         pour->contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     }
     if (!pour->on) return;
-    const QByteArray piece = reply->read(kSlice);
-    if (!piece.isEmpty()) pour->stream(pour->contentType, piece);
+    // Slices for about a frame's time, then the event loop turns.
+    QElapsedTimer turn;
+    turn.start();
+    while (reply->bytesAvailable() > 0 && turn.elapsed() < 16) {
+        const QByteArray piece = reply->read(kSlice);
+        if (piece.isEmpty()) break;
+        pour->stream(pour->contentType, piece);
+    }
     if (reply->bytesAvailable() > 0 && !pour->queued) {
         pour->queued = true;
         QTimer::singleShot(0, reply, [pour, reply] {
@@ -120,6 +127,8 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
     }
     std::shared_ptr<Pour> pour;
     if (stream) {
+        // The answer waits in the socket rather than in memory while the stream reads what came before.
+        reply->setReadBufferSize(kSlice * 8);
         pour = std::make_shared<Pour>();
         pour->stream = std::move(stream);
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [pour, reply] { pourSome(pour, reply); });

@@ -7,6 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -22,6 +26,24 @@ bool isBlank(char c) {
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The first byte from p that ends a run of plain text: a quote, a backslash or the start of a longer character.
+const char* plainRun(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int stops = _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), bytes));
+        if (stops) return p + __builtin_ctz(unsigned(stops));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return p;
 }
 
 // Length of the well-formed UTF-8 sequence of more than one byte at s, 0 when it is not one, -1 when the bytes
@@ -149,6 +171,7 @@ public:
         ++p;
         const char* run = p;
         while (true) {
+            p = plainRun(p, end);
             if (p >= end) return ended();
             const unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"') {
@@ -341,9 +364,7 @@ public:
         if (p >= end) return ended();
         if (*p != '"') return false;
         // A plain name (no escape, ASCII) is taken as it stands.
-        const char* q = p + 1;
-        while (q < end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) < 0x80)
-            ++q;
+        const char* q = plainRun(p + 1, end);
         if (q < end && *q == '"') {
             into = QByteArrayView(p + 1, q - p - 1);
             p = q + 1;

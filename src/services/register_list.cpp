@@ -375,9 +375,17 @@ void Model::setRows(ListRows::RowStore rows) {
     m_kept = ListRows::RowStore();
     clearSearchTexts();
     buildSearchTexts(0);
+    squeezeSearchTexts();
     m_rows.squeeze();
     choose();
     endResetModel();
+}
+
+void Model::squeezeSearchTexts() {
+    for (Search& search : m_search) {
+        search.texts.squeeze();
+        search.starts.shrink_to_fit();
+    }
 }
 
 void Model::showArriving(ListRows::RowStore* arriving) {
@@ -416,11 +424,8 @@ void Model::finishArriving(ListRows::RowStore rows) {
     m_rows = std::move(rows);
     m_store = &m_rows;
     m_kept = ListRows::RowStore();
-    for (Search& search : m_search) {
-        search.texts.squeeze();
-        search.starts.shrink_to_fit();
-    }
     arrivedMore();
+    squeezeSearchTexts();
 }
 
 void Model::abandonArriving() {

@@ -260,6 +260,7 @@ private:
         std::vector<int> keys;
     };
     void clearSearchTexts();
+    void squeezeSearchTexts();
     void buildSearchTexts(int from);
     void choose();
     void chooseAmong(int from, int to);

@@ -22,6 +22,7 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -140,6 +141,10 @@ RegisterListPage::RegisterListPage(Descriptor descriptor, QWidget* parent)
                             .arg(colour(d.accent).name()));
     line->hide();
     m_loadingLine = line;
+    m_arrivalTick = new QTimer(this);
+    m_arrivalTick->setSingleShot(true);
+    m_arrivalTick->setInterval(150);
+    connect(m_arrivalTick, &QTimer::timeout, this, [this] { showMoreArrived(); });
     col->addWidget(m_loadingLine);
     col->addWidget(m_card, 1);
 
@@ -325,12 +330,8 @@ void RegisterListPage::dropArriving() {
 void RegisterListPage::showArrived(ListRows::Stream* stream) {
     if (stream != m_arriving.get()) return;
     if (m_model->isArriving()) {
-        if (stream->lists() == m_arrivingList) {
-            m_model->arrivedMore();
-            return;
-        }
-        m_arrivingList = stream->lists();
-        m_model->showArriving(&stream->rows());
+        // Once shown, the rows grow a few times a second: each growth repaints the table.
+        if (!m_arrivalTick->isActive()) m_arrivalTick->start();
         return;
     }
     // The first rows show once a screenful has come, of an answer that says so far it succeeds.
@@ -339,6 +340,17 @@ void RegisterListPage::showArrived(ListRows::Stream* stream) {
     m_arrivingList = stream->lists();
     m_model->showArriving(&stream->rows());
     redraw();
+}
+
+void RegisterListPage::showMoreArrived() {
+    ListRows::Stream* stream = m_arriving.get();
+    if (!stream || !m_model->isArriving()) return;
+    if (stream->lists() == m_arrivingList) {
+        m_model->arrivedMore();
+        return;
+    }
+    m_arrivingList = stream->lists();
+    m_model->showArriving(&stream->rows());
 }
 
 void RegisterListPage::takeAnswer(const HttpResult& result) {
@@ -353,6 +365,7 @@ void RegisterListPage::takeAnswer(const HttpResult& result, ListRows::Stream* st
     const bool shown =
         streamed && stream == m_arriving.get() && m_model->isArriving() && m_arrivingList == stream->lists();
     ListRows::ListAnswer answer = streamed ? stream->finish() : ListRows::readRepairing(result.utf8Body());
+    m_arrivalTick->stop();
     if (stream && stream == m_arriving.get()) {
         stream->disconnect(this);
         m_arriving.reset();

@@ -24,6 +24,7 @@ struct MentionDialogConfig;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QTimer;
 class QTableView;
 class QToolButton;
 class RegisterListDelegate;
@@ -121,6 +122,7 @@ private:
     void redraw();
     void resetFilters();
     void showArrived(ListRows::Stream* stream);
+    void showMoreArrived();
     void dropArriving();
 
     RegisterList::Descriptor m_descriptor;
@@ -143,6 +145,7 @@ private:
     QList<QWidget*> m_filterWidgets; // per filter: its field with its label
     QStackedWidget* m_card = nullptr;
     QWidget* m_loadingLine = nullptr; // over the table while the rest of the rows arrives
+    QTimer* m_arrivalTick = nullptr;  // the rows shown grow at its pace
     QLabel* m_empty = nullptr;
     QTableView* m_view = nullptr;
 };
