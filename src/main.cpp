@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "app/startup_probe.h"
 
 #include <QApplication>
 
@@ -14,11 +15,14 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    StartupProbe::step("libraries loaded");
     QApplication app(argc, argv);
+    StartupProbe::step("application");
     QApplication::setApplicationName(QStringLiteral("VELTARO"));
     // The menu entry the window belongs to (its icon in the task bar under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("veltaro"));
     MyApp::installLocaleAndTheme();
+    StartupProbe::step("locale and theme");
     std::unique_ptr<MyApp> window;
     MyApp::startUp(&window);
     return app.exec();
