@@ -404,7 +404,12 @@ void Model::arrivedMore() {
     const int from = m_built;
     if (m_store->size() < from) {
         // Fewer rows than shown: the answer began its list again.
-        showArriving(m_store);
+        beginResetModel();
+        ++m_generation;
+        clearSearchTexts();
+        buildSearchTexts(0);
+        choose();
+        endResetModel();
         return;
     }
     if (m_store->size() == from) return;
