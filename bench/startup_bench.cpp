@@ -271,8 +271,9 @@ int main(int argc, char** argv) {
         for (const Launch& l : appLaunches)
             if (!l.steps.empty()) painted.push_back(l.steps.back().second);
         const double total = painted.empty() ? 0 : median(painted);
-        std::printf("workstation's steps (median of each, share of its %.1f ms to the window painted):\n", total);
-        for (size_t s = 0; s < names.size(); ++s) {
+        if (names.size() > 1)
+            std::printf("workstation's steps (median of each, share of its %.1f ms to the window painted):\n", total);
+        for (size_t s = 0; s < names.size() && names.size() > 1; ++s) {
             std::vector<double> spans;
             for (const Launch& l : appLaunches)
                 if (l.steps.size() == names.size())
