@@ -292,7 +292,8 @@ void Model::buildSearchTexts(int from) {
         // A member no row held when the texts began may come with a later row.
         for (int i = 0; i < int(search.keys.size()); ++i)
             if (search.keys[size_t(i)] < 0) search.keys[size_t(i)] = key(m_filters.at(f).keys.at(i));
-        search.starts.reserve(size_t(n) + 1);
+        // Reserved for a whole store; rows arriving grow it geometrically.
+        if (from == 0) search.starts.reserve(size_t(n) + 1);
         for (int r = from; r < n; ++r) {
             for (size_t i = 0; i < search.keys.size(); ++i) {
                 if (i > 0) search.texts.append(kKeySeparator);
