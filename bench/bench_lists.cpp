@@ -1,5 +1,6 @@
 #include "bench_lists.h"
 
+#include "screens/deces/liste_deces.h"
 #include "screens/divers/liste_actes_divers.h"
 #include "screens/mariage/liste_mariages.h"
 #include "screens/naissance/liste_naissances.h"
@@ -33,6 +34,14 @@ QString number(int i) {
     return QStringLiteral("%1/%2").arg(i + 1, 4, 10, QChar(u'0')).arg(2000 + i % 25);
 }
 
+// "dd/mm/yyyy" of a generated act.
+QString dayMonthYear(int i) {
+    return QStringLiteral("%1/%2/%3")
+        .arg(1 + i % 28, 2, 10, QChar(u'0'))
+        .arg(1 + i % 12, 2, 10, QChar(u'0'))
+        .arg(2000 + i % 25);
+}
+
 QJsonObject miscRow(int i) {
     const QString name = surname(i) + u' ' + givenNames(i);
     return {{"id_acte", i + 1},
@@ -57,10 +66,7 @@ QJsonObject miscRow(int i) {
 QJsonObject birthRow(int i) {
     QJsonObject row{{"id", number(i)},
                     {"id_sql", QString::number(i + 1)},
-                    {"date", QStringLiteral("%1/%2/%3")
-                                 .arg(1 + i % 28, 2, 10, QChar(u'0'))
-                                 .arg(1 + i % 12, 2, 10, QChar(u'0'))
-                                 .arg(2000 + i % 25)},
+                    {"date", dayMonthYear(i)},
                     {"nom", surname(i) + u' ' + givenNames(i)},
                     {"prenoms", givenNames(i)},
                     {"pere", surname(i) + QStringLiteral(" Paul")},
@@ -74,6 +80,18 @@ QJsonObject birthRow(int i) {
     if (i % 10 == 0)
         row.insert("mention_mariage", QStringLiteral("[12/3/2024] : Marié à Ziniaré le 10/03/2024 avec ZONGO Ali"));
     return row;
+}
+
+QJsonObject deathRow(int i) {
+    return {{"id", number(i)},
+            {"id_sql", QString::number(i + 1)},
+            {"date_deces", dayMonthYear(i)},
+            {"nom", surname(i) + u' ' + givenNames(i)},
+            {"lieu", i % 3 ? "Ziniaré" : "CHU Yalgado Ouédraogo"},
+            {"pere", surname(i) + QStringLiteral(" Paul")},
+            {"mere", surname(i + 3) + QStringLiteral(" Awa")},
+            {"mention_mariage", ""},
+            {"autres_mentions", i % 12 == 0 ? QStringLiteral("[2/1/2025] : Rectification du lieu") : QString()}};
 }
 
 QJsonObject marriageRow(int i) {
@@ -115,6 +133,8 @@ QList<ListCase> lists() {
          [](int acts) { return answerOf(acts, birthRow); }, QStringLiteral("filterNom"), typed},
         {QStringLiteral("Liste des mariages"), [] { return new ListeMariagesPage; },
          [](int acts) { return answerOf(acts, marriageRow); }, QStringLiteral("filterEpoux"), typed},
+        {QStringLiteral("Liste des décès"), [] { return new ListeDecesPage(false); },
+         [](int acts) { return answerOf(acts, deathRow); }, QStringLiteral("filterNom"), typed},
     };
 }
 

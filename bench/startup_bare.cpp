@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 int main(int argc, char* argv[]) {
+    StartupProbe::step("libraries loaded");
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("VELTARO"));

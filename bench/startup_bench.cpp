@@ -1,6 +1,7 @@
 // The start-up benchmark: launches the workstation and a bare Qt Widgets window alternately and prints, for
 // each, the time from launch to the window shown on screen and the resident memory then, with the medians
-// and the ratios. Both run in one private HOME (no server set); one launch of each before the measured ones
+// and the ratios, then the workstation's steps (from the launch to the end of each) with each one's share of its
+// time to the window shown. Both run in one private HOME (no server set); one launch of each before the measured ones
 // creates the local database and warms the file cache.
 //
 //   veltaro_startup_bench [--runs N] [--platform xcb|offscreen] [--check] [--app PATH] [--bare PATH]
@@ -37,7 +38,25 @@ struct Launch {
     double ms = 0;
     double cpuMs = 0;
     long rssKib = 0;
+    std::vector<std::pair<std::string, double>> steps; // each step's end, from the launch
 };
+
+// The steps the probe printed ("VELTARO_STEP <monotonic ms> <name>"), then the window shown, from `startMs`.
+std::vector<std::pair<std::string, double>> stepsOf(const std::string& out, double startMs) {
+    std::vector<std::pair<std::string, double>> steps;
+    size_t at = 0;
+    while ((at = out.find("VELTARO_STEP ", at)) != std::string::npos) {
+        const size_t end = out.find('\n', at);
+        if (end == std::string::npos) break;
+        const std::string line = out.substr(at + 13, end - at - 13);
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos) steps.emplace_back(line.substr(blank + 1), std::atof(line.c_str()) - startMs);
+        at = end;
+    }
+    if (const size_t shown = out.find("at_ms="); shown != std::string::npos)
+        steps.emplace_back("window painted", std::atof(out.c_str() + shown + 6) - startMs);
+    return steps;
+}
 
 struct Options {
     int runs = 9;
@@ -108,6 +127,7 @@ std::optional<Launch> launch(const std::string& program, const std::vector<std::
             l.rssKib = std::atol(out.c_str() + at + std::strlen("VELTARO_SHOWN rss_kib="));
             if (const size_t cpu = out.find("cpu_ms=", at); cpu != std::string::npos)
                 l.cpuMs = std::atof(out.c_str() + cpu + std::strlen("cpu_ms="));
+            l.steps = stepsOf(out, std::chrono::duration<double, std::milli>(start.time_since_epoch()).count());
             result = l;
         }
     }
@@ -206,6 +226,8 @@ int main(int argc, char** argv) {
                 o.platform.c_str(), xvfb > 0 ? " (Xvfb started by the benchmark)" : "", o.runs);
     int rc = 0;
     std::vector<double> appMs, bareMs, appCpu, bareCpu, appRss, bareRss;
+    std::vector<Launch> appLaunches;
+    std::vector<double> bareLoaded;
     bool failed = !launch(o.app, env) || !launch(o.bare, env);
     for (int i = 0; i < o.runs && !failed; ++i) {
         const auto a = launch(o.app, env);
@@ -221,6 +243,9 @@ int main(int argc, char** argv) {
         std::printf("  launch %2d: workstation %6.1f ms (processor %6.1f ms) %5.1f MiB | bare window %6.1f ms "
                     "(processor %6.1f ms) %5.1f MiB\n",
                     i + 1, a->ms, a->cpuMs, a->rssKib / 1024.0, b->ms, b->cpuMs, b->rssKib / 1024.0);
+        appLaunches.push_back(*a);
+        if (!b->steps.empty() && b->steps.front().first == "libraries loaded")
+            bareLoaded.push_back(b->steps.front().second);
         appMs.push_back(a->ms);
         bareMs.push_back(b->ms);
         appCpu.push_back(a->cpuMs);
@@ -239,6 +264,26 @@ int main(int argc, char** argv) {
                     median(appCpu), median(bareCpu), median(appCpu) / median(bareCpu));
         std::printf("median resident memory then:     workstation %.1f MiB, bare window %.1f MiB, ratio %.2f\n", mApp,
                     mBare, mApp / mBare);
+        // Each step's time (from the end of the one before), its median over the launches and its share of the
+        // median time to the window painted.
+        const std::vector<std::pair<std::string, double>>& names = appLaunches.front().steps;
+        std::vector<double> painted;
+        for (const Launch& l : appLaunches)
+            if (!l.steps.empty()) painted.push_back(l.steps.back().second);
+        const double total = painted.empty() ? 0 : median(painted);
+        if (names.size() > 1)
+            std::printf("workstation's steps (median of each, share of its %.1f ms to the window painted):\n", total);
+        for (size_t s = 0; s < names.size() && names.size() > 1; ++s) {
+            std::vector<double> spans;
+            for (const Launch& l : appLaunches)
+                if (l.steps.size() == names.size())
+                    spans.push_back(l.steps[s].second - (s > 0 ? l.steps[s - 1].second : 0));
+            if (spans.empty()) continue;
+            const double span = median(spans);
+            std::printf("  %-30s %6.1f ms  %5.1f %%\n", names[s].first.c_str(), span,
+                        total > 0 ? 100 * span / total : 0);
+        }
+        if (!bareLoaded.empty()) std::printf("  (the bare window's libraries loaded in %.1f ms)\n", median(bareLoaded));
         if (o.check && (tApp / tBare > 1.3 || mApp / mBare > 1.5)) {
             std::printf("above the bounds (1.3 for time, 1.5 for memory)\n");
             rc = 1;

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "app/startup_probe.h"
 #include "services/paths.h"
 #include "services/single_instance.h"
 
@@ -18,7 +19,9 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    StartupProbe::step("libraries loaded");
     QApplication app(argc, argv);
+    StartupProbe::step("application");
     QApplication::setApplicationName(QStringLiteral("VELTARO"));
     // The menu entry the window belongs to (its icon in the task bar under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("veltaro"));
@@ -32,6 +35,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     MyApp::installLocaleAndTheme();
+    StartupProbe::step("locale and theme");
     std::unique_ptr<MyApp> window;
     QObject::connect(&single, &SingleInstance::anotherStart, [&window] {
         if (!window || !window->isVisible()) return;

@@ -115,10 +115,13 @@ void MyApp::installLocaleAndTheme() {
 
 QCoro::Task<void> MyApp::startUp(std::unique_ptr<MyApp>* window) {
     co_await AppConfig::loadConfig();
+    StartupProbe::step("configuration");
     // Runs up to the server's answer (or to its end without a server) before the window is built.
     QCoro::Task<void> extract = Startup::_initialiserConfigExtrait();
     *window = std::make_unique<MyApp>();
+    StartupProbe::step("window and login page built");
     StartupProbe::watch(window->get());
     co_await extract;
+    StartupProbe::step("extract settings");
     (*window)->show();
 }

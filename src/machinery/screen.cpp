@@ -38,7 +38,7 @@ QCoro::Task<HttpResult> exchange(Call call, AbortHandle abort) {
     case Method::Get:
         break;
     }
-    co_return co_await Api::get(url, call.timeoutMs, abort, call.timeoutKind);
+    co_return co_await Api::get(url, call.timeoutMs, abort, call.timeoutKind, call.stream);
 }
 
 Marks::Marks(QWidget* screen, std::function<void(bool)> marks) : m_screen(screen), m_marks(std::move(marks)) {

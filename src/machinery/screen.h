@@ -82,6 +82,7 @@ struct Call {
     Order order = Order::Parallel;
     QString series;                  // what Latest and Queued order against; the script without its query when empty
     std::function<void(bool)> marks; // true as the request is asked, false once it ended (see the header)
+    BodyStream stream;               // a GET's 200 body as it arrives (see Api::get); it must not reach the screen
 };
 
 template <class T> struct Request : Call {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
 namespace {
 QPointer<QNetworkAccessManager> g_network;
@@ -40,8 +42,47 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
+// A streamed body goes a slice at a time: the window answers between two.
+constexpr qint64 kSlice = 512 * 1024;
+
+struct Pour {
+    BodyStream stream;
+    QString contentType;
+    bool decided = false;
+    bool on = false;
+    bool queued = false;
+};
+
+void pourSome(const std::shared_ptr<Pour>& pour, QNetworkReply* reply) {
+    if (!pour->decided) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A redirect followed within the origin is no answer yet: the stream waits for the final one.
+        if (status >= 300 && status < 400) return;
+        pour->decided = true;
+        pour->on = status == 200;
+        pour->contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    }
+    if (!pour->on) return;
+    // Slices for about a frame's time, then the event loop turns.
+    QElapsedTimer turn;
+    turn.start();
+    while (reply->bytesAvailable() > 0 && turn.elapsed() < 16) {
+        const QByteArray piece = reply->read(kSlice);
+        if (piece.isEmpty()) break;
+        pour->stream(pour->contentType, piece);
+    }
+    if (reply->bytesAvailable() > 0 && !pour->queued) {
+        pour->queued = true;
+        QTimer::singleShot(0, reply, [pour, reply] {
+            pour->queued = false;
+            pourSome(pour, reply);
+        });
+    }
+}
+
 QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                            int timeoutMs, AbortHandle abort, TimeoutKind kind = TimeoutKind::WholeRequest) {
+                            int timeoutMs, AbortHandle abort, TimeoutKind kind = TimeoutKind::WholeRequest,
+                            BodyStream stream = {}) {
     HttpResult result;
     const QUrl url = request.url();
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
@@ -106,6 +147,14 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         }
         timer.start();
     }
+    std::shared_ptr<Pour> pour;
+    if (stream) {
+        // The answer waits in the socket rather than in memory while the stream reads what came before.
+        reply->setReadBufferSize(kSlice * 8);
+        pour = std::make_shared<Pour>();
+        pour->stream = std::move(stream);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [pour, reply] { pourSome(pour, reply); });
+    }
     co_await qCoro(reply).waitForFinished();
     timer.stop();
 
@@ -114,7 +163,20 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
     if (!stopped) {
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        if (reply->isOpen()) result.body = reply->readAll();
+        if (pour) {
+            pourSome(pour, reply);
+            // What is left goes on in slices, the event loop turning between them.
+            while (pour->on && reply->bytesAvailable() > 0 && !abort.isAborted()) {
+                QTimer turn;
+                turn.setSingleShot(true);
+                turn.start(0);
+                co_await qCoro(turn).waitForTimeout();
+                pourSome(pour, reply);
+            }
+            pour->on = false;
+        }
+        if (reply->isOpen() && (!pour || !pour->decided || reply->bytesAvailable() > 0))
+            result.body = reply->readAll();
     }
     result.errorString = reply->errorString();
     if (!refusedRedirect.isEmpty()) {
@@ -154,11 +216,14 @@ QString HttpResult::text() const {
     return decoder.decode(body);
 }
 
-QByteArray HttpResult::utf8Body() const {
+bool HttpResult::isUtf8() const {
     const QString cs = charsetOf(contentType);
-    if (cs.isEmpty() || cs.compare(u"utf-8", Qt::CaseInsensitive) == 0 || cs.compare(u"utf8", Qt::CaseInsensitive) == 0)
-        return body;
-    return text().toUtf8();
+    return cs.isEmpty() || cs.compare(u"utf-8", Qt::CaseInsensitive) == 0 ||
+           cs.compare(u"utf8", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray HttpResult::utf8Body() const {
+    return isUtf8() ? body : text().toUtf8();
 }
 
 std::optional<QJsonValue> HttpResult::json() const {
@@ -288,9 +353,9 @@ void AbortHandle::attach(QNetworkReply* reply) const {
     d->reply = reply;
 }
 
-QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs, AbortHandle abort, TimeoutKind kind) {
+QCoro::Task<HttpResult> Api::get(QString url, int timeoutMs, AbortHandle abort, TimeoutKind kind, BodyStream stream) {
     QNetworkRequest request{QUrl(url)};
-    co_return co_await run(request, "GET", {}, nullptr, timeoutMs, abort, kind);
+    co_return co_await run(request, "GET", {}, nullptr, timeoutMs, abort, kind, std::move(stream));
 }
 
 QCoro::Task<HttpResult> Api::postForm(QString url, Fields fields, int timeoutMs, AbortHandle abort) {

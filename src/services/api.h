@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,8 @@ struct HttpResult {
     QString text() const;
     // The body as UTF-8: the bytes themselves unless the content type names another charset.
     QByteArray utf8Body() const;
+    // The content type names no charset but UTF-8: the bytes are the body's UTF-8 as they stand.
+    bool isUtf8() const;
     // The body parsed as JSON; nullopt when it is not JSON.
     std::optional<QJsonValue> json() const;
     // The body as a JSON object; nullopt when it is not a JSON object.
@@ -60,6 +63,10 @@ struct HttpResult {
     // A short French description of what went wrong, for notices.
     QString describe() const;
 };
+
+// Takes a 200 answer's body piece by piece, in order, as it arrives (the result's body then stays empty): the
+// content type with each piece. Any other answer keeps its body in the result.
+using BodyStream = std::function<void(const QString& contentType, QByteArrayView piece)>;
 
 // Stops a request under way: the download ends (from the event loop, never inside the caller) and the
 // request gives Failure::Aborted. Copies share one request; a handle aborted before its request starts
@@ -90,7 +97,7 @@ public:
     static QString url(const QString& script);
 
     static QCoro::Task<HttpResult> get(QString url, int timeoutMs = 0, AbortHandle abort = {},
-                                       TimeoutKind kind = TimeoutKind::WholeRequest);
+                                       TimeoutKind kind = TimeoutKind::WholeRequest, BodyStream stream = {});
     static QCoro::Task<HttpResult> postForm(QString url, Fields fields, int timeoutMs = 0, AbortHandle abort = {});
     static QCoro::Task<HttpResult> postMultipart(QString url, Fields fields,
                                                  std::optional<FilePart> file = std::nullopt, int timeoutMs = 0);

@@ -97,14 +97,17 @@ std::optional<QString> namedActe(const QJsonValue& id) {
 }
 
 ActesList readActesList(const HttpResult& result) {
+    return readActesList(result, ListRows::readRepairing(result.utf8Body()));
+}
+
+ActesList readActesList(const HttpResult& result, ListRows::ListAnswer answer) {
     ActesList list;
     if (!result.http200()) {
         list.error = result.describe();
         list.failed = !result.answered();
         return list;
     }
-    ListRows::ListAnswer answer = ListRows::read(result.utf8Body());
-    if (!answer.isObject) {
+    if (!answer.isObject || answer.repaired) {
         list.error = result.describe();
         list.failed = true;
         return list;

@@ -83,6 +83,8 @@ struct ActesList {
 };
 // get_actes_divers.php: accepted only with status code 200, `status` "success" and `data` a list (or absent).
 ActesList readActesList(const HttpResult& result);
+// The same, the body already decoded (ListRows::readRepairing or a stream's finish): broken UTF-8 is unreadable.
+ActesList readActesList(const HttpResult& result, ListRows::ListAnswer answer);
 // The search of the list: the lower-case text (not trimmed) within nom_complet, numero_identifiant or type_acte.
 RegisterList::Filter actesSearch();
 QList<QJsonObject> filterActes(const QList<QJsonObject>& actes, const QString& search);

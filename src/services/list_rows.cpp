@@ -1,11 +1,17 @@
 #include "services/list_rows.h"
 
+#include "services/api.h"
 #include "services/json_read.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -22,22 +28,46 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Length of the well-formed UTF-8 sequence of more than one byte at s, 0 when it is not one.
+// The first byte from p that ends a run of plain text: a quote, a backslash or the start of a longer character.
+const char* plainRun(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int stops = _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), bytes));
+        if (stops) return p + __builtin_ctz(unsigned(stops));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return p;
+}
+
+// Length of the well-formed UTF-8 sequence of more than one byte at s, 0 when it is not one, -1 when the bytes
+// end inside what could still become one.
 int utf8Length(const unsigned char* s, const unsigned char* e) {
     const unsigned c = s[0];
     const auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return e - s >= 2 && cont(s[1]) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (e - s < 3 || !cont(s[1]) || !cont(s[2])) return 0;
-        if ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] > 0x9F)) return 0;
-        return 3;
+    int n = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4;
+    else
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if (s + i >= e) return -1;
+        if (!cont(s[i])) return 0;
+        if (i == 1 && ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] > 0x9F) || (c == 0xF0 && s[1] < 0x90) ||
+                       (c == 0xF4 && s[1] > 0x8F)))
+            return 0;
     }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (e - s < 4 || !cont(s[1]) || !cont(s[2]) || !cont(s[3])) return 0;
-        if ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F)) return 0;
-        return 4;
-    }
-    return 0;
+    return n;
 }
 
 void appendUtf8(QByteArray& out, char32_t cp) {
@@ -79,24 +109,45 @@ QByteArray numberText(const QJsonValue& v) {
 
 } // namespace
 
-// A validating JSON reader that decodes the list's objects straight into a RowStore.
+// A validating JSON reader that decodes the list's objects straight into a RowStore. Over bytes that may go
+// on (not final), running into their end is told apart from an error: the caller reads that part again once
+// more bytes came.
 class Reader {
 public:
-    Reader(QByteArrayView in, RowStore& store) : p(in.data()), end(in.data() + in.size()), store(store) {}
+    Reader(QByteArrayView in, RowStore& store, bool final = true)
+        : p(in.data()), end(in.data() + in.size()), store(store), final(final) {}
 
     const char* p;
     const char* end;
     RowStore& store;
+    bool final;
+    bool cut = false;      // the last failure ran into the end of bytes that may go on
+    bool repaired = false; // a text held broken UTF-8
     QByteArray name;
-    std::vector<std::pair<QByteArray, int>> keyCache;
+    std::vector<std::pair<QByteArray, int>>* keyCache = nullptr;
+
+    bool ended() {
+        cut = !final;
+        return false;
+    }
 
     void blanks() {
         while (p < end && isBlank(*p))
             ++p;
     }
 
+    // Passes blanks: true when a byte follows them.
+    bool token() {
+        blanks();
+        return p < end || ended();
+    }
+
     bool hex4(char32_t& out) {
-        if (end - p < 4) return false;
+        if (end - p < 4) {
+            for (const char* q = p; q < end; ++q)
+                if (!std::isxdigit(static_cast<unsigned char>(*q))) return false;
+            return ended();
+        }
         out = 0;
         for (int i = 0; i < 4; ++i) {
             const char c = *p++;
@@ -115,10 +166,13 @@ public:
 
     // The string at p (on its opening quote); its decoded UTF-8 is appended to out when given.
     bool string(QByteArray* out) {
+        const char* open = p;
+        const qsizetype outStart = out ? out->size() : 0;
         ++p;
         const char* run = p;
         while (true) {
-            if (p >= end) return false;
+            p = plainRun(p, end);
+            if (p >= end) return ended();
             const unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"') {
                 if (out) out->append(run, p - run);
@@ -138,14 +192,31 @@ public:
             }
             const int n =
                 utf8Length(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end));
-            if (n == 0) return false;
+            if (n < 0) return ended();
+            if (n == 0) return repairedString(open, out, outStart);
             p += n;
         }
     }
 
+    // A text with broken UTF-8, read as the whole body would be once QString::fromUtf8 repaired it: the quotes
+    // and escapes stay where they are, each bad sequence becomes U+FFFD.
+    bool repairedString(const char* open, QByteArray* out, qsizetype outStart) {
+        const char* q = open + 1;
+        while (q < end && *q != '"')
+            q += *q == '\\' ? 2 : 1;
+        if (q >= end) return ended();
+        repaired = true;
+        if (out) out->truncate(outStart);
+        const QByteArray fixed = '"' + QString::fromUtf8(QByteArrayView(open + 1, q - open - 1)).toUtf8() + '"';
+        Reader inner(fixed, store);
+        if (!inner.string(out)) return false;
+        p = q + 1;
+        return true;
+    }
+
     bool escape(QByteArray* out) {
         ++p; // the backslash
-        if (p >= end) return false;
+        if (p >= end) return ended();
         const char e = *p++;
         char plain = 0;
         switch (e) {
@@ -176,15 +247,22 @@ public:
         case 'u': {
             char32_t cp = 0;
             if (!hex4(cp)) return false;
-            if (cp >= 0xD800 && cp <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
-                const char* back = p;
-                p += 2;
-                char32_t low = 0;
-                if (!hex4(low)) return false;
-                if (low >= 0xDC00 && low <= 0xDFFF)
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                else
-                    p = back; // the next escape stands alone
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                // Whether a low half follows is known only once six more bytes are there.
+                if (end - p < 6 && !final) {
+                    const char* q = p;
+                    if ((q >= end || *q == '\\') && (q + 1 >= end || q[1] == 'u')) return ended();
+                }
+                if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                    const char* back = p;
+                    p += 2;
+                    char32_t low = 0;
+                    if (!hex4(low)) return false;
+                    if (low >= 0xDC00 && low <= 0xDFFF)
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    else
+                        p = back; // the next escape stands alone
+                }
             }
             if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD; // a lone half of a pair
             if (out) appendUtf8(*out, cp);
@@ -203,9 +281,17 @@ public:
         return true;
     }
 
+    bool digits() {
+        if (p >= end) return ended();
+        if (!isDigit(*p)) return false;
+        while (p < end && isDigit(*p))
+            ++p;
+        return true;
+    }
+
     bool number() {
         if (p < end && *p == '-') ++p;
-        if (p >= end) return false;
+        if (p >= end) return ended();
         if (*p == '0') {
             ++p;
         } else if (*p >= '1' && *p <= '9') {
@@ -216,23 +302,23 @@ public:
         }
         if (p < end && *p == '.') {
             ++p;
-            if (p >= end || !isDigit(*p)) return false;
-            while (p < end && isDigit(*p))
-                ++p;
+            if (!digits()) return false;
         }
         if (p < end && (*p == 'e' || *p == 'E')) {
             ++p;
             if (p < end && (*p == '+' || *p == '-')) ++p;
-            if (p >= end || !isDigit(*p)) return false;
-            while (p < end && isDigit(*p))
-                ++p;
+            if (!digits()) return false;
         }
+        // A number that reaches the end may go on in the next bytes.
+        if (p >= end && !final) return ended();
         return true;
     }
 
     bool literal(const char* word) {
         const qsizetype n = qsizetype(std::strlen(word));
-        if (end - p < n || std::memcmp(p, word, size_t(n)) != 0) return false;
+        const qsizetype have = qMin(n, qsizetype(end - p));
+        if (std::memcmp(p, word, size_t(have)) != 0) return false;
+        if (have < n) return ended();
         p += n;
         return true;
     }
@@ -240,7 +326,7 @@ public:
     // Any value at p, checked and passed over.
     bool value(int depth) {
         blanks();
-        if (p >= end) return false;
+        if (p >= end) return ended();
         switch (*p) {
         case '{':
             return object(depth + 1);
@@ -262,22 +348,53 @@ public:
     // After an element: true on ',' (more follow), false at `close` or on an error (ok tells which).
     bool next(char close, bool& ok) {
         blanks();
-        ok = p < end && (*p == ',' || *p == close);
+        if (p >= end) {
+            ok = ended();
+            return false;
+        }
+        ok = *p == ',' || *p == close;
         if (!ok) return false;
         return *p++ == ',';
+    }
+
+    // A member's name and its colon, the value's first byte at p after it. The name is viewed where it stands
+    // when it is plain (no escape, ASCII), else decoded into `name`.
+    bool memberName(QByteArrayView& into) {
+        blanks();
+        if (p >= end) return ended();
+        if (*p != '"') return false;
+        // A plain name (no escape, ASCII) is taken as it stands.
+        const char* q = plainRun(p + 1, end);
+        if (q < end && *q == '"') {
+            into = QByteArrayView(p + 1, q - p - 1);
+            p = q + 1;
+        } else {
+            name.resize(0);
+            if (!string(&name)) return false;
+            into = name;
+        }
+        blanks();
+        if (p >= end) return ended();
+        if (*p++ != ':') return false;
+        blanks();
+        if (p >= end) return ended();
+        return true;
     }
 
     bool object(int depth) {
         if (depth > kMaxDepth) return false;
         ++p;
         blanks();
-        if (p < end && *p == '}') return ++p, true;
+        if (p >= end) return ended();
+        if (*p == '}') return ++p, true;
         bool ok = true;
         do {
             blanks();
-            if (p >= end || *p != '"' || !string(nullptr)) return false;
+            if (p >= end) return ended();
+            if (*p != '"' || !string(nullptr)) return false;
             blanks();
-            if (p >= end || *p++ != ':') return false;
+            if (p >= end) return ended();
+            if (*p++ != ':') return false;
             if (!value(depth)) return false;
         } while (next('}', ok));
         return ok;
@@ -287,7 +404,8 @@ public:
         if (depth > kMaxDepth) return false;
         ++p;
         blanks();
-        if (p < end && *p == ']') return ++p, true;
+        if (p >= end) return ended();
+        if (*p == ']') return ++p, true;
         bool ok = true;
         do {
             if (!value(depth)) return false;
@@ -295,34 +413,44 @@ public:
         return ok;
     }
 
-    int keyOf(const QByteArray& utf8) {
-        for (const auto& [bytes, index] : keyCache)
+    int keyOf(QByteArrayView utf8, size_t position) {
+        // Rows mostly repeat one order of members: the member at this place in the last row comes first.
+        auto& cache = *keyCache;
+        if (position < cache.size() && cache[position].first == utf8) return cache[position].second;
+        for (const auto& [bytes, index] : cache)
             if (bytes == utf8) return index;
         const int index = store.internKey(QString::fromUtf8(utf8));
-        keyCache.emplace_back(utf8, index);
+        cache.emplace_back(utf8.toByteArray(), index);
         return index;
     }
 
-    // One element of the list, an object, as a row of the store.
+    // One element of the list, an object, as a row of the store. A row is whole or not there: what a failed
+    // or cut row wrote is taken back.
     bool row(int depth) {
+        const qsizetype arena = store.m_arena.size();
+        const size_t offsets = store.m_offsets.size();
+        if (rowBody(depth)) return true;
+        store.m_arena.truncate(arena);
+        store.m_offsets.resize(offsets);
+        return false;
+    }
+
+    bool rowBody(int depth) {
         ++p;
         store.beginRow();
         blanks();
-        if (p < end && *p == '}') {
+        if (p >= end) return ended();
+        if (*p == '}') {
             ++p;
             store.m_rows.push_back(store.endRow());
             return true;
         }
         bool ok = true;
+        size_t position = 0;
         do {
-            blanks();
-            name.clear();
-            if (p >= end || *p != '"' || !string(&name)) return false;
-            blanks();
-            if (p >= end || *p++ != ':') return false;
-            blanks();
-            if (p >= end) return false;
-            const int key = keyOf(name);
+            QByteArrayView member;
+            if (!memberName(member)) return false;
+            const int key = keyOf(member, position++);
             const char* start = p;
             RowStore::Kind kind;
             switch (*p) {
@@ -343,10 +471,20 @@ public:
                 ok = literal("null");
                 break;
             case '{':
-            case '[':
+            case '[': {
                 kind = RowStore::Kind::Raw;
+                const bool before = repaired;
+                repaired = false;
                 ok = value(depth);
+                if (ok && repaired) {
+                    // Kept as the repaired body would hold it.
+                    store.addMember(key, kind, QString::fromUtf8(QByteArrayView(start, p - start)).toUtf8());
+                    repaired = true;
+                    continue;
+                }
+                repaired = repaired || before;
                 break;
+            }
             default:
                 kind = RowStore::Kind::Number;
                 ok = number();
@@ -451,6 +589,12 @@ std::optional<QString> RowStore::text(int row, int key) const {
     return std::nullopt;
 }
 
+std::optional<QByteArrayView> RowStore::stringBytes(int row, int key) const {
+    const Found m = find(row, key);
+    if (m.index < 0 || m.kind != Kind::String) return std::nullopt;
+    return m.bytes;
+}
+
 QString RowStore::textOr(int row, int key, const QString& fallback) const {
     return text(row, key).value_or(fallback);
 }
@@ -546,84 +690,213 @@ void RowStore::squeeze() {
     m_rows.shrink_to_fit();
 }
 
+ListAnswer readRepairing(QByteArrayView utf8, QStringView listKey) {
+    Stream stream(listKey);
+    stream.feed(QString(), utf8);
+    return stream.finish();
+}
+
 ListAnswer read(QByteArrayView utf8, QStringView listKey) {
-    ListAnswer answer;
-    Reader r(utf8, answer.rows);
-    const QByteArray wanted = listKey.toUtf8();
-    const char* listStart = nullptr;
-    const char* listEnd = nullptr;
-    r.blanks();
-    if (r.p >= r.end || *r.p != '{') return answer;
-    ++r.p;
-    r.blanks();
+    ListAnswer answer = readRepairing(utf8, listKey);
+    if (answer.repaired) return ListAnswer();
+    return answer;
+}
+
+Stream::Stream(QStringView listKey) : m_wanted(listKey.toUtf8()) {}
+
+Stream::~Stream() = default;
+
+void Stream::feed(const QString& contentType, QByteArrayView piece) {
+    if (!m_fed) {
+        m_fed = true;
+        // Another charset is decoded from the whole body at the end, as the request layer decodes it.
+        HttpResult head;
+        head.contentType = contentType;
+        m_rawMode = !head.isUtf8();
+        m_contentType = contentType;
+    }
+    if (m_step == Step::Failed) return;
+    if (m_rawMode) {
+        m_raw.append(piece);
+        return;
+    }
+    m_buf.append(piece);
+    const int before = m_rows.size();
+    const int lists = m_lists;
+    parse(false);
+    if (m_rows.size() != before || m_lists != lists) Q_EMIT arrived();
+}
+
+void Stream::parse(bool final) {
+    Reader r(m_buf, m_rows, final);
+    r.keyCache = &m_keyCache;
+    const char* const begin = r.p;
+    const char* mark = r.p;
     bool ok = true;
-    if (r.p < r.end && *r.p == '}') {
-        ++r.p;
-    } else {
-        do {
-            r.blanks();
-            r.name.clear();
-            if (r.p >= r.end || *r.p != '"' || !r.string(&r.name)) return answer;
-            r.blanks();
-            if (r.p >= r.end || *r.p++ != ':') return answer;
-            r.blanks();
-            if (r.p >= r.end) return answer;
-            if (r.name != wanted) {
-                if (!r.value(1)) return answer;
-                continue;
+    bool idle = false;
+    while (ok && !idle && m_step != Step::Failed) {
+        mark = r.p;
+        r.cut = false;
+        switch (m_step) {
+        case Step::Start:
+            // QString::fromUtf8 drops a byte order mark that opens the body: so does the repaired reading.
+            if (!m_bomSeen) {
+                static constexpr char kBom[] = "\xEF\xBB\xBF";
+                const qsizetype have = qMin<qsizetype>(3, r.end - r.p);
+                if (have < 3 && !final && (have == 0 || std::memcmp(r.p, kBom, size_t(have)) == 0)) {
+                    ok = r.ended();
+                    break;
+                }
+                m_bomSeen = true;
+                if (have == 3 && std::memcmp(r.p, kBom, 3) == 0) {
+                    r.p += 3;
+                    m_repaired = true;
+                    break;
+                }
+            }
+            ok = r.token() && *r.p == '{';
+            if (!ok) break;
+            ++r.p;
+            m_step = Step::FirstMember;
+            break;
+        case Step::FirstMember:
+            if (!(ok = r.token())) break;
+            if (*r.p == '}') {
+                ++r.p;
+                m_step = Step::Done;
+            } else {
+                m_step = Step::Member;
+            }
+            break;
+        case Step::Member: {
+            QByteArrayView member;
+            if (!r.memberName(member)) {
+                ok = false;
+                break;
+            }
+            if (member != QByteArrayView(m_wanted)) {
+                const bool isStatus = member == QByteArrayView("status");
+                const char* value = r.p;
+                QByteArray status;
+                if (isStatus && *r.p == '"')
+                    ok = r.string(&status);
+                else
+                    ok = r.value(1);
+                if (!ok) break;
+                if (isStatus) m_successSoFar = *value == '"' && status == "success";
+                m_step = Step::AfterMember;
+                break;
             }
             // A repeated list member: the last one counts.
-            answer.rows = RowStore();
-            r.keyCache.clear();
-            answer.onlyObjects = true;
-            listStart = r.p;
+            const char* value = r.p;
             if (*r.p == '[') {
-                answer.data = ListAnswer::Data::List;
                 ++r.p;
-                r.blanks();
-                if (r.p < r.end && *r.p == ']') {
-                    ++r.p;
-                } else {
-                    bool more = true;
-                    do {
-                        r.blanks();
-                        if (r.p < r.end && *r.p == '{') {
-                            if (!r.row(2)) return answer;
-                        } else {
-                            answer.onlyObjects = false;
-                            if (!r.value(2)) return answer;
-                        }
-                    } while (r.next(']', more));
-                    if (!more) return answer;
-                }
-            } else if (*r.p == 'n') {
-                answer.data = ListAnswer::Data::Null;
-                if (!r.literal("null")) return answer;
-            } else {
-                answer.data = ListAnswer::Data::NotList;
-                if (!r.value(1)) return answer;
+                restartRows();
+                m_data = ListAnswer::Data::List;
+                m_rest.append(mark, value - mark).append("null");
+                mark = r.p;
+                m_step = Step::ListFirst;
+                break;
             }
-            listEnd = r.p;
-        } while (r.next('}', ok));
-        if (!ok) return answer;
+            const bool isNull = *r.p == 'n';
+            ok = isNull ? r.literal("null") : r.value(1);
+            if (!ok) break;
+            if (m_data == ListAnswer::Data::List) restartRows();
+            m_onlyObjects = true;
+            m_data = isNull ? ListAnswer::Data::Null : ListAnswer::Data::NotList;
+            m_rest.append(mark, value - mark).append("null");
+            mark = r.p;
+            m_step = Step::AfterMember;
+            break;
+        }
+        case Step::AfterMember: {
+            bool more = false;
+            more = r.next('}', ok);
+            if (ok) m_step = more ? Step::Member : Step::Done;
+            break;
+        }
+        case Step::ListFirst:
+            if (!(ok = r.token())) break;
+            if (*r.p == ']') {
+                ++r.p;
+                mark = r.p;
+                m_step = Step::AfterMember;
+            } else {
+                m_step = Step::Element;
+            }
+            break;
+        case Step::Element:
+            if (!(ok = r.token())) break;
+            if (*r.p == '{') {
+                ok = r.row(2);
+            } else {
+                ok = r.value(2);
+                if (ok) m_onlyObjects = false;
+            }
+            if (ok) m_step = Step::ListSep;
+            break;
+        case Step::ListSep: {
+            const bool more = r.next(']', ok);
+            if (!ok) break;
+            m_step = more ? Step::Element : Step::AfterMember;
+            if (!more) {
+                mark = r.p;
+                break;
+            }
+            break;
+        }
+        case Step::Done:
+            r.blanks();
+            // Only blanks may follow the object.
+            if (r.p < r.end) ok = false;
+            idle = ok;
+            break;
+        case Step::Failed:
+            break;
+        }
+        if (!ok && !r.cut) m_step = Step::Failed;
+        // The bytes outside the list are kept for the envelope.
+        const bool inList = m_step == Step::ListFirst || m_step == Step::Element || m_step == Step::ListSep;
+        if (ok && !inList && m_step != Step::Failed && r.p > mark) m_rest.append(mark, r.p - mark);
     }
-    r.blanks();
-    if (r.p != r.end) return answer;
+    m_repaired = m_repaired || r.repaired;
+    // What was cut is read again from its start with the next bytes.
+    const char* keep = r.cut ? mark : r.p;
+    if (m_step == Step::Failed) keep = r.end;
+    m_buf.remove(0, keep - begin);
+}
 
-    // The members around the list are few and small: Qt reads them with the list left out.
-    QByteArray rest;
-    if (listStart) {
-        const char* begin = utf8.data();
-        rest.reserve((listStart - begin) + 4 + (r.end - listEnd));
-        rest.append(begin, listStart - begin).append("null").append(listEnd, r.end - listEnd);
-    } else {
-        rest = utf8.toByteArray();
+void Stream::restartRows() {
+    m_rows = RowStore();
+    m_keyCache.clear();
+    m_onlyObjects = true;
+    ++m_lists;
+}
+
+ListAnswer Stream::finish() {
+    ListAnswer answer;
+    if (m_rawMode) {
+        // Decoded whole as the request layer decodes a body of that charset, then read.
+        m_rawMode = false;
+        HttpResult whole;
+        whole.contentType = m_contentType;
+        whole.body = std::move(m_raw);
+        m_buf = whole.utf8Body();
+        parse(false);
     }
+    parse(true);
+    if (m_step != Step::Done) return answer;
+    // The members around the list are few and small: Qt reads them with the list left out.
+    const QByteArray rest = m_repaired ? QString::fromUtf8(m_rest).toUtf8() : m_rest;
     const QJsonDocument doc = QJsonDocument::fromJson(rest);
     if (!doc.isObject()) return answer;
     answer.envelope = doc.object();
     answer.isObject = true;
-    answer.rows.squeeze();
+    answer.repaired = m_repaired;
+    answer.data = m_data;
+    answer.onlyObjects = m_onlyObjects;
+    m_rows.squeeze();
+    answer.rows = std::move(m_rows);
     return answer;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -26,6 +27,8 @@ public:
     // nullopt when absent, null, an object or a list.
     std::optional<QString> text(int row, int key) const;
     QString textOr(int row, int key, const QString& fallback = QString()) const;
+    // A string member's UTF-8 where it is kept; nullopt when absent or not a string.
+    std::optional<QByteArrayView> stringBytes(int row, int key) const;
     // The row as the server sent it.
     QJsonObject object(int row) const;
     // Sets a member to a text, adding it when the row lacks it.
@@ -37,6 +40,7 @@ public:
 
 private:
     friend class Reader;
+    friend class Stream;
     enum class Kind : quint8 { String, Number, True, False, Null, Raw };
     // Rows mostly share one sequence of member names and kinds: each row names its shape and holds only
     // where its values start in the arena (and where the last one ends).
@@ -81,9 +85,60 @@ struct ListAnswer {
     enum class Data { Absent, Null, NotList, List };
     Data data = Data::Absent;
     bool onlyObjects = true; // every element of the list is an object (the others are not in rows)
+    bool repaired = false;   // broken UTF-8 was read with a replacement character for each bad byte
     RowStore rows;
 };
 
+// Strict: broken UTF-8 makes the body unreadable (isObject false).
 ListAnswer read(QByteArrayView utf8, QStringView listKey = u"data");
+// Broken UTF-8 is read as QString::fromUtf8 reads it, and the answer says it was repaired.
+ListAnswer readRepairing(QByteArrayView utf8, QStringView listKey = u"data");
+
+// A list answer read piece by piece as it arrives: the rows found so far can be shown before the last byte,
+// and nothing is left to decode after it. What finish() gives is what readRepairing() gives for the whole body.
+class Stream : public QObject {
+    Q_OBJECT
+public:
+    explicit Stream(QStringView listKey = u"data");
+    ~Stream() override;
+    // The next piece of the body; the content type says its charset (UTF-8 when it names none).
+    void feed(const QString& contentType, QByteArrayView piece);
+    bool fed() const { return m_fed; }
+    // The rows read so far: whole rows only, appended to between pieces.
+    const RowStore& rows() const { return m_rows; }
+    RowStore& rows() { return m_rows; }
+    // The members read before the list say "status": "success" (the later ones are not known yet).
+    bool successSoFar() const { return m_successSoFar; }
+    // Counts the lists begun: a repeated list member starts the rows again (the last one counts).
+    int lists() const { return m_lists; }
+    // The end of the body: the answer, its rows moved out of the stream.
+    ListAnswer finish();
+
+Q_SIGNALS:
+    // More rows were read.
+    void arrived();
+
+private:
+    enum class Step { Start, FirstMember, Member, AfterMember, ListFirst, Element, ListSep, Done, Failed };
+    void parse(bool final);
+    void restartRows();
+
+    QByteArray m_wanted;
+    QByteArray m_buf;  // the bytes not read yet
+    QByteArray m_rest; // the body without its list, for the envelope
+    QByteArray m_raw;  // a charset other than UTF-8: the body is read whole at the end
+    QString m_contentType;
+    bool m_fed = false;
+    bool m_rawMode = false;
+    bool m_successSoFar = false;
+    bool m_repaired = false;
+    bool m_bomSeen = false;
+    bool m_onlyObjects = true;
+    int m_lists = 0;
+    ListAnswer::Data m_data = ListAnswer::Data::Absent;
+    Step m_step = Step::Start;
+    RowStore m_rows;
+    std::vector<std::pair<QByteArray, int>> m_keyCache;
+};
 
 } // namespace ListRows

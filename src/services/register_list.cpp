@@ -13,25 +13,69 @@ namespace {
 
 constexpr char kKeySeparator = '\x1f'; // between the members of one filter: no typed text holds it
 
-bool isAscii(QByteArrayView bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// The lower-case UTF-8 of a text, quickly when it is plain ASCII.
-void appendLower(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    if (isAscii(utf8)) {
-        const qsizetype start = out.size();
-        out.append(utf8);
-        for (qsizetype i = start; i < out.size(); ++i) {
-            char& c = out[i];
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+// Appends the lower case of a text's UTF-8, as QString::toLower gives it, code point by code point; false (and
+// nothing appended) for the one letter whose lower case is two (U+0130), which QString then folds.
+bool appendLowerUtf8(QByteArray& out, QByteArrayView utf8) {
+    const qsizetype start = out.size();
+    out.resize(start + utf8.size());
+    char* w = out.data() + start;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* e = s + utf8.size();
+    while (s < e) {
+        const unsigned c = *s;
+        if (c < 0x80) {
+            *w++ = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            ++s;
+            continue;
         }
-        return;
+        char32_t cp;
+        int n;
+        if (c < 0xE0) {
+            cp = ((c & 0x1F) << 6) | (s[1] & 0x3F);
+            n = 2;
+        } else if (c < 0xF0) {
+            cp = ((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+            n = 3;
+        } else {
+            cp = ((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+            n = 4;
+        }
+        s += n;
+        if (cp == 0x130) {
+            out.truncate(start);
+            return false;
+        }
+        const char32_t lower = QChar::toLower(cp);
+        const int m = lower < 0x80 ? 1 : lower < 0x800 ? 2 : lower < 0x10000 ? 3 : 4;
+        if (m > n) {
+            // Longer than the capital: room is made.
+            const qsizetype at = w - out.data();
+            out.resize(out.size() + (m - n));
+            w = out.data() + at;
+        }
+        switch (m) {
+        case 1:
+            *w++ = char(lower);
+            break;
+        case 2:
+            *w++ = char(0xC0 | (lower >> 6));
+            *w++ = char(0x80 | (lower & 0x3F));
+            break;
+        case 3:
+            *w++ = char(0xE0 | (lower >> 12));
+            *w++ = char(0x80 | ((lower >> 6) & 0x3F));
+            *w++ = char(0x80 | (lower & 0x3F));
+            break;
+        default:
+            *w++ = char(0xF0 | (lower >> 18));
+            *w++ = char(0x80 | ((lower >> 12) & 0x3F));
+            *w++ = char(0x80 | ((lower >> 6) & 0x3F));
+            *w++ = char(0x80 | (lower & 0x3F));
+            break;
+        }
     }
-    out.append(text.toLower().toUtf8());
+    out.truncate(w - out.data());
+    return true;
 }
 
 bool holds(QByteArrayView haystack, QByteArrayView needle) {
@@ -40,6 +84,12 @@ bool holds(QByteArrayView haystack, QByteArrayView needle) {
 }
 
 } // namespace
+
+QByteArray lowerUtf8(QByteArrayView utf8) {
+    QByteArray out;
+    if (!appendLowerUtf8(out, utf8)) out = QString::fromUtf8(utf8).toLower().toUtf8();
+    return out;
+}
 
 QList<Action> registerActions() {
     return {{kPrint, QStringLiteral("printButton"), QStringLiteral("🖨"), 0xFF1565C0},
@@ -98,6 +148,10 @@ QList<Filter> parentFilters() {
 }
 
 Fetched readFetch(const HttpResult& result, const FetchTexts& texts) {
+    return readFetch(result, ListRows::readRepairing(result.utf8Body()), texts);
+}
+
+Fetched readFetch(const HttpResult& result, ListRows::ListAnswer answer, const FetchTexts& texts) {
     Fetched f;
     f.error = texts.connection;
     if (!result.answered()) {
@@ -107,13 +161,6 @@ Fetched readFetch(const HttpResult& result, const FetchTexts& texts) {
     if (result.status != 200) {
         f.error = texts.httpPrefix + QString::number(result.status);
         return f;
-    }
-    const QByteArray utf8 = result.utf8Body();
-    ListRows::ListAnswer answer = ListRows::read(utf8);
-    if (!answer.isObject) {
-        // Broken UTF-8 is read with a replacement character for each bad byte.
-        const QByteArray lossy = QString::fromUtf8(utf8).toUtf8();
-        if (lossy != utf8) answer = ListRows::read(lossy);
     }
     if (!answer.isObject) {
         f.failed = true;
@@ -159,7 +206,7 @@ Model::Model(QList<Column> columns, QList<Filter> filters, QString idKey, QObjec
       m_idKey(std::move(idKey)) {
     for (const Filter& f : m_filters)
         m_filterTexts.append(f.match == Match::Exact ? f.allValue : QString());
-    m_searchStarts.resize(size_t(m_filters.size()));
+    clearSearchTexts();
 }
 
 int Model::rowCount(const QModelIndex& parent) const {
@@ -171,7 +218,7 @@ int Model::columnCount(const QModelIndex& parent) const {
 }
 
 int Model::key(const QString& name) const {
-    return m_rows.keyIndex(name);
+    return m_store->keyIndex(name);
 }
 
 int Model::sourceRow(int shownRow) const {
@@ -179,11 +226,11 @@ int Model::sourceRow(int shownRow) const {
 }
 
 QJsonObject Model::rowAt(int shownRow) const {
-    return m_rows.object(sourceRow(shownRow));
+    return m_store->object(sourceRow(shownRow));
 }
 
 QString Model::member(int shownRow, const QString& name) const {
-    return m_rows.textOr(sourceRow(shownRow), key(name));
+    return m_store->textOr(sourceRow(shownRow), key(name));
 }
 
 QStringList Model::cellLines(int shownRow, int column) const {
@@ -192,16 +239,16 @@ QStringList Model::cellLines(int shownRow, int column) const {
     const Column& c = m_columns.at(column);
     switch (c.cell) {
     case Cell::Text: {
-        const QString text = m_rows.textOr(row, key(c.key), c.fallback);
+        const QString text = m_store->textOr(row, key(c.key), c.fallback);
         return {c.upper ? text.toUpper() : text};
     }
     case Cell::Name:
     case Cell::NameKeepCase:
-        return nameLines(m_rows.textOr(row, key(c.key)), c.cell == Cell::NameKeepCase);
+        return nameLines(m_store->textOr(row, key(c.key)), c.cell == Cell::NameKeepCase);
     case Cell::TwoLines: {
         QStringList lines;
         for (const Line& l : c.lines)
-            lines << l.prefix + m_rows.textOr(row, key(l.key), l.fallback);
+            lines << l.prefix + m_store->textOr(row, key(l.key), l.fallback);
         return lines;
     }
     case Cell::Actions:
@@ -233,39 +280,54 @@ QVariant Model::headerData(int section, Qt::Orientation orientation, int role) c
     return {};
 }
 
-QByteArray Model::searchText(int row, const Filter& filter) const {
-    QByteArray out;
-    for (int i = 0; i < filter.keys.size(); ++i) {
-        if (i > 0) out.append(kKeySeparator);
-        const QString text = m_rows.textOr(row, key(filter.keys.at(i)));
-        if (filter.match == Match::Exact)
-            out.append(text.toUtf8());
-        else
-            appendLower(out, text);
-    }
-    return out;
+void Model::clearSearchTexts() {
+    m_search.assign(size_t(m_filters.size()), Search{});
+    for (int f = 0; f < m_filters.size(); ++f)
+        for (const QString& k : m_filters.at(f).keys)
+            m_search[size_t(f)].keys.push_back(key(k));
+    m_built = 0;
 }
 
-void Model::buildSearchTexts() {
-    m_search.clear();
-    m_search.squeeze();
+// Each member is folded once, from its UTF-8, when its row arrives.
+void Model::buildSearchTexts(int from) {
+    const ListRows::RowStore& rows = *m_store;
+    const int n = rows.size();
     for (int f = 0; f < m_filters.size(); ++f) {
-        std::vector<quint32>& starts = m_searchStarts[size_t(f)];
-        starts.clear();
-        starts.shrink_to_fit();
-        starts.reserve(size_t(m_rows.size()) + 1);
-        for (int r = 0; r < m_rows.size(); ++r) {
-            starts.push_back(quint32(m_search.size()));
-            m_search.append(searchText(r, m_filters.at(f)));
+        const bool exact = m_filters.at(f).match == Match::Exact;
+        Search& search = m_search[size_t(f)];
+        // A member no row held when the texts began may come with a later row.
+        for (int i = 0; i < int(search.keys.size()); ++i)
+            if (search.keys[size_t(i)] < 0) search.keys[size_t(i)] = key(m_filters.at(f).keys.at(i));
+        // Reserved for a whole store; rows arriving grow it geometrically.
+        if (from == 0) search.starts.reserve(size_t(n) + 1);
+        for (int r = from; r < n; ++r) {
+            for (size_t i = 0; i < search.keys.size(); ++i) {
+                if (i > 0) search.texts.append(kKeySeparator);
+                const int k = search.keys[i];
+                if (const std::optional<QByteArrayView> bytes = rows.stringBytes(r, k)) {
+                    if (exact)
+                        search.texts.append(*bytes);
+                    else if (!appendLowerUtf8(search.texts, *bytes))
+                        search.texts.append(lowerUtf8(*bytes));
+                    continue;
+                }
+                const QString text = rows.textOr(r, k);
+                search.texts.append(exact ? text.toUtf8() : text.toLower().toUtf8());
+            }
+            search.starts.push_back(quint32(search.texts.size()));
         }
-        starts.push_back(quint32(m_search.size()));
     }
-    m_search.squeeze();
+    m_built = n;
 }
 
 void Model::choose() {
+    m_shown.clear();
+    chooseAmong(0, m_built);
+}
+
+void Model::chooseAmong(int from, int to) {
     struct Test {
-        const std::vector<quint32>* starts;
+        const Search* search;
         QByteArray needle;
         bool exact;
         int keys;
@@ -276,33 +338,31 @@ void Model::choose() {
         const QString& text = m_filterTexts.at(f);
         if (filter.match == Match::Exact) {
             if (text == filter.allValue) continue;
-            tests.push_back({&m_searchStarts[size_t(f)], text.toUtf8(), true, int(filter.keys.size())});
+            tests.push_back({&m_search[size_t(f)], text.toUtf8(), true, int(filter.keys.size())});
         } else if (!text.isEmpty()) {
-            tests.push_back({&m_searchStarts[size_t(f)], text.toLower().toUtf8(), false, int(filter.keys.size())});
+            tests.push_back({&m_search[size_t(f)], text.toLower().toUtf8(), false, int(filter.keys.size())});
         }
     }
-    m_shown.clear();
-    const int n = m_rows.size();
     if (tests.empty()) {
-        m_shown.resize(size_t(n));
-        std::iota(m_shown.begin(), m_shown.end(), 0);
+        const size_t at = m_shown.size();
+        m_shown.resize(at + size_t(to - from));
+        std::iota(m_shown.begin() + qsizetype(at), m_shown.end(), from);
         return;
     }
-    const char* base = m_search.constData();
-    for (int r = 0; r < n; ++r) {
+    for (int r = from; r < to; ++r) {
         bool pass = true;
         for (const Test& t : tests) {
-            const quint32 start = (*t.starts)[size_t(r)];
-            const QByteArrayView hay(base + start, (*t.starts)[size_t(r) + 1] - start);
+            const quint32 start = t.search->starts[size_t(r)];
+            const QByteArrayView hay(t.search->texts.constData() + start, t.search->starts[size_t(r) + 1] - start);
             if (t.exact) {
                 // Any of the members equals the value.
                 bool any = false;
-                qsizetype from = 0;
+                qsizetype at = 0;
                 for (int k = 0; k < t.keys && !any; ++k) {
-                    qsizetype to = hay.indexOf(kKeySeparator, from);
+                    qsizetype to = hay.indexOf(kKeySeparator, at);
                     if (to < 0) to = hay.size();
-                    any = hay.sliced(from, to - from) == t.needle;
-                    from = to + 1;
+                    any = hay.sliced(at, to - at) == t.needle;
+                    at = to + 1;
                 }
                 pass = any;
             } else {
@@ -318,9 +378,70 @@ void Model::setRows(ListRows::RowStore rows) {
     beginResetModel();
     ++m_generation;
     m_rows = std::move(rows);
-    buildSearchTexts();
+    m_store = &m_rows;
+    m_kept = ListRows::RowStore();
+    clearSearchTexts();
+    buildSearchTexts(0);
+    squeezeSearchTexts();
+    m_rows.squeeze();
     choose();
     endResetModel();
+}
+
+void Model::squeezeSearchTexts() {
+    for (Search& search : m_search) {
+        search.texts.squeeze();
+        search.starts.shrink_to_fit();
+    }
+}
+
+void Model::showArriving(ListRows::RowStore* arriving) {
+    beginResetModel();
+    ++m_generation;
+    if (!isArriving()) m_kept = std::move(m_rows);
+    m_rows = ListRows::RowStore();
+    m_store = arriving;
+    clearSearchTexts();
+    buildSearchTexts(0);
+    choose();
+    endResetModel();
+}
+
+void Model::arrivedMore() {
+    const int from = m_built;
+    if (m_store->size() < from) {
+        // Fewer rows than shown: the answer began its list again.
+        beginResetModel();
+        ++m_generation;
+        clearSearchTexts();
+        buildSearchTexts(0);
+        choose();
+        endResetModel();
+        return;
+    }
+    if (m_store->size() == from) return;
+    buildSearchTexts(from);
+    const size_t shownBefore = m_shown.size();
+    chooseAmong(from, m_built);
+    if (m_shown.size() == shownBefore) return;
+    // Told after the fact: the view reads nothing between the two calls.
+    const std::vector<int> added(m_shown.begin() + qsizetype(shownBefore), m_shown.end());
+    m_shown.resize(shownBefore);
+    beginInsertRows({}, int(shownBefore), int(shownBefore + added.size()) - 1);
+    m_shown.insert(m_shown.end(), added.begin(), added.end());
+    endInsertRows();
+}
+
+void Model::finishArriving(ListRows::RowStore rows) {
+    m_rows = std::move(rows);
+    m_store = &m_rows;
+    m_kept = ListRows::RowStore();
+    arrivedMore();
+    squeezeSearchTexts();
+}
+
+void Model::abandonArriving() {
+    if (isArriving()) setRows(std::move(m_kept));
 }
 
 void Model::setFilter(int filter, const QString& text) {
@@ -342,22 +463,23 @@ void Model::setFilters(const QStringList& texts) {
 int Model::sourceRowOf(const QString& id) const {
     const int k = key(m_idKey);
     if (k < 0) return -1;
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (m_rows.text(r, k) == id) return r;
+    for (int r = 0; r < m_store->size(); ++r)
+        if (m_store->text(r, k) == id) return r;
     return -1;
 }
 
 QString Model::sourceMember(int sourceRow, const QString& name) const {
-    return m_rows.textOr(sourceRow, key(name));
+    return m_store->textOr(sourceRow, key(name));
 }
 
 void Model::setSourceMember(int row, const QString& name, const QString& text) {
-    if (row < 0 || row >= m_rows.size()) return;
-    m_rows.setText(row, name, text);
+    if (row < 0 || row >= m_store->size()) return;
+    m_store->setText(row, name, text);
     // A filtered member is rare here (mentions are not filtered): the texts are built again.
     for (const Filter& f : std::as_const(m_filters)) {
         if (f.keys.contains(name)) {
-            buildSearchTexts();
+            clearSearchTexts();
+            buildSearchTexts(0);
             break;
         }
     }
@@ -376,12 +498,12 @@ void Model::setBusy(const QString& id, bool busy) {
         m_busy.remove(id);
     const int k = key(m_idKey);
     for (int shown = 0; k >= 0 && shown < int(m_shown.size()); ++shown)
-        if (m_rows.text(m_shown[size_t(shown)], k) == id)
+        if (m_store->text(m_shown[size_t(shown)], k) == id)
             Q_EMIT dataChanged(index(shown, 0), index(shown, columnCount() - 1));
 }
 
 bool Model::isBusyRow(int shownRow) const {
-    return !m_busy.isEmpty() && isBusy(m_rows.textOr(sourceRow(shownRow), key(m_idKey)));
+    return !m_busy.isEmpty() && isBusy(m_store->textOr(sourceRow(shownRow), key(m_idKey)));
 }
 
 bool Model::setMember(const QString& id, const QString& name, const QString& text) {

@@ -181,6 +181,12 @@ struct Fetched {
     bool failed = false; // no answer or no readable one (logged), rather than a refusal
 };
 Fetched readFetch(const HttpResult& result, const FetchTexts& texts);
+// The same, the body already decoded (ListRows::readRepairing or a stream's finish): broken UTF-8 is read with a
+// replacement character for each bad byte.
+Fetched readFetch(const HttpResult& result, ListRows::ListAnswer answer, const FetchTexts& texts);
+
+// The lower case of a text's UTF-8, as QString::toLower gives it, folded straight from the bytes.
+QByteArray lowerUtf8(QByteArrayView utf8);
 
 // The two lines of a name cell.
 QStringList nameLines(const QString& name, bool keepCase);
@@ -204,17 +210,29 @@ public:
 
     // Replaces every row; the filters apply to the new rows at once.
     void setRows(ListRows::RowStore rows);
+    // Shows the rows of an answer while it arrives, in place of the rows held: `arriving` is read (and a member
+    // set by setSourceMember written) between its pieces, and must outlive the showing (until finishArriving,
+    // abandonArriving or setRows). The rows held before are kept until the answer is whole.
+    void showArriving(ListRows::RowStore* arriving);
+    // More rows arrived: the filters choose among them and the shown rows grow.
+    void arrivedMore();
+    bool isArriving() const { return m_store != &m_rows; }
+    // The whole answer whose rows were shown as they arrived: its rows, the same ones (moved out of the
+    // stream), become the model's own.
+    void finishArriving(ListRows::RowStore rows);
+    // The answer shown as it arrived was not taken: the rows held before come back.
+    void abandonArriving();
     // One filter's text (or chosen value); the shown rows are chosen again and the view reset once.
     void setFilter(int filter, const QString& text);
     // Every filter at once, in their order (one reset).
     void setFilters(const QStringList& texts);
     QString filterText(int filter) const { return m_filterTexts.value(filter); }
 
-    int allCount() const { return m_rows.size(); }
+    int allCount() const { return m_store->size(); }
     int sourceRow(int shownRow) const;
     // The shown row as the server sent it (with the members set since).
     QJsonObject rowAt(int shownRow) const;
-    QJsonObject sourceRowAt(int sourceRow) const { return m_rows.object(sourceRow); }
+    QJsonObject sourceRowAt(int sourceRow) const { return m_store->object(sourceRow); }
     // A member of a shown row as text, "" when absent.
     QString member(int shownRow, const QString& key) const;
     QStringList cellLines(int shownRow, int column) const;
@@ -234,18 +252,28 @@ public:
     quint64 generation() const { return m_generation; }
 
 private:
-    QByteArray searchText(int row, const Filter& filter) const;
-    void buildSearchTexts();
+    // The texts the filters search, per filter: each row's members, lower case for a Contains filter, one
+    // after the other, and where each row's text starts (then the end).
+    struct Search {
+        QByteArray texts;
+        std::vector<quint32> starts{0};
+        std::vector<int> keys;
+    };
+    void clearSearchTexts();
+    void squeezeSearchTexts();
+    void buildSearchTexts(int from);
     void choose();
+    void chooseAmong(int from, int to);
     int key(const QString& name) const;
 
     QList<Column> m_columns;
     QList<Filter> m_filters;
     QString m_idKey;
     ListRows::RowStore m_rows;
-    QList<int> m_columnKeys; // the key index of each column's member
-    QByteArray m_search;     // lower-case texts of every row for every filter, one filter after the other
-    std::vector<std::vector<quint32>> m_searchStarts; // per filter: where each row's text starts, then the end
+    ListRows::RowStore* m_store = &m_rows; // the rows shown: the model's own or an arriving answer's
+    ListRows::RowStore m_kept;             // the rows held before an arriving answer, until it is whole
+    std::vector<Search> m_search;
+    int m_built = 0; // the rows whose search texts are built
     QStringList m_filterTexts;
     std::vector<int> m_shown;
     QSet<QString> m_busy;

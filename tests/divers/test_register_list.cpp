@@ -37,6 +37,77 @@ QList<Filter> birthFilters() {
             {QStringLiteral("Nom du Père"), QStringLiteral("filterPere"), {}, {QStringLiteral("pere")}}};
 }
 
+// Compares a reading of the list answer with Qt's reading of the same bytes.
+void compareWithQt(const ListRows::ListAnswer& mine, const QJsonDocument& qt) {
+    QCOMPARE(mine.isObject, qt.isObject());
+    if (!qt.isObject()) return;
+    QJsonObject envelope = qt.object();
+    const QJsonValue data = envelope.value("data");
+    if (envelope.contains("data")) envelope.insert("data", QJsonValue::Null);
+    QCOMPARE(mine.envelope, envelope);
+    QCOMPARE(mine.data == ListRows::ListAnswer::Data::List, data.isArray());
+    QCOMPARE(mine.data == ListRows::ListAnswer::Data::NotList,
+             !data.isArray() && !data.isNull() && !data.isUndefined());
+    QJsonArray objects;
+    bool onlyObjects = true;
+    for (const QJsonValue& v : data.toArray()) {
+        if (v.isObject())
+            objects.append(v);
+        else
+            onlyObjects = false;
+    }
+    QCOMPARE(mine.onlyObjects, onlyObjects);
+    QCOMPARE(mine.rows.size(), int(objects.size()));
+    for (int i = 0; i < objects.size(); ++i)
+        QCOMPARE(mine.rows.object(i), objects.at(i).toObject());
+}
+
+// Bodies a list may be answered with, good and bad.
+void addBodies() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("rows of every kind of value")
+        << QByteArray("{\"status\":\"success\",\"data\":[{\"id\":12,\"x\":1.5,\"big\":12345678901234,"
+                      "\"neg\":-0.25e2,\"t\":true,\"f\":false,\"n\":null,"
+                      "\"s\":\"Ou\xC3\xA9"
+                      "draogo \\\"Awa\\\"\\n\\u00e9\\ud83d\\ude00\\/\","
+                      "\"o\":{\"a\":[1,{\"b\":\"c\"}]},\"l\":[]},{},{\"id\":\"0012/2024\",\"id\":\"repeated\"}],"
+                      "\"message\":\"ok\"}");
+    QTest::newRow("blanks everywhere") << QByteArray(
+        " \n{ \"data\" : [ { \"a\" : \"b\" } , { } ] , \"status\" : 1 } \t");
+    QTest::newRow("no list") << QByteArray(R"({"status":"error","message":"Base indisponible"})");
+    QTest::newRow("list null") << QByteArray(R"({"status":"success","data":null})");
+    QTest::newRow("list not a list") << QByteArray(R"({"status":"success","data":"x"})");
+    QTest::newRow("elements not objects") << QByteArray(R"({"data":[{"a":1},7,"x",[1],null,{"b":2}]})");
+    QTest::newRow("list twice: the last counts") << QByteArray(R"({"data":[{"a":1}],"data":[{"b":2},{"c":3}]})");
+    QTest::newRow("a list, then another value") << QByteArray(R"({"data":[{"a":1}],"data":7,"status":"success"})");
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("bad: truncated") << QByteArray(R"({"data":[{"a":"b"})");
+    QTest::newRow("bad: trailing text") << QByteArray(R"({"data":[]} x)");
+    QTest::newRow("an unknown escape") << QByteArray("{\"data\":[{\"a\":\"\\q\"}]}");
+    QTest::newRow("bad: broken UTF-8") << QByteArray("{\"data\":[{\"a\":\"\xC3\x28\"}]}");
+    QTest::newRow("a raw line break in a text") << QByteArray("{\"data\":[{\"a\":\"x\ny\"}]}");
+    QTest::newRow("bad: number") << QByteArray(R"({"data":[{"a":01}]})");
+    QTest::newRow("bad: a list at the top") << QByteArray(R"([{"a":1}])");
+    QTest::newRow("bad: empty") << QByteArray();
+    QTest::newRow("bad: html") << QByteArray("<html><body>Fatal error</body></html>");
+}
+
+// Bodies whose bytes are not all good UTF-8, or whose pieces may fall inside a character or an escape.
+void addBrokenBodies() {
+    QTest::newRow("latin-1 in a value, a name and the message")
+        << QByteArray("{\"status\":\"success\",\"message\":\"r\xE9ponse\",\"data\":[{\"nom\":\"Kabor\xE9\","
+                      "\"pr\xE9nom\":\"Awa\"},{\"nom\":\"Zongo\"}]}");
+    QTest::newRow("broken UTF-8 inside a nested value")
+        << QByteArray("{\"data\":[{\"o\":{\"a\":[\"\xFF\"]},\"b\":1}]}");
+    QTest::newRow("a cut sequence before the quote") << QByteArray("{\"data\":[{\"a\":\"x\xC3\"}]}");
+    QTest::newRow("bad: a bad byte outside a text") << QByteArray("{\"data\":[{\"a\":1}]\xE9}");
+    QTest::newRow("a byte order mark") << QByteArray("\xEF\xBB\xBF{\"data\":[{\"a\":1}]}");
+    QTest::newRow("characters of four bytes and pairs of escapes")
+        << QByteArray("{\"data\":[{\"a\":\"\xF0\x9F\x98\x80\\ud83d\\ude00\\u00e9\\u0041\"}]}");
+    QTest::newRow("numbers and words at every cut")
+        << QByteArray(R"({"data":[{"a":-12.5e+3,"b":true,"c":false,"d":null,"e":0}],"n":123})");
+}
+
 QStringList ids(const Model& m) {
     QStringList out;
     for (int i = 0; i < m.rowCount(); ++i)
@@ -50,59 +121,145 @@ class TestRegisterList : public TestBase {
     Q_OBJECT
 private Q_SLOTS:
     // Whatever QJsonDocument accepts as an object, the reader accepts, and each list element comes back equal.
-    void readsAnswersAsQtDoes_data() {
-        QTest::addColumn<QByteArray>("body");
-        QTest::newRow("rows of every kind of value")
-            << QByteArray("{\"status\":\"success\",\"data\":[{\"id\":12,\"x\":1.5,\"big\":12345678901234,"
-                          "\"neg\":-0.25e2,\"t\":true,\"f\":false,\"n\":null,"
-                          "\"s\":\"Ou\xC3\xA9"
-                          "draogo \\\"Awa\\\"\\n\\u00e9\\ud83d\\ude00\\/\","
-                          "\"o\":{\"a\":[1,{\"b\":\"c\"}]},\"l\":[]},{},{\"id\":\"0012/2024\",\"id\":\"repeated\"}],"
-                          "\"message\":\"ok\"}");
-        QTest::newRow("blanks everywhere")
-            << QByteArray(" \n{ \"data\" : [ { \"a\" : \"b\" } , { } ] , \"status\" : 1 } \t");
-        QTest::newRow("no list") << QByteArray(R"({"status":"error","message":"Base indisponible"})");
-        QTest::newRow("list null") << QByteArray(R"({"status":"success","data":null})");
-        QTest::newRow("list not a list") << QByteArray(R"({"status":"success","data":"x"})");
-        QTest::newRow("elements not objects") << QByteArray(R"({"data":[{"a":1},7,"x",[1],null,{"b":2}]})");
-        QTest::newRow("list twice: the last counts") << QByteArray(R"({"data":[{"a":1}],"data":[{"b":2},{"c":3}]})");
-        QTest::newRow("empty object") << QByteArray("{}");
-        QTest::newRow("bad: truncated") << QByteArray(R"({"data":[{"a":"b"})");
-        QTest::newRow("bad: trailing text") << QByteArray(R"({"data":[]} x)");
-        QTest::newRow("an unknown escape") << QByteArray("{\"data\":[{\"a\":\"\\q\"}]}");
-        QTest::newRow("bad: broken UTF-8") << QByteArray("{\"data\":[{\"a\":\"\xC3\x28\"}]}");
-        QTest::newRow("a raw line break in a text") << QByteArray("{\"data\":[{\"a\":\"x\ny\"}]}");
-        QTest::newRow("bad: number") << QByteArray(R"({"data":[{"a":01}]})");
-        QTest::newRow("bad: a list at the top") << QByteArray(R"([{"a":1}])");
-        QTest::newRow("bad: empty") << QByteArray();
-        QTest::newRow("bad: html") << QByteArray("<html><body>Fatal error</body></html>");
-    }
+    void readsAnswersAsQtDoes_data() { addBodies(); }
     void readsAnswersAsQtDoes() {
         QFETCH(QByteArray, body);
-        QJsonParseError error;
-        const QJsonDocument qt = QJsonDocument::fromJson(body, &error);
-        const ListRows::ListAnswer mine = ListRows::read(body);
-        QCOMPARE(mine.isObject, qt.isObject());
-        if (!qt.isObject()) return;
-        QJsonObject envelope = qt.object();
-        const QJsonValue data = envelope.value("data");
-        if (envelope.contains("data")) envelope.insert("data", QJsonValue::Null);
-        QCOMPARE(mine.envelope, envelope);
-        QCOMPARE(mine.data == ListRows::ListAnswer::Data::List, data.isArray());
-        QCOMPARE(mine.data == ListRows::ListAnswer::Data::NotList,
-                 !data.isArray() && !data.isNull() && !data.isUndefined());
-        QJsonArray objects;
-        bool onlyObjects = true;
-        for (const QJsonValue& v : data.toArray()) {
-            if (v.isObject())
-                objects.append(v);
-            else
-                onlyObjects = false;
+        compareWithQt(ListRows::read(body), QJsonDocument::fromJson(body));
+    }
+
+    // Fed in pieces of any size, an answer reads as Qt reads the body once QString::fromUtf8 repaired it, and
+    // says whether it was repaired.
+    void streamsAsTheRepairedBodyReads_data() {
+        addBodies();
+        addBrokenBodies();
+    }
+    void streamsAsTheRepairedBodyReads() {
+        QFETCH(QByteArray, body);
+        const QByteArray repaired = QString::fromUtf8(body).toUtf8();
+        const QJsonDocument qt = QJsonDocument::fromJson(repaired);
+        const auto check = [&](ListRows::ListAnswer mine, const char* how) {
+            compareWithQt(mine, qt);
+            if (QTest::currentTestFailed()) qWarning("fed %s", how);
+            if (mine.isObject) QCOMPARE(mine.repaired, repaired != body);
+        };
+        check(ListRows::readRepairing(body), "whole");
+        for (int cut = 0; cut <= body.size() && !QTest::currentTestFailed(); ++cut) {
+            ListRows::Stream stream;
+            stream.feed({}, QByteArrayView(body).first(cut));
+            stream.feed({}, QByteArrayView(body).sliced(cut));
+            check(stream.finish(), qPrintable(QStringLiteral("in two at %1").arg(cut)));
         }
-        QCOMPARE(mine.onlyObjects, onlyObjects);
-        QCOMPARE(mine.rows.size(), int(objects.size()));
-        for (int i = 0; i < objects.size(); ++i)
-            QCOMPARE(mine.rows.object(i), objects.at(i).toObject());
+        ListRows::Stream stream;
+        for (qsizetype i = 0; i < body.size(); ++i)
+            stream.feed({}, QByteArrayView(body).sliced(i, 1));
+        check(stream.finish(), "byte by byte");
+    }
+
+    // Another charset is decoded as the request layer decodes it, the body read whole.
+    void streamsAnotherCharset() {
+        const QByteArray body("{\"status\":\"success\",\"data\":[{\"nom\":\"Kabor\xE9\"}]}");
+        ListRows::Stream stream;
+        const QString latin1 = QStringLiteral("application/json; charset=iso-8859-1");
+        stream.feed(latin1, QByteArrayView(body).first(20));
+        stream.feed(latin1, QByteArrayView(body).sliced(20));
+        const ListRows::ListAnswer a = stream.finish();
+        QVERIFY(a.isObject);
+        QVERIFY(!a.repaired);
+        QCOMPARE(a.rows.textOr(0, a.rows.keyIndex("nom")), QStringLiteral("Kaboré"));
+    }
+
+    // The rows are there as soon as they are whole; the first rows may be shown when the members before the list
+    // said the answer succeeds.
+    void rowsComeAsTheyArrive_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("successFirst");
+        QTest::newRow("status first") << QByteArray(R"({"status":"success","data":[{"id":"1"},{"id":"2"},{"id":"3"}]})")
+                                      << true;
+        QTest::newRow("status after the list")
+            << QByteArray(R"({"data":[{"id":"1"},{"id":"2"},{"id":"3"}],"status":"success"})") << false;
+        QTest::newRow("refused first") << QByteArray(R"({"status":"error","data":[{"id":"1"},{"id":"2"},{"id":"3"}]})")
+                                       << false;
+    }
+    void rowsComeAsTheyArrive() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, successFirst);
+        ListRows::Stream stream;
+        QSignalSpy arrived(&stream, &ListRows::Stream::arrived);
+        const qsizetype second = body.indexOf(R"({"id":"2"})");
+        stream.feed({}, QByteArrayView(body).first(second + 4));
+        QCOMPARE(stream.rows().size(), 1);
+        QCOMPARE(arrived.count(), 1);
+        QCOMPARE(stream.successSoFar(), successFirst);
+        stream.feed({}, QByteArrayView(body).sliced(second + 4));
+        QCOMPARE(stream.rows().size(), 3);
+        QCOMPARE(arrived.count(), 2);
+        const ListRows::ListAnswer a = stream.finish();
+        QCOMPARE(a.rows.size(), 3);
+        QCOMPARE(a.rows.textOr(2, a.rows.keyIndex("id")), QStringLiteral("3"));
+    }
+
+    // Every code point folds from its UTF-8 as QString::toLower folds it.
+    void foldsAsQStringDoes() {
+        for (char32_t from = 0; from < 0x110000; from += 256) {
+            QString text;
+            for (char32_t cp = from; cp < from + 256; ++cp)
+                if (cp < 0xD800 || cp > 0xDFFF) text.append(QStringView(QChar::fromUcs4(cp)));
+            const QByteArray utf8 = text.toUtf8();
+            if (lowerUtf8(utf8) != text.toLower().toUtf8())
+                QFAIL(qPrintable(QStringLiteral("from U+%1").arg(uint(from), 4, 16)));
+        }
+    }
+
+    // Rows shown as they arrive, the filters choosing among them, end as the whole answer shows them; an answer
+    // left unfinished gives back the rows held before it.
+    void rowsShownAsTheyArriveEndAsTheWholeAnswer() {
+        QByteArray body = R"({"status":"success","data":[)";
+        const QStringList names{"OUÉDRAOGO Awa", "KABORÉ Ali", "ZONGO Éric", "SANOU Inès", "Kaboré Zoé"};
+        for (int i = 0; i < 60; ++i) {
+            if (i) body += ',';
+            body += QStringLiteral(R"({"id":"%1/2024","nom":"%2","prenoms":"x","pere":"P%1"})")
+                        .arg(i)
+                        .arg(names.at(i % names.size()))
+                        .toUtf8();
+        }
+        body += "]}";
+        Model whole({}, birthFilters(), QStringLiteral("id"));
+        whole.setFilter(1, QStringLiteral("KABOR"));
+        whole.setRows(ListRows::read(body).rows);
+
+        Model arriving({}, birthFilters(), QStringLiteral("id"));
+        arriving.setRows(storeOf({QJsonObject{{"id", "old"}, {"nom", "Kaboré"}}}));
+        arriving.setFilter(1, QStringLiteral("KABOR"));
+        const quint64 before = arriving.generation();
+        ListRows::Stream stream;
+        QSignalSpy inserted(&arriving, &QAbstractItemModel::rowsInserted);
+        for (qsizetype at = 0; at < body.size(); at += 37) {
+            stream.feed({}, QByteArrayView(body).sliced(at, qMin<qsizetype>(37, body.size() - at)));
+            if (stream.rows().size() > 0 && !arriving.isArriving()) {
+                arriving.showArriving(&stream.rows());
+                QVERIFY(arriving.generation() != before);
+            } else if (arriving.isArriving()) {
+                arriving.arrivedMore();
+            }
+            // What is shown is always the start of the whole answer's rows.
+            if (arriving.isArriving()) QCOMPARE(ids(arriving), ids(whole).first(arriving.rowCount()));
+        }
+        QVERIFY(inserted.count() > 1);
+        const quint64 shownGeneration = arriving.generation();
+        arriving.finishArriving(stream.finish().rows);
+        QVERIFY(!arriving.isArriving());
+        QCOMPARE(ids(arriving), ids(whole));
+        QCOMPARE(arriving.generation(), shownGeneration);
+        QCOMPARE(arriving.sourceRowOf("4/2024"), 4);
+
+        Model left({}, birthFilters(), QStringLiteral("id"));
+        left.setRows(storeOf({QJsonObject{{"id", "old"}}}));
+        ListRows::Stream cut;
+        cut.feed({}, QByteArrayView(body).first(body.size() / 2));
+        left.showArriving(&cut.rows());
+        QVERIFY(left.rowCount() > 1);
+        left.abandonArriving();
+        QCOMPARE(ids(left), QStringList{"old"});
     }
 
     void membersAsText() {

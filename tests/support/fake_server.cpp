@@ -197,6 +197,8 @@ struct FakeServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable wake; // interrupts answer delays on stop()
     bool stopping = false;
+    int paused = 0;  // answers waiting at their pause
+    int resumes = 0; // resume() calls: an answer paused before one goes on
     std::map<QString, Route> routes;
     QList<RecordedRequest> recorded;
 
@@ -318,7 +320,27 @@ struct FakeServer::Impl {
         }
         res.status = answer.status;
         if (!answer.location.isEmpty()) res.set_header("Location", answer.location.toStdString());
-        res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+        if (answer.pauseAt < 0 || answer.pauseAt > answer.body.size()) {
+            res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+            return;
+        }
+        const auto body = std::make_shared<QByteArray>(answer.body);
+        const size_t pause = size_t(answer.pauseAt);
+        const bool cut = answer.cutAtPause;
+        res.set_content_provider(size_t(body->size()), answer.contentType.toStdString(),
+                                 [this, body, pause, cut](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset < pause) return sink.write(body->constData() + offset, pause - offset);
+                                     if (offset == pause) {
+                                         std::unique_lock lock(mutex);
+                                         const int ticket = resumes;
+                                         ++paused;
+                                         wake.notify_all();
+                                         wake.wait(lock, [&] { return stopping || resumes > ticket; });
+                                         --paused;
+                                         if (stopping || cut) return false;
+                                     }
+                                     return sink.write(body->constData() + offset, size_t(body->size()) - offset);
+                                 });
     }
 };
 
@@ -465,6 +487,21 @@ bool FakeServer::waitForRequest(const QString& script, int n, int timeoutMs) {
 void FakeServer::hold(const QString& script) {
     std::lock_guard lock(d->mutex);
     if (!d->heldRoutes.contains(script)) d->heldRoutes.append(script);
+}
+
+bool FakeServer::resume(int timeoutMs) {
+    if (!QTest::qWaitFor([this] { return pausedCount() > 0; }, timeoutMs)) return false;
+    {
+        std::lock_guard lock(d->mutex);
+        ++d->resumes;
+    }
+    d->wake.notify_all();
+    return true;
+}
+
+int FakeServer::pausedCount() const {
+    std::lock_guard lock(d->mutex);
+    return d->paused;
 }
 
 void FakeServer::unhold(const QString& script) {

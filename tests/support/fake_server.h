@@ -43,6 +43,10 @@ struct FakeAnswer {
     int delayMs = 0;       // wait before answering; cut short by stop()
     bool noAnswer = false; // close the connection without writing any HTTP answer
     QByteArray location;   // a Location header (redirects), none when empty
+    // The body in two parts: its first `pauseAt` bytes, then the rest once resume() is called, or, when
+    // `cutAtPause`, the connection ends there (an answer broken part-way). -1: the body at once.
+    int pauseAt = -1;
+    bool cutAtPause = false;
 };
 
 // Fake central server on 127.0.0.1 and a free port, listening from construction to stop()/destruction.
@@ -92,6 +96,9 @@ public:
     // answering 404, so that a test can hold one script of a real road.
     void forwardTo(quint16 upstreamPort);
 
+    // Lets the answers paused so far (FakeAnswer::pauseAt) go on; false when none was paused within the time.
+    bool resume(int timeoutMs = 20000);
+    int pausedCount() const;
     void stop(); // stops listening and drops open connections: the server becomes unreachable; idempotent
 
     static FakeAnswer json(const QJsonValue& v, int status = 200);

@@ -108,8 +108,8 @@ Send::Call ListeActesDiversPage::listCall() const {
     return call;
 }
 
-RegisterList::Fetched ListeActesDiversPage::readList(const HttpResult& result) {
-    CertificateRules::ActesList list = CertificateRules::readActesList(result);
+RegisterList::Fetched ListeActesDiversPage::readList(const HttpResult& result, ListRows::ListAnswer answer) {
+    CertificateRules::ActesList list = CertificateRules::readActesList(result, std::move(answer));
     RegisterList::Fetched f;
     f.ok = list.ok;
     f.failed = list.failed;

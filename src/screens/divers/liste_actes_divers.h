@@ -28,6 +28,6 @@ public:
 
 protected:
     Send::Call listCall() const override;
-    RegisterList::Fetched readList(const HttpResult& result) override;
+    RegisterList::Fetched readList(const HttpResult& result, ListRows::ListAnswer answer) override;
     void onAction(const QString& action, const RowRef& row) override;
 };

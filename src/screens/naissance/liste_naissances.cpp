@@ -75,8 +75,8 @@ Send::Call ListeNaissancesPage::listCall() const {
     return call;
 }
 
-Fetched ListeNaissancesPage::readList(const HttpResult& result) {
-    Fetched f = RegisterListPage::readList(result);
+Fetched ListeNaissancesPage::readList(const HttpResult& result, ListRows::ListAnswer answer) {
+    Fetched f = RegisterListPage::readList(result, std::move(answer));
     if (f.ok) qDebug().noquote() << QStringLiteral("Succès : %1 actes récupérés.").arg(f.rows.size());
     return f;
 }

@@ -21,5 +21,5 @@ public:
 
 protected:
     Send::Call listCall() const override;
-    RegisterList::Fetched readList(const HttpResult& result) override;
+    RegisterList::Fetched readList(const HttpResult& result, ListRows::ListAnswer answer) override;
 };

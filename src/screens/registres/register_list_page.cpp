@@ -17,10 +17,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,6 +131,21 @@ RegisterListPage::RegisterListPage(Descriptor descriptor, QWidget* parent)
         },
         Qt::QueuedConnection);
     m_card->addWidget(m_view);
+    auto* line = new QProgressBar(m_column);
+    line->setObjectName(QStringLiteral("loadingLine"));
+    line->setRange(0, 0);
+    line->setTextVisible(false);
+    line->setFixedHeight(4);
+    line->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:transparent;}"
+                                       "QProgressBar::chunk{background:%1;}")
+                            .arg(colour(d.accent).name()));
+    line->hide();
+    m_loadingLine = line;
+    m_arrivalTick = new QTimer(this);
+    m_arrivalTick->setSingleShot(true);
+    m_arrivalTick->setInterval(150);
+    connect(m_arrivalTick, &QTimer::timeout, this, [this] { showMoreArrived(); });
+    col->addWidget(m_loadingLine);
     col->addWidget(m_card, 1);
 
     // The list opens loading; every change of the state is drawn.
@@ -143,7 +160,10 @@ RegisterListPage::RegisterListPage(Descriptor descriptor, MentionDialogConfig me
     m_mentions = std::make_unique<MentionDialogConfig>(std::move(mentions));
 }
 
-RegisterListPage::~RegisterListPage() = default;
+RegisterListPage::~RegisterListPage() {
+    // The model must not outlive what it shows: the stream may go with this page.
+    m_model->setRows({});
+}
 
 void RegisterListPage::buildFilters(QWidget* parent) {
     const Descriptor& d = m_descriptor;
@@ -287,23 +307,83 @@ QCoro::Task<void> RegisterListPage::fetch() {
     static_cast<Send::Call&>(request) = listCall();
     request.order = Send::Order::Latest;
     request.read = [](const HttpResult& answer) { return answer; };
+    // The body is read as it arrives; the stream lives as long as its download, whatever becomes of the page.
+    dropArriving();
+    const std::shared_ptr<ListRows::Stream> stream = std::make_shared<ListRows::Stream>();
+    request.stream = [stream](const QString& contentType, QByteArrayView piece) { stream->feed(contentType, piece); };
+    connect(stream.get(), &ListRows::Stream::arrived, this, [this, s = stream.get()] { showArrived(s); });
+    m_arriving = stream;
     setState(State::Loading);
     const std::optional<HttpResult> answer = co_await send(request);
     // A fetch overtaken by a later one leaves the list to that one.
     if (!answer) co_return;
-    takeAnswer(*answer);
+    takeAnswer(*answer, stream.get());
+}
+
+void RegisterListPage::dropArriving() {
+    // Nothing shown is ever a mix of two answers: the older one's rows go with it.
+    if (m_arriving) m_arriving->disconnect(this);
+    m_model->abandonArriving();
+    m_arriving.reset();
+}
+
+void RegisterListPage::showArrived(ListRows::Stream* stream) {
+    if (stream != m_arriving.get()) return;
+    if (m_model->isArriving()) {
+        // Once shown, the rows grow a few times a second: each growth repaints the table.
+        if (!m_arrivalTick->isActive()) m_arrivalTick->start();
+        return;
+    }
+    // The first rows show once a screenful has come, of an answer that says so far it succeeds.
+    const int screenful = m_view->viewport()->height() / qMax(1, m_descriptor.rowHeight) + 1;
+    if (!stream->successSoFar() || stream->rows().size() < screenful) return;
+    m_arrivingList = stream->lists();
+    m_model->showArriving(&stream->rows());
+    redraw();
+}
+
+void RegisterListPage::showMoreArrived() {
+    ListRows::Stream* stream = m_arriving.get();
+    if (!stream || !m_model->isArriving()) return;
+    if (stream->lists() == m_arrivingList) {
+        m_model->arrivedMore();
+        return;
+    }
+    m_arrivingList = stream->lists();
+    m_model->showArriving(&stream->rows());
 }
 
 void RegisterListPage::takeAnswer(const HttpResult& result) {
-    Fetched fetched = readList(result);
+    // A whole answer handed over supersedes one arriving.
+    dropArriving();
+    takeAnswer(result, nullptr);
+}
+
+void RegisterListPage::takeAnswer(const HttpResult& result, ListRows::Stream* stream) {
+    const bool streamed = stream && stream->fed();
+    // The rows shown as they arrived are those of this stream's last list, or none.
+    const bool shown =
+        streamed && stream == m_arriving.get() && m_model->isArriving() && m_arrivingList == stream->lists();
+    ListRows::ListAnswer answer = streamed ? stream->finish() : ListRows::readRepairing(result.utf8Body());
+    m_arrivalTick->stop();
+    if (stream && stream == m_arriving.get()) {
+        stream->disconnect(this);
+        m_arriving.reset();
+    }
+    Fetched fetched = readList(result, std::move(answer));
     if (fetched.ok) {
         m_loadError.clear();
-        m_model->setRows(std::move(fetched.rows));
+        if (shown)
+            m_model->finishArriving(std::move(fetched.rows));
+        else
+            m_model->setRows(std::move(fetched.rows));
         readEnded();
         redraw();
         Q_EMIT this->fetched();
         return;
     }
+    // An answer that stopped part-way or was refused leaves the rows held before it.
+    m_model->abandonArriving();
     m_loadError = fetched.error;
     readEnded(m_model->allCount() == 0);
     showFetchFailure(fetched);
@@ -318,8 +398,8 @@ Send::Call RegisterListPage::listCall() const {
     return call;
 }
 
-Fetched RegisterListPage::readList(const HttpResult& result) {
-    return readFetch(result, m_descriptor.fetch);
+Fetched RegisterListPage::readList(const HttpResult& result, ListRows::ListAnswer answer) {
+    return readFetch(result, std::move(answer), m_descriptor.fetch);
 }
 
 void RegisterListPage::showFetchFailure(const Fetched& fetched) {
@@ -440,8 +520,10 @@ void RegisterListPage::redraw() {
     // While a fetch runs the panel steps aside for the progress indicator.
     const bool loading = state() == State::Loading || (m_loadingWhileSending && state() == State::Sending);
     if (m_panel) m_panel->setVisible(m_filtersShown && !loading);
+    // The first rows of an answer still arriving are shown, its loading line over them.
+    m_loadingLine->setVisible(loading && m_model->isArriving());
     if (loading) {
-        m_card->setCurrentIndex(LoadingPage);
+        m_card->setCurrentIndex(m_model->isArriving() ? TablePage : LoadingPage);
         return;
     }
     if (m_model->rowCount() > 0) {

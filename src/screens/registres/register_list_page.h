@@ -24,6 +24,7 @@ struct MentionDialogConfig;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QTimer;
 class QTableView;
 class QToolButton;
 class RegisterListDelegate;
@@ -78,6 +79,10 @@ public:
     QCoro::Task<void> deleteRow(QJsonObject row);
     // The second half of a fetch: reads an answer and shows its rows, or says why not.
     void takeAnswer(const HttpResult& result);
+    // The same for an answer whose body went to `stream` as it arrived (its first rows may be shown already).
+    void takeAnswer(const HttpResult& result, ListRows::Stream* stream);
+    // The answer under way shows its first rows (the rest still arriving).
+    bool showsArriving() const { return m_model->isArriving(); }
     // Sends a change of the list (a deletion, a mention) as an Outcome whose act's row is busy meanwhile.
     template <class T> QCoro::Task<std::optional<T>> sendOnRow(const QJsonObject& row, Send::Request<T> request) {
         request.kind = Pending::Kind::Outcome;
@@ -95,7 +100,8 @@ protected:
 
     // What a fetch asks: the descriptor's script, query and time-out.
     virtual Send::Call listCall() const;
-    virtual RegisterList::Fetched readList(const HttpResult& result);
+    // `answer` is the body as decoded (broken UTF-8 repaired and said so).
+    virtual RegisterList::Fetched readList(const HttpResult& result, ListRows::ListAnswer answer);
     // A fetch that was not accepted: a red notice with the reason.
     virtual void showFetchFailure(const RegisterList::Fetched& fetched);
     // An action of a row was clicked: the register actions above, by name.
@@ -115,6 +121,9 @@ private:
     void applyColumnWidths();
     void redraw();
     void resetFilters();
+    void showArrived(ListRows::Stream* stream);
+    void showMoreArrived();
+    void dropArriving();
 
     RegisterList::Descriptor m_descriptor;
     std::unique_ptr<MentionDialogConfig> m_mentions;
@@ -125,6 +134,8 @@ private:
     bool m_narrow = false;
     bool m_filtersShown = false;
     QString m_loadError; // the last fetch's failure, "" once one is accepted
+    std::shared_ptr<ListRows::Stream> m_arriving; // the answer of the newest fetch as it arrives
+    int m_arrivingList = 0;                       // which of its lists the model shows
 
     QWidget* m_body = nullptr;
     QWidget* m_column = nullptr;
@@ -133,6 +144,8 @@ private:
     QWidget* m_panel = nullptr;
     QList<QWidget*> m_filterWidgets; // per filter: its field with its label
     QStackedWidget* m_card = nullptr;
+    QWidget* m_loadingLine = nullptr; // over the table while the rest of the rows arrives
+    QTimer* m_arrivalTick = nullptr;  // the rows shown grow at its pace
     QLabel* m_empty = nullptr;
     QTableView* m_view = nullptr;
 };

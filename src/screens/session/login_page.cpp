@@ -36,23 +36,24 @@
 
 namespace {
 
-// The emblem is a PNG: read as such, without asking every image plugin whether it knows the format, and
-// decoded once for both layouts.
-const QImage& emblemImage() {
-    static const QImage image = [] {
-        QImageReader reader(QStringLiteral(":/armoiries.png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        return reader.read();
-    }();
-    return image;
+// A PNG read as such, without asking every image plugin whether it knows the format.
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
-// Scaled once per height: smoothing the full-size emblem down was a third of the page's building, at every
-// sign-out.
+// The emblem at a height the layouts show, decoded once: it is shipped at those heights (the full-size one smoothed
+// down), so that no start-up decodes the full emblem to shrink it. Another height is smoothed from the full one.
 const QImage& emblemAt(int height) {
     static QHash<int, QImage> scaled;
     auto it = scaled.find(height);
-    if (it == scaled.end()) it = scaled.insert(height, emblemImage().scaledToHeight(height, Qt::SmoothTransformation));
+    if (it == scaled.end()) {
+        QImage image = readPng(QStringLiteral(":/armoiries-%1.png").arg(height));
+        if (image.isNull()) image = readPng(QStringLiteral(":/armoiries.png"));
+        if (!image.isNull() && image.height() != height) image = image.scaledToHeight(height, Qt::SmoothTransformation);
+        it = scaled.insert(height, image);
+    }
     return *it;
 }
 
@@ -60,8 +61,9 @@ QLabel* emblem(int height, int fallbackHeight, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("armoiries"));
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(emblemImage().isNull() ? drawnPixmap(DrawnIcon::PublicBuilding, Qt::white, fallbackHeight)
-                                            : QPixmap::fromImage(emblemAt(height)));
+    const QImage& image = emblemAt(height);
+    label->setPixmap(image.isNull() ? drawnPixmap(DrawnIcon::PublicBuilding, Qt::white, fallbackHeight)
+                                    : QPixmap::fromImage(image));
     return label;
 }
 
@@ -124,15 +126,12 @@ LoginPage::LoginPage(QWidget* parent) : ScreenBase(parent) {
     m_pages = new QStackedWidget(this);
     root->addWidget(m_pages);
 
+    // The layouts are built when a width first asks for one: the page's own width is not known before it is
+    // laid out in the window, and the other layout may never be shown.
     m_form = _buildFormContent();
-    m_desktopPage = _buildDesktopLayout();
-    m_mobilePage = _buildMobileLayout();
+    m_form->hide();
     m_loadingPage = buildCentredProgress(m_pages);
-    m_pages->addWidget(m_desktopPage);
-    m_pages->addWidget(m_mobilePage);
     m_pages->addWidget(m_loadingPage);
-
-    applyWidth(width());
     refreshConfigStatus();
 }
 
@@ -324,18 +323,27 @@ void LoginPage::_showError(const QString& message) {
 }
 
 void LoginPage::showBusy(bool busy) {
-    m_pages->setCurrentWidget(busy ? m_loadingPage : (m_desktop ? m_desktopPage : m_mobilePage));
+    if (busy)
+        m_pages->setCurrentWidget(m_loadingPage);
+    else
+        applyWidth(width());
 }
 
 void LoginPage::applyWidth(int width) {
     const bool desktop = width >= breakWidth;
+    QWidget*& page = desktop ? m_desktopPage : m_mobilePage;
+    if (!page) {
+        page = desktop ? _buildDesktopLayout() : _buildMobileLayout();
+        m_pages->addWidget(page);
+    }
     if (desktop != m_desktop || !m_formPlaced) {
         // One form moves between the layouts, so what is typed survives a resize.
         m_desktop = desktop;
         m_formPlaced = true;
         (desktop ? m_desktopFormSlot : m_mobileFormSlot)->addWidget(m_form);
+        m_form->show();
     }
-    if (!isBusy()) m_pages->setCurrentWidget(m_desktop ? m_desktopPage : m_mobilePage);
+    if (!isBusy()) m_pages->setCurrentWidget(page);
 }
 
 void LoginPage::resizeEvent(QResizeEvent* e) {
@@ -344,6 +352,8 @@ void LoginPage::resizeEvent(QResizeEvent* e) {
 }
 
 void LoginPage::showEvent(QShowEvent* e) {
+    // The first show comes with its size; a page shown without one still gets its layout.
+    if (!m_formPlaced) applyWidth(width());
     QWidget::showEvent(e);
     refreshConfigStatus();
     showSetAsideNotice();

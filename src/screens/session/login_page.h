@@ -58,8 +58,8 @@ private:
     bool m_desktop = false;
     bool m_formPlaced = false;
     QStackedWidget* m_pages;
-    QWidget* m_desktopPage;
-    QWidget* m_mobilePage;
+    QWidget* m_desktopPage = nullptr; // built when first shown
+    QWidget* m_mobilePage = nullptr;
     QWidget* m_loadingPage;
     QVBoxLayout* m_desktopFormSlot = nullptr;
     QVBoxLayout* m_mobileFormSlot = nullptr;
