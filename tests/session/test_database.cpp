@@ -331,7 +331,7 @@ private Q_SLOTS:
         QCoro::waitFor(helper.insert("session_utilisateur", {{"user_id", 12}, {"mairie_id", 4}, {"nom", "A"}}));
         QCoro::waitFor(helper.insert("centres", {{"nom_centre", "A"}, {"code_centre", "C1"}, {"localisation", "B"}}));
         const QString notice = helper.takeSetAsideNotice();
-        const QStringList aside = QDir(env->documents()).entryList({"veltaro_v11.db.endommage-*"}, QDir::Files);
+        const QStringList aside = QDir(env->data()).entryList({"veltaro_v11.db.endommage-*"}, QDir::Files);
         if (!setAside) {
             QCOMPARE(notice, QString());
             QVERIFY(aside.isEmpty());
@@ -341,7 +341,7 @@ private Q_SLOTS:
         }
         QVERIFY2(notice.startsWith("⚠️ La base locale était endommagée"), qPrintable(notice));
         QCOMPARE(aside.size(), 1);
-        QFile kept(QDir(env->documents()).filePath(aside.first()));
+        QFile kept(QDir(env->data()).filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), before);
     }
@@ -366,7 +366,7 @@ private Q_SLOTS:
             if (!fileExists) {
                 error = QCoro::waitFor(errorOf(helper.database()));
                 QVERIFY(!QFile::exists(path));
-                QVERIFY(QDir(env->documents()).entryList(QDir::Files).isEmpty());
+                QVERIFY(QDir(env->data()).entryList(QDir::Files).isEmpty());
             } else {
                 QCOMPARE(QCoro::waitFor(helper.query("signataires")).size(), 1);
                 const auto inTransaction = [&]() -> QCoro::Task<void> {

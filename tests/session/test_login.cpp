@@ -261,7 +261,7 @@ private Q_SLOTS:
             QCOMPARE(db()->select("SELECT nom_mairie FROM mairie_config").value(0).value("nom_mairie").toString(),
                      QString("Mairie de Pô"));
             QVERIFY(db()->hasTable("extrait_config"));
-            QCOMPARE(QDir(env->documents()).entryList({"veltaro_v11.db.endommage-*"}).size(), 0);
+            QCOMPARE(QDir(env->data()).entryList({"veltaro_v11.db.endommage-*"}).size(), 0);
             if (place == "version 0")
                 QCOMPARE(db()->select("SELECT nom FROM signataires").value(0).value("nom").toString(),
                          QString("ZONGO Marc"));
