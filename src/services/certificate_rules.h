@@ -19,8 +19,9 @@
 
 namespace CertificateRules {
 
-// What a screen holds by field key: texts as typed, choices as held ("" = none).
-using Values = QHash<QString, QString>;
+// What a screen holds by field key: texts as typed, choices as held ("" = none), and which of them are an
+// untouched load (sent as they came, never trimmed).
+using Values = FormValues::Values;
 
 // The certificate bodies are ordered tables of the shared body kind (services/body_table.h).
 using Body::Source;

@@ -229,7 +229,7 @@ private Q_SLOTS:
         };
         for (const auto& sc : screens)
             for (const char* stored : {"McKENZIE Paul", "SANOU épouse KONÉ Awa", "d'ALMEIDA Ali", "van der BERG Hans",
-                                       "DIALLO Mariam dite MAMOU", "SAWADOGO  dit Yamba"})
+                                       "DIALLO Mariam dite MAMOU", "SAWADOGO  dit Yamba", " KABORÉ Awa "})
                 QTest::addRow("%s, %s", sc.screen, stored)
                     << QString(sc.screen) << QString(sc.button) << QString(sc.script) << QString(stored);
     }

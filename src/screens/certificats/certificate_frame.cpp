@@ -508,7 +508,9 @@ void CertificateFrame::holdSent(const CertificateRules::BodyTable& body, const C
             break;
         case Source::Trimmed:
         case Source::TrimmedIsoDate: {
-            const QString stored = sent.value(name).trimmed();
+            // An untouched load went as it came (a text; a date is converted all the same): the server holds it so.
+            const bool asLoaded = k.source == Source::Trimmed && sent.asLoaded.contains(name);
+            const QString stored = asLoaded ? sent.value(name) : sent.value(name).trimmed();
             // The field still shows what was sent (it was frozen meanwhile): it shows what was stored instead.
             if (stored != sent.value(name) && m_form->has(name) && m_form->text(name) &&
                 m_form->value(name) == sent.value(name))
