@@ -88,4 +88,11 @@ QString displayed(const QString& text) {
     return shown;
 }
 
+QString toolTip(const QString& text) {
+    const QString shown = displayed(text);
+    // Without a "<" there is no tag to read: the text shows as it is.
+    if (!shown.contains(u'<')) return shown;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + shown.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 } // namespace TextUtils

@@ -31,4 +31,7 @@ QString withPdfSuffix(const QString& path);
 // (U+202A-U+202E, U+2066-U+2069), which would reorder what is read ("ALI" shown as "ILA"). What is stored and
 // sent keeps them.
 QString displayed(const QString& text);
+// Server text as a tooltip shows it: a tooltip reads a text that looks like HTML as HTML, so a text with a "<"
+// goes escaped inside a paragraph of its own, read as written; displayed() as above.
+QString toolTip(const QString& text);
 } // namespace TextUtils

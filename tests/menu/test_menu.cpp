@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <memory>
 
@@ -846,6 +847,34 @@ private Q_SLOTS:
         QVERIFY(name->text().endsWith(QChar(0x2026)));
         QVERIFY(name->text().size() < 80);
         QCOMPARE(name->toolTip(), QString(80, 'A'));
+    }
+
+    // A name from the server is read in its tooltip as written: a tooltip takes a text that looks like HTML as
+    // HTML, so what it shows is the tooltip as a rich text reads it.
+    void userNameToolTipShowsTheNameAsWritten_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "KABORÉ Awa"
+                               << "KABORÉ Awa";
+        QTest::newRow("tags") << "<b>KABORÉ</b> <i>Awa</i>"
+                              << "<b>KABORÉ</b> <i>Awa</i>";
+        QTest::newRow("entity and tag") << "A &amp; <br>B"
+                                        << "A &amp; <br>B";
+        QTest::newRow("direction override") << QString("ALI ") + QChar(0x202E) + "EROBAK"
+                                            << "ALI EROBAK";
+    }
+    void userNameToolTipShowsTheNameAsWritten() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Params::userName = stored;
+        auto* menu = openMenu(600);
+        const QString tip = menu->findChild<QLabel*>("userNameLabel")->toolTip();
+        QTextDocument read;
+        if (Qt::mightBeRichText(tip))
+            read.setHtml(tip);
+        else
+            read.setPlainText(tip);
+        QCOMPARE(read.toPlainText(), shown.toUpper());
     }
 
     void urlOpenerRecords() {

@@ -149,7 +149,7 @@ void clearLayout(QLayout* layout) {
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(TextUtils::displayed(text)) {
     setTextFormat(Qt::PlainText);
     setText(m_full);
-    setToolTip(text);
+    setToolTip(TextUtils::toolTip(text));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 

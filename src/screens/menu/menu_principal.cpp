@@ -6,6 +6,7 @@
 #include "services/app_config.h"
 #include "services/autres_parametres.h"
 #include "services/session_sync.h"
+#include "services/text_utils.h"
 #include "widgets/app_bar.h"
 #include "widgets/glyph_icons.h"
 #include "widgets/notices.h"
@@ -307,8 +308,8 @@ QFrame* separatorLine(QWidget* parent) {
 }
 
 void setElided(QLabel* label, const QString& text, int maxWidth) {
-    label->setToolTip(text);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, maxWidth));
+    label->setToolTip(TextUtils::toolTip(text));
+    label->setText(label->fontMetrics().elidedText(TextUtils::displayed(text), Qt::ElideRight, maxWidth));
 }
 
 // A list button of the drawer or the sheet: icon and label on the left.
