@@ -158,8 +158,11 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
     co_await qCoro(reply).waitForFinished();
     timer.stop();
 
-    // An aborted reply, or one that ended on a transport error, is closed: there is no answer to read.
-    const bool stopped = abort.isAborted() || timedOut || !refusedRedirect.isEmpty();
+    // An aborted reply, or one that ended on a transport error, is closed: there is no answer to read. A reply is
+    // cancelled only from here: by its caller, its time-out, a refused redirect or the network's reset, which may
+    // come after the headers and must not read as a whole answer.
+    const bool cancelled = reply->error() == QNetworkReply::OperationCanceledError;
+    const bool stopped = abort.isAborted() || timedOut || !refusedRedirect.isEmpty() || cancelled;
     if (!stopped) {
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -185,7 +188,7 @@ QCoro::Task<HttpResult> run(QNetworkRequest request, QByteArray verb, QByteArray
         result.errorString = QStringLiteral("Redirection refusée vers ") + refusedRedirect;
         qWarning().noquote() << QStringLiteral("🚨 Redirection refusée (%1) vers %2")
                                     .arg(request.url().toString(QUrl::RemoveQuery), refusedRedirect);
-    } else if (abort.isAborted()) {
+    } else if (abort.isAborted() || (cancelled && !timedOut)) {
         result.failure = HttpResult::Failure::Aborted;
         result.errorString = QStringLiteral("Requête annulée");
     } else if (timedOut) {

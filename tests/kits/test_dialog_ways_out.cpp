@@ -60,12 +60,11 @@ class TestDialogWaysOut : public RegisterListTestBase {
     Q_OBJECT
     using RegisterListKit::mentionDialog;
 
-    // How many requests reached `script`: awaited when one is expected, else counted once nothing is in flight.
+    // How many requests reached `script`, counted once nothing is in flight: a save's answer is read before the
+    // test ends and takes its server away.
     int sentTo(Server& server, const QString& script, bool expected) {
-        if (expected)
-            server.waitForRequest(script);
-        else
-            waitForNetworkIdle();
+        if (expected) server.waitForRequest(script);
+        waitForNetworkIdle();
         return server.count(script);
     }
 
