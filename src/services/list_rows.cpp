@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QtEndian>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -13,7 +14,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace ListRows {
 
@@ -424,26 +427,16 @@ public:
         return index;
     }
 
-    // One element of the list, an object, as a row of the store. A row is whole or not there: what a failed
-    // or cut row wrote is taken back.
+    // One element of the list, an object, as a row of the store. A row is whole or not there: it is built
+    // aside and kept only once read whole.
     bool row(int depth) {
-        const qsizetype arena = store.m_arena.size();
-        const size_t offsets = store.m_offsets.size();
-        if (rowBody(depth)) return true;
-        store.m_arena.truncate(arena);
-        store.m_offsets.resize(offsets);
-        return false;
-    }
-
-    bool rowBody(int depth) {
         ++p;
         store.beginRow();
         blanks();
         if (p >= end) return ended();
         if (*p == '}') {
             ++p;
-            store.m_rows.push_back(store.endRow());
-            return true;
+            return store.keepRow();
         }
         bool ok = true;
         size_t position = 0;
@@ -451,13 +444,17 @@ public:
             QByteArrayView member;
             if (!memberName(member)) return false;
             const int key = keyOf(member, position++);
+            // Shapes name members in 16 bits.
+            if (key > 0xFFFF) return false;
             const char* start = p;
             RowStore::Kind kind;
             switch (*p) {
-            case '"':
-                if (!string(&store.m_arena)) return false;
-                store.endMember(key, RowStore::Kind::String);
+            case '"': {
+                const qsizetype at = store.openValue();
+                if (!string(&store.m_row)) return false;
+                store.closeValue(at, key, RowStore::Kind::String);
                 continue;
+            }
             case 't':
                 kind = RowStore::Kind::True;
                 ok = literal("true");
@@ -493,10 +490,71 @@ public:
             if (!ok) return false;
             store.addMember(key, kind, QByteArrayView(start, p - start));
         } while (next('}', ok));
-        if (ok) store.m_rows.push_back(store.endRow());
-        return ok;
+        return ok && store.keepRow();
     }
 };
+
+namespace {
+
+constexpr int kUnitBits = 20; // positions are counted in MiB units, 2^32 of them at most
+constexpr quint64 kUnit = quint64(1) << kUnitBits;
+constexpr quint64 kPositions = quint64(1) << 32;
+constexpr quint64 kFirstBlock = 64 * 1024; // then twice as large each time, up to one unit
+constexpr int kSharedMax = 1 << 14;        // numbered in 14 bits
+constexpr qsizetype kShareShortest = 3;    // a shorter text takes no more room than its number
+constexpr qsizetype kShareLongest = 64;
+constexpr size_t kPoolBytes = size_t(kSharedMax) * size_t(kShareLongest);
+constexpr size_t kPoolSlots = size_t(kSharedMax) * 2;
+constexpr quint32 kJudgedAfter = 64; // values of a member before it is judged too varied to share
+
+} // namespace
+
+bool RowStore::hasRecord(Kind kind) {
+    return kind == Kind::String || kind == Kind::Number || kind == Kind::Raw;
+}
+
+RowStore::RowStore() = default;
+
+RowStore::RowStore(RowStore&& other) noexcept {
+    *this = std::move(other);
+}
+
+RowStore& RowStore::operator=(RowStore&& other) noexcept {
+    if (this == &other) return *this;
+    releaseBlocks();
+    m_blocks = std::exchange(other.m_blocks, {});
+    m_units = std::exchange(other.m_units, {});
+    m_end = std::exchange(other.m_end, 0);
+    m_blockEnd = std::exchange(other.m_blockEnd, 0);
+    m_row = std::exchange(other.m_row, {});
+    m_rows = std::exchange(other.m_rows, {});
+    m_shapes = std::exchange(other.m_shapes, {});
+    m_shapeIndex = std::exchange(other.m_shapeIndex, {});
+    m_pending = std::exchange(other.m_pending, {});
+    m_lastShape = std::exchange(other.m_lastShape, -1);
+    m_keys = std::exchange(other.m_keys, {});
+    m_keyIndex = std::exchange(other.m_keyIndex, {});
+    m_pool = std::exchange(other.m_pool, nullptr);
+    m_poolBytes = std::exchange(other.m_poolBytes, 0);
+    m_poolStarts = std::exchange(other.m_poolStarts, {0});
+    m_poolSlots = std::exchange(other.m_poolSlots, {});
+    m_keyUse = std::exchange(other.m_keyUse, {});
+    return *this;
+}
+
+RowStore::~RowStore() {
+    releaseBlocks();
+}
+
+void RowStore::releaseBlocks() {
+    for (const Block& b : m_blocks)
+        std::free(b.data);
+    m_blocks.clear();
+    m_units.clear();
+    std::free(m_pool);
+    m_pool = nullptr;
+    m_poolBytes = 0;
+}
 
 int RowStore::keyIndex(const QString& name) const {
     return m_keyIndex.value(name, -1);
@@ -511,24 +569,84 @@ int RowStore::internKey(const QString& name) {
 }
 
 void RowStore::beginRow() {
+    m_row.resize(0);
     m_pending.keys.clear();
     m_pending.kinds.clear();
-    m_pendingFirst = quint32(m_offsets.size());
-    m_offsets.push_back(quint32(m_arena.size()));
 }
 
-void RowStore::endMember(int key, Kind kind) {
-    m_offsets.push_back(quint32(m_arena.size()));
+qsizetype RowStore::openValue() {
+    m_row.append('\0');
+    return m_row.size() - 1;
+}
+
+void RowStore::closeValue(qsizetype at, int key, Kind kind) {
+    const qsizetype length = m_row.size() - at - 1;
     m_pending.keys.push_back(quint16(key));
     m_pending.kinds.push_back(kind);
+    if (kind == Kind::String && length >= kShareShortest && length <= kShareLongest) {
+        const int shared = shareValue(key, QByteArrayView(m_row.constData() + at + 1, length));
+        if (shared >= 0) {
+            m_row.truncate(at);
+            m_row.append(char(0x80 | (shared >> 8)));
+            m_row.append(char(shared & 0xFF));
+            return;
+        }
+    }
+    if (length < 0x80) {
+        m_row.data()[at] = char(length);
+        return;
+    }
+    m_row.data()[at] = char(0xFF);
+    const quint32 n = qToLittleEndian(quint32(length));
+    m_row.insert(at + 1, QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
 }
 
 void RowStore::addMember(int key, Kind kind, QByteArrayView bytes) {
-    m_arena.append(bytes);
-    endMember(key, kind);
+    if (!hasRecord(kind)) {
+        m_pending.keys.push_back(quint16(key));
+        m_pending.kinds.push_back(kind);
+        return;
+    }
+    const qsizetype at = openValue();
+    m_row.append(bytes);
+    closeValue(at, key, kind);
 }
 
-RowStore::Span RowStore::endRow() {
+int RowStore::shareValue(int key, QByteArrayView bytes) {
+    if (key >= int(m_keyUse.size())) m_keyUse.resize(size_t(key) + 1);
+    KeyUse& use = m_keyUse[size_t(key)];
+    // A member whose values mostly differ (a name, a number) is not looked up any more.
+    if (use.seen >= kJudgedAfter && use.added * 2 > use.seen) return -1;
+    ++use.seen;
+    if (m_poolSlots.empty()) m_poolSlots.assign(kPoolSlots, 0);
+    const size_t mask = kPoolSlots - 1;
+    size_t slot = qHash(bytes) & mask;
+    for (; m_poolSlots[slot] != 0; slot = (slot + 1) & mask)
+        if (sharedValue(int(m_poolSlots[slot] - 1)) == bytes) return int(m_poolSlots[slot] - 1);
+    const int entries = sharedCount();
+    if (entries >= kSharedMax) return -1;
+    if (!m_pool) {
+        // Pages are taken only as the pool fills.
+        m_pool = static_cast<char*>(std::malloc(kPoolBytes));
+        if (!m_pool) return -1;
+        m_poolBytes = kPoolBytes;
+    }
+    const quint32 used = m_poolStarts.back();
+    if (used + size_t(bytes.size()) > m_poolBytes) return -1;
+    std::memcpy(m_pool + used, bytes.data(), size_t(bytes.size()));
+    m_poolStarts.push_back(used + quint32(bytes.size()));
+    m_poolSlots[slot] = quint32(entries) + 1;
+    ++use.added;
+    return entries;
+}
+
+QByteArrayView RowStore::sharedValue(int shared) const {
+    if (shared < 0 || shared >= sharedCount()) return {};
+    const quint32 from = m_poolStarts[size_t(shared)];
+    return QByteArrayView(m_pool + from, m_poolStarts[size_t(shared) + 1] - from);
+}
+
+std::optional<RowStore::Span> RowStore::endRow() {
     const auto same = [this](int shape) {
         const Shape& s = m_shapes[size_t(shape)];
         return s.keys == m_pending.keys && s.kinds == m_pending.kinds;
@@ -544,13 +662,57 @@ RowStore::Span RowStore::endRow() {
         }
         m_lastShape = *it;
     }
-    return {m_pendingFirst, quint32(m_lastShape)};
+    const quint64 size = quint64(m_row.size());
+    if (m_end + size > m_blockEnd) {
+        const quint64 grown = std::min(kUnit, kFirstBlock << std::min<size_t>(m_blocks.size(), 16));
+        const quint64 bytes = std::max(grown, size);
+        const quint64 unit = m_units.size();
+        const quint64 units = (bytes + kUnit - 1) >> kUnitBits;
+        if ((unit + units) << kUnitBits > kPositions) return std::nullopt;
+        char* data = static_cast<char*>(std::malloc(size_t(bytes)));
+        if (!data) return std::nullopt;
+        m_blocks.push_back({data, quint32(unit)});
+        for (quint64 i = 0; i < units; ++i)
+            m_units.push_back(data + (i << kUnitBits));
+        m_end = unit << kUnitBits;
+        m_blockEnd = m_end + bytes;
+    }
+    if (size > 0) std::memcpy(m_units[size_t(m_end >> kUnitBits)] + (m_end & (kUnit - 1)), m_row.constData(), size);
+    const Span span{quint32(m_end), quint32(m_lastShape)};
+    m_end += size;
+    return span;
 }
 
-QByteArrayView RowStore::value(const Span& span, int index) const {
-    const quint32 from = m_offsets[span.first + quint32(index)];
-    const quint32 to = m_offsets[span.first + quint32(index) + 1];
-    return QByteArrayView(m_arena.constData() + from, to - from);
+bool RowStore::keepRow() {
+    const std::optional<Span> span = endRow();
+    if (span) m_rows.push_back(*span);
+    return span.has_value();
+}
+
+const char* RowStore::rowStart(const Span& span) const {
+    const size_t unit = span.at >> kUnitBits;
+    return unit < m_units.size() ? m_units[unit] + (span.at & (kUnit - 1)) : nullptr;
+}
+
+const char* RowStore::record(const char* p, Kind kind, QByteArrayView& bytes, int& shared) const {
+    shared = -1;
+    bytes = {};
+    if (!hasRecord(kind)) return p;
+    const auto tag = static_cast<unsigned char>(*p);
+    if (tag < 0x80) {
+        bytes = QByteArrayView(p + 1, tag);
+        return p + 1 + tag;
+    }
+    if (tag < 0xC0) {
+        shared = ((tag & 0x3F) << 8) | static_cast<unsigned char>(p[1]);
+        bytes = sharedValue(shared);
+        return p + 2;
+    }
+    quint32 n = 0;
+    std::memcpy(&n, p + 1, sizeof n);
+    n = qFromLittleEndian(n);
+    bytes = QByteArrayView(p + 5, qsizetype(n));
+    return p + 5 + n;
 }
 
 RowStore::Found RowStore::find(int row, int key) const {
@@ -559,14 +721,18 @@ RowStore::Found RowStore::find(int row, int key) const {
     const Span& span = m_rows[size_t(row)];
     const Shape& shape = m_shapes[span.shape];
     // The last of repeated names counts, as in QJsonObject.
-    for (int i = int(shape.keys.size()) - 1; i >= 0; --i) {
-        if (shape.keys[size_t(i)] == key) {
-            found.index = i;
-            found.kind = shape.kinds[size_t(i)];
-            found.bytes = value(span, i);
-            return found;
-        }
-    }
+    int index = -1;
+    for (int i = int(shape.keys.size()) - 1; i >= 0 && index < 0; --i)
+        if (shape.keys[size_t(i)] == key) index = i;
+    if (index < 0) return found;
+    const char* p = rowStart(span);
+    QByteArrayView bytes;
+    int shared = -1;
+    for (int i = 0; i < index; ++i)
+        p = record(p, shape.kinds[size_t(i)], bytes, shared);
+    found.index = index;
+    found.kind = shape.kinds[size_t(index)];
+    record(p, found.kind, found.bytes, found.shared);
     return found;
 }
 
@@ -595,6 +761,12 @@ std::optional<QByteArrayView> RowStore::stringBytes(int row, int key) const {
     return m.bytes;
 }
 
+RowStore::StringMember RowStore::stringMember(int row, int key) const {
+    const Found m = find(row, key);
+    if (m.index < 0 || m.kind != Kind::String) return {};
+    return {true, m.bytes, m.shared};
+}
+
 QString RowStore::textOr(int row, int key, const QString& fallback) const {
     return text(row, key).value_or(fallback);
 }
@@ -604,8 +776,11 @@ QJsonObject RowStore::object(int row) const {
     if (row < 0 || row >= size()) return o;
     const Span& span = m_rows[size_t(row)];
     const Shape& shape = m_shapes[span.shape];
+    const char* p = rowStart(span);
     for (size_t i = 0; i < shape.keys.size(); ++i) {
-        const QByteArrayView bytes = value(span, int(i));
+        QByteArrayView bytes;
+        int shared = -1;
+        p = record(p, shape.kinds[i], bytes, shared);
         QJsonValue v;
         switch (shape.kinds[i]) {
         case Kind::String:
@@ -635,13 +810,19 @@ QJsonObject RowStore::object(int row) const {
 void RowStore::setText(int row, const QString& key, const QString& text) {
     if (row < 0 || row >= size()) return;
     const int k = internKey(key);
+    if (k > 0xFFFF) return;
     const int replaced = find(row, k).index;
-    // The row is written again at the end of the arena, with the new value in place of the old one.
+    // The row is written again after the others, with the new value in place of the old one.
     const Span old = m_rows[size_t(row)];
     const Shape shape = m_shapes[old.shape];
     std::vector<QByteArray> values;
-    for (size_t i = 0; i < shape.keys.size(); ++i)
-        values.push_back(value(old, int(i)).toByteArray());
+    const char* p = rowStart(old);
+    for (size_t i = 0; i < shape.keys.size(); ++i) {
+        QByteArrayView bytes;
+        int shared = -1;
+        p = record(p, shape.kinds[i], bytes, shared);
+        values.push_back(bytes.toByteArray());
+    }
     beginRow();
     for (size_t i = 0; i < shape.keys.size(); ++i) {
         if (int(i) == replaced)
@@ -650,13 +831,14 @@ void RowStore::setText(int row, const QString& key, const QString& text) {
             addMember(shape.keys[i], shape.kinds[i], values[i]);
     }
     if (replaced < 0) addMember(k, Kind::String, text.toUtf8());
-    m_rows[size_t(row)] = endRow();
+    if (const std::optional<Span> span = endRow()) m_rows[size_t(row)] = *span;
 }
 
 void RowStore::append(const QJsonObject& row) {
     beginRow();
     for (auto it = row.begin(); it != row.end(); ++it) {
         const int key = internKey(it.key());
+        if (key > 0xFFFF) return;
         const QJsonValue v = it.value();
         switch (v.type()) {
         case QJsonValue::String:
@@ -681,13 +863,26 @@ void RowStore::append(const QJsonObject& row) {
             break;
         }
     }
-    m_rows.push_back(endRow());
+    keepRow();
 }
 
 void RowStore::squeeze() {
-    m_arena.squeeze();
-    m_offsets.shrink_to_fit();
+    m_row = QByteArray();
     m_rows.shrink_to_fit();
+    // The last block gives back what it did not fill; the next row, if any, takes a new one.
+    if (!m_blocks.empty()) {
+        Block& last = m_blocks.back();
+        const quint64 start = quint64(last.unit) << kUnitBits;
+        const quint64 used = m_end - start;
+        if (used > 0 && start + used < m_blockEnd) {
+            if (char* data = static_cast<char*>(std::realloc(last.data, size_t(used)))) {
+                last.data = data;
+                for (size_t u = last.unit; u < m_units.size(); ++u)
+                    m_units[u] = data + ((u - last.unit) << kUnitBits);
+                m_blockEnd = m_end;
+            }
+        }
+    }
 }
 
 ListAnswer readRepairing(QByteArrayView utf8, QStringView listKey) {

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of a server list, held compactly. A QJsonObject costs about 1 KB per act, so 100 000 acts
-// would take 100 MB: here every value sits in one UTF-8 arena, and a row becomes a QJsonObject only
-// when a screen takes it.
+// would take 100 MB: here a row is its values' UTF-8, one after the other, a text many rows repeat is kept
+// once, and a row becomes a QJsonObject only when a screen takes it.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -19,6 +19,11 @@ namespace ListRows {
 
 class RowStore {
 public:
+    RowStore();
+    RowStore(RowStore&&) noexcept;
+    RowStore& operator=(RowStore&&) noexcept;
+    ~RowStore();
+
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
     // The index of a member's name, -1 when no row holds it.
@@ -29,6 +34,16 @@ public:
     QString textOr(int row, int key, const QString& fallback = QString()) const;
     // A string member's UTF-8 where it is kept; nullopt when absent or not a string.
     std::optional<QByteArrayView> stringBytes(int row, int key) const;
+    // A string member where it is kept: a value many rows repeat is kept once, as a shared value that a
+    // filter can judge once for all of them (`shared` its number, else -1).
+    struct StringMember {
+        bool isString = false;
+        QByteArrayView bytes;
+        int shared = -1;
+    };
+    StringMember stringMember(int row, int key) const;
+    int sharedCount() const { return int(m_poolStarts.size()) - 1; }
+    QByteArrayView sharedValue(int shared) const;
     // The row as the server sent it.
     QJsonObject object(int row) const;
     // Sets a member to a text, adding it when the row lacks it.
@@ -43,38 +58,65 @@ private:
     friend class Stream;
     enum class Kind : quint8 { String, Number, True, False, Null, Raw };
     // Rows mostly share one sequence of member names and kinds: each row names its shape and holds only
-    // where its values start in the arena (and where the last one ends).
+    // its values, one after the other.
     struct Shape {
         std::vector<quint16> keys;
         std::vector<Kind> kinds;
     };
     struct Span {
-        quint32 first; // in m_offsets
+        quint32 at; // where its values start, a position in the blocks
         quint32 shape;
     };
     struct Found {
         int index = -1;
         Kind kind = Kind::Null;
         QByteArrayView bytes;
+        int shared = -1;
     };
+    struct Block {
+        char* data = nullptr;
+        quint32 unit = 0; // its first position, in MiB
+    };
+    struct KeyUse {
+        quint32 seen = 0;
+        quint32 added = 0;
+    };
+    static bool hasRecord(Kind kind); // literals are in the shape only
     Found find(int row, int key) const;
-    QByteArrayView value(const Span& span, int index) const;
+    const char* rowStart(const Span& span) const;
+    const char* record(const char* p, Kind kind, QByteArrayView& bytes, int& shared) const;
     int internKey(const QString& name);
     void beginRow();
-    void endMember(int key, Kind kind); // after the member's value went into the arena
-    Span endRow();
+    // A value written in the row being built: open, its bytes appended to m_row, closed.
+    qsizetype openValue();
+    void closeValue(qsizetype at, int key, Kind kind);
     void addMember(int key, Kind kind, QByteArrayView bytes);
+    // The row built, kept; nullopt when the store has no room left for it.
+    std::optional<Span> endRow();
+    bool keepRow();
+    int shareValue(int key, QByteArrayView bytes);
+    void releaseBlocks();
 
-    QByteArray m_arena;
-    std::vector<quint32> m_offsets;
+    // Values are kept in blocks of memory that never move, so the store grows without copying what it holds;
+    // each value is its length and bytes, or the number of a shared value; literals are in the shape only.
+    std::vector<Block> m_blocks;
+    std::vector<char*> m_units; // each MiB of positions: its address
+    quint64 m_end = 0;          // the next row's position
+    quint64 m_blockEnd = 0;     // where the last block ends
+    QByteArray m_row;           // the row being built
     std::vector<Span> m_rows;
     std::vector<Shape> m_shapes;
     QHash<QByteArray, int> m_shapeIndex;
     Shape m_pending;
-    quint32 m_pendingFirst = 0;
     int m_lastShape = -1;
     QStringList m_keys;
     QHash<QString, int> m_keyIndex;
+    // Shared values: short texts a member repeats (a place, an officer, a date), each kept once.
+    char* m_pool = nullptr;
+    size_t m_poolBytes = 0;
+    std::vector<quint32> m_poolStarts{0};
+    std::vector<quint32> m_poolSlots; // open addressing: the entry + 1, 0 when free
+    std::vector<KeyUse> m_keyUse;
 };
 
 // A list answer read straight from its UTF-8 bytes: the members around the list as one small

@@ -6,12 +6,12 @@
 
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 namespace RegisterList {
 
 namespace {
 
-constexpr char kKeySeparator = '\x1f'; // between the members of one filter: no typed text holds it
 
 // Appends the lower case of a text's UTF-8, as QString::toLower gives it, code point by code point; false (and
 // nothing appended) for the one letter whose lower case is two (U+0130), which QString then folds.
@@ -24,8 +24,17 @@ bool appendLowerUtf8(QByteArray& out, QByteArrayView utf8) {
     while (s < e) {
         const unsigned c = *s;
         if (c < 0x80) {
-            *w++ = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            *w++ = char(c - 'A' < 26u ? c + 32 : c);
             ++s;
+            continue;
+        }
+        if (c == 0xC3) {
+            // U+00C0 to U+00DE but the multiplication sign, the capitals of the names: their lower case is 0x20
+            // further.
+            const unsigned b = s[1];
+            *w++ = char(c);
+            *w++ = char(b >= 0x80 && b <= 0x9E && b != 0x97 ? b + 0x20 : b);
+            s += 2;
             continue;
         }
         char32_t cp;
@@ -206,7 +215,6 @@ Model::Model(QList<Column> columns, QList<Filter> filters, QString idKey, QObjec
       m_idKey(std::move(idKey)) {
     for (const Filter& f : m_filters)
         m_filterTexts.append(f.match == Match::Exact ? f.allValue : QString());
-    clearSearchTexts();
 }
 
 int Model::rowCount(const QModelIndex& parent) const {
@@ -280,98 +288,133 @@ QVariant Model::headerData(int section, Qt::Orientation orientation, int role) c
     return {};
 }
 
-void Model::clearSearchTexts() {
-    m_search.assign(size_t(m_filters.size()), Search{});
-    for (int f = 0; f < m_filters.size(); ++f)
-        for (const QString& k : m_filters.at(f).keys)
-            m_search[size_t(f)].keys.push_back(key(k));
-    m_built = 0;
+namespace {
+
+// A filter with a text, as the rows are judged against it.
+struct Test {
+    QByteArray needle; // lower case for a Contains filter
+    bool exact = false;
+    std::vector<int> keys;
+    std::vector<char> shared; // per value the rows share: it passes
+};
+
+// The member's UTF-8, lower case, holds the needle; the buffer is reused from one member to the next.
+bool foldedHolds(QByteArrayView utf8, QByteArrayView needle, QByteArray& buffer) {
+    buffer.resize(0);
+    if (!appendLowerUtf8(buffer, utf8)) return holds(lowerUtf8(utf8), needle);
+    return holds(buffer, needle);
 }
 
-// Each member is folded once, from its UTF-8, when its row arrives.
-void Model::buildSearchTexts(int from) {
-    const ListRows::RowStore& rows = *m_store;
-    const int n = rows.size();
-    for (int f = 0; f < m_filters.size(); ++f) {
-        const bool exact = m_filters.at(f).match == Match::Exact;
-        Search& search = m_search[size_t(f)];
-        // A member no row held when the texts began may come with a later row.
-        for (int i = 0; i < int(search.keys.size()); ++i)
-            if (search.keys[size_t(i)] < 0) search.keys[size_t(i)] = key(m_filters.at(f).keys.at(i));
-        // Reserved for a whole store; rows arriving grow it geometrically.
-        if (from == 0) search.starts.reserve(size_t(n) + 1);
-        for (int r = from; r < n; ++r) {
-            for (size_t i = 0; i < search.keys.size(); ++i) {
-                if (i > 0) search.texts.append(kKeySeparator);
-                const int k = search.keys[i];
-                if (const std::optional<QByteArrayView> bytes = rows.stringBytes(r, k)) {
-                    if (exact)
-                        search.texts.append(*bytes);
-                    else if (!appendLowerUtf8(search.texts, *bytes))
-                        search.texts.append(lowerUtf8(*bytes));
-                    continue;
-                }
-                const QString text = rows.textOr(r, k);
-                search.texts.append(exact ? text.toUtf8() : text.toLower().toUtf8());
-            }
-            search.starts.push_back(quint32(search.texts.size()));
+bool judged(QByteArrayView utf8, const Test& t, QByteArray& buffer) {
+    return t.exact ? utf8 == QByteArrayView(t.needle) : foldedHolds(utf8, t.needle, buffer);
+}
+
+// A row passes a filter when any of its members does; an absent member counts as "".
+bool passes(const ListRows::RowStore& rows, int row, const Test& t, QByteArray& buffer) {
+    for (const int k : t.keys) {
+        const ListRows::RowStore::StringMember m = rows.stringMember(row, k);
+        if (m.shared >= 0 && size_t(m.shared) < t.shared.size()) {
+            if (t.shared[size_t(m.shared)]) return true;
+        } else if (m.isString) {
+            if (judged(m.bytes, t, buffer)) return true;
+        } else if (judged(rows.textOr(row, k).toUtf8(), t, buffer)) {
+            return true;
         }
     }
-    m_built = n;
+    return false;
 }
 
-void Model::choose() {
-    m_shown.clear();
-    chooseAmong(0, m_built);
-}
+// Below this many rows one thread judges them all.
+constexpr int kRowsPerThread = 16384;
 
-void Model::chooseAmong(int from, int to) {
-    struct Test {
-        const Search* search;
-        QByteArray needle;
-        bool exact;
-        int keys;
-    };
+} // namespace
+
+std::vector<int> Model::passing(const std::vector<int>* among, int from, int to) const {
     std::vector<Test> tests;
     for (int f = 0; f < m_filters.size(); ++f) {
         const Filter& filter = m_filters.at(f);
         const QString& text = m_filterTexts.at(f);
-        if (filter.match == Match::Exact) {
-            if (text == filter.allValue) continue;
-            tests.push_back({&m_search[size_t(f)], text.toUtf8(), true, int(filter.keys.size())});
-        } else if (!text.isEmpty()) {
-            tests.push_back({&m_search[size_t(f)], text.toLower().toUtf8(), false, int(filter.keys.size())});
-        }
+        Test t;
+        t.exact = filter.match == Match::Exact;
+        if (t.exact ? text == filter.allValue : text.isEmpty()) continue;
+        t.needle = t.exact ? text.toUtf8() : text.toLower().toUtf8();
+        for (const QString& k : filter.keys)
+            t.keys.push_back(key(k));
+        QByteArray buffer;
+        t.shared.resize(size_t(m_store->sharedCount()));
+        for (int v = 0; v < m_store->sharedCount(); ++v)
+            t.shared[size_t(v)] = judged(m_store->sharedValue(v), t, buffer);
+        tests.push_back(std::move(t));
     }
+    const int count = to - from;
+    std::vector<int> out;
+    const auto rowOf = [&](int i) { return among ? (*among)[size_t(i)] : i; };
     if (tests.empty()) {
-        const size_t at = m_shown.size();
-        m_shown.resize(at + size_t(to - from));
-        std::iota(m_shown.begin() + qsizetype(at), m_shown.end(), from);
-        return;
+        out.reserve(size_t(qMax(0, count)));
+        for (int i = from; i < to; ++i)
+            out.push_back(rowOf(i));
+        return out;
     }
-    for (int r = from; r < to; ++r) {
-        bool pass = true;
-        for (const Test& t : tests) {
-            const quint32 start = t.search->starts[size_t(r)];
-            const QByteArrayView hay(t.search->texts.constData() + start, t.search->starts[size_t(r) + 1] - start);
-            if (t.exact) {
-                // Any of the members equals the value.
-                bool any = false;
-                qsizetype at = 0;
-                for (int k = 0; k < t.keys && !any; ++k) {
-                    qsizetype to = hay.indexOf(kKeySeparator, at);
-                    if (to < 0) to = hay.size();
-                    any = hay.sliced(at, to - at) == t.needle;
-                    at = to + 1;
-                }
-                pass = any;
-            } else {
-                pass = holds(hay, t.needle);
-            }
-            if (!pass) break;
+    const auto judge = [&](int a, int b, std::vector<int>& into) {
+        QByteArray buffer;
+        for (int i = a; i < b; ++i) {
+            const int row = rowOf(i);
+            bool pass = true;
+            for (const Test& t : tests)
+                if (!(pass = passes(*m_store, row, t, buffer))) break;
+            if (pass) into.push_back(row);
         }
-        if (pass) m_shown.push_back(r);
+    };
+    // A large register is judged in parts, side by side: a keystroke stays quick at a million acts.
+    const int parts = qBound(1, count / kRowsPerThread, qBound(1, int(std::thread::hardware_concurrency()), 8));
+    if (parts == 1) {
+        judge(from, to, out);
+        return out;
     }
+    std::vector<std::vector<int>> found(static_cast<size_t>(parts));
+    std::vector<std::thread> threads;
+    const auto bound = [&](int part) { return from + int(qint64(count) * part / parts); };
+    for (int part = 1; part < parts; ++part)
+        threads.emplace_back([&, part] { judge(bound(part), bound(part + 1), found[size_t(part)]); });
+    judge(from, bound(1), found[0]);
+    for (std::thread& t : threads)
+        t.join();
+    size_t total = 0;
+    for (const std::vector<int>& f : found)
+        total += f.size();
+    out.reserve(total);
+    for (const std::vector<int>& f : found)
+        out.insert(out.end(), f.begin(), f.end());
+    return out;
+}
+
+bool Model::narrows() const {
+    if (!m_chosen || m_chosenTexts.size() != m_filterTexts.size()) return false;
+    for (int f = 0; f < m_filters.size(); ++f) {
+        const QString& before = m_chosenTexts.at(f);
+        const QString& now = m_filterTexts.at(f);
+        if (m_filters.at(f).match == Match::Exact) {
+            if (now != before && before != m_filters.at(f).allValue) return false;
+        } else if (!now.toLower().toUtf8().contains(before.toLower().toUtf8())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Model::choose() {
+    // A text that only grew lets through some of the rows shown: only they are judged again.
+    if (narrows())
+        m_shown = passing(&m_shown, 0, int(m_shown.size()));
+    else
+        m_shown = passing(nullptr, 0, m_built);
+    m_chosenTexts = m_filterTexts;
+    m_chosen = true;
+}
+
+void Model::chooseAmong(int from, int to) {
+    const std::vector<int> more = passing(nullptr, from, to);
+    m_shown.insert(m_shown.end(), more.begin(), more.end());
 }
 
 void Model::setRows(ListRows::RowStore rows) {
@@ -380,19 +423,11 @@ void Model::setRows(ListRows::RowStore rows) {
     m_rows = std::move(rows);
     m_store = &m_rows;
     m_kept = ListRows::RowStore();
-    clearSearchTexts();
-    buildSearchTexts(0);
-    squeezeSearchTexts();
     m_rows.squeeze();
+    m_built = m_rows.size();
+    m_chosen = false;
     choose();
     endResetModel();
-}
-
-void Model::squeezeSearchTexts() {
-    for (Search& search : m_search) {
-        search.texts.squeeze();
-        search.starts.shrink_to_fit();
-    }
 }
 
 void Model::showArriving(ListRows::RowStore* arriving) {
@@ -401,8 +436,8 @@ void Model::showArriving(ListRows::RowStore* arriving) {
     if (!isArriving()) m_kept = std::move(m_rows);
     m_rows = ListRows::RowStore();
     m_store = arriving;
-    clearSearchTexts();
-    buildSearchTexts(0);
+    m_built = m_store->size();
+    m_chosen = false;
     choose();
     endResetModel();
 }
@@ -413,14 +448,14 @@ void Model::arrivedMore() {
         // Fewer rows than shown: the answer began its list again.
         beginResetModel();
         ++m_generation;
-        clearSearchTexts();
-        buildSearchTexts(0);
+        m_built = m_store->size();
+        m_chosen = false;
         choose();
         endResetModel();
         return;
     }
     if (m_store->size() == from) return;
-    buildSearchTexts(from);
+    m_built = m_store->size();
     const size_t shownBefore = m_shown.size();
     chooseAmong(from, m_built);
     if (m_shown.size() == shownBefore) return;
@@ -437,7 +472,6 @@ void Model::finishArriving(ListRows::RowStore rows) {
     m_store = &m_rows;
     m_kept = ListRows::RowStore();
     arrivedMore();
-    squeezeSearchTexts();
 }
 
 void Model::abandonArriving() {
@@ -475,14 +509,8 @@ QString Model::sourceMember(int sourceRow, const QString& name) const {
 void Model::setSourceMember(int row, const QString& name, const QString& text) {
     if (row < 0 || row >= m_store->size()) return;
     m_store->setText(row, name, text);
-    // A filtered member is rare here (mentions are not filtered): the texts are built again.
-    for (const Filter& f : std::as_const(m_filters)) {
-        if (f.keys.contains(name)) {
-            clearSearchTexts();
-            buildSearchTexts(0);
-            break;
-        }
-    }
+    // The rows shown no longer hold all that passes: the next filtering judges every row.
+    m_chosen = false;
     const auto it = std::lower_bound(m_shown.begin(), m_shown.end(), row);
     if (it != m_shown.end() && *it == row) {
         const int shown = int(it - m_shown.begin());

@@ -1,7 +1,7 @@
 #pragma once
 // A register list as data (columns, filters, actions, scripts, texts) and the model that holds its rows:
 // the rows are one store, the filters choose shown indices inside the model, and a view paints only the
-// rows it shows, so 100 000 acts filter at each keystroke.
+// rows it shows, so a million acts filter at each keystroke.
 
 #include "services/list_rows.h"
 
@@ -252,16 +252,10 @@ public:
     quint64 generation() const { return m_generation; }
 
 private:
-    // The texts the filters search, per filter: each row's members, lower case for a Contains filter, one
-    // after the other, and where each row's text starts (then the end).
-    struct Search {
-        QByteArray texts;
-        std::vector<quint32> starts{0};
-        std::vector<int> keys;
-    };
-    void clearSearchTexts();
-    void squeezeSearchTexts();
-    void buildSearchTexts(int from);
+    // The rows among those given (their indices, else from..to) that pass every filter.
+    std::vector<int> passing(const std::vector<int>* among, int from, int to) const;
+    // Every filter's text only narrows the one the shown rows were chosen with.
+    bool narrows() const;
     void choose();
     void chooseAmong(int from, int to);
     int key(const QString& name) const;
@@ -272,8 +266,9 @@ private:
     ListRows::RowStore m_rows;
     ListRows::RowStore* m_store = &m_rows; // the rows shown: the model's own or an arriving answer's
     ListRows::RowStore m_kept;             // the rows held before an arriving answer, until it is whole
-    std::vector<Search> m_search;
-    int m_built = 0; // the rows whose search texts are built
+    int m_built = 0;           // the rows the filters have judged
+    QStringList m_chosenTexts; // the filter texts the shown rows were chosen with, when m_chosen
+    bool m_chosen = false;
     QStringList m_filterTexts;
     std::vector<int> m_shown;
     QSet<QString> m_busy;

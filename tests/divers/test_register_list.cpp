@@ -498,6 +498,26 @@ private Q_SLOTS:
         QCOMPARE(server.count("get_naissance.php"), 1);
         Api::resetNetwork();
     }
+
+    // The network reset while an answer has come only in part (its headers, a few bytes): the request ends as
+    // stopped, never as an answer with an empty or cut body that its caller would read as a failed save.
+    void aResetCutsNoAnswerShort() {
+        for (const QByteArray verb : {"GET", "POST"}) {
+            FakeServer server;
+            FakeAnswer answer = FakeServer::json(QJsonObject{{"status", "success"}, {"message", "Centre créé"}});
+            answer.pauseAt = 5;
+            server.setAnswer("create_centre.php", answer);
+            auto request = verb == "GET" ? Api::get(server.url("create_centre.php"), 10000)
+                                         : Api::postForm(server.url("create_centre.php"), {{"nom", "CSPS"}}, 10000);
+            QVERIFY(QTest::qWaitFor([&] { return server.pausedCount() == 1; }, 20000));
+            QTimer::singleShot(0, [] { Api::resetNetwork(); });
+            const HttpResult r = QCoro::waitFor(std::move(request));
+            QVERIFY2(r.aborted(), verb);
+            QCOMPARE(r.status, 0);
+            QVERIFY(r.body.isEmpty());
+            server.resume();
+        }
+    }
 };
 
 VELTARO_TEST_GUILESS_MAIN(TestRegisterList)
