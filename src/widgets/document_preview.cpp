@@ -372,3 +372,8 @@ void DocumentPreview::saveAs() {
     }
     Notices::success(this, QStringLiteral("Document enregistré : ") + QDir::toNativeSeparators(named));
 }
+
+// What Documents::open calls once it has loaded this library.
+extern "C" Q_DECL_EXPORT void veltaro_open_document(QWidget* parent, DocumentRequest* request) {
+    DocumentPreview::open(parent, std::move(*request));
+}

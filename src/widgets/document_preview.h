@@ -1,8 +1,10 @@
 #pragma once
 // The full-window preview of a document that the server renders: every act and certificate
-// screen shows its documents through it.
+// screen shows its documents through it (Documents::open), from a library of its own that the
+// login window does not load.
 
 #include "services/api.h"
+#include "widgets/documents.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -22,28 +24,14 @@ class QPushButton;
 class QStackedWidget;
 class ScreenBase;
 
-// What a screen hands to the preview.
-struct DocumentRequest {
-    QString title;
-    QColor color;
-    QString script;               // relative to the script base: "apercu_naissance_pdf.php", "modele1_A5.php"
-    std::function<Fields()> body; // asked at every request (the marriage copies rebuild theirs each time)
-    bool testAnswer = false;      // only a body that begins with "%PDF" is taken as the document
-    QString debugLabel;           // logged, followed by the body, when the test refuses an answer
-
-    // The same body for every request.
-    static std::function<Fields()> fixed(Fields fields) {
-        return [fields = std::move(fields)] { return fields; };
-    }
-};
-
 class DocumentPreview : public QDialog {
     Q_OBJECT
 public:
     explicit DocumentPreview(DocumentRequest request, QWidget* parent = nullptr);
     ~DocumentPreview() override;
 
-    // Opens the preview modally over the parent's window; returns once the agent closes it.
+    // Opens the preview modally over the parent's window; returns once the agent closes it. Screens call
+    // Documents::open, which loads this library first.
     static void open(QWidget* parent, DocumentRequest request);
 
     // The page formats offered to printing, A4 first (there is no chooser: the first is used).

@@ -32,7 +32,8 @@ sizes=(16 22 24 32 48 64 128 256)
 for f in bin/veltaro bin/veltaro-trial-server; do
     [ -x "$root/$f" ] || fail "$f is not an installed program"
 done
-for f in lib/veltaro/libveltaro_services.so lib/veltaro/libveltaro_ui.so share/applications/veltaro.desktop \
+for f in lib/veltaro/libveltaro_services.so lib/veltaro/libveltaro_ui.so lib/veltaro/libveltaro_documents.so \
+         share/applications/veltaro.desktop \
          share/metainfo/bf.veltaro.veltaro.metainfo.xml; do
     [ -f "$root/$f" ] || fail "$f is not installed"
 done
@@ -59,7 +60,8 @@ metainfo="$root/share/metainfo/bf.veltaro.veltaro.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuses the metainfo"
 
 # The installed files find their libraries beside them, not in the build tree.
-for f in bin/veltaro lib/veltaro/libveltaro_services.so lib/veltaro/libveltaro_ui.so bin/veltaro-trial-server; do
+for f in bin/veltaro lib/veltaro/libveltaro_services.so lib/veltaro/libveltaro_ui.so lib/veltaro/libveltaro_documents.so \
+         bin/veltaro-trial-server; do
     if readelf -d "$root/$f" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
         fail "$f keeps an RPATH into the build tree"
     fi
@@ -70,6 +72,15 @@ for lib in libveltaro_ui.so libveltaro_services.so; do
     [ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$root/lib/veltaro/$lib")" ] ||
         fail "the installed program loads $lib from '${loaded:-nowhere}'"
 done
+# The login window starts without the document preview's libraries: they come with its own, when first used.
+if env -u LD_LIBRARY_PATH ldd "$root/bin/veltaro" | grep -qE 'libQt6(Pdf|PdfWidgets|PrintSupport)\.so|libveltaro_documents'; then
+    fail "the installed program loads the document preview's libraries at start"
+fi
+docs=$(env -u LD_LIBRARY_PATH ldd "$root/lib/veltaro/libveltaro_documents.so" | awk '$1 == "libveltaro_ui.so" { print $3 }')
+[ -n "$docs" ] && [ "$(realpath "$docs")" = "$(realpath "$root/lib/veltaro/libveltaro_ui.so")" ] ||
+    fail "the document preview's library loads libveltaro_ui.so from '${docs:-nowhere}'"
+nm -D --defined-only "$root/lib/veltaro/libveltaro_documents.so" | grep -qw veltaro_open_document ||
+    fail "the document preview's library has no veltaro_open_document for the screens to call"
 # The programs of the build tree are what a compiled-in path would name (the tests and benchmarks have one):
 # looked for as a whole C string, since a sanitized build also names its generated sources under them.
 for path in "$built_server" "$built_app"; do

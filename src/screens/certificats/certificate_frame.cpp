@@ -9,7 +9,7 @@
 #include "services/json_read.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
-#include "widgets/document_preview.h"
+#include "widgets/documents.h"
 #include "widgets/notices.h"
 #include "widgets/tab_order.h"
 
@@ -640,7 +640,7 @@ void CertificateFrame::preview(const QString& title, const QString& script, cons
     request.body =
         DocumentRequest::fixed(CertificateRules::buildBody(body, {snapshot(extra), entete(fallbacks, officerField)}));
     request.testAnswer = false;
-    DocumentPreview::open(this, request);
+    Documents::open(this, request);
 }
 
 QCoro::Task<void> CertificateFrame::deleteActe(DeletionTexts texts) {

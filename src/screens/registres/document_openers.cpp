@@ -1,7 +1,7 @@
 #include "screens/registres/document_openers.h"
 
 #include "services/extrait_template.h"
-#include "widgets/document_preview.h"
+#include "widgets/documents.h"
 #include "widgets/notices.h"
 #include "widgets/theme.h"
 
@@ -41,7 +41,7 @@ QCoro::Task<void> openExtract(ScreenBase* parent, NewBirthForm form) {
     request.body = DocumentRequest::fixed(extractBody(form, choice.settings));
     request.testAnswer = true;
     request.debugLabel = QStringLiteral("🚨 ERREUR PHP (") + choice.script + QStringLiteral(") : ");
-    DocumentPreview::open(parent, std::move(request));
+    Documents::open(parent, std::move(request));
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void _afficherApercuPDF(ScreenBase* parent, NewBirthForm form) {
     request.body = DocumentRequest::fixed(copyBody(form));
     request.testAnswer = true;
     request.debugLabel = QStringLiteral("🚨 ERREUR SERVEUR : ");
-    DocumentPreview::open(parent, std::move(request));
+    Documents::open(parent, std::move(request));
 }
 
 void _afficherExtraitPDF(ScreenBase* parent, NewBirthForm form) {
@@ -68,7 +68,7 @@ void openStoredCopy(ScreenBase* parent, Fields body) {
     request.script = QStringLiteral("apercu_naissance_pdf.php");
     request.body = DocumentRequest::fixed(std::move(body));
     request.testAnswer = false;
-    DocumentPreview::open(parent, std::move(request));
+    Documents::open(parent, std::move(request));
 }
 
 QCoro::Task<void> openStoredExtract(ScreenBase* parent, std::function<Fields(const Row& templateRow)> body) {
@@ -80,7 +80,7 @@ QCoro::Task<void> openStoredExtract(ScreenBase* parent, std::function<Fields(con
     request.script = found->script;
     request.body = DocumentRequest::fixed(body(found->settings));
     request.testAnswer = false;
-    DocumentPreview::open(parent, std::move(request));
+    Documents::open(parent, std::move(request));
 }
 
 } // namespace BirthDocuments
@@ -95,7 +95,7 @@ void _afficherCopiePDF(ScreenBase* parent, const Titles& titles, std::function<F
     request.body = whileAlive(parent, std::move(body));
     // Whatever the server answers goes to the preview, which says when it cannot read it.
     request.testAnswer = false;
-    DocumentPreview::open(parent, std::move(request));
+    Documents::open(parent, std::move(request));
 }
 
 QCoro::Task<void> _afficherExtraitPDF(ScreenBase* parent, Titles titles, std::function<void(const Row&)> setLayout,
@@ -110,7 +110,7 @@ QCoro::Task<void> _afficherExtraitPDF(ScreenBase* parent, Titles titles, std::fu
     request.script = choice.script;
     request.body = whileAlive(parent, std::move(body));
     request.testAnswer = false;
-    DocumentPreview::open(parent, std::move(request));
+    Documents::open(parent, std::move(request));
 }
 
 } // namespace DeathDocuments
@@ -133,7 +133,7 @@ void _afficherCopiePDF(ScreenBase* parent, const Look& look, std::function<Field
     // Only a PDF is shown; anything else is logged and leaves the preview empty.
     request.testAnswer = true;
     request.debugLabel = look.copyLabel;
-    DocumentPreview::open(parent, std::move(request));
+    Documents::open(parent, std::move(request));
 }
 
 QCoro::Task<void> _afficherExtraitPDF(ScreenBase* parent, Look look,
@@ -148,7 +148,7 @@ QCoro::Task<void> _afficherExtraitPDF(ScreenBase* parent, Look look,
     request.body = DocumentRequest::fixed(body(*found));
     request.testAnswer = true;
     request.debugLabel = look.extractLabel;
-    DocumentPreview::open(parent, std::move(request));
+    Documents::open(parent, std::move(request));
 }
 
 } // namespace MarriageDocuments
