@@ -4,6 +4,7 @@
 #include "machinery/navigator.h"
 #include "machinery/screen_factory.h"
 #include "services/app_config.h"
+#include "services/database_helper.h"
 #include "services/startup.h"
 #include "services/window_placement.h"
 #include "widgets/theme.h"
@@ -18,6 +19,8 @@
 #include <QStackedWidget>
 #include <QTranslator>
 #include <QWindow>
+
+#include <thread>
 
 MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("VELTARO"));
@@ -116,10 +119,19 @@ void MyApp::installLocaleAndTheme() {
 QCoro::Task<void> MyApp::startUp(std::unique_ptr<MyApp>* window) {
     co_await AppConfig::loadConfig();
     StartupProbe::step("configuration");
-    // Runs up to the server's answer (or to its end without a server) before the window is built.
-    QCoro::Task<void> extract = Startup::_initialiserConfigExtrait();
+    // The local database opens (created or upgraded if need be) beside the window being built: nothing the
+    // window builds reads it. A failure is met again, and told, by the extract settings below.
+    std::thread opening([] {
+        try {
+            DatabaseHelper::instance().open();
+        } catch (const DatabaseError&) {
+        }
+    });
     *window = std::make_unique<MyApp>();
+    opening.join();
     StartupProbe::step("window and login page built");
+    // Runs up to the server's answer (or to its end without a server) before the window is shown.
+    QCoro::Task<void> extract = Startup::_initialiserConfigExtrait();
     StartupProbe::watch(window->get());
     co_await extract;
     StartupProbe::step("extract settings");
