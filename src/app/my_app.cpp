@@ -20,6 +20,7 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <system_error>
 #include <thread>
 
 MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
@@ -121,14 +122,21 @@ QCoro::Task<void> MyApp::startUp(std::unique_ptr<MyApp>* window) {
     StartupProbe::step("configuration");
     // The local database opens (created or upgraded if need be) beside the window being built: nothing the
     // window builds reads it. A failure is met again, and told, by the extract settings below.
-    std::thread opening([] {
+    const auto openDatabase = [] {
         try {
             DatabaseHelper::instance().open();
-        } catch (const DatabaseError&) {
+        } catch (...) {
+            // Met again on this thread by the extract settings, which say what it was.
         }
-    });
+    };
+    std::thread opening;
+    try {
+        opening = std::thread(openDatabase);
+    } catch (const std::system_error&) {
+        openDatabase();
+    }
     *window = std::make_unique<MyApp>();
-    opening.join();
+    if (opening.joinable()) opening.join();
     StartupProbe::step("window and login page built");
     // Runs up to the server's answer (or to its end without a server) before the window is shown.
     QCoro::Task<void> extract = Startup::_initialiserConfigExtrait();

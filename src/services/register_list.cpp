@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <system_error>
 #include <thread>
 
 namespace RegisterList {
@@ -374,8 +375,14 @@ std::vector<int> Model::passing(const std::vector<int>* among, int from, int to)
     std::vector<std::vector<int>> found(static_cast<size_t>(parts));
     std::vector<std::thread> threads;
     const auto bound = [&](int part) { return from + int(qint64(count) * part / parts); };
-    for (int part = 1; part < parts; ++part)
-        threads.emplace_back([&, part] { judge(bound(part), bound(part + 1), found[size_t(part)]); });
+    for (int part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back([&, part] { judge(bound(part), bound(part + 1), found[size_t(part)]); });
+        } catch (const std::system_error&) {
+            // No thread to be had: this part is judged here.
+            judge(bound(part), bound(part + 1), found[size_t(part)]);
+        }
+    }
     judge(from, bound(1), found[0]);
     for (std::thread& t : threads)
         t.join();
