@@ -4,6 +4,7 @@
 #include "widgets/dialogs.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -30,6 +31,26 @@ bool askPending(QWidget* window, const QString& consequence) {
 
 bool Navigator::askUnsaved(QWidget* over) {
     return Dialogs::confirm(over, kUnsavedTitle, kUnsavedText, kQuit, QStringLiteral("RESTER"));
+}
+
+namespace {
+constexpr char kAskingOver[] = "veltaroAskingOver";
+}
+
+bool Navigator::mayDropTyped(QDialog* dialog, bool typed) {
+    if (isAskingOver(dialog)) return false;
+    if (!typed) return true;
+    // The question runs its own event loop: the dialog may go meanwhile.
+    const QPointer<QDialog> guard(dialog);
+    dialog->setProperty(kAskingOver, true);
+    const bool quit = askUnsaved(dialog);
+    if (!guard) return false;
+    dialog->setProperty(kAskingOver, false);
+    return quit;
+}
+
+bool Navigator::isAskingOver(const QDialog* dialog) {
+    return dialog->property(kAskingOver).toBool();
 }
 
 Navigator::Navigator(QStackedWidget* stack, QObject* parent) : QObject(parent), m_stack(stack) {

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+class QDialog;
 class QStackedWidget;
 
 class Navigator : public QObject {
@@ -36,6 +37,12 @@ public:
     bool mayCloseWindow(bool* asked = nullptr);
     // "Quitter sans enregistrer ?": true when the agent chose QUITTER (a dialog that holds typed work asks it too).
     static bool askUnsaved(QWidget* over);
+    // A dialog's cancel that would drop typed work asks that first, one question at a time: true when the dialog
+    // may close (nothing typed, or QUITTER); false when the agent stays, a question is already open over it, or the
+    // dialog went while it asked.
+    static bool mayDropTyped(QDialog* dialog, bool typed);
+    // The question of mayDropTyped is open over the dialog.
+    static bool isAskingOver(const QDialog* dialog);
     // Drops the whole stack and shows this screen alone.
     void replaceAll(QWidget* screen);
 

@@ -755,12 +755,6 @@ std::optional<QString> RowStore::text(int row, int key) const {
     return std::nullopt;
 }
 
-std::optional<QByteArrayView> RowStore::stringBytes(int row, int key) const {
-    const Found m = find(row, key);
-    if (m.index < 0 || m.kind != Kind::String) return std::nullopt;
-    return m.bytes;
-}
-
 RowStore::StringMember RowStore::stringMember(int row, int key) const {
     const Found m = find(row, key);
     if (m.index < 0 || m.kind != Kind::String) return {};

@@ -32,10 +32,8 @@ public:
     // nullopt when absent, null, an object or a list.
     std::optional<QString> text(int row, int key) const;
     QString textOr(int row, int key, const QString& fallback = QString()) const;
-    // A string member's UTF-8 where it is kept; nullopt when absent or not a string.
-    std::optional<QByteArrayView> stringBytes(int row, int key) const;
-    // A string member where it is kept: a value many rows repeat is kept once, as a shared value that a
-    // filter can judge once for all of them (`shared` its number, else -1).
+    // A string member's UTF-8 where it is kept (isString false when absent or not a string). A value many rows
+    // repeat is kept once, as a shared value that a filter judges once for all of them (`shared` its number, else -1).
     struct StringMember {
         bool isString = false;
         QByteArrayView bytes;

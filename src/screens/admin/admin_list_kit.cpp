@@ -45,7 +45,7 @@ class FormDialog : public Dialogs::VeiledDialog {
 public:
     explicit FormDialog(ScreenBase* screen) : Dialogs::VeiledDialog(screen), m_screen(screen) {}
     void reject() override {
-        if (m_screen->isModified() && !Navigator::askUnsaved(this)) return;
+        if (!Navigator::mayDropTyped(this, m_screen->isModified())) return;
         Dialogs::VeiledDialog::reject();
     }
 

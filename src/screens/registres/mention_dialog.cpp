@@ -286,16 +286,9 @@ QCoro::Task<std::optional<MentionDialog::Saved>> MentionDialog::take(RegisterLis
 }
 
 void MentionDialog::reject() {
-    if (m_saving || m_asking) return;
-    if (!m_detail->toPlainText().trimmed().isEmpty()) {
-        m_asking = true;
-        const QPointer<MentionDialog> self(this);
-        const bool quit = Navigator::askUnsaved(this);
-        if (!self) return;
-        m_asking = false;
-        // A save may have started meanwhile: its outcome must stay on screen.
-        if (!quit || m_saving) return;
-    }
+    if (m_saving || !Navigator::mayDropTyped(this, !m_detail->toPlainText().trimmed().isEmpty())) return;
+    // A save may have started while it asked: its outcome must stay on screen.
+    if (m_saving) return;
     QDialog::reject();
 }
 
@@ -321,7 +314,7 @@ bool MentionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || inside(this, w) || !isVisible() || m_asking) return false;
+    if (!w || inside(this, w) || !isVisible() || Navigator::isAskingOver(this)) return false;
     // The click beside the dialog closes it (not while it saves) and goes no further.
     if (type == QEvent::MouseButtonPress) reject();
     return true;

@@ -88,7 +88,6 @@ private:
     quint64 m_generation = 0;
     bool m_saving = false;
     bool m_waitingForFetch = false; // a save that timed out: off until the list shows the server's mentions
-    bool m_asking = false;          // the question before the typed text goes is open
 
     QVBoxLayout* m_history = nullptr;
     QComboBox* m_type = nullptr;

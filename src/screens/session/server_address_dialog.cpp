@@ -59,7 +59,7 @@ QCoro::Task<void> ServerAddressDialog::_enregistrer() {
 }
 
 void ServerAddressDialog::reject() {
-    if (m_typed && m_field->text().trimmed() != AppConfig::addressShown().trimmed() && !Navigator::askUnsaved(this))
+    if (!Navigator::mayDropTyped(this, m_typed && m_field->text().trimmed() != AppConfig::addressShown().trimmed()))
         return;
     Dialogs::VeiledDialog::reject();
 }
